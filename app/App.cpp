@@ -1,0 +1,194 @@
+#include "app/App.h"
+
+#include "app/Categories.h"
+#include "app/ErrorReport.h"
+#include "app/Errors.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "app/Startup.h"
+#include "app/frmCreateDB.h"
+#include "app/frmError.h"
+#include "mainwindow/Window1.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QPlainTextEdit>
+
+namespace {
+bool g_quitRequested = false;
+int g_exitStatus = 0;
+} // namespace
+
+App::App(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Tallomint"));
+    setApplicationDisplayName(QStringLiteral("Tallomint"));
+    setApplicationVersion(QStringLiteral(TALLOMINT_VERSION));
+    setOrganizationName(QStringLiteral("Quorvale Software, LLC"));
+}
+
+App *App::instance() { return qobject_cast<App *>(QCoreApplication::instance()); }
+
+QString App::shortVersion() { return QStringLiteral(TALLOMINT_VERSION); }
+
+QString App::copyright() { return QStringLiteral("Copyright \u00A9 2026 Quorvale Software, LLC"); }
+
+void App::quitApplication(int status)
+{
+    g_quitRequested = true;
+    g_exitStatus = status;
+    QCoreApplication::exit(status);
+}
+
+bool App::quitRequested() { return g_quitRequested; }
+
+int App::exitStatus() { return g_exitStatus; }
+
+void App::CreateCoinTypes(QStringList &names) { Categories::CreateCoinTypes(names); }
+
+void App::GetCoinTypesDB()
+{
+    if (!Module1::CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("App.GetCoinTypesDB"));
+    Categories::LoadCoinTypes(*Module1::CoinDB, Module1::gCoinTypes);
+}
+
+namespace {
+// Shows the chooser; false when the user quit from it.
+bool showChooser()
+{
+    frmCreateDB chooser;
+    chooser.exec();
+    return !chooser.quitChosen();
+}
+} // namespace
+
+bool App::Event_Open()
+{
+    QString step;
+    try {
+        step = QStringLiteral("preparing the categories");
+        setQuitOnLastWindowClosed(true);
+        CreateCoinTypes(Module1::gCoinTypes);
+
+        step = QStringLiteral("finding the settings folder");
+        modINICheck::CheckINILocation(Startup::settingsFolderName());
+        QDir().mkpath(Startup::settingsFolder());
+        Module1::myINI = std::make_unique<iniClass>(Startup::settingsFilePath());
+
+        step = QStringLiteral("reading the settings file");
+        QString path;
+        Module1::myINI->GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), path);
+
+        step = QStringLiteral("opening the coin database");
+        switch (Startup::decideDatabase(path)) {
+        case Startup::DatabaseStep::LockedDisk:
+            Module1::ShowMessageBox(QString::fromUtf8(Startup::LockedDiskMessage), MessageIcon::Stop);
+            quitApplication(0);
+            return false;
+        case Startup::DatabaseStep::ShowChooser:
+            Module1::CoinDB = std::make_unique<CoinDatabase>();
+            if (!showChooser())
+                return false;
+            break;
+        case Startup::DatabaseStep::Connect:
+            Module1::CoinDB = std::make_unique<CoinDatabase>(path);
+            if (!Module1::CoinDB->connect() && !showChooser())
+                return false;
+            break;
+        }
+
+        step = QStringLiteral("reading the display options");
+        Module1::AltGridColor = Startup::readAltGridColor(*Module1::myINI);
+        Module1::UseDollarSign = Startup::readUseDollarSign(*Module1::myINI);
+
+        step = QStringLiteral("showing the main window");
+        Window1::instance()->show();
+        return true;
+    } catch (const std::exception &e) {
+        Module1::ShowMessageBox(QStringLiteral("Tallomint could not start: an error occurred while %1.\n%2")
+                                    .arg(step, QString::fromUtf8(e.what())),
+                                MessageIcon::Stop);
+        quitApplication(1);
+        return false;
+    }
+}
+
+void App::Event_OpenDocument(const QString &file)
+{
+    if (FileTypes::typeOf(file).compare(FileTypes::RDB()->displayName, Qt::CaseInsensitive) != 0)
+        return;
+    Module1::isOpeningFromAppOpen = true;
+    Window1 *window = Window1::instance();
+    window->setVisible(false);
+    auto candidate = std::make_unique<CoinDatabase>(file);
+    if (!candidate->connect()) {
+        // The database that was open stays open.
+        Module1::isOpeningFromAppOpen = false;
+        Module1::ShowMessageBox(QStringLiteral("Unable to connect to coin database."), MessageIcon::Stop);
+        window->setVisible(true);
+        return;
+    }
+    if (Module1::myINI)
+        Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"),
+                                      QFileInfo(file).absoluteFilePath());
+    candidate->close();
+    Module1::CoinDB = std::move(candidate);
+    Module1::isOpeningFromAppOpen = false;
+    window->OpenDB();
+    window->setVisible(true);
+}
+
+int App::run(const QString &document)
+{
+    if (!Event_Open())
+        return exitStatus();
+    if (!document.isEmpty())
+        Event_OpenDocument(document);
+    if (quitRequested())
+        return exitStatus();
+    const int status = exec();
+    Event_Close();
+    return status;
+}
+
+bool App::event(QEvent *event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        Event_OpenDocument(static_cast<QFileOpenEvent *>(event)->file());
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+bool App::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        Event_UnhandledException(e);
+    } catch (...) {
+        Event_UnhandledException(std::runtime_error("unknown error"));
+    }
+    return false;
+}
+
+bool App::Event_UnhandledException(const std::exception &error)
+{
+    const QString report = ErrorReport::build(error, shortVersion());
+    try {
+        frmError dialog;
+        dialog.EditField1->setPlainText(report);
+        dialog.exec();
+        return true;
+    } catch (...) {
+    }
+    try {
+        Module1::ShowMessageBox(report, MessageIcon::Stop);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

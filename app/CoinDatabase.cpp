@@ -1,0 +1,277 @@
+#include "app/CoinDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+namespace {
+
+QString fromUtf8(const char *text) { return QString::fromUtf8(text ? text : ""); }
+
+void bindValue(SQLite::Statement &stmt, int index, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid()) {
+        stmt.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        stmt.bind(index, static_cast<int64_t>(value.toLongLong()));
+        break;
+    case QMetaType::Double:
+        stmt.bind(index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        stmt.bind(index, bytes.constData(), int(bytes.size()));
+        break;
+    }
+    default:
+        stmt.bind(index, value.toString().toStdString());
+        break;
+    }
+}
+
+void bindAll(SQLite::Statement &stmt, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(stmt, i + 1, params.at(i));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- RecordSet
+
+void RecordSet::moveNext()
+{
+    if (!m_stmt)
+        return;
+    try {
+        if (!m_stmt->executeStep()) {
+            m_stmt.reset();
+            m_db.reset();
+        }
+    } catch (const SQLite::Exception &) {
+        m_stmt.reset();
+        m_db.reset();
+    }
+}
+
+int RecordSet::indexOf(const QString &name) const
+{
+    return m_index.value(name.toLower(), -1);
+}
+
+bool RecordSet::hasField(const QString &name) const { return indexOf(name) >= 0; }
+
+QString RecordSet::field(int index) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
+        return QString();
+    const SQLite::Column col = m_stmt->getColumn(index);
+    return QString::fromUtf8(col.getText(""), col.getBytes());
+}
+
+QString RecordSet::field(const QString &name) const { return field(indexOf(name)); }
+
+QByteArray RecordSet::fieldBytes(const QString &name) const
+{
+    const int index = indexOf(name);
+    if (!m_stmt || index < 0)
+        return QByteArray();
+    const SQLite::Column col = m_stmt->getColumn(index);
+    return QByteArray(col.getText(""), col.getBytes());
+}
+
+bool RecordSet::isNull(const QString &name) const
+{
+    const int index = indexOf(name);
+    if (!m_stmt || index < 0)
+        return true;
+    return m_stmt->getColumn(index).isNull();
+}
+
+// ------------------------------------------------------------- CoinDatabase
+
+CoinDatabase::~CoinDatabase() = default;
+
+void CoinDatabase::setError(int code, const QString &message)
+{
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+bool CoinDatabase::connect(bool readOnly)
+{
+    close();
+    clearError();
+    if (m_file.isEmpty() || !QFileInfo(m_file).isFile()) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("The coin database file does not exist."));
+        return false;
+    }
+    try {
+        auto db = std::make_shared<SQLite::Database>(
+            QFile::encodeName(m_file).toStdString(),
+            readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, 5000);
+        // SQLite opens lazily: reading the schema tells a database from any other file.
+        db->exec("SELECT count(*) FROM sqlite_master");
+        m_db = db;
+        return true;
+    } catch (const SQLite::Exception &e) {
+        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool CoinDatabase::createDatabaseFile()
+{
+    close();
+    clearError();
+    if (m_file.isEmpty()) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("No file was given for the new database."));
+        return false;
+    }
+    // A new database replaces whatever file was chosen, never adds to it.
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                  QStringLiteral("-shm")}) {
+        const QString path = m_file + suffix;
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            setError(SQLITE_CANTOPEN, QStringLiteral("Unable to replace %1.").arg(path));
+            return false;
+        }
+    }
+    try {
+        auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(),
+                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                     5000);
+        // Write the header now, so the file exists as a database at once.
+        db->exec("PRAGMA user_version = 0");
+        m_db = db;
+        return true;
+    } catch (const SQLite::Exception &e) {
+        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void CoinDatabase::close() { m_db.reset(); }
+
+bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
+{
+    clearError();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+        return false;
+    }
+    try {
+        SQLite::Statement stmt(*m_db, sql.toStdString());
+        bindAll(stmt, params);
+        while (stmt.executeStep()) {
+        }
+        return true;
+    } catch (const SQLite::Exception &e) {
+        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        return false;
+    }
+}
+
+std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariantList &params)
+{
+    clearError();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+        return std::nullopt;
+    }
+    try {
+        auto stmt = std::make_shared<SQLite::Statement>(*m_db, sql.toStdString());
+        bindAll(*stmt, params);
+        RecordSet rs;
+        const int count = stmt->getColumnCount();
+        for (int i = 0; i < count; ++i) {
+            const QString name = fromUtf8(stmt->getColumnName(i));
+            rs.m_names << name;
+            if (!rs.m_index.contains(name.toLower()))
+                rs.m_index.insert(name.toLower(), i);
+        }
+        if (stmt->executeStep()) {
+            rs.m_stmt = stmt;
+            rs.m_db = m_db;
+        }
+        return rs;
+    } catch (const SQLite::Exception &e) {
+        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+bool CoinDatabase::insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values)
+{
+    QStringList names, marks;
+    QVariantList params;
+    for (const auto &v : values) {
+        names << v.first;
+        marks << QStringLiteral("?");
+        params << v.second;
+    }
+    return execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                   params);
+}
+
+bool CoinDatabase::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db->getHandle()) == 0;
+}
+
+bool CoinDatabase::beginTransaction()
+{
+    if (inTransaction())
+        return false;
+    return execute(QStringLiteral("BEGIN"));
+}
+
+bool CoinDatabase::commit()
+{
+    if (!inTransaction()) {
+        clearError();
+        return m_db != nullptr;
+    }
+    return execute(QStringLiteral("COMMIT"));
+}
+
+bool CoinDatabase::rollback()
+{
+    if (!inTransaction())
+        return false;
+    return execute(QStringLiteral("ROLLBACK"));
+}
+
+std::optional<QStringList> CoinDatabase::tableNames()
+{
+    auto rs = select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    if (!rs)
+        return std::nullopt;
+    QStringList names;
+    for (; !rs->eof(); rs->moveNext())
+        names << rs->field(0);
+    return names;
+}
+
+std::optional<QStringList> CoinDatabase::columnNames(const QString &table)
+{
+    auto rs = select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    if (!rs)
+        return std::nullopt;
+    QStringList names;
+    for (; !rs->eof(); rs->moveNext())
+        names << rs->field(0);
+    if (names.isEmpty()) {
+        setError(SQLITE_ERROR, QStringLiteral("no such table: %1").arg(table));
+        return std::nullopt;
+    }
+    return names;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The open coin database: a thin layer over SQLiteCpp. It is the only code
+// that talks to SQLite. Every value reaches SQLite as a bound parameter, and
+// fields are read back as SQLite's own text of the stored value.
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+class Statement;
+}
+
+// A forward-only cursor over the rows of a SELECT.
+class RecordSet {
+public:
+    RecordSet() = default;
+    bool eof() const { return !m_stmt; }
+    void moveNext();
+    int fieldCount() const { return m_names.size(); }
+    QString fieldName(int index) const { return m_names.value(index); }
+    bool hasField(const QString &name) const;
+    // Text of the column (NULL reads as ""). Column names ignore letter case.
+    QString field(const QString &name) const;
+    QString field(int index) const;
+    QByteArray fieldBytes(const QString &name) const;
+    bool isNull(const QString &name) const;
+
+private:
+    friend class CoinDatabase;
+    int indexOf(const QString &name) const;
+    std::shared_ptr<SQLite::Database> m_db;   // keeps the connection alive while rows are read
+    std::shared_ptr<SQLite::Statement> m_stmt; // released at the end of the rows
+    QStringList m_names;
+    QHash<QString, int> m_index;              // lower-case name -> column
+};
+
+class CoinDatabase {
+public:
+    CoinDatabase() = default;
+    explicit CoinDatabase(const QString &file) : m_file(file) {}
+    ~CoinDatabase();
+    CoinDatabase(const CoinDatabase &) = delete;
+    CoinDatabase &operator=(const CoinDatabase &) = delete;
+
+    void setDatabaseFile(const QString &file) { m_file = file; }
+    QString databaseFile() const { return m_file; }
+
+    // Opens an existing coin database; never creates a file. False when the
+    // file is missing or is not an SQLite database.
+    bool connect(bool readOnly = false);
+    // Makes a new, empty database file in place of whatever is there (the
+    // old file and its journal are removed first) and connects to it.
+    bool createDatabaseFile();
+    void close();
+    bool isConnected() const { return bool(m_db); }
+
+    bool execute(const QString &sql, const QVariantList &params = {});
+    // No value when the statement failed (error() then tells why).
+    std::optional<RecordSet> select(const QString &sql, const QVariantList &params = {});
+    // INSERT INTO table (names...) VALUES (?, ...).
+    bool insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values);
+
+    // Transactions. Without an open transaction every statement is saved as
+    // it runs, and commit() is just a boundary.
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    std::optional<QStringList> tableNames();
+    std::optional<QStringList> columnNames(const QString &table);
+
+    bool error() const { return m_errorCode != 0; }
+    int errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
+
+private:
+    void setError(int code, const QString &message);
+    void clearError() { setError(0, QString()); }
+
+    QString m_file;
+    std::shared_ptr<SQLite::Database> m_db;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};
+
+// Runs a many-row change as one unit: rolls back unless commit() was called.
+class DatabaseTransaction {
+public:
+    explicit DatabaseTransaction(CoinDatabase &db) : m_db(db) { m_active = db.beginTransaction(); }
+    ~DatabaseTransaction()
+    {
+        if (m_active)
+            m_db.rollback();
+    }
+    bool isActive() const { return m_active; }
+    bool commit()
+    {
+        if (!m_active)
+            return false;
+        m_active = false;
+        return m_db.commit();
+    }
+
+private:
+    CoinDatabase &m_db;
+    bool m_active = false;
+};

@@ -1,0 +1,104 @@
+#include "app/FileTypes.h"
+
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+std::unique_ptr<FileType> pRDB, pCSV, pHTML, pTXT, pXML, pPng, pJpeg, pBmp;
+
+std::unique_ptr<FileType> makeType(const char *name, const char *extensions, const char *macType,
+                                   const char *macCreator, const char *uti, const char *conformsTo)
+{
+    auto type = std::make_unique<FileType>();
+    type->displayName = QString::fromUtf8(name);
+    type->extensions = QString::fromUtf8(extensions);
+    type->macType = QString::fromUtf8(macType);
+    type->macCreator = QString::fromUtf8(macCreator);
+    type->imported = true;
+    type->conformsTo = QString::fromUtf8(conformsTo);
+    type->uti = QString::fromUtf8(uti);
+    return type;
+}
+} // namespace
+
+QStringList FileType::extensionList() const { return extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts); }
+
+bool FileType::matches(const QString &path) const
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const QString &ext : extensionList()) {
+        if (name.endsWith(ext, Qt::CaseInsensitive) && name.size() > ext.size())
+            return true;
+    }
+    return false;
+}
+
+QString FileType::qtFilter() const
+{
+    QStringList patterns;
+    for (const QString &ext : extensionList())
+        patterns << QLatin1Char('*') + ext;
+    return displayName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+namespace FileTypes {
+
+void _Initialize()
+{
+    pRDB = makeType("Tallomint Coin DB", ".rdb2", "", "", "", "");
+    pCSV = makeType("CSV", ".csv", "", "", "", "");
+    pHTML = makeType("HTML", ".html", "HTML", "", "", "");
+    pTXT = makeType("TXT", ".txt", "text", "", "", "");
+    pXML = makeType("XML", ".xml", "text", "", "", "");
+    pPng = makeType("image/png", ".png", "PNGf", "ogle", "public.png", "public.image");
+    pJpeg = makeType("image/jpeg", ".jfif;.jpe;.jpeg;.jpg", "JPEG", "prvw", "public.jpeg", "public.image");
+    pBmp = makeType("image/x-bmp", ".bmp", "BMPf", "ogle", "com.microsoft.bmp", "");
+}
+
+const FileType *RDB() { return pRDB.get(); }
+const FileType *CSV() { return pCSV.get(); }
+const FileType *HTML() { return pHTML.get(); }
+const FileType *TXT() { return pTXT.get(); }
+const FileType *XML() { return pXML.get(); }
+const FileType *Png() { return pPng.get(); }
+const FileType *Jpeg() { return pJpeg.get(); }
+const FileType *Bmp() { return pBmp.get(); }
+
+QList<const FileType *> all()
+{
+    QList<const FileType *> types;
+    for (const FileType *t : {RDB(), CSV(), HTML(), TXT(), XML(), Png(), Jpeg(), Bmp()})
+        if (t)
+            types << t;
+    return types;
+}
+
+QString typeOf(const QString &path)
+{
+    for (const FileType *t : all())
+        if (t->matches(path))
+            return t->displayName;
+    return QString();
+}
+
+QString qtFilter(const QString &typeNames)
+{
+    QStringList parts;
+    QStringList patterns;
+    const QStringList names = typeNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        for (const FileType *t : all()) {
+            if (t->displayName.compare(name, Qt::CaseInsensitive) == 0) {
+                parts << t->qtFilter();
+                for (const QString &ext : t->extensionList())
+                    patterns << QLatin1Char('*') + ext;
+            }
+        }
+    }
+    // Several types are offered together in one entry first.
+    if (parts.size() > 1)
+        parts.prepend(names.join(QLatin1Char('/')) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    return parts.join(QStringLiteral(";;"));
+}
+
+} // namespace FileTypes

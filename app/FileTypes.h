@@ -1,0 +1,42 @@
+#pragma once
+// The program's file types: its coin database, the text formats of its
+// exports and imports, and the picture formats. Dialogs are filtered by
+// display names ("CSV;TXT").
+#include <QString>
+#include <QStringList>
+
+struct FileType {
+    QString displayName;
+    QString extensions;   // ".jfif;.jpe;.jpeg;.jpg"
+    QString macType;
+    QString macCreator;
+    QString mimeType;
+    QString uti;
+    QString conformsTo;
+    bool imported = false;
+
+    QStringList extensionList() const;
+    bool matches(const QString &path) const;
+    // "Tallomint Coin DB (*.rdb2)"
+    QString qtFilter() const;
+    operator QString() const { return displayName; }
+};
+
+namespace FileTypes {
+void _Initialize();
+const FileType *RDB();
+const FileType *CSV();
+const FileType *HTML();
+const FileType *TXT();
+const FileType *XML();
+const FileType *Png();
+const FileType *Jpeg();
+const FileType *Bmp();
+
+// All registered types, in the order of registration.
+QList<const FileType *> all();
+// The display name of the registered type a file belongs to, or "".
+QString typeOf(const QString &path);
+// The Qt dialog filter for display names joined by ";".
+QString qtFilter(const QString &typeNames);
+} // namespace FileTypes

@@ -1,0 +1,177 @@
+#include "app/Module1.h"
+
+#include "app/Errors.h"
+#include "app/Prompts.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace Module1 {
+
+std::unique_ptr<CoinDatabase> CoinDB;
+std::unique_ptr<iniClass> myINI;
+QStringList gCoinTypes{QString()};
+int gViewType = 0;
+QColor AltGridColor = QColor(0, 0, 0);
+bool UseDollarSign = false;
+int AddEditMode = 0;
+QString EditRowID;
+QString Move2String;
+int EditCoinTypeIndex = 0;
+int EditCoinTypeValue = 0;
+int CoinAdder = 0;
+QString gSep;
+bool isOpeningFromAppOpen = false;
+
+const QColor DefaultAltGridColor(239, 255, 239);
+
+void ResetGlobals()
+{
+    CoinDB.reset();
+    myINI.reset();
+    gCoinTypes = QStringList{QString()};
+    gViewType = 0;
+    AltGridColor = QColor(0, 0, 0);
+    UseDollarSign = false;
+    AddEditMode = 0;
+    EditRowID.clear();
+    Move2String.clear();
+    EditCoinTypeIndex = 0;
+    EditCoinTypeValue = 0;
+    CoinAdder = 0;
+    gSep.clear();
+    isOpeningFromAppOpen = false;
+}
+
+void ShowMessageBox(const QString &text, int icon) { Prompts::instance().messageBox(text, icon); }
+
+QString CreateRowUID()
+{
+    // Seeded once from the system; never re-seeded per call.
+    static QRandomGenerator generator = QRandomGenerator::securelySeeded();
+    QString id;
+    id.reserve(128);
+    for (int i = 0; i < 128; ++i) {
+        switch (generator.bounded(1, 4)) {
+        case 1:
+            id += QChar(generator.bounded(48, 58));
+            break;
+        case 2:
+            id += QChar(generator.bounded(65, 91));
+            break;
+        default:
+            id += QChar(generator.bounded(97, 123));
+            break;
+        }
+    }
+    return id;
+}
+
+QImage Transparent(const QImage &picture)
+{
+    if (picture.isNull())
+        throw NilObjectException(QStringLiteral("No picture was given."),
+                                 QStringLiteral("Module1.Transparent"));
+    QImage work(picture.size(), QImage::Format_ARGB32);
+    work.fill(Qt::transparent);
+    {
+        QPainter painter(&work);
+        painter.drawImage(0, 0, picture);
+    }
+    QImage result(picture.size(), QImage::Format_ARGB32);
+    result.fill(Qt::transparent);
+    for (int y = 0; y < work.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(work.constScanLine(y));
+        QRgb *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < work.width(); ++x) {
+            if (in[x] != qRgba(255, 255, 255, 255))
+                out[x] = in[x];
+        }
+    }
+    return result;
+}
+
+void MacDeleteBug(const QString &file)
+{
+    if (file.isEmpty())
+        throw NilObjectException(QStringLiteral("No file was given."),
+                                 QStringLiteral("Module1.MacDeleteBug"));
+    QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
+    QFile::remove(file);
+    QElapsedTimer clock;
+    clock.start();
+    // 30 ticks of a sixtieth of a second.
+    while (QFileInfo::exists(file) && clock.elapsed() <= 500) {
+        QFile::remove(file);
+        QThread::msleep(5);
+    }
+}
+
+double Val(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
+        qulonglong n = 0;
+        for (int i = 2; i < t.size(); ++i) {
+            const char c = t.at(i).toLatin1();
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                break;
+            n = n * 16 + qulonglong(digit);
+        }
+        return double(n);
+    }
+    int i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    bool digits = false;
+    while (i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128) {
+        ++i;
+        digits = true;
+    }
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    // An exponent belongs to the number only when digits follow it.
+    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        int j = i + 1;
+        if (j < t.size() && (t.at(j) == QLatin1Char('-') || t.at(j) == QLatin1Char('+')))
+            ++j;
+        int k = j;
+        while (k < t.size() && t.at(k).isDigit() && t.at(k).unicode() < 128)
+            ++k;
+        if (k > j)
+            i = k;
+    }
+    return t.left(i).toDouble();
+}
+
+QColor AltGridFromHex(const QString &hex)
+{
+    const qulonglong n = qulonglong(Val(QStringLiteral("&h") + hex));
+    return QColor(int((n / 65536) & 0xFF), int((n / 256) & 0xFF), int(n & 0xFF));
+}
+
+QString AltGridHex(const QColor &color)
+{
+    const long n = long(color.red()) * 65536 + long(color.green()) * 256 + color.blue();
+    return QString::number(n, 16).toUpper();
+}
+
+} // namespace Module1

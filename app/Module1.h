@@ -1,0 +1,68 @@
+#pragma once
+// The program's shared state and the small routines many windows call.
+#include "app/CoinDatabase.h"
+#include "app/iniClass.h"
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <memory>
+
+// Icon codes of the shared message box and the confirmations.
+namespace MessageIcon {
+enum : int { Note = 0, Caution = 1, Stop = 2, Question = 3 };
+}
+
+// 1 collection, 2 wish list, 3 search statistics.
+namespace ViewType {
+enum : int { Collection = 1, WishList = 2, Searches = 3 };
+}
+
+namespace Module1 {
+
+extern std::unique_ptr<CoinDatabase> CoinDB;
+extern std::unique_ptr<iniClass> myINI;
+extern QStringList gCoinTypes;
+extern int gViewType;
+extern QColor AltGridColor;
+extern bool UseDollarSign;
+extern int AddEditMode;
+extern QString EditRowID;
+extern QString Move2String;
+extern int EditCoinTypeIndex;
+extern int EditCoinTypeValue;
+extern int CoinAdder;
+extern QString gSep;
+extern bool isOpeningFromAppOpen;
+
+// Puts every global back to its value at program start (for tests).
+void ResetGlobals();
+
+// The shared message box: the text, the icon, one button "Close Message".
+void ShowMessageBox(const QString &text, int icon);
+
+// A new 128-character row key of digits and letters.
+QString CreateRowUID();
+
+// A copy of the picture in which every pure white, opaque pixel is transparent.
+QImage Transparent(const QImage &picture);
+
+// Deletes a file, trying again for up to half a second while it is still there.
+void MacDeleteBug(const QString &file);
+
+// Schema: brings the open database up to the current tables and columns.
+void Check4NeededTables();
+void AddCoinCatsTable(CoinDatabase &db);
+void AddGroupingsTable(CoinDatabase &db);
+
+// The leading decimal number of a text (0 when there is none); a text
+// beginning "&h" is read as hexadecimal.
+double Val(const QString &text);
+
+// The alternate row colour as stored in the settings ("EFFFEF"), and back.
+QColor AltGridFromHex(const QString &hex);
+QString AltGridHex(const QColor &color);
+
+extern const QColor DefaultAltGridColor;
+
+} // namespace Module1

@@ -1,0 +1,27 @@
+#include "app/ProjectPictures.h"
+
+#include <QHash>
+
+static void initPictureResources()
+{
+    // The pictures are compiled into this static library; register them once.
+    static const bool done = [] {
+        Q_INIT_RESOURCE(pictures);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace ProjectPictures {
+
+const QImage &picture(const QString &name)
+{
+    initPictureResources();
+    static QHash<QString, QImage> kept;
+    QImage &slot = kept[name];
+    if (slot.isNull())
+        slot.load(QStringLiteral(":/pictures/") + name);
+    return slot;
+}
+
+} // namespace ProjectPictures

@@ -1,0 +1,41 @@
+#pragma once
+// Every modal platform dialog goes through this one interface, so tests can
+// answer them from a script. The program installs the Qt implementation.
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QPrinter;
+
+struct ConfirmRequest {
+    int icon = 0;              // a MessageIcon code
+    QString message;
+    QString explanation;
+    QString actionText;        // the button that does it
+    QString cancelText;        // the button that keeps things as they are
+    QString alternateText;     // empty: no third button
+};
+
+enum class ConfirmResult { Action, Alternate, Cancel };
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    virtual void messageBox(const QString &text, int icon) = 0;
+    virtual ConfirmResult confirm(const ConfirmRequest &request) = 0;
+    // File dialogs filtered by file-type display names ("CSV;TXT"); "" when cancelled.
+    virtual QString openFile(const QString &typeNames) = 0;
+    virtual QString saveFile(const QString &proposedName, const QString &typeNames) = 0;
+    virtual std::optional<QColor> pickColor(const QString &prompt, const QColor &initial) = 0;
+    virtual bool pageSetup(QPrinter *printer) = 0;
+    virtual bool printDialog(QPrinter *printer) = 0;
+    // A web address or a local file, opened with the default application.
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+
+    static Prompts &instance();
+    // Takes no ownership; nullptr restores the silent fallback.
+    static void install(Prompts *prompts);
+};

@@ -1,0 +1,102 @@
+#include "app/QtPrompts.h"
+
+#include "app/FileTypes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace {
+QMessageBox::Icon iconFor(int code)
+{
+    switch (code) {
+    case 1:
+        return QMessageBox::Warning;
+    case 2:
+        return QMessageBox::Critical;
+    case 3:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::Information;
+    }
+}
+
+QString startFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+} // namespace
+
+void QtPrompts::messageBox(const QString &text, int icon)
+{
+    QMessageBox box(iconFor(icon), QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.addButton(QStringLiteral("Close Message"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+ConfirmResult QtPrompts::confirm(const ConfirmRequest &request)
+{
+    QMessageBox box(iconFor(request.icon), QApplication::applicationDisplayName(), request.message,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setInformativeText(request.explanation);
+    QPushButton *action = box.addButton(request.actionText, QMessageBox::AcceptRole);
+    QPushButton *alternate = request.alternateText.isEmpty()
+                                 ? nullptr
+                                 : box.addButton(request.alternateText, QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(request.cancelText, QMessageBox::RejectRole);
+    box.setDefaultButton(action);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == action)
+        return ConfirmResult::Action;
+    if (alternate && box.clickedButton() == alternate)
+        return ConfirmResult::Alternate;
+    return ConfirmResult::Cancel;
+}
+
+QString QtPrompts::openFile(const QString &typeNames)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), startFolder(),
+                                        FileTypes::qtFilter(typeNames));
+}
+
+QString QtPrompts::saveFile(const QString &proposedName, const QString &typeNames)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                        QDir(startFolder()).filePath(proposedName),
+                                        FileTypes::qtFilter(typeNames));
+}
+
+std::optional<QColor> QtPrompts::pickColor(const QString &prompt, const QColor &initial)
+{
+    const QColor color = QColorDialog::getColor(initial, QApplication::activeWindow(), prompt);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+bool QtPrompts::pageSetup(QPrinter *printer)
+{
+    QPageSetupDialog dialog(printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPrompts::printDialog(QPrinter *printer)
+{
+    QPrintDialog dialog(printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPrompts::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+void QtPrompts::setClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }

@@ -1,0 +1,16 @@
+#pragma once
+#include "app/Prompts.h"
+
+// The program's dialogs, shown with Qt's own message boxes and file dialogs.
+class QtPrompts : public Prompts {
+public:
+    void messageBox(const QString &text, int icon) override;
+    ConfirmResult confirm(const ConfirmRequest &request) override;
+    QString openFile(const QString &typeNames) override;
+    QString saveFile(const QString &proposedName, const QString &typeNames) override;
+    std::optional<QColor> pickColor(const QString &prompt, const QColor &initial) override;
+    bool pageSetup(QPrinter *printer) override;
+    bool printDialog(QPrinter *printer) override;
+    bool openUrl(const QUrl &url) override;
+    void setClipboardText(const QString &text) override;
+};

@@ -1,0 +1,146 @@
+#include "app/frmCreateDB.h"
+
+#include "app/App.h"
+#include "app/CoinSchema.h"
+#include "app/Errors.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "app/PictureCanvas.h"
+#include "app/ProjectPictures.h"
+#include "app/Prompts.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QString creationErrorKind(const std::exception &e)
+{
+    const QString kind = errorKindName(e);
+    return kind.isEmpty() ? QStringLiteral("Unknown") : kind;
+}
+} // namespace
+
+frmCreateDB::frmCreateDB(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCreateDB"));
+    setWindowTitle(QStringLiteral("Create New Coin Database"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(562, 200);
+    setModal(true);
+
+    Canvas1 = new PictureCanvas(ProjectPictures::aboutpic(), this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(20, 14, 128, 128);
+
+    StaticText1 = new QLabel(QStringLiteral("Tallomint"), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setGeometry(180, 14, 362, 37);
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(30);
+    StaticText1->setFont(titleFont);
+
+    PushButton1 = new QPushButton(QStringLiteral("Create Coin Database"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setGeometry(363, 160, 179, 22);
+    PushButton1->setAutoDefault(false);
+
+    PushButton2 = new QPushButton(QStringLiteral("Quit"), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setGeometry(20, 160, 80, 22);
+    PushButton2->setAutoDefault(false);
+
+    StaticText2 = new QLabel(QStringLiteral("Please create a new coin database. \r"), this);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
+    StaticText2->setGeometry(180, 90, 362, 20);
+    StaticText2->setWordWrap(true);
+    QFont bold = StaticText2->font();
+    bold.setPixelSize(12);
+    bold.setBold(true);
+    StaticText2->setFont(bold);
+
+    PushButton3 = new QPushButton(QStringLiteral("Locate Existing Coin Database"), this);
+    PushButton3->setObjectName(QStringLiteral("PushButton3"));
+    PushButton3->setGeometry(118, 160, 220, 22);
+    PushButton3->setAutoDefault(false);
+
+    connect(PushButton1, &QPushButton::clicked, this, &frmCreateDB::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &frmCreateDB::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &frmCreateDB::PushButton3_Action);
+}
+
+void frmCreateDB::PushButton1_Action()
+{
+    try {
+        const QString file = Prompts::instance().saveFile(QStringLiteral("My Coin Database.rdb2"),
+                                                          FileTypes::RDB()->displayName);
+        if (file.isEmpty()) {
+            Module1::ShowMessageBox(QStringLiteral("The software is not able to run without a database."),
+                                    MessageIcon::Stop);
+            return;
+        }
+        if (!Module1::CoinDB)
+            Module1::CoinDB = std::make_unique<CoinDatabase>();
+        // The previous database, if any, is let go before the new file is made.
+        Module1::CoinDB->close();
+        Module1::CoinDB->setDatabaseFile(file);
+        if (!Module1::CoinDB->createDatabaseFile()) {
+            Module1::ShowMessageBox(QStringLiteral("Unable to create new coin database."), MessageIcon::Stop);
+            return;
+        }
+        if (!Module1::CoinDB->connect()) {
+            Module1::ShowMessageBox(QStringLiteral("Unable to connect to new coin database."),
+                                    MessageIcon::Stop);
+            return;
+        }
+        // The path is kept only once the new database has its tables.
+        if (!CreateNewDBTables())
+            return;
+        if (Module1::myINI)
+            Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"),
+                                          QFileInfo(file).absoluteFilePath());
+        accept();
+    } catch (const std::exception &e) {
+        Module1::ShowMessageBox(QStringLiteral("Error: ") + creationErrorKind(e) +
+                                    QStringLiteral(" while creating the database."),
+                                MessageIcon::Stop);
+    }
+}
+
+bool frmCreateDB::CreateNewDBTables()
+{
+    try {
+        if (!Module1::CoinDB)
+            throw NilObjectException(QStringLiteral("No coin database."), QStringLiteral("CreateNewDBTables"));
+        CoinSchema::CreateNewDatabaseTables(*Module1::CoinDB);
+        return true;
+    } catch (const std::exception &e) {
+        Module1::ShowMessageBox(QStringLiteral("Error: ") + creationErrorKind(e) +
+                                    QStringLiteral(" while creating tables."),
+                                MessageIcon::Stop);
+        return false;
+    }
+}
+
+void frmCreateDB::PushButton2_Action()
+{
+    m_quit = true;
+    App::quitApplication(0);
+    done(QDialog::Rejected);
+}
+
+void frmCreateDB::PushButton3_Action()
+{
+    const QString file = Prompts::instance().openFile(FileTypes::RDB()->displayName);
+    if (file.isEmpty())
+        return;
+    Module1::CoinDB = std::make_unique<CoinDatabase>(file);
+    if (!Module1::CoinDB->connect()) {
+        Module1::ShowMessageBox(QStringLiteral("Unable to connect to coin database."), MessageIcon::Stop);
+        return;
+    }
+    if (Module1::myINI)
+        Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"),
+                                      QFileInfo(file).absoluteFilePath());
+    accept();
+}

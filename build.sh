@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Tallomint, builds it, and runs it or its tests.
+#   ./build.sh run    install what is missing, build, start the program
+#   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh bench  install what is missing, build, run the benchmark
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode="${1:-run}"
+shift || true
+
+packages=(qt6-base-dev qt6-qpa-plugins libsqlitecpp-dev libsqlite3-dev sqlite3
+          fonts-dejavu-core cmake g++ make xvfb xauth)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+
+headless() { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }
+
+case "$mode" in
+  run)
+    if headless; then
+      exec xvfb-run -a -s "-screen 0 1280x900x24" ./build/tallomint "$@"
+    fi
+    exec ./build/tallomint "$@"
+    ;;
+  test)
+    cd build
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
+    ;;
+  bench)
+    QT_QPA_PLATFORM=offscreen ./build/tallomint-bench "$@"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,64 @@
+#pragma once
+// A stand-in for the program's dialogs: answers from a queue the test fills,
+// records every call, and fails the test when a dialog appears that the
+// test did not expect.
+#include "app/Prompts.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+class ScriptedPrompts : public Prompts {
+public:
+    enum class Kind { Message, Confirm, OpenFile, SaveFile, Color, PageSetup, Print };
+
+    struct Call {
+        Kind kind;
+        QString text;          // message, or the proposed file name
+        int icon = -1;
+        QStringList buttons;   // confirmation buttons: action, alternate, cancel
+        QString typeNames;     // file dialogs: the filter's type names
+    };
+
+    ScriptedPrompts();   // installs itself
+    ~ScriptedPrompts() override; // uninstalls itself
+
+    // What the next dialogs answer, in order.
+    void expectMessage(const QString &textContains = QString());
+    void answerConfirm(ConfirmResult result);
+    void answerOpenFile(const QString &path);           // "" cancels
+    void answerSaveFile(const QString &path);           // "" cancels
+    void answerColor(const QColor &color);              // invalid colour cancels
+    void answerPageSetup(bool ok);
+    void answerPrint(bool ok);
+
+    QList<Call> calls;
+    QList<QUrl> openedUrls;
+    QStringList clipboard;
+    QStringList unexpected;   // dialogs nobody asked for, or answered wrongly
+
+    // True when every scripted answer was used and nothing unexpected came.
+    bool allAnswered() const { return m_answers.isEmpty() && unexpected.isEmpty(); }
+    int pending() const { return int(m_answers.size()); }
+    QStringList messages() const;
+
+    void messageBox(const QString &text, int icon) override;
+    ConfirmResult confirm(const ConfirmRequest &request) override;
+    QString openFile(const QString &typeNames) override;
+    QString saveFile(const QString &proposedName, const QString &typeNames) override;
+    std::optional<QColor> pickColor(const QString &prompt, const QColor &initial) override;
+    bool pageSetup(QPrinter *printer) override;
+    bool printDialog(QPrinter *printer) override;
+    bool openUrl(const QUrl &url) override;
+    void setClipboardText(const QString &text) override;
+
+private:
+    struct Answer {
+        Kind kind;
+        QVariant value;
+    };
+    // The next answer when it is of this kind; records a failure otherwise.
+    bool take(Kind kind, const QString &what, QVariant *value);
+    QList<Answer> m_answers;
+};
