@@ -1,0 +1,355 @@
+#include "mainwindow/ListBox1.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Paints every cell: the list's background hook, the selection highlight,
+// then the text hook or the cell's own text.
+class ListBox1Delegate : public QStyledItemDelegate {
+public:
+    explicit ListBox1Delegate(ListBox1 *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QRect r = option.rect;
+        if (r.width() <= 0 || r.height() <= 0)
+            return;
+        const int row = index.row();
+        const int column = index.column();
+        const QRect cell(0, 0, r.width(), r.height());
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled)
+            ? QPalette::Disabled
+            : (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+
+        // Background layer.
+        painter->save();
+        painter->translate(r.topLeft());
+        painter->setClipRect(cell, Qt::IntersectClip);
+        bool backgroundDone = false;
+        if (m_list->cellBackgroundPaint)
+            backgroundDone = m_list->cellBackgroundPaint(*painter, cell, row, column);
+        painter->restore();
+        if (!backgroundDone && selected) {
+            QColor highlight = option.palette.color(group, QPalette::Highlight);
+            highlight.setAlpha(150); // the gradient shows through
+            painter->fillRect(r, highlight);
+        }
+
+        // Text layer.
+        const QColor textColor = option.palette.color(
+            group, selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        painter->translate(r.topLeft());
+        painter->setClipRect(cell, Qt::IntersectClip);
+        painter->setFont(option.font);
+        painter->setPen(textColor);
+        bool textDone = false;
+        if (m_list->cellTextPaint)
+            textDone = m_list->cellTextPaint(*painter, cell, row, column);
+        painter->restore();
+        if (textDone)
+            return;
+
+        const MainListModel *model = m_list->listModel();
+        QString text = model->Cell(row, column);
+        if (text.isEmpty())
+            return;
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+            text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        }
+        const QWidget *widget = option.widget;
+        const QStyle *style = widget ? widget->style() : nullptr;
+        const int margin = (style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) : 2) + 1;
+        const QRect textRect = r.adjusted(margin, 0, -margin, 0);
+        if (textRect.width() <= 0)
+            return;
+        const QFontMetrics fm(option.font);
+        const QString shown = fm.elidedText(text, Qt::ElideRight, textRect.width());
+        painter->save();
+        painter->setClipRect(r, Qt::IntersectClip);
+        painter->setFont(option.font);
+        painter->setPen(textColor);
+        painter->drawText(textRect, int(model->ColumnAlignment(column)) | Qt::TextSingleLine, shown);
+        painter->restore();
+    }
+
+private:
+    ListBox1 *m_list;
+};
+
+} // namespace
+
+ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new ListBox1Delegate(this));
+    setShowGrid(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setSortingEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setCornerButtonEnabled(false);
+
+    QHeaderView *vh = verticalHeader();
+    vh->hide();
+    vh->setMinimumSectionSize(1);
+    vh->setSectionResizeMode(QHeaderView::Fixed);
+    vh->setDefaultSectionSize(m_rowHeight);
+
+    QHeaderView *hh = horizontalHeader();
+    hh->show();
+    hh->setHighlightSections(false);
+    hh->setStretchLastSection(false);
+    hh->setSectionsMovable(false);
+    hh->setSectionsClickable(true);
+    hh->setMinimumSectionSize(1);
+    hh->setSectionResizeMode(QHeaderView::Interactive);
+    hh->setSortIndicatorShown(false);
+    hh->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    for (int i = 0; i < MainListModel::ColumnCount; ++i)
+        m_expressions << QString::number(hh->defaultSectionSize());
+
+    // A column the user drags keeps its new pixel width as its expression.
+    connect(hh, &QHeaderView::sectionResized, this, [this](int column, int, int newSize) {
+        if (m_applying || column < 0 || column >= m_expressions.size())
+            return;
+        m_expressions[column] = QString::number(newSize);
+        applyWidths(); // the star columns take what is left now
+    });
+    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit cellClicked(index.row(), index.column());
+    });
+    // A reset of the model must not lose the widths or hidden columns.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
+
+    applyWidths();
+}
+
+int ListBox1::ListIndex() const
+{
+    const QItemSelectionModel *sm = selectionModel();
+    if (!sm)
+        return -1;
+    int first = -1;
+    const QItemSelection selection = sm->selection();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid())
+            continue;
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    }
+    return first;
+}
+
+void ListBox1::SetListIndex(int row)
+{
+    QItemSelectionModel *sm = selectionModel();
+    if (!sm)
+        return;
+    if (row < 0 || row >= ListCount()) {
+        sm->clearSelection();
+        return;
+    }
+    sm->setCurrentIndex(m_model->index(row, 0),
+                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool ListBox1::Selected(int row) const
+{
+    const QItemSelectionModel *sm = selectionModel();
+    if (!sm || row < 0 || row >= ListCount())
+        return false;
+    const QItemSelection selection = sm->selection();
+    for (const QItemSelectionRange &range : selection)
+        if (range.isValid() && range.top() <= row && row <= range.bottom())
+            return true;
+    return false;
+}
+
+QList<int> ListBox1::SelectedRows() const
+{
+    QList<int> rows;
+    const QItemSelectionModel *sm = selectionModel();
+    if (!sm)
+        return rows;
+    const QItemSelection selection = sm->selection();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid())
+            continue;
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.append(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void ListBox1::SetMultipleSelection(bool multiple)
+{
+    setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                              : QAbstractItemView::SingleSelection);
+    if (!multiple) {
+        const QList<int> rows = SelectedRows();
+        if (rows.size() > 1)
+            SetListIndex(rows.first());
+    }
+}
+
+void ListBox1::SetColumnWidths(const QString &expressions)
+{
+    const QStringList parts = expressions.split(QLatin1Char(','));
+    for (int i = 0; i < parts.size() && i < m_expressions.size(); ++i)
+        m_expressions[i] = parts.at(i).trimmed();
+    applyWidths();
+}
+
+QString ListBox1::ColumnWidths() const
+{
+    return m_expressions.join(QLatin1Char(','));
+}
+
+void ListBox1::SetColumnWidth(int column, const QString &expression)
+{
+    if (column < 0 || column >= m_expressions.size())
+        return;
+    m_expressions[column] = expression.trimmed();
+    applyWidths();
+}
+
+QString ListBox1::ColumnWidthExpression(int column) const
+{
+    if (column < 0 || column >= m_expressions.size())
+        return QString();
+    return m_expressions.at(column);
+}
+
+void ListBox1::SetColumnsResizable(bool resizable)
+{
+    horizontalHeader()->setSectionResizeMode(resizable ? QHeaderView::Interactive
+                                                       : QHeaderView::Fixed);
+}
+
+void ListBox1::SetDefaultRowHeight(int height)
+{
+    if (height < 1)
+        height = 1;
+    m_rowHeight = height;
+    QHeaderView *vh = verticalHeader();
+    if (vh->minimumSectionSize() > height)
+        vh->setMinimumSectionSize(height);
+    // Resizes every row at once; the per-row signals are not needed (and
+    // cost much with many rows): the view is laid out again below.
+    const bool blocked = vh->blockSignals(true);
+    vh->setDefaultSectionSize(height);
+    vh->blockSignals(blocked);
+    updateGeometries();
+    viewport()->update();
+}
+
+void ListBox1::ClearSortHeading()
+{
+    QHeaderView *hh = horizontalHeader();
+    hh->setSortIndicatorShown(false);
+    hh->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+QList<int> ListBox1::computeWidths(const QStringList &expressions, int totalWidth)
+{
+    const int n = int(expressions.size());
+    QList<int> widths(n, 0);
+    QList<double> weights(n, 0.0);
+    double totalWeight = 0.0;
+    long long fixed = 0;
+    int lastStar = -1;
+    for (int i = 0; i < n; ++i) {
+        const QString e = expressions.at(i).trimmed();
+        if (e.endsWith(QLatin1Char('*'))) {
+            const QString number = e.left(e.size() - 1).trimmed();
+            bool ok = false;
+            double w = number.isEmpty() ? 1.0 : number.toDouble(&ok);
+            if (!number.isEmpty() && !ok)
+                w = 1.0;
+            if (!(w > 0.0))
+                w = 0.0;
+            weights[i] = w;
+            totalWeight += w;
+            if (w > 0.0)
+                lastStar = i;
+        } else if (e.endsWith(QLatin1Char('%'))) {
+            const double percent = e.left(e.size() - 1).trimmed().toDouble();
+            const int w = percent > 0 ? int(double(qMax(totalWidth, 0)) * percent / 100.0) : 0;
+            widths[i] = w;
+            fixed += w;
+        } else {
+            const double v = e.toDouble();
+            const int w = v > 0 ? int(qMin(v, 1.0e6)) : 0;
+            widths[i] = w;
+            fixed += w;
+        }
+    }
+    if (totalWeight > 0.0) {
+        const long long rest = qMax(0LL, (long long)totalWidth - fixed);
+        long long given = 0;
+        for (int i = 0; i < n; ++i) {
+            if (weights[i] > 0.0) {
+                const int w = int(double(rest) * weights[i] / totalWeight);
+                widths[i] = w;
+                given += w;
+            }
+        }
+        // What the truncation leaves goes to the last star column.
+        if (lastStar >= 0)
+            widths[lastStar] += int(rest - given);
+    }
+    return widths;
+}
+
+void ListBox1::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    applyWidths();
+}
+
+void ListBox1::applyWidths()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    const QList<int> widths = computeWidths(m_expressions, viewport()->width());
+    QHeaderView *hh = horizontalHeader();
+    for (int i = 0; i < widths.size() && i < MainListModel::ColumnCount; ++i) {
+        const QString e = m_expressions.at(i);
+        const bool hide = !e.endsWith(QLatin1Char('*')) && widths.at(i) == 0;
+        if (hide) {
+            if (!hh->isSectionHidden(i))
+                hh->hideSection(i);
+        } else {
+            if (hh->isSectionHidden(i))
+                hh->showSection(i);
+            if (hh->sectionSize(i) != widths.at(i))
+                hh->resizeSection(i, widths.at(i));
+        }
+    }
+    m_applying = false;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The main list: a table view over MainListModel with the calls of a
+// multi-column list box: width expressions ("135", "1*", 0 = hidden), row
+// height, headings, selection, and paint hooks for cell background and text.
+#include "mainwindow/MainListModel.h"
+
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+
+class QPainter;
+
+class ListBox1 : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListBox1(QWidget *parent = nullptr);
+
+    MainListModel *listModel() const { return m_model; }
+
+    // Rows and cells (forwarded to the model).
+    int ListCount() const { return m_model->ListCount(); }
+    int LastIndex() const { return m_model->LastIndex(); }
+    void AddRow(const QString &cell0) { m_model->AddRow(cell0); }
+    QString Cell(int row, int column) const { return m_model->Cell(row, column); }
+    void SetCell(int row, int column, const QString &text) { m_model->SetCell(row, column, text); }
+    QString CellTag(int row, int column) const { return m_model->CellTag(row, column); }
+    void SetCellTag(int row, int column, const QString &tag) { m_model->SetCellTag(row, column, tag); }
+    void RemoveRow(int row) { m_model->RemoveRow(row); }
+    void DeleteAllRows() { m_model->DeleteAllRows(); }
+
+    // Selection: the first selected row, or -1; every selected row ascending.
+    int ListIndex() const;
+    void SetListIndex(int row);
+    bool Selected(int row) const;
+    QList<int> SelectedRows() const;
+    void SetMultipleSelection(bool multiple);
+
+    // Width expressions, one per column, joined by ",": "135,50,1*".
+    // Missing trailing entries leave their columns as they are.
+    void SetColumnWidths(const QString &expressions);
+    // The ten expressions as the list holds them (a column the user dragged
+    // holds its pixel width), joined by ",".
+    QString ColumnWidths() const;
+    void SetColumnWidth(int column, const QString &expression);
+    QString ColumnWidthExpression(int column) const;
+    // Whether the user may drag column borders.
+    void SetColumnsResizable(bool resizable);
+    void SetDefaultRowHeight(int height);
+    int DefaultRowHeight() const { return m_rowHeight; }
+    void SetHeading(int column, const QString &text) { m_model->SetHeading(column, text); }
+    QString Heading(int column) const { return m_model->Heading(column); }
+    void SetColumnAlignment(int column, Qt::Alignment a) { m_model->SetColumnAlignment(column, a); }
+    // No heading marked as the sort column.
+    void ClearSortHeading();
+
+    // Pixel widths that width expressions give for a total width; a column
+    // of "0" is 0 wide, "N*" columns share what the others leave by weight.
+    static QList<int> computeWidths(const QStringList &expressions, int totalWidth);
+
+    // Paint hooks (row, column, the cell's painter and rectangle). Background:
+    // true = fully drawn. Text: true = the list draws no text there.
+    std::function<bool(QPainter &, const QRect &, int row, int column)> cellBackgroundPaint;
+    std::function<bool(QPainter &, const QRect &, int row, int column)> cellTextPaint;
+
+signals:
+    void cellClicked(int row, int column);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyWidths();
+    MainListModel *m_model;
+    QStringList m_expressions;   // one per column
+    int m_rowHeight = 20;
+    bool m_applying = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The rows of the main list, kept as plain structs: ten cell texts, the two
+// cell tags that are read (0: RowID, 1: RowColorText), and ten headings.
+// Rows are found by RowID through a hash, never by a scan.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <array>
+
+class MainListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int ColumnCount = 10;
+
+    struct Row {
+        std::array<QString, ColumnCount> cells;
+        QString tag0; // the row's RowID
+        QString tag1; // the collection row's RowColorText
+    };
+
+    explicit MainListModel(QObject *parent = nullptr);
+
+    // List-box style access.
+    int ListCount() const { return int(m_rows.size()); }
+    int LastIndex() const { return int(m_rows.size()) - 1; }
+    void AddRow(const QString &cell0);
+    QString Cell(int row, int column) const;
+    void SetCell(int row, int column, const QString &text);
+    // Only tags 0 and 1 are kept; other columns read "".
+    QString CellTag(int row, int column) const;
+    void SetCellTag(int row, int column, const QString &tag);
+    void RemoveRow(int row);
+    void DeleteAllRows();
+    const Row &rowAt(int row) const { return m_rows.at(row); }
+    // Replaces every row at once (the fast path of a whole-list fill).
+    void setRows(QVector<Row> rows);
+    // Rewrites one row in place.
+    void setRow(int row, const Row &values);
+
+    // The row whose tag 0 equals rowId (letter case ignored), or -1.
+    int rowOfRowID(const QString &rowId) const;
+
+    QString Heading(int column) const { return m_headings.at(size_t(column)); }
+    void SetHeading(int column, const QString &text);
+    void SetColumnAlignment(int column, Qt::Alignment alignment);
+    Qt::Alignment ColumnAlignment(int column) const { return m_alignment.at(size_t(column)); }
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    void invalidateIndex() { m_indexValid = false; }
+    QVector<Row> m_rows;
+    std::array<QString, ColumnCount> m_headings;
+    std::array<Qt::Alignment, ColumnCount> m_alignment;
+    mutable QHash<QString, int> m_index; // lower-case RowID -> row
+    mutable bool m_indexValid = false;
+};
