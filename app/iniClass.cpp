@@ -45,8 +45,11 @@ QString iniClass::withPreference(const QString &text, const QString &section, co
 {
     const QString headerText = QLatin1Char('[') + section + QLatin1Char(']');
     const int header = text.indexOf(headerText, 0, Qt::CaseInsensitive);
-    if (header < 0)
-        return text + headerText + CR + key + QLatin1Char('=') + value + CR;
+    if (header < 0) {
+        // A last line without its CR gets one, so the new header starts a line.
+        const QString lines = text.isEmpty() || text.endsWith(CR) ? text : text + CR;
+        return lines + headerText + CR + key + QLatin1Char('=') + value + CR;
+    }
 
     const QString before = text.left(header);
     int headerEnd = text.indexOf(CR, header);
