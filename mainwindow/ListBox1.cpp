@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -135,10 +136,6 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
             return;
         m_expressions[column] = QString::number(newSize);
         applyWidths(); // the star columns take what is left now
-    });
-    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            emit cellClicked(index.row(), index.column());
     });
     // A reset of the model must not lose the widths or hidden columns.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
@@ -329,6 +326,14 @@ void ListBox1::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     applyWidths();
+}
+
+void ListBox1::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && index.isValid())
+        emit cellClicked(index.row(), index.column());
 }
 
 void ListBox1::applyWidths()

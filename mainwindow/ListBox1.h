@@ -63,10 +63,14 @@ public:
     std::function<bool(QPainter &, const QRect &, int row, int column)> cellTextPaint;
 
 signals:
+    // A left-button press on a cell (not below the last row).
     void cellClicked(int row, int column);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A left-button press on a cell emits cellClicked, after the selection
+    // has followed the click.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void applyWidths();

@@ -1,0 +1,45 @@
+#pragma once
+// The painting of the main list's rows (Part 2.104): the gradient background
+// of every cell with its border lines, and the coin-type names of the search
+// list. Core library: a QPainter on any device, (0,0) at the cell's top-left.
+#include <QColor>
+#include <QString>
+
+class QPainter;
+
+namespace RowPainter {
+
+inline const QColor EvenTop{253, 254, 255};
+inline const QColor EvenBottom{237, 238, 239};
+inline const QColor DarkBorder{153, 153, 153};
+inline const QColor LightBorder{240, 240, 240};
+
+// The top and bottom colours of a row's gradient (steps 2 and 3 of the
+// background); false for a row beyond the last (nothing is drawn there).
+// A tag with fewer than three parts counts the missing ones as 0; channels
+// are kept within 0..255.
+bool rowGradientColors(int row, int rowCount, const QString &tag1, const QColor &altGridColor,
+                       QColor *top, QColor *bottom);
+
+// The colour of gradient line y (0..height) in a cell of the given height:
+// each channel top*((H-y)/H) + bottom*(y/H) in double, truncated.
+QColor gradientLineColor(const QColor &top, const QColor &bottom, int y, int height);
+
+// The baseline of the coin-type name: trunc(TH + trunc((H - trunc(TH)) / 2)) - 2.
+int coinTypeNameBaseline(double textHeight, int height);
+
+} // namespace RowPainter
+
+// The background of one cell of the main list (Part 2.104, steps 1 to 5):
+// nothing for a row beyond the last; else the gradient lines y = H down to 0,
+// each from (0,y) to (W,y), then the dark bottom and right border lines and
+// the light top and left ones. Antialiasing is off. The gradient is drawn as
+// one stretched column of line colours (the same pixels as H + 1 lines).
+void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount,
+                        const QString &tag1, const QColor &altGridColor);
+
+// The name of the coin type in cell 9 of the search list, at x = 0 on the
+// baseline coinTypeNameBaseline(TH, H), TH the height of the painter's font;
+// one line, the painter's font and pen. Nothing for a text whose number is
+// not exactly one of 0 to 7.
+void paintCoinTypeName(QPainter &p, int height, const QString &cellText);

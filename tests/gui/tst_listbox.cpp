@@ -1,0 +1,450 @@
+// The main list box: width expressions, row height, selection, clicks and
+// the per-cell paint hooks.
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/RowPainter.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void fill(ListBox1 &lb, int rows)
+{
+    QVector<MainListModel::Row> v(rows);
+    for (int i = 0; i < rows; ++i) {
+        v[i].cells[0] = QStringLiteral("Cat %1").arg(i);
+        v[i].cells[9] = QStringLiteral("comment %1").arg(i);
+        v[i].tag0 = QStringLiteral("id%1").arg(i);
+    }
+    lb.listModel()->setRows(std::move(v));
+}
+
+QList<int> sectionSizes(const ListBox1 &lb)
+{
+    QList<int> sizes;
+    for (int i = 0; i < 10; ++i)
+        sizes << (lb.isColumnHidden(i) ? 0 : lb.horizontalHeader()->sectionSize(i));
+    return sizes;
+}
+
+} // namespace
+
+class TestListBox : public QObject {
+    Q_OBJECT
+private slots:
+    void computeWidths_data();
+    void computeWidths();
+    void appearance();
+    void expressionsAreKeptAndApplied();
+    void missingTrailingEntriesLeaveColumns();
+    void zeroHidesAColumn();
+    void starColumnFollowsResize();
+    void userDragHoldsPixelWidth();
+    void rowHeight();
+    void rowHeightOf100000RowsIsFast();
+    void selection();
+    void singleSelection();
+    void cellClicked();
+    void clearSortHeading();
+    void paintHooks();
+};
+
+void TestListBox::computeWidths_data()
+{
+    QTest::addColumn<QString>("expressions");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("collection") << "135,50,50,55,55,64,64,66,66,1*" << 761
+                                << QList<int>{135, 50, 50, 55, 55, 64, 64, 66, 66, 156};
+    QTest::newRow("collection narrow") << "135,50,50,55,55,64,64,66,66,1*" << 500
+                                       << QList<int>{135, 50, 50, 55, 55, 64, 64, 66, 66, 0};
+    QTest::newRow("wish list") << "135,50,50,1*" << 761 << QList<int>{135, 50, 50, 526};
+    QTest::newRow("search") << "125,70,70,70,1*" << 761 << QList<int>{125, 70, 70, 70, 426};
+    QTest::newRow("hidden pictures") << "135,50,50,55,55,64,64,0,0,1*" << 761
+                                     << QList<int>{135, 50, 50, 55, 55, 64, 64, 0, 0, 288};
+    QTest::newRow("0 hides") << "0" << 300 << QList<int>{0};
+    QTest::newRow("2*,1*") << "2*,1*" << 300 << QList<int>{200, 100};
+    QTest::newRow("2*,1* odd") << "2*,1*" << 301 << QList<int>{200, 101};
+    QTest::newRow("*,50") << "*,50" << 300 << QList<int>{250, 50};
+    QTest::newRow("stars share rest") << "100,1*,1*" << 301 << QList<int>{100, 100, 101};
+    QTest::newRow("no star") << "10,20" << 300 << QList<int>{10, 20};
+    QTest::newRow("spaces") << " 10 , 2* " << 100 << QList<int>{10, 90};
+    QTest::newRow("percent") << "50%,1*" << 200 << QList<int>{100, 100};
+}
+
+void TestListBox::computeWidths()
+{
+    QFETCH(QString, expressions);
+    QFETCH(int, total);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(ListBox1::computeWidths(expressions.split(QLatin1Char(',')), total), widths);
+}
+
+void TestListBox::appearance()
+{
+    ListBox1 lb;
+    QVERIFY(!lb.showGrid());
+    QVERIFY(!lb.horizontalHeader()->isHidden());
+    QVERIFY(lb.verticalHeader()->isHidden());
+    QCOMPARE(lb.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(lb.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(lb.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(lb.selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(lb.model(), lb.listModel());
+    QCOMPARE(lb.DefaultRowHeight(), 20);
+    QCOMPARE(lb.verticalHeader()->defaultSectionSize(), 20);
+    QCOMPARE(lb.ColumnWidths().split(QLatin1Char(',')).size(), 10);
+    lb.SetHeading(1, QStringLiteral("Year"));
+    QCOMPARE(lb.Heading(1), QStringLiteral("Year"));
+    QCOMPARE(lb.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Year"));
+    lb.AddRow(QStringLiteral("x"));
+    lb.SetCell(0, 3, QStringLiteral("q"));
+    lb.SetCellTag(0, 0, QStringLiteral("RID"));
+    QCOMPARE(lb.ListCount(), 1);
+    QCOMPARE(lb.LastIndex(), 0);
+    QCOMPARE(lb.Cell(0, 3), QStringLiteral("q"));
+    QCOMPARE(lb.CellTag(0, 0), QStringLiteral("RID"));
+    QCOMPARE(lb.listModel()->rowOfRowID(QStringLiteral("rid")), 0);
+    lb.RemoveRow(0);
+    QCOMPARE(lb.ListCount(), 0);
+}
+
+void TestListBox::expressionsAreKeptAndApplied()
+{
+    ListBox1 lb;
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    const QString collection = QStringLiteral("135,50,50,55,55,64,64,66,66,1*");
+    lb.SetColumnWidths(collection);
+    QCOMPARE(lb.ColumnWidths(), collection);
+    QCOMPARE(lb.ColumnWidthExpression(0), QStringLiteral("135"));
+    QCOMPARE(lb.ColumnWidthExpression(9), QStringLiteral("1*"));
+    const int total = lb.viewport()->width();
+    QCOMPARE(sectionSizes(lb), ListBox1::computeWidths(collection.split(QLatin1Char(',')), total));
+    QCOMPARE(lb.horizontalHeader()->sectionSize(9), total - 605);
+    // Every column fits: no horizontal scroll bar.
+    QTRY_COMPARE(lb.horizontalScrollBar()->maximum(), 0);
+    lb.SetColumnWidth(5, QStringLiteral("100"));
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,50,55,55,100,64,66,66,1*"));
+    QCOMPARE(lb.horizontalHeader()->sectionSize(5), 100);
+    QCOMPARE(lb.horizontalHeader()->sectionSize(9), total - 641);
+    // Filling the list does not lose the widths.
+    fill(lb, 100);
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,50,55,55,100,64,66,66,1*"));
+    QTRY_COMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 641);
+}
+
+void TestListBox::missingTrailingEntriesLeaveColumns()
+{
+    ListBox1 lb;
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,0"));
+    lb.SetColumnWidths(QStringLiteral("135,50,50,1*"));
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,50,1*,55,64,64,0,0,0"));
+    QCOMPARE(lb.horizontalHeader()->sectionSize(3), lb.viewport()->width() - 135 - 100 - 55 - 128);
+    QVERIFY(lb.isColumnHidden(9));
+}
+
+void TestListBox::zeroHidesAColumn()
+{
+    ListBox1 lb;
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    QVERIFY(lb.isColumnHidden(7));
+    QVERIFY(lb.isColumnHidden(8));
+    QVERIFY(!lb.isColumnHidden(9));
+    QCOMPARE(lb.ColumnWidthExpression(7), QStringLiteral("0"));
+    QCOMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 473);
+    // Show Pictures on: the columns come back 66 wide.
+    lb.SetColumnWidth(7, QStringLiteral("66"));
+    lb.SetColumnWidth(8, QStringLiteral("66"));
+    QVERIFY(!lb.isColumnHidden(7));
+    QCOMPARE(lb.columnWidth(7), 66);
+    QCOMPARE(lb.columnWidth(8), 66);
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    QCOMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 605);
+    lb.SetColumnWidth(0, QStringLiteral("0"));
+    QVERIFY(lb.isColumnHidden(0));
+}
+
+void TestListBox::starColumnFollowsResize()
+{
+    ListBox1 lb;
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    lb.resize(1000, 400);
+    QTRY_COMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 605);
+    QVERIFY(lb.viewport()->width() > 900);
+    lb.resize(700, 400);
+    QTRY_COMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 605);
+    // The vertical scroll bar narrows the viewport: the star column follows.
+    const int before = lb.viewport()->width();
+    fill(lb, 500);
+    QTRY_VERIFY(lb.viewport()->width() < before);
+    QTRY_COMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 605);
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+}
+
+void TestListBox::userDragHoldsPixelWidth()
+{
+    ListBox1 lb;
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    // A drag resizes through the header.
+    lb.horizontalHeader()->resizeSection(2, 80);
+    QCOMPARE(lb.ColumnWidthExpression(2), QStringLiteral("80"));
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,80,55,55,64,64,66,66,1*"));
+    QCOMPARE(lb.horizontalHeader()->sectionSize(2), 80);
+    QCOMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 635);
+    // Dragging the star column makes it a pixel width too.
+    lb.horizontalHeader()->resizeSection(9, 90);
+    QCOMPARE(lb.ColumnWidthExpression(9), QStringLiteral("90"));
+    QCOMPARE(lb.horizontalHeader()->sectionSize(9), 90);
+    // Setting the expressions again forgets the drags.
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    // A resize of the window is no drag.
+    lb.resize(900, 400);
+    QTRY_COMPARE(lb.horizontalHeader()->sectionSize(9), lb.viewport()->width() - 605);
+    QCOMPARE(lb.ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    lb.SetColumnsResizable(false);
+    QCOMPARE(lb.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    lb.SetColumnsResizable(true);
+    QCOMPARE(lb.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+}
+
+void TestListBox::rowHeight()
+{
+    ListBox1 lb;
+    fill(lb, 50);
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QCOMPARE(lb.rowHeight(0), 20);
+    lb.SetDefaultRowHeight(66);
+    QCOMPARE(lb.DefaultRowHeight(), 66);
+    QCOMPARE(lb.rowHeight(0), 66);
+    QCOMPARE(lb.rowHeight(49), 66);
+    QCOMPARE(lb.rowViewportPosition(3), 3 * 66);
+    lb.AddRow(QStringLiteral("new"));
+    QCOMPARE(lb.rowHeight(50), 66);
+    lb.SetDefaultRowHeight(20);
+    QCOMPARE(lb.rowHeight(0), 20);
+    QCOMPARE(lb.rowHeight(50), 20);
+    QCOMPARE(lb.rowViewportPosition(3), 3 * 20);
+    lb.SetDefaultRowHeight(12);
+    QCOMPARE(lb.rowHeight(7), 12);
+}
+
+void TestListBox::rowHeightOf100000RowsIsFast()
+{
+    ListBox1 lb;
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QVector<MainListModel::Row> rows(100000);
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].tag0 = QString::number(i);
+    QElapsedTimer t;
+    t.start();
+    lb.listModel()->setRows(std::move(rows));
+    QCoreApplication::processEvents();
+    const qint64 fill = t.elapsed();
+    QVERIFY2(fill < 500, qPrintable(QStringLiteral("fill took %1 ms").arg(fill)));
+    t.restart();
+    lb.SetDefaultRowHeight(66);
+    QCoreApplication::processEvents();
+    lb.SetDefaultRowHeight(20);
+    QCoreApplication::processEvents();
+    const qint64 heights = t.elapsed();
+    QVERIFY2(heights < 500, qPrintable(QStringLiteral("row heights took %1 ms").arg(heights)));
+    QCOMPARE(lb.rowHeight(99999), 20);
+    t.restart();
+    lb.DeleteAllRows();
+    QCoreApplication::processEvents();
+    QVERIFY(t.elapsed() < 500);
+}
+
+void TestListBox::selection()
+{
+    ListBox1 lb;
+    fill(lb, 10);
+    QCOMPARE(lb.ListIndex(), -1);
+    QVERIFY(lb.SelectedRows().isEmpty());
+    auto *sm = lb.selectionModel();
+    for (int r : {7, 2, 5})
+        sm->select(lb.model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(lb.ListIndex(), 2);
+    QCOMPARE(lb.SelectedRows(), (QList<int>{2, 5, 7}));
+    QVERIFY(lb.Selected(5));
+    QVERIFY(!lb.Selected(3));
+    QVERIFY(!lb.Selected(99));
+    sm->select(QItemSelection(lb.model()->index(3, 0), lb.model()->index(4, 9)),
+               QItemSelectionModel::Select);
+    QCOMPARE(lb.SelectedRows(), (QList<int>{2, 3, 4, 5, 7}));
+    lb.SetListIndex(4);
+    QCOMPARE(lb.ListIndex(), 4);
+    QCOMPARE(lb.SelectedRows(), QList<int>{4});
+    QCOMPARE(lb.currentIndex().row(), 4);
+    lb.SetListIndex(-1);
+    QCOMPARE(lb.ListIndex(), -1);
+    QVERIFY(lb.SelectedRows().isEmpty());
+    lb.SetListIndex(10); // beyond the last row: nothing selected
+    QCOMPARE(lb.ListIndex(), -1);
+    // Clicks with Ctrl select several rows.
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QTest::mouseClick(lb.viewport(), Qt::LeftButton, {}, lb.visualRect(lb.model()->index(1, 0)).center());
+    QTest::mouseClick(lb.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      lb.visualRect(lb.model()->index(6, 0)).center());
+    QCOMPARE(lb.SelectedRows(), (QList<int>{1, 6}));
+    QTest::mouseClick(lb.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      lb.visualRect(lb.model()->index(3, 0)).center());
+    QVERIFY(lb.SelectedRows().contains(3));
+    QVERIFY(lb.SelectedRows().contains(6));
+    // Removing every row leaves nothing selected.
+    lb.DeleteAllRows();
+    QCOMPARE(lb.ListIndex(), -1);
+}
+
+void TestListBox::singleSelection()
+{
+    ListBox1 lb;
+    fill(lb, 10);
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    lb.SetMultipleSelection(false);
+    QCOMPARE(lb.selectionMode(), QAbstractItemView::SingleSelection);
+    QTest::mouseClick(lb.viewport(), Qt::LeftButton, {}, lb.visualRect(lb.model()->index(1, 0)).center());
+    QTest::mouseClick(lb.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      lb.visualRect(lb.model()->index(6, 0)).center());
+    QCOMPARE(lb.SelectedRows(), QList<int>{6});
+    lb.SetMultipleSelection(true);
+    QCOMPARE(lb.selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+void TestListBox::cellClicked()
+{
+    ListBox1 lb;
+    fill(lb, 10);
+    lb.resize(800, 400);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    QSignalSpy spy(&lb, &ListBox1::cellClicked);
+    QTest::mouseClick(lb.viewport(), Qt::LeftButton, {}, lb.visualRect(lb.model()->index(3, 2)).center());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 3);
+    QCOMPARE(spy.at(0).at(1).toInt(), 2);
+    QCOMPARE(lb.ListIndex(), 3); // the row is selected when the signal comes
+    // Other buttons: no click.
+    QTest::mouseClick(lb.viewport(), Qt::RightButton, {}, lb.visualRect(lb.model()->index(4, 2)).center());
+    QCOMPARE(spy.count(), 1);
+    // Below the last row: no cell.
+    QTest::mouseClick(lb.viewport(), Qt::LeftButton, {}, QPoint(20, lb.viewport()->height() - 3));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestListBox::clearSortHeading()
+{
+    ListBox1 lb;
+    lb.horizontalHeader()->setSortIndicatorShown(true);
+    lb.horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
+    lb.ClearSortHeading();
+    QVERIFY(!lb.horizontalHeader()->isSortIndicatorShown());
+    QCOMPARE(lb.horizontalHeader()->sortIndicatorSection(), -1);
+    QVERIFY(!lb.isSortingEnabled());
+}
+
+void TestListBox::paintHooks()
+{
+    ListBox1 lb;
+    fill(lb, 4);
+    lb.SetCellTag(2, 1, QStringLiteral("255,0,0"));
+    lb.SetColumnAlignment(5, Qt::AlignRight);
+    lb.resize(800, 400);
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+
+    struct Call { QRect rect; int row, column; QPoint origin; };
+    QList<Call> backgrounds, texts;
+    lb.cellBackgroundPaint = [&](QPainter &g, const QRect &cell, int row, int column) {
+        backgrounds.append({cell, row, column, g.transform().map(QPoint(0, 0))});
+        paintRowBackground(g, cell.width(), cell.height(), row, lb.ListCount(), lb.CellTag(row, 1),
+                           QColor(239, 255, 239));
+        return false;
+    };
+    lb.cellTextPaint = [&](QPainter &g, const QRect &cell, int row, int column) {
+        texts.append({cell, row, column, g.transform().map(QPoint(0, 0))});
+        if (column == 9) {
+            paintCoinTypeName(g, cell.height(), QStringLiteral("3"));
+            return true;
+        }
+        return column == 1; // column 1: the list draws no text
+    };
+    lb.SetListIndex(1);
+    const QImage shot = lb.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // Every visible cell of every row was painted, with a (0,0,W,H) rect.
+    QCOMPARE(backgrounds.size(), 4 * 8);
+    QCOMPARE(texts.size(), 4 * 8);
+    for (const Call &c : backgrounds) {
+        QCOMPARE(c.rect.topLeft(), QPoint(0, 0));
+        QCOMPARE(c.rect.height(), 20);
+        QCOMPARE(c.rect.width(), lb.columnWidth(c.column));
+        QVERIFY(c.column != 7 && c.column != 8);
+        const qreal dpr = lb.viewport()->devicePixelRatioF();
+        QCOMPARE(c.origin, QPoint(int(lb.columnViewportPosition(c.column) * dpr),
+                                  int(lb.rowViewportPosition(c.row) * dpr)));
+    }
+    if (lb.viewport()->devicePixelRatioF() != 1.0)
+        QSKIP("pixel checks need a device pixel ratio of 1");
+
+    // Row 0 (unselected): the gradient itself; line 10 is 245,246,247.
+    const int x2 = lb.columnViewportPosition(2) + 10;
+    QCOMPARE(QColor(shot.pixel(x2, 10)), QColor(245, 246, 247));
+    QCOMPARE(QColor(shot.pixel(x2, 0)), QColor(240, 240, 240));
+    QCOMPARE(QColor(shot.pixel(x2, 19)), QColor(153, 153, 153));
+    // Row 2: its own colour; line 10 is 255,127,127.
+    QCOMPARE(QColor(shot.pixel(x2, 40 + 10)), QColor(255, 127, 127));
+    // Row 1 is selected: the highlight covers the gradient, translucently.
+    const QColor selected(shot.pixel(x2, 20 + 10));
+    QVERIFY(selected != QColor(226, 242, 226));
+    const QColor highlight = lb.palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY(selected != highlight || highlight == QColor(226, 242, 226));
+    // Below the last row: no gradient.
+    QCOMPARE(QColor(shot.pixel(x2, 4 * 20 + 10)), lb.palette().color(QPalette::Base));
+    // Column 1 (text hook true): only the gradient, no text pixels.
+    const int x1 = lb.columnViewportPosition(1);
+    for (int y = 1; y < 19; ++y)
+        for (int x = x1 + 1; x < x1 + lb.columnWidth(1) - 1; ++x)
+            QCOMPARE(QColor(shot.pixel(x, y)),
+                     RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20));
+    // Column 0 (text hook false): the list draws the text.
+    bool textPixels = false;
+    for (int y = 1; y < 19 && !textPixels; ++y)
+        for (int x = 1; x < 100 && !textPixels; ++x)
+            textPixels = QColor(shot.pixel(x, y))
+                != RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20);
+    QVERIFY(textPixels);
+}
+
+QTEST_MAIN(TestListBox)
+#include "tst_listbox.moc"

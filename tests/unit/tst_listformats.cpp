@@ -1,0 +1,483 @@
+// The main list's formats (money, share of finds, category and coin-type
+// names) and its row painting (Parts 2.103, 2.104, 2.203, 2.204).
+#include "mainwindow/ListFormats.h"
+#include "mainwindow/RowPainter.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+const QColor Sentinel(1, 2, 3);
+const QColor DefaultAlt(239, 255, 239);
+
+QString rgb(const QColor &c)
+{
+    return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+QString rgbAt(const QImage &img, int x, int y) { return rgb(QColor(img.pixel(x, y))); }
+
+QImage blank(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Sentinel);
+    return img;
+}
+
+QImage render(int w, int h, int row, int rowCount, const QString &tag,
+              const QColor &alt = DefaultAlt)
+{
+    QImage img = blank(w, h);
+    QPainter p(&img);
+    paintRowBackground(p, w, h, row, rowCount, tag, alt);
+    return img;
+}
+
+// Part 2.104's background as told: H + 1 lines, then the four border lines.
+void referenceBackground(QPainter &g, int W, int H, int row, int rowCount, const QString &tag,
+                         const QColor &alt)
+{
+    QColor top, bottom;
+    if (!RowPainter::rowGradientColors(row, rowCount, tag, alt, &top, &bottom))
+        return;
+    g.setRenderHint(QPainter::Antialiasing, false);
+    for (int y = H; y >= 0; --y) {
+        const double a = double(H - y) / H, b = double(y) / H;
+        g.setPen(QColor(int(top.red() * a + bottom.red() * b), int(top.green() * a + bottom.green() * b),
+                        int(top.blue() * a + bottom.blue() * b)));
+        g.drawLine(0, y, W, y);
+    }
+    g.setPen(QColor(153, 153, 153));
+    g.drawLine(0, H - 1, W, H - 1);
+    g.drawLine(W - 1, 0, W - 1, H);
+    g.setPen(QColor(240, 240, 240));
+    g.drawLine(0, 0, W, 0);
+    g.drawLine(0, 0, 0, H);
+}
+
+} // namespace
+
+class TestListFormats : public QObject {
+    Q_OBJECT
+private slots:
+    void moneyDisplay_data();
+    void moneyDisplay();
+    void percentDisplay_data();
+    void percentDisplay();
+    void categoryName_data();
+    void categoryName();
+    void searchTypeIndex2Name_data();
+    void searchTypeIndex2Name();
+    void coinTypePaintName_data();
+    void coinTypePaintName();
+
+    void gradientColours_data();
+    void gradientColours();
+    void evenRowPixelsAndBorders();
+    void oddRowAndOwnColourPixels();
+    void redChannelDipsOnSomeLinesOf66();
+    void whiteAndEmptyTagsAlternate();
+    void rowsBeyondTheLastStayUntouched();
+    void altColourBottomClampsAtZero();
+    void shortOrOddTags();
+    void sameAsLineByLineDrawing_data();
+    void sameAsLineByLineDrawing();
+    void paintingIsFast();
+    void coinTypeNameBaseline_data();
+    void coinTypeNameBaseline();
+    void coinTypeNamePainting();
+};
+
+void TestListFormats::moneyDisplay_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("dollar");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1234.5") << "1234.5" << false << "1,234.50";
+    QTest::newRow("1234.5 $") << "1234.5" << true << "$1,234.50";
+    QTest::newRow("empty") << "" << false << "0.00";
+    QTest::newRow("empty $") << "" << true << "$0.00";
+    QTest::newRow("-5") << "-5" << false << "-5.00";
+    QTest::newRow("-5 $") << "-5" << true << "$-5.00";
+    QTest::newRow("comma inside") << "1,234" << false << "1.00";
+    QTest::newRow("dollar stored") << "$5" << false << "0.00";
+    QTest::newRow("text") << "abc" << false << "0.00";
+    QTest::newRow("0") << "0" << false << "0.00";
+    QTest::newRow("0.5") << "0.5" << false << "0.50";
+    QTest::newRow(".25") << ".25" << false << "0.25";
+    QTest::newRow("999") << "999" << false << "999.00";
+    QTest::newRow("1000") << "1000" << false << "1,000.00";
+    QTest::newRow("million") << "1234567.891" << false << "1,234,567.89";
+    QTest::newRow("-1234.5") << "-1234.5" << false << "-1,234.50";
+    QTest::newRow("rounds up") << "2.678" << false << "2.68";
+    QTest::newRow("trailing text") << "12.5 USD" << false << "12.50";
+    QTest::newRow("tiny negative") << "-0.001" << false << "0.00";
+}
+
+void TestListFormats::moneyDisplay()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, dollar);
+    QFETCH(QString, shown);
+    QCOMPARE(MoneyDisplay(stored, dollar), shown);
+}
+
+void TestListFormats::percentDisplay_data()
+{
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("searched");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("found 0") << "0" << "10" << "0%";
+    QTest::newRow("found 0 of 0") << "0" << "0" << "0%";
+    QTest::newRow("found empty") << "" << "7" << "0%";
+    QTest::newRow("1/3") << "1" << "3" << "33.333%";
+    QTest::newRow("2/3") << "2" << "3" << "66.667%";
+    QTest::newRow("1/2") << "1" << "2" << "50.0%";
+    QTest::newRow("3/3") << "3" << "3" << "100.0%";
+    QTest::newRow("5/4") << "5" << "4" << "125.0%";
+    QTest::newRow("1/1000") << "1" << "1000" << ".1%";
+    QTest::newRow("1/8") << "1" << "8" << "12.5%";
+    QTest::newRow("1/16") << "1" << "16" << "6.25%";
+    QTest::newRow("searched 3.9") << "3" << "3.9" << "100.0%";
+    QTest::newRow("found 1.9") << "1.9" << "2" << "50.0%";
+    QTest::newRow("found 0.5 is 0") << "0.5" << "2" << "0%";
+    QTest::newRow("searched 0 is no infinity") << "3" << "0" << "0%";
+    QTest::newRow("searched empty") << "3" << "" << "0%";
+}
+
+void TestListFormats::percentDisplay()
+{
+    QFETCH(QString, found);
+    QFETCH(QString, searched);
+    QFETCH(QString, shown);
+    QCOMPARE(PercentDisplay(found, searched), shown);
+}
+
+void TestListFormats::categoryName_data()
+{
+    QTest::addColumn<QString>("catIndex");
+    QTest::addColumn<QString>("name");
+    // Four categories: 0 (empty), 1 to 3.
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("0") << "0" << "";
+    QTest::newRow("1") << "1" << "Cents";
+    QTest::newRow("3 last") << "3" << "Dimes";
+    QTest::newRow("4 above") << "4" << "Unknown";
+    QTest::newRow("74 above") << "74" << "Unknown";
+    QTest::newRow("2.9 truncated") << "2.9" << "Nickels";
+    QTest::newRow("3.5 truncated to last") << "3.5" << "Dimes";
+    QTest::newRow("text") << "abc" << "";
+    QTest::newRow("leading number") << "2 coins" << "Nickels";
+    QTest::newRow("-1") << "-1" << "Unknown";
+    QTest::newRow("-0.5 is 0") << "-0.5" << "";
+    QTest::newRow("huge") << "1e300" << "Unknown";
+}
+
+void TestListFormats::categoryName()
+{
+    QFETCH(QString, catIndex);
+    QFETCH(QString, name);
+    const QStringList types{QString(), QStringLiteral("Cents"), QStringLiteral("Nickels"),
+                            QStringLiteral("Dimes")};
+    QCOMPARE(CategoryName(catIndex, types), name);
+    // With no category at all, every number is above the last one.
+    QCOMPARE(CategoryName(catIndex, QStringList()), QStringLiteral("Unknown"));
+}
+
+void TestListFormats::searchTypeIndex2Name_data()
+{
+    QTest::addColumn<qint64>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << qint64(0) << "Unknown";
+    QTest::newRow("1") << qint64(1) << "Penny";
+    QTest::newRow("2") << qint64(2) << "Nickel";
+    QTest::newRow("3") << qint64(3) << "Dime";
+    QTest::newRow("4") << qint64(4) << "Quarter";
+    QTest::newRow("5") << qint64(5) << "Half Dollar";
+    QTest::newRow("6") << qint64(6) << "Dollar";
+    QTest::newRow("7") << qint64(7) << "";
+    QTest::newRow("-1") << qint64(-1) << "";
+    QTest::newRow("huge") << (qint64(1) << 40) << "";
+}
+
+void TestListFormats::searchTypeIndex2Name()
+{
+    QFETCH(qint64, index);
+    QFETCH(QString, name);
+    QCOMPARE(SearchTypeIndex2Name(index), name);
+}
+
+void TestListFormats::coinTypePaintName_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "" << "Unknown";
+    QTest::newRow("0") << "0" << "Unknown";
+    QTest::newRow("1") << "1" << "Penny";
+    QTest::newRow("2") << "2" << "Nickel";
+    QTest::newRow("3") << "3" << "Dime";
+    QTest::newRow("4") << "4" << "Quarter";
+    QTest::newRow("5") << "5" << "Half Dollar";
+    QTest::newRow("6") << "6" << "Dollar";
+    QTest::newRow("7") << "7" << "Other";
+    QTest::newRow("7.0") << "7.0" << "Other";
+    QTest::newRow("8") << "8" << "";
+    QTest::newRow("9") << "9" << "";
+    QTest::newRow("2.5") << "2.5" << "";
+    QTest::newRow("-1") << "-1" << "";
+    QTest::newRow("text") << "Dime" << "Unknown"; // no number: 0
+}
+
+void TestListFormats::coinTypePaintName()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, name);
+    QCOMPARE(CoinTypePaintName(cell), name);
+}
+
+void TestListFormats::gradientColours_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QColor>("alt");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QStringList>("lines"); // lines 0, 10, 19
+    QTest::newRow("even row 0") << 0 << "" << DefaultAlt << 20
+                                << QStringList{"253,254,255", "245,246,247", "237,238,239"};
+    QTest::newRow("even row 4") << 4 << "" << DefaultAlt << 20
+                                << QStringList{"253,254,255", "245,246,247", "237,238,239"};
+    QTest::newRow("odd row 1") << 1 << "" << DefaultAlt << 20
+                               << QStringList{"239,255,239", "226,242,226", "215,231,215"};
+    QTest::newRow("own red") << 0 << "255,0,0" << DefaultAlt << 20
+                             << QStringList{"255,255,255", "255,127,127", "255,12,12"};
+    QTest::newRow("own red odd row") << 3 << "255,0,0" << DefaultAlt << 20
+                                     << QStringList{"255,255,255", "255,127,127", "255,12,12"};
+    QTest::newRow("white tag even") << 2 << "255,255,255" << DefaultAlt << 20
+                                    << QStringList{"253,254,255", "245,246,247", "237,238,239"};
+    QTest::newRow("white tag odd") << 5 << "255,255,255" << DefaultAlt << 20
+                                   << QStringList{"239,255,239", "226,242,226", "215,231,215"};
+}
+
+void TestListFormats::gradientColours()
+{
+    QFETCH(int, row);
+    QFETCH(QString, tag);
+    QFETCH(QColor, alt);
+    QFETCH(int, height);
+    QFETCH(QStringList, lines);
+    QColor top, bottom;
+    QVERIFY(RowPainter::rowGradientColors(row, row + 1, tag, alt, &top, &bottom));
+    QCOMPARE(rgb(RowPainter::gradientLineColor(top, bottom, 0, height)), lines.at(0));
+    QCOMPARE(rgb(RowPainter::gradientLineColor(top, bottom, 10, height)), lines.at(1));
+    QCOMPARE(rgb(RowPainter::gradientLineColor(top, bottom, 19, height)), lines.at(2));
+    // The painted cell shows line 10 at every interior x.
+    const QImage img = render(40, height, row, row + 1, tag, alt);
+    for (int x = 1; x < 39; ++x)
+        QCOMPARE(rgbAt(img, x, 10), lines.at(1));
+}
+
+void TestListFormats::evenRowPixelsAndBorders()
+{
+    const int W = 30, H = 20;
+    const QImage img = render(W, H, 0, 1, QString());
+    QColor top, bottom;
+    QVERIFY(RowPainter::rowGradientColors(0, 1, QString(), DefaultAlt, &top, &bottom));
+    QCOMPARE(rgb(bottom), QStringLiteral("237,238,239"));
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 1; x < W - 1; ++x)
+            QCOMPARE(rgbAt(img, x, y), rgb(RowPainter::gradientLineColor(top, bottom, y, H)));
+    // The light top and left lines come last; the dark bottom and right ones
+    // cover the gradient elsewhere on those edges.
+    for (int x = 0; x < W; ++x) {
+        QCOMPARE(rgbAt(img, x, 0), QStringLiteral("240,240,240"));
+        QCOMPARE(rgbAt(img, x, H - 1), x == 0 ? QStringLiteral("240,240,240") : QStringLiteral("153,153,153"));
+    }
+    for (int y = 0; y < H; ++y) {
+        QCOMPARE(rgbAt(img, 0, y), QStringLiteral("240,240,240"));
+        QCOMPARE(rgbAt(img, W - 1, y), y == 0 ? QStringLiteral("240,240,240") : QStringLiteral("153,153,153"));
+    }
+}
+
+void TestListFormats::oddRowAndOwnColourPixels()
+{
+    QImage odd = render(25, 20, 1, 2, QString());
+    QCOMPARE(rgbAt(odd, 12, 10), QStringLiteral("226,242,226"));
+    QCOMPARE(rgbAt(odd, 23, 1), rgb(RowPainter::gradientLineColor(QColor(239, 255, 239),
+                                                                     QColor(214, 230, 214), 1, 20)));
+    QColor top, bottom;
+    QVERIFY(RowPainter::rowGradientColors(1, 2, QString(), DefaultAlt, &top, &bottom));
+    QCOMPARE(rgb(bottom), QStringLiteral("214,230,214"));
+    QImage own = render(25, 20, 1, 2, QStringLiteral("255,0,0"));
+    QCOMPARE(rgbAt(own, 12, 10), QStringLiteral("255,127,127"));
+    QCOMPARE(rgbAt(own, 12, 18), rgb(RowPainter::gradientLineColor(Qt::white, Qt::red, 18, 20)));
+}
+
+void TestListFormats::redChannelDipsOnSomeLinesOf66()
+{
+    const int H = 66;
+    const QList<int> dips{5, 13, 53, 61};
+    for (int y = 0; y <= H; ++y) {
+        const QColor c = RowPainter::gradientLineColor(QColor(255, 255, 255), QColor(255, 0, 0), y, H);
+        QCOMPARE(c.red(), dips.contains(y) ? 254 : 255);
+    }
+    const QImage img = render(20, H, 0, 1, QStringLiteral("255,0,0"));
+    for (int y = 1; y < H - 1; ++y)
+        QCOMPARE(QColor(img.pixel(10, y)).red(), dips.contains(y) ? 254 : 255);
+}
+
+void TestListFormats::whiteAndEmptyTagsAlternate()
+{
+    for (const QString &tag : {QString(), QStringLiteral("255,255,255")}) {
+        QCOMPARE(rgbAt(render(20, 20, 0, 4, tag), 10, 10), QStringLiteral("245,246,247"));
+        QCOMPARE(rgbAt(render(20, 20, 1, 4, tag), 10, 10), QStringLiteral("226,242,226"));
+        QCOMPARE(rgbAt(render(20, 20, 2, 4, tag), 10, 10), QStringLiteral("245,246,247"));
+        QCOMPARE(rgbAt(render(20, 20, 3, 4, tag), 10, 10), QStringLiteral("226,242,226"));
+    }
+}
+
+void TestListFormats::rowsBeyondTheLastStayUntouched()
+{
+    const QImage untouched = blank(30, 20);
+    QCOMPARE(render(30, 20, 5, 5, QString()), untouched);
+    QCOMPARE(render(30, 20, 9, 5, QStringLiteral("255,0,0")), untouched);
+    QCOMPARE(render(30, 20, 0, 0, QString()), untouched);
+    QVERIFY(!RowPainter::rowGradientColors(5, 5, QString(), DefaultAlt, nullptr, nullptr));
+    QVERIFY(render(30, 20, 4, 5, QString()) != untouched);
+}
+
+void TestListFormats::altColourBottomClampsAtZero()
+{
+    QColor top, bottom;
+    QVERIFY(RowPainter::rowGradientColors(1, 3, QString(), QColor(20, 30, 239), &top, &bottom));
+    QCOMPARE(rgb(top), QStringLiteral("20,30,239"));
+    QCOMPARE(rgb(bottom), QStringLiteral("0,5,214"));
+    // Row 0 ignores the alternate colour.
+    QVERIFY(RowPainter::rowGradientColors(0, 3, QString(), QColor(20, 30, 239), &top, &bottom));
+    QCOMPARE(rgb(top), QStringLiteral("253,254,255"));
+}
+
+void TestListFormats::shortOrOddTags()
+{
+    QColor top, bottom;
+    QVERIFY(RowPainter::rowGradientColors(0, 1, QStringLiteral("10, 20.9 ,x"), DefaultAlt, &top, &bottom));
+    QCOMPARE(rgb(top), QStringLiteral("255,255,255"));
+    QCOMPARE(rgb(bottom), QStringLiteral("10,20,0"));
+    QVERIFY(RowPainter::rowGradientColors(0, 1, QStringLiteral("100"), DefaultAlt, &top, &bottom));
+    QCOMPARE(rgb(bottom), QStringLiteral("100,0,0"));
+    QVERIFY(RowPainter::rowGradientColors(0, 1, QStringLiteral("300,-4,255"), DefaultAlt, &top, &bottom));
+    QCOMPARE(rgb(bottom), QStringLiteral("255,0,255"));
+}
+
+void TestListFormats::sameAsLineByLineDrawing_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QColor>("alt");
+    QTest::newRow("even 20") << 64 << 20 << 0 << "" << DefaultAlt;
+    QTest::newRow("odd 20") << 135 << 20 << 1 << "" << DefaultAlt;
+    QTest::newRow("odd 66") << 66 << 66 << 7 << "" << DefaultAlt;
+    QTest::newRow("own 66") << 66 << 66 << 2 << "255,0,0" << DefaultAlt;
+    QTest::newRow("own grey 33") << 50 << 33 << 2 << "128,64,200" << DefaultAlt;
+    QTest::newRow("odd dark alt") << 12 << 7 << 1 << "" << QColor(20, 30, 239);
+    QTest::newRow("tiny 1x1") << 1 << 1 << 0 << "" << DefaultAlt;
+    QTest::newRow("2x2") << 2 << 2 << 1 << "" << DefaultAlt;
+}
+
+void TestListFormats::sameAsLineByLineDrawing()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, row);
+    QFETCH(QString, tag);
+    QFETCH(QColor, alt);
+    // On a larger canvas, offset, so that the pixels the lines put outside
+    // the cell (x = W, y = H) are compared as well.
+    QImage fast = blank(width + 12, height + 12);
+    QImage slow = fast;
+    {
+        QPainter p(&fast);
+        p.translate(3, 5);
+        paintRowBackground(p, width, height, row, row + 1, tag, alt);
+    }
+    {
+        QPainter p(&slow);
+        p.translate(3, 5);
+        referenceBackground(p, width, height, row, row + 1, tag, alt);
+    }
+    for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x)
+            if (fast.pixel(x, y) != slow.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x).arg(y).arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
+}
+
+void TestListFormats::paintingIsFast()
+{
+    // A full screen of cells: 10 columns by 40 rows of 66 pixels.
+    QImage img(1000, 66, QImage::Format_RGB32);
+    QPainter p(&img);
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 10; ++c) {
+            p.save();
+            p.translate(c * 100, 0);
+            paintRowBackground(p, 100, 66, r, 40, r % 3 ? QString() : QStringLiteral("200,100,50"),
+                               DefaultAlt);
+            p.restore();
+        }
+    QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestListFormats::coinTypeNameBaseline_data()
+{
+    QTest::addColumn<double>("textHeight");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("baseline");
+    QTest::newRow("17.3 in 20") << 17.3 << 20 << 16;  // t 17, h 1, trunc(18.3) - 2
+    QTest::newRow("15 in 20") << 15.0 << 20 << 15;    // h 2
+    QTest::newRow("15.9 in 66") << 15.9 << 66 << 38;  // h 25, trunc(40.9) - 2
+    QTest::newRow("25.6 in 20") << 25.6 << 20 << 21;  // h = trunc(-5 / 2) = -2
+}
+
+void TestListFormats::coinTypeNameBaseline()
+{
+    QFETCH(double, textHeight);
+    QFETCH(int, height);
+    QFETCH(int, baseline);
+    QCOMPARE(RowPainter::coinTypeNameBaseline(textHeight, height), baseline);
+}
+
+void TestListFormats::coinTypeNamePainting()
+{
+    auto paintName = [](const QString &cell) {
+        QImage img = blank(120, 20);
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        paintCoinTypeName(p, 20, cell);
+        return img;
+    };
+    const QImage empty = blank(120, 20);
+    QVERIFY(paintName(QStringLiteral("3")) != empty);
+    QVERIFY(paintName(QStringLiteral("7")) != empty);
+    QVERIFY(paintName(QString()) != empty);
+    QCOMPARE(paintName(QStringLiteral("9")), empty);
+    QCOMPARE(paintName(QStringLiteral("2.5")), empty);
+    // The same name as drawing it by hand at the baseline.
+    QImage expected = blank(120, 20);
+    {
+        QPainter p(&expected);
+        p.setPen(Qt::black);
+        const QFontMetricsF fm(p.font(), p.device());
+        p.drawText(QPoint(0, RowPainter::coinTypeNameBaseline(fm.height(), 20)), QStringLiteral("Dime"));
+    }
+    QCOMPARE(paintName(QStringLiteral("3")), expected);
+}
+
+QTEST_MAIN(TestListFormats)
+#include "tst_listformats.moc"

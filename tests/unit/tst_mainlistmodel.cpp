@@ -1,0 +1,288 @@
+// The main list's rows: cells, tags, headings, alignment, the RowID index
+// and the speed of a whole-list fill.
+#include "mainwindow/MainListModel.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+MainListModel::Row makeRow(int i)
+{
+    MainListModel::Row r;
+    r.cells[0] = QStringLiteral("Cat %1").arg(i % 7);
+    r.cells[1] = QString::number(1900 + i % 120);
+    r.cells[9] = QStringLiteral("comment %1").arg(i);
+    r.tag0 = QStringLiteral("RowID%1abc").arg(i);
+    r.tag1 = i % 5 ? QString() : QStringLiteral("255,0,0");
+    return r;
+}
+
+} // namespace
+
+class TestMainListModel : public QObject {
+    Q_OBJECT
+private slots:
+    void addSetAndReadCells();
+    void onlyTagsZeroAndOneAreKept();
+    void rowIdLookupIgnoresCase();
+    void lookupAfterRemoveRow();
+    void lookupAfterDeleteAllRows();
+    void lookupAfterRetagging();
+    void firstRowWinsOnDuplicateRowIDs();
+    void setRowRewritesInPlace();
+    void dataRolesAndHeadings();
+    void signalsForViews();
+    void setRowsOf100000IsFast();
+};
+
+void TestMainListModel::addSetAndReadCells()
+{
+    MainListModel m;
+    QCOMPARE(m.ListCount(), 0);
+    QCOMPARE(m.LastIndex(), -1);
+    m.AddRow(QStringLiteral("Cents"));
+    m.AddRow(QStringLiteral("Dimes"));
+    QCOMPARE(m.ListCount(), 2);
+    QCOMPARE(m.LastIndex(), 1);
+    QCOMPARE(m.rowCount(), 2);
+    QCOMPARE(m.columnCount(), 10);
+    QCOMPARE(m.Cell(0, 0), QStringLiteral("Cents"));
+    QCOMPARE(m.Cell(1, 0), QStringLiteral("Dimes"));
+    QCOMPARE(m.Cell(1, 5), QString());
+    m.SetCell(1, 5, QStringLiteral("1,234.50"));
+    m.SetCell(0, 9, QStringLiteral("nice"));
+    QCOMPARE(m.Cell(1, 5), QStringLiteral("1,234.50"));
+    QCOMPARE(m.Cell(0, 9), QStringLiteral("nice"));
+    QCOMPARE(m.rowAt(1).cells[5], QStringLiteral("1,234.50"));
+    // Out of range reads give "" and writes change nothing.
+    QCOMPARE(m.Cell(2, 0), QString());
+    QCOMPARE(m.Cell(0, 10), QString());
+    QCOMPARE(m.Cell(-1, 0), QString());
+    m.SetCell(5, 0, QStringLiteral("x"));
+    QCOMPARE(m.ListCount(), 2);
+    m.RemoveRow(0);
+    QCOMPARE(m.ListCount(), 1);
+    QCOMPARE(m.Cell(0, 0), QStringLiteral("Dimes"));
+    m.RemoveRow(7); // nothing
+    QCOMPARE(m.ListCount(), 1);
+}
+
+void TestMainListModel::onlyTagsZeroAndOneAreKept()
+{
+    MainListModel m;
+    m.AddRow(QString());
+    m.SetCellTag(0, 0, QStringLiteral("abc"));
+    m.SetCellTag(0, 1, QStringLiteral("10,20,30"));
+    m.SetCellTag(0, 2, QStringLiteral("ignored"));
+    QCOMPARE(m.CellTag(0, 0), QStringLiteral("abc"));
+    QCOMPARE(m.CellTag(0, 1), QStringLiteral("10,20,30"));
+    QCOMPARE(m.CellTag(0, 2), QString());
+    QCOMPARE(m.CellTag(0, 9), QString());
+    QCOMPARE(m.CellTag(3, 0), QString());
+    QCOMPARE(m.rowAt(0).tag0, QStringLiteral("abc"));
+    QCOMPARE(m.rowAt(0).tag1, QStringLiteral("10,20,30"));
+}
+
+void TestMainListModel::rowIdLookupIgnoresCase()
+{
+    MainListModel m;
+    for (int i = 0; i < 5; ++i) {
+        m.AddRow(QString::number(i));
+        m.SetCellTag(i, 0, QStringLiteral("AbC%1xYz").arg(i));
+    }
+    QCOMPARE(m.rowOfRowID(QStringLiteral("AbC3xYz")), 3);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("abc3xyz")), 3);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("ABC0XYZ")), 0);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("abc9xyz")), -1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("abc3xy")), -1);
+    QCOMPARE(m.rowOfRowID(QString()), -1);
+    // Rows added after a lookup are found too.
+    m.AddRow(QStringLiteral("5"));
+    m.SetCellTag(5, 0, QStringLiteral("late"));
+    QCOMPARE(m.rowOfRowID(QStringLiteral("LATE")), 5);
+}
+
+void TestMainListModel::lookupAfterRemoveRow()
+{
+    MainListModel m;
+    for (int i = 0; i < 6; ++i) {
+        m.AddRow(QString::number(i));
+        m.SetCellTag(i, 0, QStringLiteral("id%1").arg(i));
+    }
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id4")), 4);
+    m.RemoveRow(1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id1")), -1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id0")), 0);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id2")), 1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("ID4")), 3);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id5")), 4);
+    m.RemoveRow(4);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id5")), -1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id4")), 3);
+    m.RemoveRow(0);
+    m.RemoveRow(0);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id3")), 0);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id4")), 1);
+}
+
+void TestMainListModel::lookupAfterDeleteAllRows()
+{
+    MainListModel m;
+    for (int i = 0; i < 3; ++i) {
+        m.AddRow(QString::number(i));
+        m.SetCellTag(i, 0, QStringLiteral("id%1").arg(i));
+    }
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id2")), 2);
+    m.DeleteAllRows();
+    QCOMPARE(m.ListCount(), 0);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id2")), -1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id0")), -1);
+    m.AddRow(QStringLiteral("again"));
+    m.SetCellTag(0, 0, QStringLiteral("id2"));
+    QCOMPARE(m.rowOfRowID(QStringLiteral("ID2")), 0);
+}
+
+void TestMainListModel::lookupAfterRetagging()
+{
+    MainListModel m;
+    for (int i = 0; i < 4; ++i) {
+        m.AddRow(QString::number(i));
+        m.SetCellTag(i, 0, QStringLiteral("id%1").arg(i));
+    }
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id2")), 2);
+    m.SetCellTag(2, 0, QStringLiteral("new2"));
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id2")), -1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("NEW2")), 2);
+    m.SetCellTag(2, 0, QString());
+    QCOMPARE(m.rowOfRowID(QStringLiteral("new2")), -1);
+    QCOMPARE(m.rowOfRowID(QString()), 2); // the first row with an empty RowID
+}
+
+void TestMainListModel::firstRowWinsOnDuplicateRowIDs()
+{
+    MainListModel m;
+    for (int i = 0; i < 4; ++i)
+        m.AddRow(QString::number(i));
+    m.SetCellTag(3, 0, QStringLiteral("dup"));
+    QCOMPARE(m.rowOfRowID(QStringLiteral("dup")), 3);
+    m.SetCellTag(1, 0, QStringLiteral("DUP"));
+    QCOMPARE(m.rowOfRowID(QStringLiteral("dup")), 1);
+    m.SetCellTag(1, 0, QStringLiteral("other"));
+    QCOMPARE(m.rowOfRowID(QStringLiteral("dup")), 3);
+    QVector<MainListModel::Row> rows(3);
+    rows[0].tag0 = QStringLiteral("x");
+    rows[1].tag0 = QStringLiteral("y");
+    rows[2].tag0 = QStringLiteral("X");
+    m.setRows(rows);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("x")), 0);
+}
+
+void TestMainListModel::setRowRewritesInPlace()
+{
+    MainListModel m;
+    m.setRows({makeRow(0), makeRow(1), makeRow(2)});
+    QCOMPARE(m.rowOfRowID(QStringLiteral("rowid1ABC")), 1);
+    MainListModel::Row r = makeRow(1);
+    r.cells[5] = QStringLiteral("5.00");
+    r.tag0 = QStringLiteral("changed");
+    r.tag1 = QStringLiteral("1,2,3");
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    m.setRow(1, r);
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(m.ListCount(), 3);
+    QCOMPARE(m.Cell(1, 5), QStringLiteral("5.00"));
+    QCOMPARE(m.CellTag(1, 1), QStringLiteral("1,2,3"));
+    QCOMPARE(m.rowOfRowID(QStringLiteral("RowID1abc")), -1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("CHANGED")), 1);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("rowid2abc")), 2);
+}
+
+void TestMainListModel::dataRolesAndHeadings()
+{
+    MainListModel m;
+    m.AddRow(QStringLiteral("Cents"));
+    m.SetCell(0, 6, QStringLiteral("12.00"));
+    QCOMPARE(m.data(m.index(0, 0)).toString(), QStringLiteral("Cents"));
+    QCOMPARE(m.data(m.index(0, 6), Qt::DisplayRole).toString(), QStringLiteral("12.00"));
+    const auto alignment = [&](int column) {
+        return Qt::Alignment(m.data(m.index(0, column), Qt::TextAlignmentRole).toInt());
+    };
+    QCOMPARE(alignment(0), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(m.ColumnAlignment(9), Qt::AlignLeft | Qt::AlignVCenter);
+    m.SetColumnAlignment(6, Qt::AlignRight);
+    QCOMPARE(alignment(6), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(m.ColumnAlignment(6), Qt::AlignRight | Qt::AlignVCenter);
+    m.SetColumnAlignment(1, Qt::AlignHCenter | Qt::AlignTop);
+    QCOMPARE(alignment(1), Qt::AlignHCenter | Qt::AlignTop);
+    QVERIFY(!m.data(m.index(0, 0), Qt::DecorationRole).isValid());
+
+    QCOMPARE(m.Heading(3), QString());
+    m.SetHeading(3, QStringLiteral("Quantity"));
+    QCOMPARE(m.Heading(3), QStringLiteral("Quantity"));
+    QCOMPARE(m.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Quantity"));
+    QVERIFY(!m.headerData(0, Qt::Vertical).isValid());
+    QVERIFY(m.flags(m.index(0, 0)) & Qt::ItemIsSelectable);
+    QVERIFY(!(m.flags(m.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestMainListModel::signalsForViews()
+{
+    MainListModel m;
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy header(&m, &QAbstractItemModel::headerDataChanged);
+    m.AddRow(QStringLiteral("a"));
+    m.AddRow(QStringLiteral("b"));
+    QCOMPARE(inserted.count(), 2);
+    m.SetCell(1, 2, QStringLiteral("D"));
+    QCOMPARE(changed.count(), 1);
+    m.SetCell(1, 2, QStringLiteral("D")); // unchanged: no signal
+    QCOMPARE(changed.count(), 1);
+    m.SetCellTag(1, 1, QStringLiteral("1,2,3")); // the row's colour: whole row
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().at(0).value<QModelIndex>().column(), 0);
+    QCOMPARE(changed.last().at(1).value<QModelIndex>().column(), 9);
+    m.SetHeading(0, QStringLiteral("Category"));
+    QCOMPARE(header.count(), 1);
+    m.RemoveRow(0);
+    QCOMPARE(removed.count(), 1);
+    m.setRows({makeRow(1)});
+    m.DeleteAllRows();
+    QCOMPARE(reset.count(), 2);
+}
+
+void TestMainListModel::setRowsOf100000IsFast()
+{
+    QVector<MainListModel::Row> rows;
+    rows.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        rows.append(makeRow(i));
+    MainListModel m;
+    QElapsedTimer t;
+    t.start();
+    m.setRows(std::move(rows));
+    const qint64 fill = t.elapsed();
+    QCOMPARE(m.ListCount(), 100000);
+    QVERIFY2(fill < 100, qPrintable(QStringLiteral("setRows took %1 ms").arg(fill)));
+    t.restart();
+    QCOMPARE(m.rowOfRowID(QStringLiteral("ROWID99999ABC")), 99999);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("rowid0abc")), 0);
+    for (int i = 0; i < 100000; i += 997)
+        QCOMPARE(m.rowOfRowID(QStringLiteral("rowid%1ABC").arg(i)), i);
+    const qint64 lookups = t.elapsed();
+    QVERIFY2(lookups < 500, qPrintable(QStringLiteral("index and lookups took %1 ms").arg(lookups)));
+    // Removing rows keeps the answers right.
+    m.RemoveRow(0);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("rowid99999abc")), 99998);
+    QCOMPARE(m.rowOfRowID(QStringLiteral("rowid0abc")), -1);
+    QCOMPARE(m.Cell(0, 9), QStringLiteral("comment 1"));
+    QCOMPARE(m.CellTag(0, 1), QString());
+    QCOMPARE(m.CellTag(4, 1), QStringLiteral("255,0,0"));
+}
+
+QTEST_GUILESS_MAIN(TestMainListModel)
+#include "tst_mainlistmodel.moc"
