@@ -1,0 +1,272 @@
+// The shared routines of Module1: row keys, white made transparent, the
+// leading-number rule, the stored row colour, and the reliable delete.
+#include "app/Errors.h"
+#include "app/Module1.h"
+#include "app/ProjectPictures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestModule1 : public QObject {
+    Q_OBJECT
+private slots:
+    void rowUidHasTheFormOfAKey();
+    void rowUidsAreEvenlySpread();
+
+    void transparent_data();
+    void transparent();
+    void transparentKeepsEveryOtherPixelOfAProjectPicture_data();
+    void transparentKeepsEveryOtherPixelOfAProjectPicture();
+    void transparentOfNoPictureThrows();
+
+    void val_data();
+    void val();
+    void altGridHexRoundTrip_data();
+    void altGridHexRoundTrip();
+
+    void macDeleteBugDeletes_data();
+    void macDeleteBugDeletes();
+    void macDeleteBugGivesUpAfterHalfASecond();
+
+};
+
+void TestModule1::rowUidHasTheFormOfAKey()
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9A-Za-z]{128}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = Module1::CreateRowUID();
+        QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+        seen.insert(id);
+    }
+    QCOMPARE(seen.size(), 200);
+}
+
+void TestModule1::rowUidsAreEvenlySpread()
+{
+    // The kind (digit, capital, small letter) is drawn first, each a third of
+    // the time; then a character of that kind. So a given digit turns up
+    // 1/30 of the time and a given letter 1/78.
+    const int calls = 2000;
+    QHash<QChar, int> counts;
+    int digits = 0, capitals = 0, smalls = 0;
+    for (int i = 0; i < calls; ++i) {
+        for (const QChar c : Module1::CreateRowUID()) {
+            ++counts[c];
+            if (c.isDigit())
+                ++digits;
+            else if (c.isUpper())
+                ++capitals;
+            else
+                ++smalls;
+        }
+    }
+    const double total = 128.0 * calls;
+    for (const int n : {digits, capitals, smalls})
+        QVERIFY2(qAbs(n / total - 1.0 / 3) < 0.01, qPrintable(QStringLiteral("kind share %1").arg(n / total)));
+    QCOMPARE(counts.size(), 62);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double expected = total / (it.key().isDigit() ? 30 : 78);
+        QVERIFY2(qAbs(it.value() - expected) < 0.1 * expected,
+                 qPrintable(QStringLiteral("'%1' %2 times, about %3 expected").arg(it.key()).arg(it.value()).arg(expected)));
+    }
+}
+
+namespace {
+QImage whiteWithBlackMark()
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 5; x < 9; ++x)
+        for (int y = 2; y < 6; ++y)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    image.setPixel(0, 9, qRgb(254, 254, 254));
+    image.setPixel(19, 0, qRgb(255, 255, 254));
+    return image;
+}
+} // namespace
+
+void TestModule1::transparent_data()
+{
+    QTest::addColumn<QImage>("source");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRgb>("expected"); // ARGB of the result there
+
+    const QImage marked = whiteWithBlackMark();
+    QTest::newRow("white background") << marked << QPoint(0, 0) << qRgba(0, 0, 0, 0);
+    QTest::newRow("white background, far corner") << marked << QPoint(19, 9) << qRgba(0, 0, 0, 0);
+    QTest::newRow("black mark stays opaque") << marked << QPoint(6, 3) << qRgba(0, 0, 0, 255);
+    QTest::newRow("254 stays opaque") << marked << QPoint(0, 9) << qRgba(254, 254, 254, 255);
+    QTest::newRow("one channel below white stays") << marked << QPoint(19, 0) << qRgba(255, 255, 254, 255);
+
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::white);
+    QTest::newRow("1x1 white") << one << QPoint(0, 0) << qRgba(0, 0, 0, 0);
+
+    QImage halfWhite(2, 1, QImage::Format_ARGB32);
+    halfWhite.setPixel(0, 0, qRgba(255, 255, 255, 255));
+    halfWhite.setPixel(1, 0, qRgba(255, 255, 255, 0));
+    QTest::newRow("see-through white stays see-through") << halfWhite << QPoint(1, 0) << qRgba(0, 0, 0, 0);
+}
+
+void TestModule1::transparent()
+{
+    QFETCH(QImage, source);
+    QFETCH(QPoint, at);
+    QFETCH(QRgb, expected);
+    const QImage before = source.copy();
+    const QImage result = Module1::Transparent(source);
+    QCOMPARE(result.size(), source.size());
+    QVERIFY(result.hasAlphaChannel());
+    const QRgb got = result.pixel(at);
+    QCOMPARE(qAlpha(got), qAlpha(expected));
+    if (qAlpha(expected) > 0)
+        QCOMPARE(got, expected);
+    QCOMPARE(source, before);
+}
+
+void TestModule1::transparentKeepsEveryOtherPixelOfAProjectPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("aboutpic") << "aboutpic";
+    QTest::newRow("logo") << "QuorvaleLogo2x1";
+    QTest::newRow("button") << "Coinbutton16";
+}
+
+void TestModule1::transparentKeepsEveryOtherPixelOfAProjectPicture()
+{
+    QFETCH(QString, name);
+    const QImage &picture = ProjectPictures::picture(name);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.format(), QImage::Format_Indexed8); // kept as the palette picture it is stored as
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage result = Module1::Transparent(picture);
+    QCOMPARE(result.size(), picture.size());
+    int whites = 0;
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb in = source.pixel(x, y);
+            const QRgb out = result.pixel(x, y);
+            if (in == qRgba(255, 255, 255, 255)) {
+                ++whites;
+                QCOMPARE(qAlpha(out), 0);
+            } else if (qAlpha(in) == 255) {
+                QCOMPARE(out, in);
+            } else {
+                QVERIFY(qAbs(qAlpha(out) - qAlpha(in)) <= 1);
+            }
+        }
+    }
+    QVERIFY2(whites > 0, "the picture has a white background to make transparent");
+    // The kept picture itself is not changed.
+    QCOMPARE(ProjectPictures::picture(name).convertToFormat(QImage::Format_ARGB32), source);
+}
+
+void TestModule1::transparentOfNoPictureThrows()
+{
+    QVERIFY_THROWS_EXCEPTION(NilObjectException, Module1::Transparent(QImage()));
+}
+
+void TestModule1::val_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("integer") << "1909" << 1909.0;
+    QTest::newRow("decimal") << "12.50" << 12.5;
+    QTest::newRow("leading number") << "12abc" << 12.0;
+    QTest::newRow("negative with tail") << "-3.5x" << -3.5;
+    QTest::newRow("plus sign") << "+7" << 7.0;
+    QTest::newRow("leading blanks") << "  42 coins" << 42.0;
+    QTest::newRow("fraction only") << ".25" << 0.25;
+    QTest::newRow("thousands comma stops") << "1,000" << 1.0;
+    QTest::newRow("exponent") << "2e3" << 2000.0;
+    QTest::newRow("e without digits") << "2eagle" << 2.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("letters") << "abc" << 0.0;
+    QTest::newRow("sign only") << "-" << 0.0;
+    QTest::newRow("hex") << "&hFF" << 255.0;
+    QTest::newRow("hex small letters") << "&Hc0ffee" << double(0xc0ffee);
+    QTest::newRow("hex stops at non-digit") << "&h1g" << 1.0;
+    QTest::newRow("hex without digits") << "&hzz" << 0.0;
+    QTest::newRow("money sign is no number") << "$12" << 0.0;
+}
+
+void TestModule1::val()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(Module1::Val(text), expected);
+}
+
+void TestModule1::altGridHexRoundTrip_data()
+{
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("default") << QColor(239, 255, 239) << "EFFFEF";
+    QTest::newRow("blue has no leading zeros") << QColor(0, 0, 255) << "FF";
+    QTest::newRow("green") << QColor(0, 16, 0) << "1000";
+    QTest::newRow("black") << QColor(0, 0, 0) << "0";
+    QTest::newRow("white") << QColor(255, 255, 255) << "FFFFFF";
+    QTest::newRow("mixed") << QColor(1, 2, 3) << "10203";
+}
+
+void TestModule1::altGridHexRoundTrip()
+{
+    QFETCH(QColor, color);
+    QFETCH(QString, hex);
+    QCOMPARE(Module1::AltGridHex(color), hex);
+    QCOMPARE(Module1::AltGridFromHex(hex).rgba(), color.rgba());
+}
+
+void TestModule1::macDeleteBugDeletes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("plain file") << "picture.jpg" << false;
+    QTest::newRow("hidden file") << ".picture.jpg" << false;
+    QTest::newRow("read-only file") << "locked.png" << true;
+}
+
+void TestModule1::macDeleteBugDeletes()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, readOnly);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("picture bytes");
+    file.close();
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    QElapsedTimer clock;
+    clock.start();
+    Module1::MacDeleteBug(path);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(clock.elapsed() < 400);
+}
+
+void TestModule1::macDeleteBugGivesUpAfterHalfASecond()
+{
+    // A folder with something in it cannot be deleted as a file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    QElapsedTimer clock;
+    clock.start();
+    Module1::MacDeleteBug(path);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY2(elapsed >= 490 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY_THROWS_EXCEPTION(NilObjectException, Module1::MacDeleteBug(QString()));
+}
+
+QTEST_GUILESS_MAIN(TestModule1)
+#include "tst_module1.moc"
