@@ -1,0 +1,109 @@
+// The program's file types: the eight records, the type of a file by its
+// name, and the dialog filters made from display names.
+#include "app/FileTypes.h"
+
+#include <QTest>
+
+class TestFileTypes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void records_data();
+    void records();
+    void typeOf_data();
+    void typeOf();
+    void filterOffersEveryNamedType_data();
+    void filterOffersEveryNamedType();
+};
+
+void TestFileTypes::initTestCase() { FileTypes::_Initialize(); }
+
+void TestFileTypes::records_data()
+{
+    QTest::addColumn<int>("index"); // in the order of registration
+    QTest::addColumn<QStringList>("fields"); // name, extensions, Mac type, creator, MIME, UTI, conforms to
+
+    QTest::newRow("coin database") << 0 << QStringList{"Tallomint Coin DB", ".rdb2", "", "", "", "", ""};
+    QTest::newRow("CSV") << 1 << QStringList{"CSV", ".csv", "", "", "", "", ""};
+    QTest::newRow("HTML") << 2 << QStringList{"HTML", ".html", "HTML", "", "", "", ""};
+    QTest::newRow("TXT") << 3 << QStringList{"TXT", ".txt", "text", "", "", "", ""};
+    QTest::newRow("XML") << 4 << QStringList{"XML", ".xml", "text", "", "", "", ""};
+    QTest::newRow("PNG") << 5 << QStringList{"image/png", ".png", "PNGf", "ogle", "", "public.png", "public.image"};
+    QTest::newRow("JPEG") << 6
+                          << QStringList{"image/jpeg", ".jfif;.jpe;.jpeg;.jpg", "JPEG", "prvw", "", "public.jpeg",
+                                         "public.image"};
+    QTest::newRow("BMP") << 7 << QStringList{"image/x-bmp", ".bmp", "BMPf", "ogle", "", "com.microsoft.bmp", ""};
+}
+
+void TestFileTypes::records()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, fields);
+    const QList<const FileType *> all = FileTypes::all();
+    QCOMPARE(all.size(), 8);
+    const FileType *t = all.at(index);
+    QCOMPARE((QStringList{t->displayName, t->extensions, t->macType, t->macCreator, t->mimeType, t->uti,
+                          t->conformsTo}),
+             fields);
+    QVERIFY(t->imported);
+    QCOMPARE(QString(*t), fields.first());
+    // Each accessor hands out the same record every time.
+    const QList<const FileType *> accessors{FileTypes::RDB(), FileTypes::CSV(), FileTypes::HTML(), FileTypes::TXT(),
+                                            FileTypes::XML(), FileTypes::Png(), FileTypes::Jpeg(), FileTypes::Bmp()};
+    QCOMPARE(accessors.at(index), t);
+}
+
+void TestFileTypes::typeOf_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("type");
+    QTest::newRow(".rdb2") << "/home/ann/My Coin Database.rdb2" << "Tallomint Coin DB";
+    QTest::newRow(".RDB2") << "/home/ann/COINS.RDB2" << "Tallomint Coin DB";
+    QTest::newRow(".csv") << "/home/ann/coins.csv" << "CSV";
+    QTest::newRow(".jfif") << "front.jfif" << "image/jpeg";
+    QTest::newRow(".jpe") << "front.jpe" << "image/jpeg";
+    QTest::newRow(".jpeg") << "front.jpeg" << "image/jpeg";
+    QTest::newRow(".jpg") << "front.JPG" << "image/jpeg";
+    QTest::newRow(".bmp") << "back.bmp" << "image/x-bmp";
+    QTest::newRow("last extension counts") << "/tmp/coins.rdb2.csv" << "CSV";
+    QTest::newRow("old database form") << "/home/ann/coins.rdb" << "";
+    QTest::newRow("unknown extension") << "/home/ann/letter.doc" << "";
+    QTest::newRow("no extension") << "/home/ann/rdb2" << "";
+    QTest::newRow("extension alone is no name") << "/home/ann/.rdb2" << "";
+}
+
+void TestFileTypes::typeOf()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, type);
+    QCOMPARE(FileTypes::typeOf(file), type);
+}
+
+void TestFileTypes::filterOffersEveryNamedType_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QStringList>("patterns"); // of the filter entry offered first
+    QTest::newRow("coin database") << "Tallomint Coin DB" << QStringList{"*.rdb2"};
+    QTest::newRow("import: CSV;TXT") << "CSV;TXT" << QStringList{"*.csv", "*.txt"};
+    QTest::newRow("pictures") << "image/png;image/jpeg;image/x-bmp"
+                              << QStringList{"*.png", "*.jfif", "*.jpe", "*.jpeg", "*.jpg", "*.bmp"};
+}
+
+void TestFileTypes::filterOffersEveryNamedType()
+{
+    QFETCH(QString, names);
+    QFETCH(QStringList, patterns);
+    const QStringList entries = FileTypes::qtFilter(names).split(QStringLiteral(";;"));
+    QVERIFY(!entries.isEmpty());
+    // The first entry, the one a dialog selects, offers all the named types at once.
+    const QString first = entries.first();
+    const int open = first.lastIndexOf(QLatin1Char('('));
+    QVERIFY(open > 0 && first.endsWith(QLatin1Char(')')));
+    QStringList offered = first.mid(open + 1, first.size() - open - 2).split(QLatin1Char(' '));
+    offered.sort();
+    patterns.sort();
+    QCOMPARE(offered, patterns);
+}
+
+QTEST_GUILESS_MAIN(TestFileTypes)
+#include "tst_filetypes.moc"
