@@ -18,8 +18,9 @@ public:
     // Runs the whole program: start-up, the document given, the event loop.
     int run(const QString &document);
 
-    void CreateCoinTypes(QStringList &names);
-    void GetCoinTypesDB();
+    static void CreateCoinTypes(QStringList &names);
+    // Reloads the category names from the open database.
+    static void GetCoinTypesDB();
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -36,4 +37,3 @@ protected:
     bool event(QEvent *event) override;
 };
 
-// The shared main-window accessor used by the shell; it is the main window.

@@ -1,7 +1,7 @@
 #pragma once
 // The texts the main list shows for stored values: money, the share of
-// finds, category names and coin-type names (Parts 2.103, 2.104, 2.203,
-// 2.204). Plain functions of the core library.
+// finds, category names and coin-type names. Plain functions of the core
+// library.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>

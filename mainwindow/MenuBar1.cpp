@@ -41,6 +41,8 @@ QAction *appendItem(QMenu *menu, const QString &name, const QString &text,
     auto *a = new QAction(text, menu);
     a->setObjectName(name);
     a->setShortcut(shortcut);
+    // A shortcut acts in the window that shows the bar, never from another window.
+    a->setShortcutContext(Qt::WindowShortcut);
     a->setMenuRole(role);
     menu->addAction(a);
     return a;

@@ -1,5 +1,5 @@
 #pragma once
-// The painting of the main list's rows (Part 2.104): the gradient background
+// The painting of the main list's rows: the gradient background
 // of every cell with its border lines, and the coin-type names of the search
 // list. Core library: a QPainter on any device, (0,0) at the cell's top-left.
 #include <QColor>
@@ -30,7 +30,7 @@ int coinTypeNameBaseline(double textHeight, int height);
 
 } // namespace RowPainter
 
-// The background of one cell of the main list (Part 2.104, steps 1 to 5):
+// The background of one cell of the main list:
 // nothing for a row beyond the last; else the gradient lines y = H down to 0,
 // each from (0,y) to (W,y), then the dark bottom and right border lines and
 // the light top and left ones. Antialiasing is off. The gradient is drawn as

@@ -1,17 +1,86 @@
 #include "mainwindow/Window1.h"
 
 #include "app/App.h"
+#include "app/Errors.h"
+#include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/ProjectPictures.h"
+#include "app/Prompts.h"
+#include "app/frmAbout.h"
+#include "app/frmCreateDB.h"
+#include "mainwindow/BusyWheel.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/ListFormats.h"
+#include "mainwindow/ListQueries.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/MenuEnabling.h"
+#include "mainwindow/RowPainter.h"
+#include "mainwindow/Toolbar1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 
 namespace {
 Window1 *g_window = nullptr;
+
+const QString DefaultColumnWidths = QStringLiteral("135,50,50,55,55,64,64,66,66,1*");
+const int DesignWidth = 775;
+const int DesignHeight = 523;
+
+// How a control keeps its distance to the window's edges when it is resized.
+enum Follows { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+QString setting(const QString &section, const QString &key, int *length = nullptr)
+{
+    QString value;
+    int n = 0;
+    if (Module1::myINI)
+        n = Module1::myINI->GetPreference(section, key, value);
+    if (length)
+        *length = n;
+    return value;
 }
+
+void storeSetting(const QString &section, const QString &key, const QString &value)
+{
+    if (!Module1::myINI)
+        throw NilObjectException(QStringLiteral("No settings file."), QStringLiteral("Window1"));
+    Module1::myINI->SetPreference(section, key, value);
+}
+
+QIcon iconOf(const QImage &picture)
+{
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+}
+} // namespace
+
+// ------------------------------------------------------------ the instance
 
 Window1::Window1()
 {
     setObjectName(QStringLiteral("Window1"));
-    setWindowTitle(QStringLiteral("Tallomint - Collection"));
-    resize(760, 445);
+    CreateControls();
+    ListBox1_Open();
+    AddMenuHandlers();
 }
 
 Window1::~Window1()
@@ -24,7 +93,6 @@ Window1 *Window1::instance()
 {
     if (!g_window) {
         g_window = new Window1();
-        g_window->setAttribute(Qt::WA_DeleteOnClose, false);
         g_window->Event_Open();
     }
     return g_window;
@@ -34,22 +102,753 @@ bool Window1::exists() { return g_window != nullptr; }
 
 void Window1::destroyInstance()
 {
-    delete g_window;
+    Window1 *window = g_window;
     g_window = nullptr;
+    delete window;
+}
+
+// ---------------------------------------------------------------- controls
+
+void Window1::CreateControls()
+{
+    setMenuBar(MenuBar1::instance());
+    setWindowTitle(QStringLiteral("Tallomint - Collection"));
+    setMinimumSize(350, 150);
+    setMaximumSize(32000, 32000);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    setCentralWidget(m_content);
+
+    ListBox1 = new ::ListBox1(m_content);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->SetDefaultRowHeight(66);
+    QFont listFont = ListBox1->font();
+    listFont.setPixelSize(12);
+    ListBox1->setFont(listFont);
+    ListBox1->cellBackgroundPaint = [this](QPainter &g, const QRect &r, int row, int col) {
+        return ListBox1_CellBackgroundPaint(g, r, row, col);
+    };
+    ListBox1->cellTextPaint = [this](QPainter &g, const QRect &r, int row, int col) {
+        return ListBox1_CellTextPaint(g, r, row, col);
+    };
+
+    PopupMenu1 = new QComboBox(m_content);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QFont twelve = PopupMenu1->font();
+    twelve.setPixelSize(12);
+    PopupMenu1->setFont(twelve);
+    PopupMenu1->setMaxVisibleItems(30);
+    connect(PopupMenu1, qOverload<int>(&QComboBox::currentIndexChanged), this, &Window1::PopupMenu1_Change);
+
+    StaticText1 = new QLabel(QStringLiteral("Category:"), m_content);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setFont(twelve);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Show Pictures"), m_content);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setFont(twelve);
+    CheckBox1->setChecked(true);
+    connect(CheckBox1, &QCheckBox::toggled, this, &Window1::CheckBox1_Action);
+
+    auto makeButton = [this](const char *name, const QString &caption, const QImage &icon) {
+        auto *button = new QToolButton(m_content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(iconOf(icon));
+        button->setText(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    BevelButton1 = makeButton("BevelButton1", QStringLiteral("Chart"), ProjectPictures::chartbutton16());
+    BevelButton1->setVisible(false);
+    BevelButton2 = makeButton("BevelButton2", QStringLiteral("Add Coin(s)"), ProjectPictures::Coinbutton16());
+    BevelButton3 = makeButton("BevelButton3", QStringLiteral("Update Searched Values"),
+                              ProjectPictures::AddCoinbutton16());
+    BevelButton3->setVisible(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1);
+
+    ProgressWheel1 = new BusyWheel(m_content);
+    ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
+
+    Toolbar11 = new Toolbar1(this);
+    Toolbar11->setObjectName(QStringLiteral("Toolbar11"));
+    addToolBar(Qt::TopToolBarArea, Toolbar11);
+    connect(Toolbar11, &Toolbar1::itemPressed, this, &Window1::Toolbar11_Action);
+
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(1);
+    Timer3->setSingleShot(true);
+
+    ProgressBar1 = new QProgressBar(m_content);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setVisible(false);
+
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Event_EnableMenuItems(); });
+
+    // The design size is that of the content; the toolbar and menu bar come on top.
+    resize(DesignWidth, DesignHeight + menuBar()->sizeHint().height() + Toolbar11->sizeHint().height());
+    layoutControls();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center() - rect().center());
+    }
+}
+
+void Window1::layoutControls()
+{
+    if (!m_content)
+        return;
+    const int dw = m_content->width() - DesignWidth;
+    const int dh = m_content->height() - DesignHeight;
+    auto place = [dw, dh](QWidget *w, int x, int y, int width, int height, int follows) {
+        if (!w)
+            return;
+        if ((follows & Left) && (follows & Right))
+            width += dw;
+        else if (follows & Right)
+            x += dw;
+        if ((follows & Top) && (follows & Bottom))
+            height += dh;
+        else if (follows & Bottom)
+            y += dh;
+        w->setGeometry(x, y, qMax(0, width), qMax(0, height));
+    };
+    place(ListBox1, 7, 34, 761, 445, Left | Top | Right | Bottom);
+    place(PopupMenu1, 77, 5, 161, 20, Left | Top);
+    place(StaticText1, 7, 5, 65, 20, Left | Top);
+    place(CheckBox1, 655, 5, 113, 20, Right | Top);
+    place(BevelButton1, 699, 4, 69, 25, Right | Top);
+    place(BevelButton2, 645, 491, 123, 25, Right | Bottom);
+    place(BevelButton3, 438, 491, 195, 25, Right | Bottom);
+    place(ProgressWheel1, 248, 7, 16, 16, Left | Top);
+    place(ProgressBar1, 283, 5, 360, 20, Left | Top | Right);
+}
+
+void Window1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutControls();
+}
+
+void Window1::setAddButtonIcon(const QImage &picture)
+{
+    BevelButton2->setIcon(picture.isNull() ? QIcon() : iconOf(Module1::Transparent(picture)));
+}
+
+QAction *Window1::menuItem(const QString &name) const { return MenuBar1::instance()->item(name); }
+
+void Window1::checkViewItem(const QString &name)
+{
+    for (const char *item : {"mnuViewCollection", "mnuViewWishList", "mnuViewSearch"}) {
+        if (QAction *action = menuItem(QString::fromLatin1(item)))
+            action->setChecked(name == QLatin1String(item));
+    }
+}
+
+// ------------------------------------------------------- opening, closing
+
+void Window1::ListBox1_Open()
+{
+    Module1::gViewType = ViewType::Collection;
+    ListHeadings();
 }
 
 void Window1::Event_Open()
 {
+    int length = 0;
+    QString value = setting(QStringLiteral("Pictures"), QStringLiteral("Show"), &length);
+    CheckBox1->setChecked(length > 0 ? int(Module1::Val(value)) != 0 : true);
+
     if (!Module1::isOpeningFromAppOpen)
         OpenDB();
+
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1024, 768);
+    QRect frame = geometry();
+    value = setting(QStringLiteral("Window"), QStringLiteral("Top"), &length);
+    if (length > 0) {
+        const int n = int(Module1::Val(value));
+        if (n >= 0 && n < screen.height())
+            frame.moveTop(n);
+    }
+    value = setting(QStringLiteral("Window"), QStringLiteral("Left"), &length);
+    if (length > 0) {
+        const int n = int(Module1::Val(value));
+        if (n >= 0 && n < screen.width())
+            frame.moveLeft(n);
+    }
+    value = setting(QStringLiteral("Window"), QStringLiteral("Width"), &length);
+    if (length > 0 && int(Module1::Val(value)) >= 760)
+        frame.setWidth(int(Module1::Val(value)));
+    value = setting(QStringLiteral("Window"), QStringLiteral("Height"), &length);
+    if (length > 0 && int(Module1::Val(value)) >= 445)
+        frame.setHeight(int(Module1::Val(value)));
+    setGeometry(frame);
+    layoutControls();
+
+    ListBox1->SetColumnWidths(GetCoinListColumnWidths());
+}
+
+void Window1::closeEvent(QCloseEvent *event)
+{
+    Event_Close();
+    QMainWindow::closeEvent(event);
+}
+
+void Window1::Event_Close()
+{
+    storeSetting(QStringLiteral("Pictures"), QStringLiteral("Show"),
+                 CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (Module1::gViewType == ViewType::Collection)
+        storeSetting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), ListBox1->ColumnWidths());
+    const QRect frame = geometry();
+    storeSetting(QStringLiteral("Window"), QStringLiteral("Top"), QString::number(frame.top()));
+    storeSetting(QStringLiteral("Window"), QStringLiteral("Left"), QString::number(frame.left()));
+    storeSetting(QStringLiteral("Window"), QStringLiteral("Width"), QString::number(frame.width()));
+    storeSetting(QStringLiteral("Window"), QStringLiteral("Height"), QString::number(frame.height()));
 }
 
 void Window1::OpenDB()
 {
     if (!Module1::CoinDB || !Module1::CoinDB->connect()) {
         Module1::ShowMessageBox(QStringLiteral("Error opening Coin Database."), MessageIcon::Stop);
+        // No list may go on showing rows of a database that is not open.
+        rs.reset();
+        rsRowCount = 0;
+        ListBox1->DeleteAllRows();
         return;
     }
     Module1::Check4NeededTables();
-    App::instance()->GetCoinTypesDB();
+    App::GetCoinTypesDB();
+    FillCatList();
+    {
+        const QSignalBlocker blocker(PopupMenu1);
+        PopupMenu1->setCurrentIndex(0);
+    }
+    // Every opening shows the new database's collection, whatever view was shown.
+    ChoseCollection();
+    setAddButtonIcon(ProjectPictures::Coinbutton16());
+    const QImage update = ProjectPictures::AddCoinbutton16();
+    BevelButton3->setIcon(update.isNull() ? QIcon() : iconOf(Module1::Transparent(update)));
+}
+
+void Window1::CompactDatabase()
+{
+    ConfirmRequest request;
+    request.icon = MessageIcon::Question;
+    request.message = QStringLiteral(
+        "Compacting a large database may take a long time. Do you wish to compact the database now?");
+    request.actionText = QStringLiteral("Compact Database");
+    request.cancelText = QStringLiteral("Cancel");
+    if (Prompts::instance().confirm(request) != ConfirmResult::Action)
+        return;
+    if (!Module1::CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("CompactDatabase"));
+    const bool ok = Module1::CoinDB->execute(QStringLiteral("VACUUM"));
+    const QString failure = Module1::CoinDB->errorMessage();
+    if (Module1::gViewType == ViewType::Collection)
+        HandleListFilter();
+    else if (Module1::gViewType == ViewType::WishList)
+        FillWishListList();
+    if (ok)
+        Prompts::instance().messageBox(QStringLiteral("Compacting Complete."), MessageIcon::Note);
+    else
+        Prompts::instance().messageBox(QStringLiteral("The database could not be compacted: ") + failure,
+                                       MessageIcon::Stop);
+}
+
+// ------------------------------------------------- filter and list queries
+
+void Window1::FillCatList()
+{
+    const QSignalBlocker blocker(PopupMenu1);
+    PopupMenu1->clear();
+    QStringList names;
+    myGroupCats.clear();
+    if (Module1::CoinDB) {
+        if (auto groups = Module1::CoinDB->select(QStringLiteral("SELECT grpName, grpCats FROM Groupings"))) {
+            for (; !groups->eof(); groups->moveNext()) {
+                names << groups->field(0);
+                myGroupCats << groups->field(1);
+            }
+        }
+    }
+    PopupMenu1->addItems(ListQueries::filterRowTexts(Module1::gCoinTypes, names));
+    PopupMenu1->setCurrentIndex(-1);
+}
+
+void Window1::PopupMenu1_Change()
+{
+    if (Module1::gViewType == ViewType::Collection)
+        HandleListFilter();
+    else if (Module1::gViewType == ViewType::WishList)
+        FillWishListList();
+}
+
+void Window1::HandleListFilter()
+{
+    if (!Module1::CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("HandleListFilter"));
+    const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, PopupMenu1->currentIndex(),
+                                                      int(Module1::gCoinTypes.size()) - 1, myGroupCats);
+    rs = Module1::CoinDB->select(query.sql, query.params);
+    FillCoinList();
+}
+
+void Window1::FillCoinList()
+{
+    using namespace ListQueries;
+    rsRowCount = 0;
+    if (!rs) {
+        ListBox1->DeleteAllRows();
+        return;
+    }
+    QVector<MainListModel::Row> rows;
+    const bool dollar = Module1::UseDollarSign;
+    for (; !rs->eof(); rs->moveNext()) {
+        MainListModel::Row row;
+        row.cells[0] = CategoryName(rs->field(cCatIndex), Module1::gCoinTypes);
+        row.cells[1] = rs->field(cYear);
+        row.cells[2] = rs->field(cMint);
+        row.cells[3] = rs->field(cQuantity);
+        row.cells[4] = rs->field(cGrade);
+        row.cells[5] = MoneyDisplay(rs->field(cCost), dollar);
+        row.cells[6] = MoneyDisplay(rs->field(cEstValue), dollar);
+        row.cells[7] = QStringLiteral(" ");
+        row.cells[8] = QStringLiteral(" ");
+        row.cells[9] = rs->field(cComments);
+        row.tag0 = rs->field(cRowID);
+        row.tag1 = rs->field(cRowColor);
+        rows.append(std::move(row));
+    }
+    rsRowCount = int(rows.size());
+    ListBox1->listModel()->setRows(std::move(rows));
+}
+
+void Window1::FillCoinListColumns(int row, const RecordSet &record)
+{
+    const bool dollar = Module1::UseDollarSign;
+    ListBox1->SetCell(row, 1, record.field(QStringLiteral("Year")));
+    ListBox1->SetCell(row, 2, record.field(QStringLiteral("Mint")));
+    ListBox1->SetCell(row, 3, record.field(QStringLiteral("Quantity")));
+    ListBox1->SetCell(row, 4, record.field(QStringLiteral("Grade")));
+    ListBox1->SetCell(row, 5, MoneyDisplay(record.field(QStringLiteral("Cost")), dollar));
+    ListBox1->SetCell(row, 6, MoneyDisplay(record.field(QStringLiteral("EstValue")), dollar));
+    ListBox1->SetCell(row, 7, QStringLiteral(" "));
+    ListBox1->SetCell(row, 8, QStringLiteral(" "));
+    ListBox1->SetCell(row, 9, record.field(QStringLiteral("Comments")));
+    ListBox1->SetCellTag(row, 0, record.field(QStringLiteral("RowID")));
+    ListBox1->SetCellTag(row, 1, record.field(QStringLiteral("rowColor")));
+}
+
+void Window1::FillWishListList()
+{
+    using namespace ListQueries;
+    if (!Module1::CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("FillWishListList"));
+    const ListQuery query = forFilterRow(Table::WishList, PopupMenu1->currentIndex(),
+                                         int(Module1::gCoinTypes.size()) - 1, myGroupCats);
+    rs = Module1::CoinDB->select(query.sql, query.params);
+    if (!rs)
+        return; // the list keeps the rows it had
+    QVector<MainListModel::Row> rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        MainListModel::Row row;
+        row.cells[0] = CategoryName(rs->field(wCatIndex), Module1::gCoinTypes);
+        row.cells[1] = rs->field(wYear);
+        row.cells[2] = rs->field(wMint);
+        row.cells[9] = rs->field(wComments);
+        row.tag0 = rs->field(wRowID);
+        rows.append(std::move(row));
+    }
+    rsRowCount = int(rows.size());
+    ListBox1->listModel()->setRows(std::move(rows));
+}
+
+void Window1::FillSearchList()
+{
+    using namespace ListQueries;
+    if (!Module1::CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("FillSearchList"));
+    rs = Module1::CoinDB->select(searchQuery());
+    rsRowCount = 0;
+    if (!rs) {
+        ListBox1->DeleteAllRows();
+        return;
+    }
+    QVector<MainListModel::Row> rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        MainListModel::Row row;
+        row.cells[0] = rs->field(sDescription);
+        row.cells[1] = rs->field(sSearched);
+        row.cells[2] = rs->field(sFound);
+        row.cells[3] = PercentDisplay(row.cells[2], row.cells[1]);
+        row.cells[9] = rs->field(sCoinType);
+        row.tag0 = rs->field(sRowID);
+        rows.append(std::move(row));
+    }
+    rsRowCount = int(rows.size());
+    ListBox1->listModel()->setRows(std::move(rows));
+}
+
+void Window1::UpdateThisCoinRowID(const QString &rowId)
+{
+    if (!Module1::CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("UpdateThisCoinRowID"));
+    auto record = Module1::CoinDB->select(
+        QStringLiteral("SELECT RowID, Year, Mint, Quantity, Grade, Cost, EstValue, Comments, rowColor "
+                       "FROM Coins WHERE RowID = ?"),
+        {rowId});
+    const int row = rsRowCount < 1 ? -1 : RowID2RowIndex(rowId);
+    if (row < 0 || !record || record->eof()) {
+        HandleListFilter();
+        return;
+    }
+    FillCoinListColumns(row, *record);
+}
+
+int Window1::RowID2RowIndex(const QString &rowId) const { return ListBox1->listModel()->rowOfRowID(rowId); }
+
+QString Window1::GetCoinListColumnWidths() const
+{
+    int length = 0;
+    const QString value = setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), &length);
+    return length > 0 ? value : DefaultColumnWidths;
+}
+
+QString Window1::SearchTypeIndex2Name(qint64 index) { return ::SearchTypeIndex2Name(index); }
+
+// ------------------------------------------------------------------ views
+
+void Window1::ChoseCollection()
+{
+    DidHide = false;
+    ListBox1->ClearSortHeading();
+    checkViewItem(QStringLiteral("mnuViewCollection"));
+    setWindowTitle(QStringLiteral("Tallomint - Collection"));
+    CheckBox1->setVisible(true);
+    BevelButton1->setVisible(false);
+    setAddButtonIcon(ProjectPictures::Coinbutton16());
+    BevelButton3->setVisible(false);
+    Module1::gViewType = ViewType::Collection;
+    HandleListFilter();
+    ListHeadings();
+    Event_EnableMenuItems();
+}
+
+void Window1::ChoseWishList()
+{
+    DidHide = false;
+    ListBox1->ClearSortHeading();
+    checkViewItem(QStringLiteral("mnuViewWishList"));
+    setWindowTitle(QStringLiteral("Tallomint - Wish List"));
+    CheckBox1->setVisible(false);
+    BevelButton1->setVisible(false);
+    setAddButtonIcon(ProjectPictures::Coinbutton16());
+    BevelButton3->setVisible(false);
+    Module1::gViewType = ViewType::WishList;
+    ListBox1->setVisible(false);
+    FillWishListList();
+    ListHeadings();
+    ListBox1->setVisible(true);
+    ListBox1->SetMultipleSelection(true);
+    Event_EnableMenuItems();
+}
+
+void Window1::ChoseSearchStats()
+{
+    DidHide = false;
+    ListBox1->ClearSortHeading();
+    checkViewItem(QStringLiteral("mnuViewSearch"));
+    setWindowTitle(QStringLiteral("Tallomint - Searches"));
+    CheckBox1->setVisible(false);
+    BevelButton1->setVisible(true);
+    setAddButtonIcon(ProjectPictures::search16b());
+    BevelButton3->setVisible(true);
+    FillSearchList();
+    Module1::gViewType = ViewType::Searches;
+    ListHeadings();
+    Event_EnableMenuItems();
+}
+
+void Window1::ListHeadings()
+{
+    ListBox1->setVisible(false);
+    ListBox1->SetColumnAlignment(5, Qt::AlignLeft | Qt::AlignVCenter);
+    ListBox1->SetColumnAlignment(6, Qt::AlignLeft | Qt::AlignVCenter);
+    const int view = Module1::gViewType;
+    const bool pictures = CheckBox1->isChecked();
+    if (view == ViewType::Collection || view == ViewType::WishList || view == ViewType::Searches) {
+        const bool filter = view != ViewType::Searches;
+        StaticText1->setEnabled(filter);
+        PopupMenu1->setEnabled(filter);
+        BevelButton2->setText(filter ? QStringLiteral("Add Coin(s)") : QStringLiteral("Add Search"));
+        ListBox1->SetColumnsResizable(view == ViewType::Collection);
+    }
+    if (view == ViewType::Collection) {
+        const QStringList headings{QStringLiteral("Category"), QStringLiteral("Year"),     QStringLiteral("Mint"),
+                                   QStringLiteral("Quantity"), QStringLiteral("Grade"),    QStringLiteral("Cost"),
+                                   QStringLiteral("Value"),    QStringLiteral("Front"),    QStringLiteral("Back"),
+                                   QStringLiteral("Comments")};
+        for (int c = 0; c < headings.size(); ++c)
+            ListBox1->SetHeading(c, headings.at(c));
+        ListBox1->SetColumnWidths(GetCoinListColumnWidths());
+        ListBox1->SetColumnAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+        ListBox1->SetColumnAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+        const QString pictureWidth = pictures ? QStringLiteral("66") : QStringLiteral("0");
+        ListBox1->SetColumnWidth(7, pictureWidth);
+        ListBox1->SetColumnWidth(8, pictureWidth);
+        ListBox1->SetDefaultRowHeight(pictures ? 66 : 20);
+    } else if (view == ViewType::WishList) {
+        ListBox1->SetHeading(0, QStringLiteral("Category"));
+        ListBox1->SetHeading(1, QStringLiteral("Year"));
+        ListBox1->SetHeading(2, QStringLiteral("Mint"));
+        ListBox1->SetHeading(3, QStringLiteral("Comments"));
+        ListBox1->SetHeading(9, QStringLiteral("Comments"));
+        // The comments live in cell 9, which takes the rest.
+        ListBox1->SetColumnWidths(QStringLiteral("135,50,50,0,0,0,0,0,0,1*"));
+        ListBox1->SetDefaultRowHeight(20);
+    } else if (view == ViewType::Searches) {
+        const QStringList headings{QStringLiteral("Description"), QStringLiteral("Searched"),
+                                   QStringLiteral("Found"), QStringLiteral("Percent"),
+                                   QStringLiteral("Coin Type")};
+        for (int c = 0; c < headings.size(); ++c)
+            ListBox1->SetHeading(c, headings.at(c));
+        ListBox1->SetHeading(9, QStringLiteral("Coin Type"));
+        ListBox1->SetColumnWidths(QStringLiteral("125,70,70,70,0,0,0,0,0,1*"));
+        ListBox1->SetDefaultRowHeight(20);
+    }
+    ListBox1->setVisible(true);
+}
+
+void Window1::CheckBox1_Action()
+{
+    const bool on = CheckBox1->isChecked();
+    ListBox1->SetColumnWidth(7, on ? QStringLiteral("66") : QStringLiteral("0"));
+    ListBox1->SetColumnWidth(8, on ? QStringLiteral("66") : QStringLiteral("0"));
+    ListBox1->SetDefaultRowHeight(on ? 66 : 20);
+    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+// --------------------------------------------------------------- painting
+
+bool Window1::ListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
+{
+    paintRowBackground(g, cell.width(), cell.height(), row, ListBox1->ListCount(),
+                       row < ListBox1->ListCount() ? ListBox1->CellTag(row, 1) : QString(),
+                       Module1::AltGridColor);
+    return false;
+}
+
+bool Window1::ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, int column)
+{
+    try {
+        if (Module1::gViewType == ViewType::Collection && (column == 7 || column == 8)) {
+            const QImage &placeholder = ProjectPictures::NA();
+            if (!placeholder.isNull())
+                g.drawImage(QPoint(qMax(0, (cell.width() - placeholder.width()) / 2),
+                                   qMax(0, (cell.height() - placeholder.height()) / 2)),
+                            placeholder);
+            return false;
+        }
+        if (Module1::gViewType == ViewType::Searches && column == 9) {
+            paintCoinTypeName(g, cell.height(), ListBox1->Cell(row, 9));
+            return true;
+        }
+        return false;
+    } catch (const std::exception &e) {
+        // A failing paint is logged once; a modal box inside a paint would re-enter it.
+        if (!m_paintErrorLogged) {
+            m_paintErrorLogged = true;
+            qWarning().noquote() << "Error drawing coin picture:" << e.what();
+        }
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ menus
+
+void Window1::registerMenuHandler(const QString &name, std::function<bool()> handler)
+{
+    if (!m_handlers.contains(name))
+        m_handlerOrder << name;
+    m_handlers.insert(name, std::move(handler));
+}
+
+bool Window1::invokeMenuHandler(const QString &name)
+{
+    const auto it = m_handlers.constFind(name);
+    if (it == m_handlers.constEnd())
+        return false;
+    return it.value()();
+}
+
+void Window1::AddMenuHandlers()
+{
+    registerMenuHandler(QStringLiteral("mnuViewCollection"), [this] { return _mnuViewCollection_Action(); });
+    registerMenuHandler(QStringLiteral("mnuViewWishList"), [this] { return _mnuViewWishList_Action(); });
+    registerMenuHandler(QStringLiteral("mnuAbout"), [this] { return _mnuAbout_Action(); });
+    registerMenuHandler(QStringLiteral("mnuBackup"), [this] { return _mnuBackup_Action(); });
+    registerMenuHandler(QStringLiteral("mnuViewSearch"), [this] { return _mnuViewSearch_Action(); });
+    registerMenuHandler(QStringLiteral("mnuHelp"), [this] { return _mnuHelp_Action(); });
+    registerMenuHandler(QStringLiteral("mnuNewOpenCoinDB"), [this] { return _mnuNewOpenCoinDB_Action(); });
+    registerMenuHandler(QStringLiteral("mnuDefaultColumnWIdths"),
+                        [this] { return _mnuDefaultColumnWIdths_Action(); });
+
+    MenuBar1 *bar = MenuBar1::instance();
+    for (QAction *action : bar->allItems()) {
+        const QString name = action->objectName();
+        if (action->menu() || action->isSeparator() || name == QLatin1String("FileQuit"))
+            continue;
+        connect(action, &QAction::triggered, this, [this, name] { invokeMenuHandler(name); });
+    }
+    for (QMenu *menu : bar->findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToShow, this, &Window1::Event_EnableMenuItems);
+}
+
+void Window1::Event_EnableMenuItems()
+{
+    const MenuEnabling state = MenuEnabling::compute(Module1::gViewType, ListBox1->ListIndex(), DidHide);
+    auto set = [this](const char *name, bool enabled) {
+        if (QAction *action = menuItem(QString::fromLatin1(name)))
+            action->setEnabled(enabled);
+    };
+    set("mnuCoinCount", state.coinCount);
+    set("mnuSelectionRowColor", state.selectionRowColor);
+    set("mnuDefaultColumnWIdths", state.defaultColumnWidths);
+    set("mnuSearchChart", state.searchChart);
+    set("mnuHideSelection", state.hideSelection);
+    set("mnuUnhideAll", state.unhideAll);
+    set("mnuDeleteCoins", state.deleteItem);
+    set("mnuChangeType", state.changeType);
+    if (!state.deleteText.isEmpty())
+        if (QAction *action = menuItem(QStringLiteral("mnuDeleteCoins")))
+            action->setText(state.deleteText);
+}
+
+// --------------------------------------------------------------- commands
+
+bool Window1::_mnuViewCollection_Action()
+{
+    ChoseCollection();
+    return false;
+}
+
+bool Window1::_mnuViewWishList_Action()
+{
+    ChoseWishList();
+    return false;
+}
+
+bool Window1::_mnuViewSearch_Action()
+{
+    ChoseSearchStats();
+    return false;
+}
+
+void Window1::Toolbar11_Action(QAction *item)
+{
+    if (!item)
+        return;
+    const QString name = item->objectName();
+    if (name.compare(QLatin1String("ToolItem1"), Qt::CaseInsensitive) == 0)
+        ChoseCollection();
+    else if (name.compare(QLatin1String("ToolItem2"), Qt::CaseInsensitive) == 0)
+        ChoseWishList();
+    else if (name.compare(QLatin1String("ToolItem3"), Qt::CaseInsensitive) == 0)
+        ChoseSearchStats();
+}
+
+bool Window1::_mnuAbout_Action()
+{
+    frmAbout about(this);
+    about.exec();
+    return false;
+}
+
+QString Window1::helpFile()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+}
+
+bool Window1::_mnuHelp_Action()
+{
+    const QString file = helpFile();
+    if (!QFileInfo(file).isFile()) {
+        Module1::ShowMessageBox(QStringLiteral("Unable to locate help files."), MessageIcon::Stop);
+        return false;
+    }
+    Prompts::instance().openUrl(QUrl::fromLocalFile(file));
+    return false;
+}
+
+bool Window1::_mnuNewOpenCoinDB_Action()
+{
+    setVisible(false);
+    frmCreateDB chooser;
+    chooser.exec();
+    if (chooser.quitChosen())
+        return true; // the program is ending; the window stays hidden
+    setVisible(true);
+    if (Module1::CoinDB)
+        Module1::CoinDB->close();
+    OpenDB();
+    return true;
+}
+
+QString Window1::backupFileName(const QDate &date)
+{
+    return QStringLiteral("Coin Backup ") + QString::number(date.month()) + QString::number(date.day()) +
+           QString::number(date.year());
+}
+
+bool Window1::_mnuBackup_Action()
+{
+    if (!Module1::CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("_mnuBackup_Action"));
+    const QString target = Prompts::instance().saveFile(backupFileName(QDate::currentDate()),
+                                                        FileTypes::RDB()->displayName);
+    if (target.isEmpty())
+        return false;
+    const QString source = Module1::CoinDB->databaseFile();
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath() ||
+        QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
+        Module1::ShowMessageBox(QStringLiteral("The backup cannot replace the open coin database."), MessageIcon::Stop);
+        return false;
+    }
+    // Written beside the target and renamed into place: an existing backup is
+    // replaced only by a complete copy.
+    QFile in(source);
+    QSaveFile out(target);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.commit();
+    if (!ok)
+        out.cancelWriting();
+    Module1::ShowMessageBox(ok ? QStringLiteral("Backup Complete.")
+                               : QStringLiteral("Unable to back up the coin database."),
+                            ok ? MessageIcon::Note : MessageIcon::Stop);
+    return false;
+}
+
+bool Window1::_mnuDefaultColumnWIdths_Action()
+{
+    storeSetting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), DefaultColumnWidths);
+    ListBox1->SetColumnWidths(DefaultColumnWidths);
+    return true;
 }

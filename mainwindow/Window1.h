@@ -1,24 +1,131 @@
 #pragma once
+#include "app/CoinDatabase.h"
+
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+class BusyWheel;
+class ListBox1;
+class Toolbar1;
 
 // The main window: shows the collection, the wish list or the search
-// statistics of the open coin database.
+// statistics of the open coin database, filtered by category or group.
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
     // The one main window, made (and opened) on first use.
     static Window1 *instance();
-    // Whether the main window has been made (it is not made by asking).
+    // Whether the main window has been made (asking does not make it).
     static bool exists();
     // Drops the shared window (for tests).
     static void destroyInstance();
 
+    // Controls.
+    ::ListBox1 *ListBox1 = nullptr;
+    QComboBox *PopupMenu1 = nullptr;
+    QLabel *StaticText1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QToolButton *BevelButton1 = nullptr; // Chart
+    QToolButton *BevelButton2 = nullptr; // Add Coin(s) / Add Search
+    QToolButton *BevelButton3 = nullptr; // Update Searched Values
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    BusyWheel *ProgressWheel1 = nullptr;
+    Toolbar1 *Toolbar11 = nullptr;
+    QTimer *Timer3 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+
+    // Properties.
+    std::optional<RecordSet> rs;   // record set of the last list query
+    int rsRowCount = 0;            // how many rows that query gave
+    QList<int> Grid1ColumnWidths = QList<int>(9, 0);
+    bool DidHide = false;
+    QStringList myGroupCats;
+    int clickedRow = 0;
+    int clickedColumn = 0;
+    QList<int> Grid1ColumnWidthPixels = QList<int>(9, 0);
+
+    // Opening and closing.
     void Event_Open();
-    // Connects the coin database, brings its tables up to date and loads
-    // its categories and list.
+    void ListBox1_Open();
     void OpenDB();
+    void CompactDatabase();
+
+    // Filter and list queries.
+    void FillCatList();
+    void HandleListFilter();
+    void FillCoinList();
+    void FillWishListList();
+    void FillSearchList();
+    void PopupMenu1_Change();
+    void FillCoinListColumns(int row, const RecordSet &record);
+    void UpdateThisCoinRowID(const QString &rowId);
+    int RowID2RowIndex(const QString &rowId) const;
+    QString GetCoinListColumnWidths() const;
+    static QString SearchTypeIndex2Name(qint64 index);
+
+    // Views.
+    void ChoseCollection();
+    void ChoseWishList();
+    void ChoseSearchStats();
+    void ListHeadings();
+    void CheckBox1_Action();
+
+    // Painting.
+    bool ListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int column);
+    bool ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, int column);
+
+    // Menus.
+    void AddMenuHandlers();
+    // Registers (or replaces) the handler of a menu-item name.
+    void registerMenuHandler(const QString &name, std::function<bool()> handler);
+    // Runs the handler registered for the name; false when there is none.
+    bool invokeMenuHandler(const QString &name);
+    QStringList menuHandlerNames() const { return m_handlerOrder; }
+    void Event_EnableMenuItems();
+    QAction *menuItem(const QString &name) const;
+
+    // Commands.
+    bool _mnuViewCollection_Action();
+    bool _mnuViewWishList_Action();
+    bool _mnuViewSearch_Action();
+    bool _mnuAbout_Action();
+    bool _mnuHelp_Action();
+    bool _mnuNewOpenCoinDB_Action();
+    bool _mnuBackup_Action();
+    bool _mnuDefaultColumnWIdths_Action();
+    void Toolbar11_Action(QAction *item);
+
+    // The folder holding the help pages ("help" beside the program).
+    static QString helpFile();
+    static QString backupFileName(const QDate &date);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Window1();
     ~Window1() override;
+    void CreateControls();
+    void Event_Close();
+    void layoutControls();
+    void setAddButtonIcon(const QImage &picture);
+    void checkViewItem(const QString &name);
+
+    QHash<QString, std::function<bool()>> m_handlers;
+    QStringList m_handlerOrder;
+    bool m_paintErrorLogged = false;
+    QWidget *m_content = nullptr;
 };

@@ -1,5 +1,5 @@
 // The main list's formats (money, share of finds, category and coin-type
-// names) and its row painting (Parts 2.103, 2.104, 2.203, 2.204).
+// names) and its row painting.
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/RowPainter.h"
 
@@ -36,7 +36,7 @@ QImage render(int w, int h, int row, int rowCount, const QString &tag,
     return img;
 }
 
-// Part 2.104's background as told: H + 1 lines, then the four border lines.
+// The background drawn the slow, plain way: H + 1 lines, then the four border lines.
 void referenceBackground(QPainter &g, int W, int H, int row, int rowCount, const QString &tag,
                          const QColor &alt)
 {

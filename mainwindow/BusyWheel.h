@@ -1,0 +1,22 @@
+#pragma once
+// A small spinning wheel that shows the program is busy in the background.
+#include <QWidget>
+
+class QTimer;
+
+class BusyWheel : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyWheel(QWidget *parent = nullptr);
+    void start();
+    void stop();
+    bool isSpinning() const { return m_spinning; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTimer *m_timer;
+    int m_angle = 0;
+    bool m_spinning = false;
+};

@@ -1,0 +1,95 @@
+#include "mainwindow/ListQueries.h"
+
+#include "app/Module1.h"
+
+namespace ListQueries {
+
+namespace {
+const QChar FieldMark(0x00BB);
+
+QString head(Table table)
+{
+    if (table == Table::Coins)
+        return QStringLiteral("SELECT RowID, CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, "
+                              "Comments, rowColor FROM Coins");
+    return QStringLiteral("SELECT RowID, CatIndex, Year, Mint, Comments FROM WishList");
+}
+
+const QString Tail = QStringLiteral(" ORDER BY CatIndex, Year");
+
+bool readsAsNumber(const QString &item)
+{
+    const QString t = item.trimmed();
+    int i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    if (i < t.size() && t.at(i) == QLatin1Char('.'))
+        ++i;
+    return i < t.size() && t.at(i).isDigit();
+}
+} // namespace
+
+QStringList filterRowTexts(const QStringList &coinTypes, const QStringList &groupNames)
+{
+    QStringList rows{QStringLiteral("All"), QStringLiteral("All Coins"), QStringLiteral("All Currency")};
+    for (int i = 1; i < coinTypes.size(); ++i)
+        rows << coinTypes.at(i);
+    for (const QString &name : groupNames)
+        rows << QStringLiteral("Group - ") + name;
+    return rows;
+}
+
+QList<int> groupCategories(const QString &grpCats)
+{
+    QStringList items = grpCats.split(FieldMark);
+    // The text behind the last mark is not an item.
+    if (!items.isEmpty() && items.last().isEmpty())
+        items.removeLast();
+    QList<int> categories;
+    for (int i = 0; i < items.size(); ++i) {
+        if (i == 0 || readsAsNumber(items.at(i)))
+            categories << int(Module1::Val(items.at(i))) + 1;
+    }
+    if (categories.size() == 1 && items.size() == 1 && items.first().trimmed().isEmpty())
+        categories.clear(); // nothing ticked
+    return categories;
+}
+
+ListQuery forFilterRow(Table table, int row, int lastCategory, const QStringList &groupCats)
+{
+    ListQuery query;
+    if (row < 3) {
+        query.sql = head(table);
+        if (row == 1) {
+            query.sql += QStringLiteral(" WHERE CatIndex < ?");
+            query.params << FirstCurrencyCategory;
+        } else if (row == 2) {
+            query.sql += QStringLiteral(" WHERE CatIndex >= ?");
+            query.params << FirstCurrencyCategory;
+        }
+    } else if (row <= lastCategory + 2) {
+        query.sql = head(table) + QStringLiteral(" WHERE CatIndex = ?");
+        query.params << row - 2;
+    } else {
+        const QList<int> categories = groupCategories(groupCats.value(row - lastCategory - 3));
+        QStringList terms;
+        for (int category : categories) {
+            terms << QStringLiteral("CatIndex = ?");
+            query.params << category;
+        }
+        if (terms.isEmpty()) {
+            query.listsNothing = true;
+            terms << QStringLiteral("0");
+        }
+        query.sql = head(table) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR "));
+    }
+    query.sql += Tail;
+    return query;
+}
+
+QString searchQuery()
+{
+    return QStringLiteral("SELECT RowID, Description, Searched, Found, CoinType FROM SearchStats");
+}
+
+} // namespace ListQueries

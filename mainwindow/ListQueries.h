@@ -1,0 +1,44 @@
+#pragma once
+// The category filter's rows and the list queries they stand for. The list
+// queries read only the columns the list shows, never the pictures, and
+// carry every value as a bound parameter.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+struct ListQuery {
+    QString sql;
+    QVariantList params;
+    bool listsNothing = false; // a grouping without categories
+};
+
+namespace ListQueries {
+
+enum class Table { Coins, WishList };
+
+// Columns of the collection rows, in this order.
+enum CoinColumn { cRowID, cCatIndex, cYear, cMint, cQuantity, cGrade, cCost, cEstValue, cComments, cRowColor };
+// Columns of the wish-list rows, in this order.
+enum WishColumn { wRowID, wCatIndex, wYear, wMint, wComments };
+// Columns of the search rows, in this order.
+enum SearchColumn { sRowID, sDescription, sSearched, sFound, sCoinType };
+
+// The first paper-money category: "All Coins" lists the categories below it.
+constexpr int FirstCurrencyCategory = 32;
+
+// The filter rows: "All", "All Coins", "All Currency", each category, then
+// "Group - " and each grouping's name.
+QStringList filterRowTexts(const QStringList &coinTypes, const QStringList &groupNames);
+
+// The category numbers a grouping's grpCats stands for: the first item
+// always (a non-number counts as category 1), further items when they read
+// as numbers. Empty when the grouping has no items.
+QList<int> groupCategories(const QString &grpCats);
+
+// The statement of a filter row. lastCategory is the last index of the
+// category list; groupCats holds the grpCats of each group row in order.
+ListQuery forFilterRow(Table table, int row, int lastCategory, const QStringList &groupCats);
+
+QString searchQuery();
+
+} // namespace ListQueries

@@ -1,0 +1,551 @@
+// The main window: views, saved state, menus, painting, opening and
+// compacting, help and backup, driven through its own methods and widgets.
+#include "ScriptedPrompts.h"
+#include "TestDatabases.h"
+#include "app/Categories.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Window1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+class TestWindow1 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsOnTheCollection();
+    void viewSetUp_data();
+    void viewSetUp();
+    void switchingBackRestoresStoredWidthsAndHiddenRows();
+    void filterRowSurvivesViewSwitch();
+    void showPicturesToggle();
+    void savedStateRestore_data();
+    void savedStateRestore();
+    void closeWritesSettings_data();
+    void closeWritesSettings();
+    void menuEnablingFollowsViewAndSelection();
+    void paintsRowColoursOnScreen();
+    void coinTypeNamesDrawnInSearchView();
+    void openDbFailureEmptiesTheList();
+    void openDbShowsTheCollectionOfTheNewDatabase();
+    void compactDatabase_data();
+    void compactDatabase();
+    void updateOneRowInPlace();
+    void helpFileMissing();
+    void backup();
+    void defaultColumnWidths();
+
+private:
+    Window1 *openWindow();
+    QString ini() const { return m_folders->path(QStringLiteral("coin2.ini")); }
+    QString setting(const QString &section, const QString &key) const;
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    QString m_db;
+    QStringList m_rowIds;
+};
+
+void TestWindow1::initTestCase() { FileTypes::_Initialize(); }
+
+void TestWindow1::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    Module1::ResetGlobals();
+    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    Module1::AltGridColor = Module1::DefaultAltGridColor;
+    Module1::UseDollarSign = true;
+    Module1::myINI = std::make_unique<iniClass>(ini());
+    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
+    TestDatabases::make(m_db, TestDatabases::Form::Current);
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    m_rowIds.clear();
+    m_rowIds << TestDatabases::addCoin(db, 5, QStringLiteral("1950"), QStringLiteral("D"), QStringLiteral("O'Hara's"));
+    m_rowIds << TestDatabases::addCoin(db, 1, QStringLiteral("1801"));
+    m_rowIds << TestDatabases::addCoin(db, 40, QStringLiteral("1928"));
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET Cost = ?, rowColor = ? WHERE RowID = ?"),
+                       {QStringLiteral("1234.5"), QStringLiteral("255,0,0"), m_rowIds.at(0)}));
+    QVERIFY(db.insertRecord(QStringLiteral("WishList"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                         {QStringLiteral("CatIndex"), 5},
+                                                         {QStringLiteral("Year"), QStringLiteral("1916")},
+                                                         {QStringLiteral("Comments"), QStringLiteral("want")}}));
+    QVERIFY(db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                            {QStringLiteral("Description"), QStringLiteral("Bank roll")},
+                                                            {QStringLiteral("Searched"), QStringLiteral("3")},
+                                                            {QStringLiteral("Found"), QStringLiteral("1")},
+                                                            {QStringLiteral("CoinType"), QStringLiteral("3")}}));
+    QVERIFY(db.insertRecord(QStringLiteral("Groupings"), {{QStringLiteral("grpName"), QStringLiteral("Gold")},
+                                                          {QStringLiteral("grpCats"), QStringLiteral("4\u00BB")}}));
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+}
+
+void TestWindow1::cleanup()
+{
+    Window1::destroyInstance();
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    m_prompts.reset();
+    Module1::ResetGlobals();
+    m_folders.reset();
+}
+
+Window1 *TestWindow1::openWindow()
+{
+    Window1 *w = Window1::instance();
+    w->show();
+    return w;
+}
+
+QString TestWindow1::setting(const QString &section, const QString &key) const
+{
+    QString value;
+    iniClass(ini()).GetPreference(section, key, value);
+    return value;
+}
+
+void TestWindow1::startsOnTheCollection()
+{
+    Window1 *w = openWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tallomint - Collection"));
+    QCOMPARE(Module1::gViewType, 1);
+    QCOMPARE(w->PopupMenu1->count(), 76 + 1);
+    QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+    QCOMPARE(w->PopupMenu1->itemText(76), QStringLiteral("Group - Gold"));
+    QVERIFY(w->CheckBox1->isChecked());
+    QCOMPARE(w->ListBox1->ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+    // Ordered by category, then year; money as shown to the user.
+    QCOMPARE(w->ListBox1->Cell(0, 0), QStringLiteral("Colonial"));
+    QCOMPARE(w->ListBox1->Cell(1, 0), QStringLiteral("Two Cents"));
+    QCOMPARE(w->ListBox1->Cell(1, 5), QStringLiteral("$1,234.50"));
+    QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("O'Hara's"));
+    QCOMPARE(w->ListBox1->CellTag(1, 0), m_rowIds.at(0));
+    QCOMPARE(w->ListBox1->CellTag(1, 1), QStringLiteral("255,0,0"));
+    QCOMPARE(w->ListBox1->Cell(1, 7), QStringLiteral(" "));
+}
+
+void TestWindow1::viewSetUp_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("checkedItem");
+    QTest::addColumn<QString>("widths");
+    QTest::addColumn<QStringList>("headings"); // columns 0, 1, 2, 3, 9
+    QTest::addColumn<QString>("addCaption");
+    QTest::addColumn<bool>("filterEnabled");
+    QTest::addColumn<bool>("picturesBox");
+    QTest::addColumn<bool>("searchButtons");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("rowHeight");
+    QTest::newRow("collection") << 1 << "Tallomint - Collection" << "mnuViewCollection"
+                                << "135,50,50,55,55,64,64,66,66,1*"
+                                << QStringList{"Category", "Year", "Mint", "Quantity", "Comments"}
+                                << "Add Coin(s)" << true << true << false << 3 << 66;
+    QTest::newRow("wish list") << 2 << "Tallomint - Wish List" << "mnuViewWishList"
+                               << "135,50,50,0,0,0,0,0,0,1*"
+                               << QStringList{"Category", "Year", "Mint", "Comments", "Comments"} << "Add Coin(s)"
+                               << true << false << false << 1 << 20;
+    QTest::newRow("searches") << 3 << "Tallomint - Searches" << "mnuViewSearch" << "125,70,70,70,0,0,0,0,0,1*"
+                              << QStringList{"Description", "Searched", "Found", "Percent", "Coin Type"}
+                              << "Add Search" << false << false << true << 1 << 20;
+}
+
+void TestWindow1::viewSetUp()
+{
+    QFETCH(int, view);
+    QFETCH(QString, title);
+    QFETCH(QString, checkedItem);
+    QFETCH(QString, widths);
+    QFETCH(QStringList, headings);
+    QFETCH(QString, addCaption);
+    QFETCH(bool, filterEnabled);
+    QFETCH(bool, picturesBox);
+    QFETCH(bool, searchButtons);
+    QFETCH(int, rows);
+    QFETCH(int, rowHeight);
+    Window1 *w = openWindow();
+    // Start from another view, so every setting is really made by the switch.
+    if (view == 1)
+        w->ChoseSearchStats();
+    else
+        w->ChoseCollection();
+    w->DidHide = true;
+    if (view == 1)
+        w->ChoseCollection();
+    else if (view == 2)
+        w->ChoseWishList();
+    else
+        w->ChoseSearchStats();
+    QCOMPARE(Module1::gViewType, view);
+    QCOMPARE(w->windowTitle(), title);
+    QVERIFY(!w->DidHide);
+    int checked = 0;
+    for (const char *name : {"mnuViewCollection", "mnuViewWishList", "mnuViewSearch"}) {
+        QAction *item = w->menuItem(QString::fromLatin1(name));
+        QVERIFY(item);
+        if (item->isChecked()) {
+            ++checked;
+            QCOMPARE(item->objectName(), checkedItem);
+        }
+    }
+    QCOMPARE(checked, 1);
+    QCOMPARE(w->ListBox1->ColumnWidths(), widths);
+    const QList<int> columns{0, 1, 2, 3, 9};
+    for (int i = 0; i < columns.size(); ++i)
+        QCOMPARE(w->ListBox1->Heading(columns.at(i)), headings.at(i));
+    QCOMPARE(w->BevelButton2->text(), addCaption);
+    QCOMPARE(w->PopupMenu1->isEnabled(), filterEnabled);
+    QCOMPARE(w->StaticText1->isEnabled(), filterEnabled);
+    QCOMPARE(w->CheckBox1->isVisible(), picturesBox);
+    QCOMPARE(w->BevelButton1->isVisible(), searchButtons);
+    QCOMPARE(w->BevelButton3->isVisible(), searchButtons);
+    QCOMPARE(w->ListBox1->ListCount(), rows);
+    QCOMPARE(w->ListBox1->DefaultRowHeight(), rowHeight);
+    QVERIFY(w->ListBox1->isVisible());
+    if (view == 3) {
+        QCOMPARE(w->ListBox1->Cell(0, 3), QStringLiteral("33.333%"));
+        QCOMPARE(w->ListBox1->Cell(0, 9), QStringLiteral("3"));
+    }
+}
+
+void TestWindow1::switchingBackRestoresStoredWidthsAndHiddenRows()
+{
+    Window1 *w = openWindow();
+    w->ListBox1->SetColumnWidth(0, QStringLiteral("300"));
+    w->ListBox1->RemoveRow(0);
+    w->DidHide = true;
+    w->ChoseWishList();
+    w->ChoseCollection();
+    QCOMPARE(w->ListBox1->ColumnWidthExpression(0), QStringLiteral("135"));
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+    QVERIFY(!w->DidHide);
+}
+
+void TestWindow1::filterRowSurvivesViewSwitch()
+{
+    Window1 *w = openWindow();
+    w->PopupMenu1->setCurrentIndex(7); // category 5
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    w->ChoseWishList();
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    QCOMPARE(w->ListBox1->Cell(0, 0), QStringLiteral("Two Cents"));
+    QCOMPARE(w->ListBox1->Cell(0, 9), QStringLiteral("want"));
+    w->PopupMenu1->setCurrentIndex(3); // category 1: no wishes
+    QCOMPARE(w->ListBox1->ListCount(), 0);
+    w->ChoseSearchStats();
+    w->PopupMenu1->setCurrentIndex(0); // no effect on the search list
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    w->PopupMenu1->setCurrentIndex(76); // group "Gold": category 5
+    w->ChoseCollection();
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    QCOMPARE(w->ListBox1->CellTag(0, 0), m_rowIds.at(0));
+}
+
+void TestWindow1::showPicturesToggle()
+{
+    Window1 *w = openWindow();
+    w->CheckBox1->setChecked(false);
+    QCOMPARE(w->ListBox1->ColumnWidthExpression(7), QStringLiteral("0"));
+    QCOMPARE(w->ListBox1->ColumnWidthExpression(8), QStringLiteral("0"));
+    QCOMPARE(w->ListBox1->DefaultRowHeight(), 20);
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+    w->CheckBox1->setChecked(true);
+    QCOMPARE(w->ListBox1->ColumnWidthExpression(7), QStringLiteral("66"));
+    QCOMPARE(w->ListBox1->DefaultRowHeight(), 66);
+}
+
+void TestWindow1::savedStateRestore_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("applied");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTest::newRow("top 0") << "Top" << "0" << true;
+    QTest::newRow("top -1") << "Top" << "-1" << false;
+    QTest::newRow("top screen height") << "Top" << QString::number(screen.height()) << false;
+    QTest::newRow("top inside") << "Top" << QString::number(screen.height() - 1) << true;
+    QTest::newRow("left screen width") << "Left" << QString::number(screen.width()) << false;
+    QTest::newRow("left 40") << "Left" << "40" << true;
+    QTest::newRow("width 759") << "Width" << "759" << false;
+    QTest::newRow("width 760") << "Width" << "760" << true;
+    QTest::newRow("width wider than screen") << "Width" << QString::number(screen.width() + 500) << true;
+    QTest::newRow("height 444") << "Height" << "444" << false;
+    QTest::newRow("height 445") << "Height" << "445" << true;
+    QTest::newRow("width not a number") << "Width" << "abc" << false;
+}
+
+void TestWindow1::savedStateRestore()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, applied);
+    Module1::myINI->SetPreference(QStringLiteral("Window"), key, value);
+    Window1 *w = Window1::instance();
+    const QRect g = w->geometry();
+    const int got = key == QLatin1String("Top")    ? g.top()
+                    : key == QLatin1String("Left") ? g.left()
+                    : key == QLatin1String("Width") ? g.width()
+                                                    : g.height();
+    if (applied)
+        QCOMPARE(got, int(Module1::Val(value)));
+    else
+        QVERIFY(got != int(Module1::Val(value)) || value == QLatin1String("abc"));
+    if (key == QLatin1String("Width") && !applied)
+        QVERIFY(g.width() >= 775);
+}
+
+void TestWindow1::closeWritesSettings_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("writesWidths");
+    QTest::newRow("collection") << 1 << true;
+    QTest::newRow("wish list") << 2 << false;
+    QTest::newRow("searches") << 3 << false;
+}
+
+void TestWindow1::closeWritesSettings()
+{
+    QFETCH(int, view);
+    QFETCH(bool, writesWidths);
+    Window1 *w = openWindow();
+    w->CheckBox1->setChecked(false);
+    if (view == 2)
+        w->ChoseWishList();
+    else if (view == 3)
+        w->ChoseSearchStats();
+    w->setGeometry(30, 40, 800, 600);
+    w->close();
+    QCOMPARE(setting(QStringLiteral("Pictures"), QStringLiteral("Show")), QStringLiteral("0"));
+    QCOMPARE(setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth")),
+             writesWidths ? QStringLiteral("135,50,50,55,55,64,64,0,0,1*") : QString());
+    const QRect g = w->geometry();
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Top")), QString::number(g.top()));
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Left")), QString::number(g.left()));
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Width")), QString::number(g.width()));
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Height")), QString::number(g.height()));
+}
+
+void TestWindow1::menuEnablingFollowsViewAndSelection()
+{
+    Window1 *w = openWindow();
+    QAction *del = w->menuItem(QStringLiteral("mnuDeleteCoins"));
+    QAction *hide = w->menuItem(QStringLiteral("mnuHideSelection"));
+    QAction *chart = w->menuItem(QStringLiteral("mnuSearchChart"));
+    QAction *change = w->menuItem(QStringLiteral("mnuChangeType"));
+    w->Event_EnableMenuItems();
+    QCOMPARE(del->text(), QStringLiteral("Delete Coin(s)"));
+    QVERIFY(!del->isEnabled());
+    QVERIFY(!hide->isEnabled());
+    w->ListBox1->SetListIndex(1);
+    QVERIFY(del->isEnabled()); // the selection change runs the enabling pass
+    QVERIFY(change->isEnabled());
+    w->ChoseSearchStats();
+    w->ListBox1->SetListIndex(0);
+    QCOMPARE(del->text(), QStringLiteral("Delete Searches"));
+    QVERIFY(del->isEnabled());
+    QVERIFY(hide->isEnabled());
+    QVERIFY(!change->isEnabled());
+    QVERIFY(chart->isEnabled());
+    // Handlers are found by item name; unnamed or unknown names do nothing.
+    QVERIFY(w->menuHandlerNames().contains(QStringLiteral("mnuBackup")));
+    QVERIFY(!w->invokeMenuHandler(QStringLiteral("noSuchItem")));
+    w->menuItem(QStringLiteral("mnuViewWishList"))->trigger();
+    QCOMPARE(Module1::gViewType, 2);
+}
+
+void TestWindow1::paintsRowColoursOnScreen()
+{
+    Window1 *w = openWindow();
+    w->CheckBox1->setChecked(false); // 20-pixel rows
+    QTest::qWait(20);
+    QWidget *viewport = w->ListBox1->viewport();
+    const QImage shot = viewport->grab().toImage();
+    // Inside the empty Grade column, away from its borders and from any text.
+    const int x = w->ListBox1->columnViewportPosition(4) + w->ListBox1->columnWidth(4) / 2;
+    const int rowTop0 = w->ListBox1->visualRect(w->ListBox1->model()->index(0, 0)).top();
+    const int rowTop1 = w->ListBox1->visualRect(w->ListBox1->model()->index(1, 0)).top();
+    // Row 0, even: 253,254,255 at the top fading to 237,238,239; line 10 is 245,246,247.
+    QCOMPARE(QColor(shot.pixel(x, rowTop0 + 10)), QColor(245, 246, 247));
+    // Row 1 has its own colour red: line 10 is 255,127,127.
+    QCOMPARE(QColor(shot.pixel(x, rowTop1 + 10)), QColor(255, 127, 127));
+    const int rowTop2 = w->ListBox1->visualRect(w->ListBox1->model()->index(2, 0)).top();
+    QCOMPARE(QColor(shot.pixel(x, rowTop2 + 10)), QColor(245, 246, 247));
+    // Without its own colour, odd row 1 takes the alternate colour 239,255,239
+    // fading to 214,230,214.
+    w->ListBox1->SetCellTag(1, 1, QStringLiteral("255,255,255"));
+    const QImage again = viewport->grab().toImage();
+    QCOMPARE(QColor(again.pixel(x, rowTop1 + 10)), QColor(226, 242, 226));
+}
+
+void TestWindow1::coinTypeNamesDrawnInSearchView()
+{
+    Window1 *w = openWindow();
+    w->ChoseSearchStats();
+    QImage cell(120, 20, QImage::Format_ARGB32);
+    cell.fill(Qt::white);
+    QPainter p(&cell);
+    QVERIFY(w->ListBox1_CellTextPaint(p, cell.rect(), 0, 9)); // the list draws no number
+    p.end();
+    bool drawn = false;
+    for (int y = 0; y < cell.height() && !drawn; ++y)
+        for (int x = 0; x < cell.width() && !drawn; ++x)
+            drawn = cell.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(drawn);
+    QImage other(120, 20, QImage::Format_ARGB32);
+    QPainter q(&other);
+    QVERIFY(!w->ListBox1_CellTextPaint(q, other.rect(), 0, 0));
+}
+
+void TestWindow1::openDbFailureEmptiesTheList()
+{
+    Window1 *w = openWindow();
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+    QFile::remove(m_db);
+    m_prompts->expectMessage(QStringLiteral("Error opening Coin Database."));
+    w->OpenDB();
+    QCOMPARE(m_prompts->calls.last().icon, 2);
+    QCOMPARE(w->ListBox1->ListCount(), 0);
+}
+
+void TestWindow1::openDbShowsTheCollectionOfTheNewDatabase()
+{
+    Window1 *w = openWindow();
+    w->ChoseSearchStats();
+    w->PopupMenu1->setCurrentIndex(5);
+    const QString other = m_folders->path(QStringLiteral("other.rdb2"));
+    TestDatabases::make(other, TestDatabases::Form::NoGroupings);
+    {
+        CoinDatabase db(other);
+        QVERIFY(db.connect());
+        TestDatabases::addCoin(db, 2, QStringLiteral("1850"));
+    }
+    Module1::CoinDB = std::make_unique<CoinDatabase>(other);
+    w->OpenDB();
+    QCOMPARE(Module1::gViewType, 1);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tallomint - Collection"));
+    QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    QVERIFY(w->menuItem(QStringLiteral("mnuViewCollection"))->isChecked());
+    QVERIFY(!w->menuItem(QStringLiteral("mnuViewSearch"))->isChecked());
+    QVERIFY(!w->PopupMenu1->itemText(w->PopupMenu1->count() - 1).startsWith(QStringLiteral("Group - ")));
+}
+
+void TestWindow1::compactDatabase_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("failVacuum");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancel") << int(ConfirmResult::Cancel) << false << QString();
+    QTest::newRow("compact") << int(ConfirmResult::Action) << false << "Compacting Complete.";
+    QTest::newRow("vacuum fails") << int(ConfirmResult::Action) << true << "could not be compacted";
+}
+
+void TestWindow1::compactDatabase()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, failVacuum);
+    QFETCH(QString, message);
+    Window1 *w = openWindow();
+    m_prompts->answerConfirm(ConfirmResult(answer));
+    if (!message.isEmpty())
+        m_prompts->expectMessage(message);
+    if (failVacuum)
+        QVERIFY(Module1::CoinDB->beginTransaction()); // VACUUM cannot run inside one
+    w->CompactDatabase();
+    const ScriptedPrompts::Call &ask = m_prompts->calls.first();
+    QCOMPARE(ask.kind, ScriptedPrompts::Kind::Confirm);
+    QCOMPARE(ask.icon, 3);
+    QCOMPARE(ask.buttons, (QStringList{"Compact Database", "Cancel"}));
+    QCOMPARE(m_prompts->calls.size(), message.isEmpty() ? 1 : 2);
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+    if (failVacuum)
+        Module1::CoinDB->rollback();
+}
+
+void TestWindow1::updateOneRowInPlace()
+{
+    Window1 *w = openWindow();
+    const int row = w->RowID2RowIndex(m_rowIds.at(0).toLower());
+    QCOMPARE(row, 1);
+    QCOMPARE(w->RowID2RowIndex(QStringLiteral("missing")), -1);
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET Year = ?, Comments = ? WHERE RowID = ?"),
+                                     {QStringLiteral("2001"), QStringLiteral("it's new"), m_rowIds.at(0)}));
+    w->UpdateThisCoinRowID(m_rowIds.at(0));
+    QCOMPARE(w->ListBox1->Cell(1, 1), QStringLiteral("2001"));
+    QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("it's new"));
+    QCOMPARE(w->ListBox1->CellTag(1, 0), m_rowIds.at(0));
+    // A coin whose row was hidden brings the whole list back.
+    w->ListBox1->RemoveRow(1);
+    w->UpdateThisCoinRowID(m_rowIds.at(0));
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+}
+
+void TestWindow1::helpFileMissing()
+{
+    Window1 *w = openWindow();
+    if (QFileInfo::exists(Window1::helpFile())) {
+        QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuHelp")));
+        QCOMPARE(m_prompts->openedUrls.size(), 1);
+        QCOMPARE(m_prompts->openedUrls.first().toLocalFile(), Window1::helpFile());
+    } else {
+        m_prompts->expectMessage(QStringLiteral("Unable to locate help files."));
+        w->invokeMenuHandler(QStringLiteral("mnuHelp"));
+    }
+}
+
+void TestWindow1::backup()
+{
+    Window1 *w = openWindow();
+    QCOMPARE(Window1::backupFileName(QDate(2026, 3, 5)), QStringLiteral("Coin Backup 352026"));
+    QCOMPARE(Window1::backupFileName(QDate(2026, 11, 1)), Window1::backupFileName(QDate(2026, 1, 11)));
+    const QString target = m_folders->path(QStringLiteral("backup.rdb2"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old backup");
+    old.close();
+    m_prompts->answerSaveFile(target);
+    m_prompts->expectMessage(QStringLiteral("Backup Complete."));
+    QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuBackup")));
+    QFile a(m_db), b(target);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+    // The open database itself is never the target.
+    m_prompts->answerSaveFile(m_db);
+    m_prompts->expectMessage(QStringLiteral("cannot replace the open coin database"));
+    w->invokeMenuHandler(QStringLiteral("mnuBackup"));
+    CoinDatabase check(m_db);
+    QVERIFY(check.connect());
+    // Cancelled: nothing happens.
+    m_prompts->answerSaveFile(QString());
+    w->invokeMenuHandler(QStringLiteral("mnuBackup"));
+}
+
+void TestWindow1::defaultColumnWidths()
+{
+    Window1 *w = openWindow();
+    w->CheckBox1->setChecked(false);
+    w->ListBox1->SetColumnWidth(0, QStringLiteral("222"));
+    QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuDefaultColumnWIdths")));
+    QCOMPARE(setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth")),
+             QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    QCOMPARE(w->ListBox1->ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
+    QCOMPARE(w->ListBox1->DefaultRowHeight(), 20); // the picture box is left as it is
+}
+
+QTEST_MAIN(TestWindow1)
+#include "tst_window1.moc"
