@@ -1,0 +1,79 @@
+#pragma once
+// Helpers of the shell's window tests: acting on a modal dialog once it is
+// shown, and reading what a coin database holds.
+#include "app/App.h"
+#include "app/CoinDatabase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <functional>
+
+namespace ShellTest {
+
+// Calls act with the next modal dialog once the event loop shows it. The
+// guard's deletion cancels a call still waiting. A dialog still open three
+// seconds after act ran is closed, so a failing test cannot hang.
+inline void onNextModal(QObject *guard, std::function<void(QDialog *)> act)
+{
+    auto *poll = new QTimer(guard);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, guard, [poll, act, guard] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QDialog> shown(dialog);
+        act(dialog);
+        QTimer::singleShot(3000, guard, [shown] {
+            if (shown && shown->isVisible()) {
+                qWarning("closing a dialog the test left open: %s", qPrintable(shown->objectName()));
+                shown->done(QDialog::Rejected);
+            }
+        });
+    });
+    poll->start();
+}
+
+// App::quitApplication ends every event loop, also those started later;
+// one turn of the application's own loop clears that again.
+inline void clearQuitRequest()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+inline QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &params = {})
+{
+    QStringList values;
+    auto rs = db.select(sql, params);
+    if (!rs)
+        return {QStringLiteral("<failed: %1>").arg(db.errorMessage())};
+    for (; !rs->eof(); rs->moveNext())
+        values << rs->field(0);
+    return values;
+}
+
+inline QStringList column(const QString &file, const QString &sql, const QVariantList &params = {})
+{
+    CoinDatabase db(file);
+    if (!db.connect())
+        return {QStringLiteral("<cannot open %1>").arg(file)};
+    return column(db, sql, params);
+}
+
+// What SQLite keeps of a CREATE TABLE text: the two leading keywords in
+// capitals with one blank after each, the rest as written.
+inline QString asStored(const char *createText)
+{
+    QString text = QString::fromLatin1(createText);
+    text.replace(QRegularExpression(QStringLiteral("^\\s*create\\s+table\\s+"),
+                                    QRegularExpression::CaseInsensitiveOption),
+                 QStringLiteral("CREATE TABLE "));
+    return text;
+}
+
+} // namespace ShellTest

@@ -1,0 +1,408 @@
+// The shell's own dialogs: the database chooser, the about box and the
+// error report, and the report of an error that escapes an event handler.
+#include "app/App.h"
+#include "app/Categories.h"
+#include "app/CoinSchema.h"
+#include "app/Errors.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "app/Startup.h"
+#include "app/frmAbout.h"
+#include "app/frmCreateDB.h"
+#include "app/frmError.h"
+
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ShellTest;
+
+namespace {
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList defaultCategories()
+{
+    QStringList names{QString()};
+    Categories::CreateCoinTypes(names);
+    return names;
+}
+
+// A fixture with one category row of its own ("Colonial"), quick to write.
+void makeDatabase(const QString &path, TestDatabases::Form form)
+{
+    const QStringList inMemory = Module1::gCoinTypes;
+    Module1::gCoinTypes = QStringList{QString()};
+    TestDatabases::make(path, form);
+    Module1::gCoinTypes = inMemory;
+}
+
+void click(QDialog *dialog, const char *button)
+{
+    auto *b = dialog->findChild<QPushButton *>(QLatin1String(button));
+    QVERIFY2(b, button);
+    b->click();
+}
+
+// An object whose handler of user events fails.
+class Thrower : public QObject {
+public:
+    int kind = 0;
+    int handled = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++handled;
+        switch (kind) {
+        case 0: {
+            NilObjectException error(QStringLiteral("no picture"), QStringLiteral("frmAddCoin.Canvas1_Paint"));
+            error.stack << QStringLiteral("frmAddCoin.Show");
+            throw error;
+        }
+        case 1:
+            throw OutOfBoundsException(QStringLiteral("row 12"), QStringLiteral("Window1.ListBox1_CellAction"));
+        case 2:
+            throw std::runtime_error("plain");
+        default:
+            throw 42;
+        }
+    }
+};
+} // namespace
+
+class TestShellDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void chooserCancelledSaveKeepsItOpen();
+    void chooserCreateReplacesAnExistingFile_data();
+    void chooserCreateReplacesAnExistingFile();
+    void chooserLocate_data();
+    void chooserLocate();
+    void chooserQuit();
+
+    void aboutBoxShowsVersionAndOpensTheWebSite();
+
+    void errorDialogCopiesItsText();
+    void errorEscapingAHandlerIsReported_data();
+    void errorEscapingAHandlerIsReported();
+
+private:
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("coin2.ini")); }
+    QString storedPath() const;
+    QString goodDatabase(const QString &name = QStringLiteral("good.rdb2"));
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    QObject *m_guard = nullptr;
+};
+
+void TestShellDialogs::init()
+{
+    Module1::ResetGlobals();
+    Module1::gCoinTypes = defaultCategories();
+    m_dir = std::make_unique<QTemporaryDir>();
+    Module1::myINI = std::make_unique<iniClass>(iniPath());
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_guard = new QObject;
+}
+
+void TestShellDialogs::cleanup()
+{
+    delete m_guard;
+    m_guard = nullptr;
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    m_prompts.reset();
+    Module1::ResetGlobals();
+}
+
+QString TestShellDialogs::storedPath() const
+{
+    QString path;
+    iniClass(iniPath()).GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), path);
+    return path;
+}
+
+QString TestShellDialogs::goodDatabase(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    makeDatabase(path, TestDatabases::Form::Current);
+    return path;
+}
+
+void TestShellDialogs::chooserCancelledSaveKeepsItOpen()
+{
+    const QString good = goodDatabase();
+    const QString text = QStringLiteral("The software is not able to run without a database.");
+    m_prompts->answerSaveFile(QString());
+    m_prompts->expectMessage(text);
+    m_prompts->answerSaveFile(QString());
+    m_prompts->expectMessage(text);
+    m_prompts->answerOpenFile(good);
+
+    frmCreateDB chooser;
+    bool openAfterCancels = false;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        click(dialog, "PushButton1");
+        click(dialog, "PushButton1");
+        openAfterCancels = dialog->isVisible();
+        click(dialog, "PushButton3");
+    });
+    QCOMPARE(chooser.exec(), int(QDialog::Accepted));
+    QVERIFY(openAfterCancels);
+
+    QCOMPARE(m_prompts->calls.size(), 5);
+    const ScriptedPrompts::Call save = m_prompts->calls.at(0);
+    QCOMPARE(save.kind, ScriptedPrompts::Kind::SaveFile);
+    QCOMPARE(save.text, QStringLiteral("My Coin Database.rdb2"));
+    QCOMPARE(save.typeNames, QStringLiteral("Tallomint Coin DB"));
+    QCOMPARE(m_prompts->calls.at(1).icon, int(MessageIcon::Stop));
+    QCOMPARE(m_prompts->calls.at(3).icon, int(MessageIcon::Stop));
+    QCOMPARE(m_prompts->calls.at(4).typeNames, QStringLiteral("Tallomint Coin DB"));
+    QCOMPARE(storedPath(), good);
+}
+
+void TestShellDialogs::chooserCreateReplacesAnExistingFile_data()
+{
+    QTest::addColumn<QString>("before"); // what Module1::CoinDB holds when the chooser opens
+    QTest::newRow("start-up: object without a file") << "none";
+    QTest::newRow("File menu: connected to the file replaced") << "same";
+    QTest::newRow("File menu: connected to another database") << "other";
+}
+
+void TestShellDialogs::chooserCreateReplacesAnExistingFile()
+{
+    QFETCH(QString, before);
+    const QString target = m_dir->filePath(QStringLiteral("My Coin Database.rdb2"));
+    const QString other = m_dir->filePath(QStringLiteral("other.rdb2"));
+    makeDatabase(target, TestDatabases::Form::Current);
+    makeDatabase(other, TestDatabases::Form::Current);
+    for (const QString &file : {target, other}) {
+        CoinDatabase db(file);
+        QVERIFY(db.connect());
+        TestDatabases::addCoin(db, 20, QStringLiteral("1907"), QString(), QStringLiteral("old coin"));
+    }
+    const QStringList otherCoins = column(other, QStringLiteral("SELECT RowID FROM Coins"));
+    if (before == QLatin1String("none")) {
+        Module1::CoinDB = std::make_unique<CoinDatabase>();
+    } else {
+        Module1::CoinDB = std::make_unique<CoinDatabase>(before == QLatin1String("same") ? target : other);
+        QVERIFY(Module1::CoinDB->connect());
+    }
+    CoinDatabase *object = Module1::CoinDB.get();
+
+    m_prompts->answerSaveFile(target);
+    frmCreateDB chooser;
+    onNextModal(m_guard, [](QDialog *dialog) { click(dialog, "PushButton1"); });
+    QCOMPARE(chooser.exec(), int(QDialog::Accepted));
+
+    // The same object, now connected to the new database.
+    QCOMPARE(Module1::CoinDB.get(), object);
+    QVERIFY(Module1::CoinDB->isConnected());
+    QCOMPARE(Module1::CoinDB->databaseFile(), target);
+    QCOMPARE(storedPath(), target);
+
+    QCOMPARE(column(target, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+             (QStringList{asStored(CoinSchema::CreateCoins), asStored(CoinSchema::CreateWishList),
+                          asStored(CoinSchema::CreateSearchStats), asStored(CoinSchema::CreateCoinCats),
+                          asStored(CoinSchema::CreateGroupings)}));
+    QCOMPARE(column(target, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"0"});
+    QCOMPARE(column(target, QStringLiteral("SELECT count(*) || ' ' || min(CatIndex) || ' ' || max(CatIndex) FROM CoinCats")),
+             QStringList{"73 1 73"});
+    QCOMPARE(column(target, QStringLiteral("SELECT CatName FROM CoinCats ORDER BY rowid")), defaultCategories().mid(1));
+    // Nothing was written to the database that was open before.
+    QCOMPARE(column(other, QStringLiteral("SELECT RowID FROM Coins")), otherCoins);
+    QCOMPARE(column(other, QStringLiteral("SELECT count(*) FROM CoinCats")), QStringList{"1"});
+}
+
+void TestShellDialogs::chooserLocate_data()
+{
+    QTest::addColumn<QString>("file");    // "" cancels the open dialog
+    QTest::addColumn<QByteArray>("bytes"); // written there first; null: nothing written
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("cancelled: nothing happens") << "" << QByteArray() << false;
+    QTest::newRow("not a database") << "notes.rdb2" << QByteArray("Coin notes, not a database\n").repeated(200) << false;
+    QTest::newRow("no such file") << "gone.rdb2" << QByteArray() << false;
+    QTest::newRow("coin database") << "good.rdb2" << QByteArray() << true;
+}
+
+void TestShellDialogs::chooserLocate()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, closes);
+    QString path;
+    if (!file.isEmpty()) {
+        path = m_dir->filePath(file);
+        if (!bytes.isNull()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        } else if (closes) {
+            goodDatabase(file);
+        }
+    }
+    Module1::CoinDB = std::make_unique<CoinDatabase>();
+    CoinDatabase *before = Module1::CoinDB.get();
+
+    m_prompts->answerOpenFile(path);
+    const bool failsToConnect = !file.isEmpty() && !closes;
+    if (failsToConnect)
+        m_prompts->expectMessage(QStringLiteral("Unable to connect to coin database."));
+
+    frmCreateDB chooser;
+    bool openAfterLocate = false;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        click(dialog, "PushButton3");
+        openAfterLocate = dialog->isVisible();
+        if (openAfterLocate)
+            dialog->done(QDialog::Rejected);
+    });
+    const int result = chooser.exec();
+    QCOMPARE(openAfterLocate, !closes);
+    QCOMPARE(result, int(closes ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(m_prompts->messages().size(), failsToConnect ? 1 : 0);
+    if (failsToConnect)
+        QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QCOMPARE(storedPath(), closes ? path : QString());
+    QCOMPARE(QFile::exists(iniPath()), closes);
+    if (file.isEmpty()) {
+        QCOMPARE(Module1::CoinDB.get(), before);
+    } else {
+        QCOMPARE(Module1::CoinDB->databaseFile(), path);
+        QCOMPARE(Module1::CoinDB->isConnected(), closes);
+    }
+    if (!bytes.isNull())
+        QCOMPARE(readBytes(path), bytes);
+    if (file == QLatin1String("gone.rdb2"))
+        QVERIFY(!QFile::exists(path));
+}
+
+void TestShellDialogs::chooserQuit()
+{
+    // A status of our own first, so the one the chooser asks for shows.
+    App::quitApplication(99);
+    clearQuitRequest();
+    QCOMPARE(App::exitStatus(), 99);
+
+    Module1::CoinDB = std::make_unique<CoinDatabase>();
+    frmCreateDB chooser;
+    onNextModal(m_guard, [](QDialog *dialog) { click(dialog, "PushButton2"); });
+    chooser.exec();
+    QVERIFY(chooser.quitChosen());
+    QVERIFY(!chooser.isVisible());
+    QVERIFY(App::quitRequested());
+    QCOMPARE(App::exitStatus(), 0);
+    QVERIFY(!QFile::exists(iniPath()));
+    QVERIFY(m_prompts->calls.isEmpty());
+    clearQuitRequest();
+}
+
+void TestShellDialogs::aboutBoxShowsVersionAndOpensTheWebSite()
+{
+    frmAbout about;
+    QString version, copyright, link;
+    QList<QUrl> openedOnPress;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        version = dialog->findChild<QLabel *>(QStringLiteral("StaticText5"))->text();
+        copyright = dialog->findChild<QLabel *>(QStringLiteral("lblCopyright"))->text();
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("StaticText6"));
+        link = label->text();
+        QTest::mousePress(label, Qt::LeftButton);
+        openedOnPress = m_prompts->openedUrls;
+        // Released well away from the label: the address still opens.
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(-200, 300));
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(about.exec(), int(QDialog::Accepted));
+    QCOMPARE(version, QCoreApplication::applicationVersion());
+    QCOMPARE(version, QStringLiteral(TALLOMINT_VERSION));
+    QCOMPARE(copyright, App::copyright());
+    QVERIFY(!copyright.isEmpty() && copyright != QLatin1String("(C)"));
+    QVERIFY(openedOnPress.isEmpty());
+    QCOMPARE(link, frmAbout::webAddress());
+    QCOMPARE(m_prompts->openedUrls, QList<QUrl>{QUrl(frmAbout::webAddress())});
+}
+
+void TestShellDialogs::errorDialogCopiesItsText()
+{
+    const QString report = QStringLiteral("Error: Type Mismatch\nOS: Linux\nVersion: 1.0.0\nb***a***");
+    frmError dialog;
+    dialog.EditField1->setPlainText(report);
+    bool openAfterCopy = false;
+    onNextModal(m_guard, [&](QDialog *shown) {
+        click(shown, "PushButton1");
+        click(shown, "PushButton1");
+        openAfterCopy = shown->isVisible();
+        click(shown, "PushButton2");
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(openAfterCopy);
+    QCOMPARE(m_prompts->clipboard, (QStringList{report, report}));
+    QVERIFY(dialog.EditField1->isReadOnly());
+}
+
+void TestShellDialogs::errorEscapingAHandlerIsReported_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("report");
+    const QString lines = QStringLiteral("\nOS: Linux\nVersion: ") + App::shortVersion() + QLatin1Char('\n');
+    QTest::newRow("nil object with a stack")
+        << 0 << QStringLiteral("Error: Nil Object Exception") + lines + "frmAddCoin.Show***frmAddCoin.Canvas1_Paint***";
+    QTest::newRow("out of bounds")
+        << 1 << QStringLiteral("Error: Out of Bounds") + lines + "Window1.ListBox1_CellAction***";
+    QTest::newRow("standard error") << 2 << QStringLiteral("Error: ") + lines;
+    QTest::newRow("not even an exception") << 3 << QStringLiteral("Error: ") + lines;
+}
+
+void TestShellDialogs::errorEscapingAHandlerIsReported()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, report);
+    Thrower thrower;
+    thrower.kind = kind;
+    QString shown, title;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        shown = dialog->findChild<QPlainTextEdit *>(QStringLiteral("EditField1"))->toPlainText();
+        click(dialog, "PushButton1");
+        click(dialog, "PushButton2");
+    });
+    QEvent event(QEvent::User);
+    QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+    QCOMPARE(title, QStringLiteral("Error Message"));
+    QCOMPARE(shown, report);
+    QCOMPARE(m_prompts->clipboard, QStringList{report});
+
+    // The program goes on: the next event is delivered and reported again.
+    onNextModal(m_guard, [](QDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    QCoreApplication::sendEvent(&thrower, &event);
+    QCOMPARE(thrower.handled, 2);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+int main(int argc, char **argv)
+{
+    FileTypes::_Initialize();
+    App app(argc, argv);
+    TestShellDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shelldialogs.moc"
