@@ -15,6 +15,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/MenuEnabling.h"
 #include "mainwindow/RowPainter.h"
+#include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
 
 #include <QAction>
@@ -41,6 +42,10 @@
 
 namespace {
 Window1 *g_window = nullptr;
+std::function<ThumbnailSource *(QObject *)> g_sourceFactory;
+
+// Rows either side of the visible ones whose thumbnails are still worth loading.
+const int ThumbnailMarginRows = 30;
 
 const QString DefaultColumnWidths = QStringLiteral("135,50,50,55,55,64,64,66,66,1*");
 const int DesignWidth = 775;
@@ -87,6 +92,11 @@ Window1::~Window1()
 {
     if (g_window == this)
         g_window = nullptr;
+}
+
+void Window1::setThumbnailSourceFactory(std::function<ThumbnailSource *(QObject *)> factory)
+{
+    g_sourceFactory = std::move(factory);
 }
 
 Window1 *Window1::instance()
@@ -173,6 +183,39 @@ void Window1::CreateControls()
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    connect(Timer2, &QTimer::timeout, this, &Window1::Timer2_Action);
+    ThumbnailSource *source = g_sourceFactory ? g_sourceFactory(this) : new ThreadedThumbnailSource(this);
+    m_thumbs = new ThumbnailScheduler(source, ProjectPictures::NA(), 600, this);
+    m_thumbs->isWanted = [this](const QString &rowId) {
+        if (Module1::gViewType != ViewType::Collection || !CheckBox1->isChecked())
+            return false;
+        const int row = RowID2RowIndex(rowId);
+        if (row < 0)
+            return false;
+        const int first = ListBox1->rowAt(0);
+        int last = ListBox1->rowAt(ListBox1->viewport()->height() - 1);
+        if (last < 0)
+            last = ListBox1->ListCount() - 1;
+        return row >= first - ThumbnailMarginRows && row <= last + ThumbnailMarginRows;
+    };
+    // The timers run only while there is work: no wake-ups on an idle window.
+    connect(m_thumbs, &ThumbnailScheduler::queueChanged, this, [this](bool busy) {
+        if (busy && !Timer2->isActive())
+            Timer2->start();
+        else if (!busy)
+            Timer2->stop();
+        if (ProgressWheel1) {
+            if (busy)
+                ProgressWheel1->start();
+            else
+                ProgressWheel1->stop();
+        }
+    });
+    connect(m_thumbs, &ThumbnailScheduler::rowsLoaded, this, [this] {
+        if (!Timer1->isActive())
+            Timer1->start();
+    });
 
     ProgressWheel1 = new BusyWheel(m_content);
     ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
@@ -330,6 +373,7 @@ void Window1::OpenDB()
         ListBox1->DeleteAllRows();
         return;
     }
+    m_thumbs->openDatabase(Module1::CoinDB->databaseFile());
     Module1::Check4NeededTables();
     App::GetCoinTypesDB();
     FillCatList();
@@ -521,6 +565,42 @@ void Window1::UpdateThisCoinRowID(const QString &rowId)
 
 int Window1::RowID2RowIndex(const QString &rowId) const { return ListBox1->listModel()->rowOfRowID(rowId); }
 
+int Window1::RowID2PhotoIndex(const QString &rowId) const { return m_thumbs->myPicts.indexOf(rowId); }
+
+ThumbnailCache &Window1::myPicts() { return m_thumbs->myPicts; }
+
+void Window1::Timer2_Action() { m_thumbs->tick(); }
+
+void Window1::Timer1_Action()
+{
+    QStringList &updated = Module1::UpdateTheseRows;
+    const int count = int(updated.size());
+    MainListModel *model = ListBox1->listModel();
+    for (int i = 0; i < count; ++i) {
+        const int row = model->rowOfRowID(updated.at(i));
+        if (row < 0)
+            continue; // not listed any more: nothing to repaint
+        ListBox1->update(model->index(row, 7));
+        ListBox1->update(model->index(row, 8));
+    }
+    updated.erase(updated.begin(), updated.begin() + count);
+    if (updated.isEmpty())
+        Timer1->stop();
+}
+
+namespace Module1 {
+void ClearPictureThumbnails()
+{
+    Window1 *window = Window1::instance();
+    for (int row = 0; row < window->ListBox1->ListCount(); ++row) {
+        const int index = window->RowID2PhotoIndex(window->ListBox1->CellTag(row, 0));
+        if (index >= 0)
+            window->myPicts().removeAt(index);
+    }
+    window->ListBox1->viewport()->update();
+}
+} // namespace Module1
+
 QString Window1::GetCoinListColumnWidths() const
 {
     int length = 0;
@@ -656,11 +736,13 @@ bool Window1::ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, in
 {
     try {
         if (Module1::gViewType == ViewType::Collection && (column == 7 || column == 8)) {
-            const QImage &placeholder = ProjectPictures::NA();
-            if (!placeholder.isNull())
-                g.drawImage(QPoint(qMax(0, (cell.width() - placeholder.width()) / 2),
-                                   qMax(0, (cell.height() - placeholder.height()) / 2)),
-                            placeholder);
+            // Drawn from the cache only; a coin not in it yet shows the
+            // placeholder while its thumbnails load in the background.
+            const int xo = (cell.width() - 64) / 2;
+            const int yo = (cell.height() - 64) / 2;
+            const QImage picture = m_thumbs->pictureFor(ListBox1->CellTag(row, 0), column == 7 ? 0 : 1);
+            if (!picture.isNull())
+                g.drawImage(QPoint(xo, yo), picture);
             return false;
         }
         if (Module1::gViewType == ViewType::Searches && column == 9) {

@@ -17,10 +17,19 @@ class QTimer;
 class QToolButton;
 class BusyWheel;
 class ListBox1;
+class ThumbnailCache;
+class ThumbnailScheduler;
+class ThumbnailSource;
 class Toolbar1;
 
 // The main window: shows the collection, the wish list or the search
 // statistics of the open coin database, filtered by category or group.
+namespace Module1 {
+// Forgets the loaded thumbnails of the coins listed in the main window, so
+// they are read again when next painted.
+void ClearPictureThumbnails();
+}
+
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,6 +39,9 @@ public:
     static bool exists();
     // Drops the shared window (for tests).
     static void destroyInstance();
+    // Makes the source the thumbnails are loaded from (tests put a stand-in
+    // here before the window is made); by default a background worker.
+    static void setThumbnailSourceFactory(std::function<ThumbnailSource *(QObject *parent)> factory);
 
     // Controls.
     ::ListBox1 *ListBox1 = nullptr;
@@ -72,6 +84,7 @@ public:
     void FillCoinListColumns(int row, const RecordSet &record);
     void UpdateThisCoinRowID(const QString &rowId);
     int RowID2RowIndex(const QString &rowId) const;
+    int RowID2PhotoIndex(const QString &rowId) const;
     QString GetCoinListColumnWidths() const;
     static QString SearchTypeIndex2Name(qint64 index);
 
@@ -81,6 +94,13 @@ public:
     void ChoseSearchStats();
     void ListHeadings();
     void CheckBox1_Action();
+
+    // Thumbnails: the cache of the collection's pictures, the loader
+    // scheduler (Timer2, 1 ms) and the repaint of loaded rows (Timer1, 100 ms).
+    ThumbnailCache &myPicts();
+    ThumbnailScheduler *thumbnails() const { return m_thumbs; }
+    void Timer1_Action();
+    void Timer2_Action();
 
     // Painting.
     bool ListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int column);
@@ -127,5 +147,6 @@ private:
     QHash<QString, std::function<bool()>> m_handlers;
     QStringList m_handlerOrder;
     bool m_paintErrorLogged = false;
+    ThumbnailScheduler *m_thumbs = nullptr;
     QWidget *m_content = nullptr;
 };
