@@ -1,0 +1,260 @@
+// Times the program's own operations on a coin database of many coins:
+//
+//   tallomint-bench [--coins N] [--db PATH]
+//
+// builds (or reuses) a database of N coins with thumbnails, opens it in the
+// main window without a screen, and prints one line per operation,
+// "NAME VALUE UNIT", on stdout. Progress and details go to stderr.
+#include "BenchDatabase.h"
+
+#include "app/Categories.h"
+#include "app/CoinDatabase.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "app/Startup.h"
+#include "app/iniClass.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/ListQueries.h"
+#include "mainwindow/Window1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+struct Options {
+    int coins = 100000;
+    QString db;
+};
+
+void usage()
+{
+    std::fprintf(stderr, "usage: tallomint-bench [--coins N] [--db PATH]\n"
+                         "  --coins N   coins in the benchmark database (default 100000)\n"
+                         "  --db PATH   keep the database at PATH and reuse it when it holds N coins\n");
+}
+
+bool parse(int argc, char **argv, Options &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--coins") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 1 || n > 10000000)
+                return false;
+            options.coins = int(n);
+        } else if (std::strcmp(arg, "--db") == 0 && i + 1 < argc) {
+            options.db = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lets the window do what it left for the event loop: the view's delayed
+// layout and the painting of the rows in sight.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
+
+// The shortest of `runs` runs of an operation, in seconds.
+double bestOf(int runs, const std::function<void()> &operation)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        operation();
+        best = qMin(best, seconds(clock));
+    }
+    return best;
+}
+
+// Peak resident memory of this process in MB (VmHWM), or -1.
+double peakRssMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            const QList<QByteArray> parts = line.mid(6).simplified().split(' ');
+            return parts.value(0).toDouble() / 1024.0; // kB
+        }
+    }
+    return -1;
+}
+
+void report(const char *name, double value, const char *unit, int decimals)
+{
+    std::printf("%s %.*f %s\n", name, decimals, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+
+    // Settings and data folders live in a temporary folder, made before
+    // anything reads them: the benchmark never touches the user's files.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fprintf(stderr, "bench: cannot make a temporary folder\n");
+        return 1;
+    }
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = work.filePath(QString::fromLatin1(name).toLower());
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, QFile::encodeName(folder));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    FileTypes::_Initialize();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallomint"));
+    Categories::CreateCoinTypes(Module1::gCoinTypes);
+
+    // The database: reused when --db names a file of the right size.
+    const QString dbPath = options.db.isEmpty() ? work.filePath(QStringLiteral("bench.rdb2"))
+                                                : QFileInfo(options.db).absoluteFilePath();
+    const qint64 existing = BenchDatabase::coinCount(dbPath);
+    if (existing == options.coins) {
+        err() << "bench: reusing " << dbPath << " (" << existing << " coins)" << Qt::endl;
+    } else {
+        if (existing >= 0)
+            err() << "bench: " << dbPath << " holds " << existing << " coins; building it anew" << Qt::endl;
+        QDir().mkpath(QFileInfo(dbPath).absolutePath());
+        if (!BenchDatabase::build(dbPath, options.coins))
+            return 1;
+    }
+
+    // The program's state as its start-up leaves it.
+    QDir().mkpath(Startup::settingsFolder());
+    Module1::myINI = std::make_unique<iniClass>(Startup::settingsFilePath());
+    Module1::AltGridColor = Startup::readAltGridColor(*Module1::myINI);
+    Module1::UseDollarSign = Startup::readUseDollarSign(*Module1::myINI);
+    Module1::CoinDB = std::make_unique<CoinDatabase>(dbPath);
+
+    QElapsedTimer clock;
+    clock.start();
+    Window1 *window = Window1::instance(); // its open event opens the database and fills the list
+    window->show();
+    settle();
+    err() << "bench: window opened in " << seconds(clock) << " s" << Qt::endl;
+    if (window->ListBox1->ListCount() != options.coins) {
+        err() << "bench: the list shows " << window->ListBox1->ListCount() << " rows, not " << options.coins
+              << Qt::endl;
+        return 1;
+    }
+
+    // A fill of the whole collection (filter "All"), with the view's layout and painting.
+    if (window->PopupMenu1->currentIndex() != 0)
+        window->PopupMenu1->setCurrentIndex(0);
+    double queryOnly = std::numeric_limits<double>::infinity();
+    const double fill = bestOf(3, [&] {
+        QElapsedTimer part;
+        part.start();
+        window->HandleListFilter();
+        queryOnly = qMin(queryOnly, seconds(part));
+        settle();
+    });
+    err() << "bench: fill_collection: HandleListFilter alone " << queryOnly << " s" << Qt::endl;
+
+    // The command-line shell reading the same columns with the same statement.
+    const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0,
+                                                    int(Module1::gCoinTypes.size()) - 1, window->myGroupCats);
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty() || !all.params.isEmpty()) {
+        err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
+        return 1;
+    }
+    bool shellFailed = false;
+    auto runShell = [&](const QString &sql) {
+        QProcess shell;
+        shell.setStandardOutputFile(QProcess::nullDevice());
+        shell.setProcessChannelMode(QProcess::SeparateChannels);
+        shell.start(sqlite3, {QStringLiteral("-batch"), QStringLiteral("-readonly"), dbPath, sql});
+        if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
+            err() << "bench: sqlite3 failed: " << QString::fromLocal8Bit(shell.readAllStandardError())
+                  << Qt::endl;
+            shellFailed = true;
+        }
+    };
+    const double scan = bestOf(3, [&] { runShell(all.sql); });
+    const double shellStart = bestOf(3, [&] { runShell(QStringLiteral("SELECT 1")); });
+    if (shellFailed)
+        return 1;
+    err() << "bench: sqlite3_scan: " << all.sql << " (the shell's start alone " << shellStart << " s)"
+          << Qt::endl;
+
+    // One category and back to "All".
+    clock.restart();
+    window->PopupMenu1->setCurrentIndex(5);
+    settle();
+    const int categoryRows = window->ListBox1->ListCount();
+    window->PopupMenu1->setCurrentIndex(0);
+    settle();
+    const double filterSwitch = seconds(clock);
+    err() << "bench: filter_switch: row 5 (" << window->PopupMenu1->itemText(5) << ") showed " << categoryRows
+          << " coins" << Qt::endl;
+
+    // The wish list and back to the collection.
+    clock.restart();
+    window->ChoseWishList();
+    settle();
+    const int wishRows = window->ListBox1->ListCount();
+    window->ChoseCollection();
+    settle();
+    const double viewSwitch = seconds(clock);
+    err() << "bench: view_switch: the wish list showed " << wishRows << " rows" << Qt::endl;
+    if (window->ListBox1->ListCount() != options.coins) {
+        err() << "bench: the collection shows " << window->ListBox1->ListCount() << " rows after the switches"
+              << Qt::endl;
+        return 1;
+    }
+
+    report("fill_collection", fill, "s", 3);
+    report("sqlite3_scan", scan, "s", 3);
+    report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
+    report("filter_switch", filterSwitch, "s", 3);
+    report("view_switch", viewSwitch, "s", 3);
+    report("peak_rss", peakRssMB(), "MB", 1);
+
+    Window1::destroyInstance();
+    Module1::ResetGlobals();
+    return 0;
+}
