@@ -2,22 +2,49 @@
 
 #include "app/Module1.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
 
-// Thousands grouping of a run of digits: "1234567" -> "1,234,567".
-QString groupThousands(const QString &digits)
+// Module1::Val for the plain number texts that numeric columns read as
+// ("1450.0", "12.5", "-3", "7"), without QString::toDouble: that costs some
+// microseconds a call, which a list of 100,000 coins with two money cells
+// each cannot afford. The digits are read with std::from_chars, correctly
+// rounded as toDouble reads them; any other text (blanks in front, "&h", an
+// exponent, no digit at all, a very long text) goes to Val itself, so both
+// give the same value for every text.
+double leadingNumber(const QString &text)
 {
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
+    constexpr qsizetype MaxPlain = 40;
+    const qsizetype n = text.size();
+    if (n == 0)
+        return 0.0;
+    if (n > MaxPlain)
+        return Module1::Val(text);
+    const QChar *s = text.constData();
+    const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    char digits[MaxPlain];
+    int length = 0;
+    bool any = false;
+    qsizetype i = 0;
+    const bool negative = s[0] == QLatin1Char('-');
+    if (negative || s[0] == QLatin1Char('+'))
+        ++i;
+    for (; i < n && isDigit(s[i]); ++i, any = true)
+        digits[length++] = char(s[i].unicode());
+    if (i < n && s[i] == QLatin1Char('.')) {
+        digits[length++] = '.';
+        for (++i; i < n && isDigit(s[i]); ++i, any = true)
+            digits[length++] = char(s[i].unicode());
     }
-    return out;
+    if (!any || (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))))
+        return Module1::Val(text);
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(digits, digits + length, value);
+    if (read.ec != std::errc() || read.ptr != digits + length)
+        return Module1::Val(text);
+    return negative ? -value : value;
 }
 
 const char *const kSearchTypeNames[] = {"Unknown", "Penny",       "Nickel", "Dime",
@@ -27,27 +54,37 @@ const char *const kSearchTypeNames[] = {"Unknown", "Penny",       "Nickel", "Dim
 
 QString MoneyDisplay(const QString &stored, bool dollarSign)
 {
-    const double v = Module1::Val(stored);
+    const double v = leadingNumber(stored);
     // Two decimals, rounded; the sign is put back in front of the grouping.
-    QString fixed = QString::number(std::fabs(v), 'f', 2);
-    const int point = int(fixed.indexOf(QLatin1Char('.')));
-    QString intPart = point < 0 ? fixed : fixed.left(point);
-    const QString fraction = point < 0 ? QStringLiteral("00") : fixed.mid(point + 1);
+    const QString fixed = QString::number(std::fabs(v), 'f', 2);
+    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
+    QStringView intPart = point < 0 ? QStringView(fixed) : QStringView(fixed).left(point);
+    const QStringView fraction = point < 0 ? QStringView(u"00") : QStringView(fixed).mid(point + 1);
     if (intPart.isEmpty())
-        intPart = QStringLiteral("0");
-    QString text = groupThousands(intPart) + QLatin1Char('.') + fraction;
-    const bool zero = intPart == QLatin1String("0") && fraction == QLatin1String("00");
-    if (v < 0 && !zero)
-        text.prepend(QLatin1Char('-'));
+        intPart = u"0";
+    const bool zero = intPart == u"0" && fraction == u"00";
+    // Built in one piece: this runs twice for every row of the collection.
+    QString text;
+    text.reserve(2 + intPart.size() + intPart.size() / 3 + 1 + fraction.size());
     if (dollarSign)
-        text.prepend(QLatin1Char('$'));
+        text += QLatin1Char('$');
+    if (v < 0 && !zero)
+        text += QLatin1Char('-');
+    const qsizetype n = intPart.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            text += QLatin1Char(',');
+        text += intPart.at(i);
+    }
+    text += QLatin1Char('.');
+    text += fraction;
     return text;
 }
 
 QString PercentDisplay(const QString &found, const QString &searched)
 {
-    const double f = std::trunc(Module1::Val(found));
-    const double s = std::trunc(Module1::Val(searched));
+    const double f = std::trunc(leadingNumber(found));
+    const double s = std::trunc(leadingNumber(searched));
     if (f == 0.0)
         return QStringLiteral("0%");
     if (s == 0.0)
@@ -67,7 +104,7 @@ QString PercentDisplay(const QString &found, const QString &searched)
 
 QString CategoryName(const QString &catIndexText, const QStringList &coinTypes)
 {
-    const double k = std::trunc(Module1::Val(catIndexText));
+    const double k = std::trunc(leadingNumber(catIndexText));
     const double last = double(coinTypes.size()) - 1.0;
     if (k > last || k < 0.0)
         return QStringLiteral("Unknown");

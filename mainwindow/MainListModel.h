@@ -61,3 +61,7 @@ private:
     mutable QHash<QString, int> m_index; // lower-case RowID -> row
     mutable bool m_indexValid = false;
 };
+
+// A row is plain QStrings, which move in memory as bytes: a growing list of
+// 100,000 rows is then enlarged in place instead of moved row by row.
+Q_DECLARE_TYPEINFO(MainListModel::Row, Q_RELOCATABLE_TYPE);
