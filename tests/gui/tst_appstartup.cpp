@@ -1,0 +1,409 @@
+// Start-up from the settings file to the main window, and a coin database
+// handed over by the desktop while the program runs.
+#include "app/App.h"
+#include "app/Categories.h"
+#include "app/CoinSchema.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "app/Startup.h"
+#include "mainwindow/Window1.h"
+
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ShellTest;
+using TestDatabases::Form;
+Q_DECLARE_METATYPE(TestDatabases::Form)
+
+namespace {
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QStringList defaultCategories()
+{
+    QStringList names{QString()};
+    Categories::CreateCoinTypes(names);
+    return names;
+}
+
+// A fixture whose CoinCats holds the given names (element 0 stays out).
+void makeDatabase(const QString &path, Form form, const QStringList &names = {QString(), QStringLiteral("Colonial")})
+{
+    const QStringList inMemory = Module1::gCoinTypes;
+    Module1::gCoinTypes = names;
+    TestDatabases::make(path, form);
+    Module1::gCoinTypes = inMemory;
+}
+
+void clickButton(QDialog *dialog, const char *name)
+{
+    auto *button = dialog->findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    button->click();
+}
+} // namespace
+
+class TestAppStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartMakesSettingsAndANewDatabase();
+    void storedOldDatabaseIsUpgradedInPlace_data();
+    void storedOldDatabaseIsUpgradedInPlace();
+    void unusableStoredPathShowsTheChooser_data();
+    void unusableStoredPathShowsTheChooser();
+    void readOnlyDatabaseStopsTheProgram();
+    void unreadableSettingsEndTheStartUp();
+
+    void openDocument_data();
+    void openDocument();
+
+private:
+    QString settingsFile() const { return QDir(m_folders->data()).filePath(QStringLiteral("Tallomint/coin2.ini")); }
+    QString file(const QString &name) const { return m_folders->path(name); }
+    void storeSettings(const QByteArray &text);
+    // Records the objectName of every modal dialog shown; answers the
+    // chooser by locating `locate`.
+    void locateFromChooser(const QString &locate);
+
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    QObject *m_guard = nullptr;
+    QStringList m_modals;
+};
+
+void TestAppStartup::init()
+{
+    Window1::destroyInstance();
+    Module1::ResetGlobals();
+    m_folders = std::make_unique<TestFolders>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_guard = new QObject;
+    m_modals.clear();
+}
+
+void TestAppStartup::cleanup()
+{
+    delete m_guard;
+    m_guard = nullptr;
+    Window1::destroyInstance();
+    Module1::ResetGlobals();
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    m_prompts.reset();
+    m_folders.reset();
+}
+
+void TestAppStartup::storeSettings(const QByteArray &text)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    QVERIFY(writeBytes(settingsFile(), text));
+}
+
+void TestAppStartup::locateFromChooser(const QString &locate)
+{
+    m_prompts->answerOpenFile(locate);
+    onNextModal(m_guard, [this](QDialog *dialog) {
+        m_modals << dialog->objectName();
+        if (dialog->objectName() == QLatin1String("frmCreateDB"))
+            clickButton(dialog, "PushButton3");
+    });
+}
+
+void TestAppStartup::firstStartMakesSettingsAndANewDatabase()
+{
+    QVERIFY(QDir().mkpath(file(QStringLiteral("Documents"))));
+    const QString database = file(QStringLiteral("Documents/My Coin Database.rdb2"));
+    m_prompts->answerSaveFile(database);
+    onNextModal(m_guard, [this](QDialog *dialog) {
+        m_modals << dialog->objectName();
+        clickButton(dialog, "PushButton1");
+    });
+
+    QVERIFY(App::instance()->Event_Open());
+
+    QCOMPARE(m_modals, QStringList{"frmCreateDB"});
+    QCOMPARE(m_prompts->calls.first().text, QStringLiteral("My Coin Database.rdb2"));
+    // The settings folder and file, written with CR line ends only.
+    QVERIFY(QFileInfo(QDir(m_folders->data()).filePath(QStringLiteral("Tallomint"))).isDir());
+    QCOMPARE(readBytes(settingsFile()), QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
+    // The database: the five tables as the schema gives them, one set of categories.
+    QCOMPARE(column(database, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+             (QStringList{asStored(CoinSchema::CreateCoins), asStored(CoinSchema::CreateWishList),
+                          asStored(CoinSchema::CreateSearchStats), asStored(CoinSchema::CreateCoinCats),
+                          asStored(CoinSchema::CreateGroupings)}));
+    const QStringList defaults = defaultCategories();
+    QStringList rows;
+    for (int i = 1; i < defaults.size(); ++i)
+        rows << QStringLiteral("%1|%2").arg(i).arg(defaults.at(i));
+    QCOMPARE(column(database, QStringLiteral("SELECT CatIndex || '|' || CatName FROM CoinCats ORDER BY rowid")), rows);
+    // What start-up leaves behind.
+    QCOMPARE(Module1::gCoinTypes, defaults);
+    QVERIFY(Module1::CoinDB && Module1::CoinDB->isConnected());
+    QCOMPARE(Module1::CoinDB->databaseFile(), database);
+    QCOMPARE(Module1::AltGridColor.rgba(), QColor(239, 255, 239).rgba());
+    QCOMPARE(Module1::UseDollarSign, true);
+    QVERIFY(Window1::exists() && Window1::instance()->isVisible());
+}
+
+void TestAppStartup::storedOldDatabaseIsUpgradedInPlace_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::newRow("no SearchStats.CoinType") << Form::NoCoinType;
+    QTest::newRow("no Coins.RowColor") << Form::NoRowColor;
+    QTest::newRow("no CoinCats") << Form::NoCoinCats;
+    QTest::newRow("no Groupings") << Form::NoGroupings;
+    QTest::newRow("wish-list rows without RowID") << Form::NullWishKeys;
+}
+
+void TestAppStartup::storedOldDatabaseIsUpgradedInPlace()
+{
+    QFETCH(Form, form);
+    const QString database = file(QStringLiteral("old coins.rdb2"));
+    makeDatabase(database, form, {QString(), QStringLiteral("Colonial"), QStringLiteral("Half Cent")});
+    QStringList coins;
+    {
+        CoinDatabase db(database);
+        QVERIFY(db.connect());
+        for (int i = 1; i <= 3; ++i)
+            coins << TestDatabases::addCoin(db, i, QString::number(1790 + i), QStringLiteral("P"),
+                                            QStringLiteral("coin %1 'fine'").arg(i));
+        QVERIFY(db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                                {QStringLiteral("Description"), QStringLiteral("roll")},
+                                                                {QStringLiteral("Searched"), QStringLiteral("50")},
+                                                                {QStringLiteral("Found"), QStringLiteral("1")}}));
+    }
+    const QStringList wishes = column(database, QStringLiteral("SELECT Year || Mint || Comments FROM WishList ORDER BY Year"));
+    const QByteArray settings = QByteArray("[Database]\rPath=") + database.toUtf8() +
+                                "\r[Color]\rAltGrid=FF\r[Options]\rUseDollarSign=0\r";
+    storeSettings(settings);
+    onNextModal(m_guard, [this](QDialog *dialog) {
+        m_modals << dialog->objectName();
+        dialog->done(QDialog::Rejected);
+    });
+
+    QVERIFY(App::instance()->Event_Open());
+
+    QCOMPARE(m_modals, QStringList{});
+    QVERIFY(Window1::exists() && Window1::instance()->isVisible());
+    QCOMPARE(readBytes(settingsFile()), settings);
+    CoinDatabase db(database);
+    QVERIFY(db.connect());
+    QStringList tables = db.tableNames().value();
+    tables.sort();
+    QCOMPARE(tables, (QStringList{"CoinCats", "Coins", "Groupings", "SearchStats", "WishList"}));
+    QVERIFY(db.columnNames(QStringLiteral("SearchStats"))->contains(QStringLiteral("CoinType")));
+    QVERIFY(db.columnNames(QStringLiteral("Coins"))->contains(QStringLiteral("RowColor")));
+    // Not a row lost.
+    QCOMPARE(column(db, QStringLiteral("SELECT RowID FROM Coins ORDER BY Year")), coins);
+    QCOMPARE(column(db, QStringLiteral("SELECT Comments FROM Coins ORDER BY Year")),
+             (QStringList{"coin 1 'fine'", "coin 2 'fine'", "coin 3 'fine'"}));
+    QCOMPARE(column(db, QStringLiteral("SELECT Description || Searched || Found FROM SearchStats")),
+             QStringList{"roll50.01"});
+    QCOMPARE(column(db, QStringLiteral("SELECT Year || Mint || Comments FROM WishList ORDER BY Year")), wishes);
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM WishList WHERE RowID IS NULL")), QStringList{"0"});
+    // The categories come from the database (made from the list in memory when it had none).
+    const QStringList expectedNames = form == Form::NoCoinCats ? defaultCategories()
+                                                                : QStringList{"", "Colonial", "Half Cent"};
+    QCOMPARE(column(db, QStringLiteral("SELECT CatName FROM CoinCats ORDER BY rowid")), expectedNames.mid(1));
+    QCOMPARE(Module1::gCoinTypes, expectedNames);
+    // The display options of the settings file.
+    QCOMPARE(Module1::AltGridColor.rgba(), QColor(0, 0, 255).rgba());
+    QCOMPARE(Module1::UseDollarSign, false);
+}
+
+void TestAppStartup::unusableStoredPathShowsTheChooser_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // %1 stands for the test folder
+    QTest::addColumn<QByteArray>("fileBytes"); // written to "stored.rdb2" first when not null
+
+    QTest::newRow("no Database section") << QByteArray("[Pictures]\rShow=1\r") << QByteArray();
+    QTest::newRow("empty path") << QByteArray("[Database]\rPath=\r") << QByteArray();
+    QTest::newRow("blanks only") << QByteArray("[Database]\rPath=   \r") << QByteArray();
+    QTest::newRow("relative path") << QByteArray("[Database]\rPath=stored.rdb2\r") << QByteArray("");
+    QTest::newRow("missing file") << QByteArray("[Database]\rPath=%1/stored.rdb2\r") << QByteArray();
+    QTest::newRow("not a database") << QByteArray("[Database]\rPath=%1/stored.rdb2\r")
+                                    << QByteArray("SQLite format 2\0 and then rubbish", 33).repeated(100);
+}
+
+void TestAppStartup::unusableStoredPathShowsTheChooser()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, fileBytes);
+    const QString stored = file(QStringLiteral("stored.rdb2"));
+    if (!fileBytes.isNull())
+        QVERIFY(writeBytes(stored, fileBytes));
+    storeSettings(settings.replace("%1", QFileInfo(stored).absolutePath().toUtf8()));
+    const QString good = file(QStringLiteral("good.rdb2"));
+    makeDatabase(good, Form::Current);
+    locateFromChooser(good);
+
+    QVERIFY(App::instance()->Event_Open());
+
+    QCOMPARE(m_modals, QStringList{"frmCreateDB"});
+    QCOMPARE(m_prompts->messages(), QStringList{}); // no locked-disk message, nothing else
+    QString path;
+    QVERIFY(Module1::myINI->GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), path) > 0);
+    QCOMPARE(path, good);
+    QVERIFY(Module1::CoinDB && Module1::CoinDB->isConnected());
+    QCOMPARE(Module1::CoinDB->databaseFile(), good);
+    QVERIFY(Window1::exists() && Window1::instance()->isVisible());
+    // The file the settings named is left as it was.
+    if (!fileBytes.isNull())
+        QCOMPARE(readBytes(stored), fileBytes);
+    else
+        QVERIFY(!QFile::exists(stored));
+}
+
+void TestAppStartup::readOnlyDatabaseStopsTheProgram()
+{
+    const QString database = file(QStringLiteral("locked.rdb2"));
+    makeDatabase(database, Form::Current);
+    QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = readBytes(database);
+    storeSettings(QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
+    // A status of our own first, so the one start-up asks for shows.
+    App::quitApplication(99);
+    clearQuitRequest();
+    m_prompts->expectMessage(QStringLiteral("Tallomint can not run from a locked disk. Please copy to an unlocked disk and try again."));
+    onNextModal(m_guard, [this](QDialog *dialog) {
+        m_modals << dialog->objectName();
+        dialog->done(QDialog::Rejected);
+    });
+
+    const bool goesOn = App::instance()->Event_Open();
+    const bool quit = App::quitRequested();
+    const int status = App::exitStatus();
+    clearQuitRequest();
+
+    QVERIFY(!goesOn);
+    QVERIFY(quit);
+    QCOMPARE(status, 0);
+    QCOMPARE(m_modals, QStringList{});
+    QCOMPARE(m_prompts->calls.size(), 1);
+    QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
+    QVERIFY(m_prompts->calls.first().text.endsWith(
+        QLatin1String("Also, make sure that the coin database file is not marked as Locked/Read-Only.")));
+    QVERIFY(!Window1::exists());
+    QCOMPARE(readBytes(database), before);
+}
+
+void TestAppStartup::unreadableSettingsEndTheStartUp()
+{
+    // A folder in the settings file's place cannot be read.
+    QVERIFY(QDir().mkpath(settingsFile()));
+    m_prompts->expectMessage();
+    onNextModal(m_guard, [this](QDialog *dialog) {
+        m_modals << dialog->objectName();
+        dialog->done(QDialog::Rejected);
+    });
+
+    const bool goesOn = App::instance()->Event_Open();
+    const bool quit = App::quitRequested();
+    clearQuitRequest();
+
+    QVERIFY(!goesOn);
+    QVERIFY(quit);
+    QCOMPARE(m_modals, QStringList{});
+    QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
+    QVERIFY(!Module1::CoinDB);
+    QVERIFY(!Window1::exists());
+}
+
+void TestAppStartup::openDocument_data()
+{
+    QTest::addColumn<QString>("name");     // handed over by the desktop
+    QTest::addColumn<QString>("content");  // "database", "old database", "rubbish", "none"
+    QTest::addColumn<bool>("taken");       // becomes the open database
+
+    QTest::newRow("comma-separated file is ignored") << "coins.csv" << "rubbish" << false;
+    QTest::newRow("database of another name is ignored") << "coins.rdb" << "database" << false;
+    QTest::newRow("coin database") << "handed over.rdb2" << "database" << true;
+    QTest::newRow("upper-case extension, old form") << "HANDED.RDB2" << "old database" << true;
+    QTest::newRow("not a database") << "broken.rdb2" << "rubbish" << false;
+    QTest::newRow("no such file") << "gone.rdb2" << "none" << false;
+}
+
+void TestAppStartup::openDocument()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(bool, taken);
+
+    // Start-up with database A, whose categories are "Colonial" alone.
+    const QString first = file(QStringLiteral("first.rdb2"));
+    makeDatabase(first, Form::Current);
+    storeSettings(QByteArray("[Database]\rPath=") + first.toUtf8() + '\r');
+    const QString document = file(name);
+    const QStringList documentNames{QString(), QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    if (content == QLatin1String("database"))
+        makeDatabase(document, Form::Current, documentNames);
+    else if (content == QLatin1String("old database"))
+        makeDatabase(document, Form::NoRowColor, documentNames);
+    else if (content == QLatin1String("rubbish"))
+        QVERIFY(writeBytes(document, QByteArray("Year,Mint\r1909,S\r").repeated(300)));
+    QVERIFY(App::instance()->Event_Open());
+    QCOMPARE(Module1::gCoinTypes, (QStringList{"", "Colonial"}));
+    CoinDatabase *openBefore = Module1::CoinDB.get();
+    const QByteArray settingsBefore = readBytes(settingsFile());
+    const QByteArray documentBefore = readBytes(document);
+
+    const bool isCoinDatabase = name.endsWith(QLatin1String(".rdb2"), Qt::CaseInsensitive);
+    if (isCoinDatabase && !taken)
+        m_prompts->expectMessage(QStringLiteral("Unable to connect to coin database."));
+    onNextModal(m_guard, [this](QDialog *dialog) {
+        m_modals << dialog->objectName();
+        dialog->done(QDialog::Rejected);
+    });
+
+    App::instance()->Event_OpenDocument(document);
+
+    QCOMPARE(m_modals, QStringList{});
+    QVERIFY(Window1::instance()->isVisible());
+    QCOMPARE(Module1::isOpeningFromAppOpen, false);
+    QVERIFY(Module1::CoinDB && Module1::CoinDB->isConnected());
+    if (taken) {
+        QCOMPARE(Module1::CoinDB->databaseFile(), document);
+        QCOMPARE(readBytes(settingsFile()), QByteArray("[Database]\rPath=") + document.toUtf8() + '\r');
+        QCOMPARE(Module1::gCoinTypes, documentNames);
+        CoinDatabase db(document);
+        QVERIFY(db.connect());
+        QVERIFY(db.columnNames(QStringLiteral("Coins"))->contains(QStringLiteral("RowColor")));
+    } else {
+        // The database that was open stays open, and nothing is stored.
+        QCOMPARE(Module1::CoinDB.get(), openBefore);
+        QCOMPARE(Module1::CoinDB->databaseFile(), first);
+        QCOMPARE(readBytes(settingsFile()), settingsBefore);
+        QCOMPARE(Module1::gCoinTypes, (QStringList{"", "Colonial"}));
+        QCOMPARE(readBytes(document), documentBefore);
+        QCOMPARE(m_prompts->calls.size(), isCoinDatabase ? 1 : 0);
+        if (isCoinDatabase)
+            QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    FileTypes::_Initialize();
+    App app(argc, argv);
+    TestAppStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appstartup.moc"
