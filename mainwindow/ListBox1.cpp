@@ -143,6 +143,16 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
     applyWidths();
 }
 
+void ListBox1::focusInEvent(QFocusEvent *event)
+{
+    // Taking the keyboard focus must not select a row by itself: commands act
+    // on the selected rows, and those are the rows the user chose.
+    const bool hadSelection = selectionModel() && selectionModel()->hasSelection();
+    QTableView::focusInEvent(event);
+    if (!hadSelection && selectionModel() && event->reason() != Qt::MouseFocusReason)
+        selectionModel()->clearSelection();
+}
+
 int ListBox1::ListIndex() const
 {
     const QItemSelectionModel *sm = selectionModel();

@@ -68,6 +68,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     // A left-button press on a cell emits cellClicked, after the selection
     // has followed the click.
     void mousePressEvent(QMouseEvent *event) override;

@@ -711,6 +711,9 @@ void Window1::ListHeadings()
         ListBox1->SetDefaultRowHeight(20);
     }
     ListBox1->setVisible(true);
+    // Showing the list again gives it the focus back, which must not select
+    // a row the user did not choose.
+    ListBox1->clearSelection();
 }
 
 void Window1::CheckBox1_Action()

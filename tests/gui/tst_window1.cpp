@@ -49,6 +49,7 @@ private slots:
     void helpFileMissing();
     void backup();
     void defaultColumnWidths();
+    void noRowIsSelectedUntilTheUserSelectsOne();
 
 private:
     Window1 *openWindow();
@@ -547,5 +548,20 @@ void TestWindow1::defaultColumnWidths()
     QCOMPARE(w->ListBox1->DefaultRowHeight(), 20); // the picture box is left as it is
 }
 
+void TestWindow1::noRowIsSelectedUntilTheUserSelectsOne()
+{
+    // A delete or hide must never act on a row the user did not choose.
+    Window1 *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->ListBox1->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w->ListBox1->hasFocus());
+    QCOMPARE(w->ListBox1->ListIndex(), -1);
+    w->ChoseSearchStats();
+    w->ListBox1->setFocus(Qt::TabFocusReason);
+    QCOMPARE(w->ListBox1->ListIndex(), -1);
+    QVERIFY(!w->menuItem(QStringLiteral("mnuDeleteCoins"))->isEnabled());
+}
+
 QTEST_MAIN(TestWindow1)
 #include "tst_window1.moc"
+
