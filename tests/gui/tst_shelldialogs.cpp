@@ -89,7 +89,8 @@ private slots:
     void init();
     void cleanup();
 
-    void chooserCancelledSaveKeepsItOpen();
+    void chooserCreateRefusedKeepsItOpen_data();
+    void chooserCreateRefusedKeepsItOpen();
     void chooserCreateReplacesAnExistingFile_data();
     void chooserCreateReplacesAnExistingFile();
     void chooserLocate_data();
@@ -145,26 +146,48 @@ QString TestShellDialogs::goodDatabase(const QString &name)
     return path;
 }
 
-void TestShellDialogs::chooserCancelledSaveKeepsItOpen()
+void TestShellDialogs::chooserCreateRefusedKeepsItOpen_data()
 {
+    QTest::addColumn<QString>("answer"); // the save dialog's answer; %1 stands for the test folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save dialog cancelled") << "" << "The software is not able to run without a database.";
+    QTest::newRow("folder that does not exist") << "%1/missing/My Coin Database.rdb2"
+                                                << "Unable to create new coin database.";
+    QTest::newRow("a folder in the file's place") << "%1/folder.rdb2" << "Unable to create new coin database.";
+}
+
+void TestShellDialogs::chooserCreateRefusedKeepsItOpen()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    if (answer.contains(QLatin1String("%1")))
+        answer = answer.arg(m_dir->path());
+    const QString folderInPlace = m_dir->filePath(QStringLiteral("folder.rdb2/kept.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(folderInPlace).path()));
+    QFile kept(folderInPlace);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
     const QString good = goodDatabase();
-    const QString text = QStringLiteral("The software is not able to run without a database.");
-    m_prompts->answerSaveFile(QString());
-    m_prompts->expectMessage(text);
-    m_prompts->answerSaveFile(QString());
-    m_prompts->expectMessage(text);
+    Module1::CoinDB = std::make_unique<CoinDatabase>();
+    // Every attempt shows the message again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_prompts->answerSaveFile(answer);
+        m_prompts->expectMessage(message);
+    }
     m_prompts->answerOpenFile(good);
 
     frmCreateDB chooser;
-    bool openAfterCancels = false;
+    bool openAfterAttempts = false;
     onNextModal(m_guard, [&](QDialog *dialog) {
         click(dialog, "PushButton1");
         click(dialog, "PushButton1");
-        openAfterCancels = dialog->isVisible();
+        openAfterAttempts = dialog->isVisible();
+        QVERIFY(!QFile::exists(iniPath()));
         click(dialog, "PushButton3");
     });
     QCOMPARE(chooser.exec(), int(QDialog::Accepted));
-    QVERIFY(openAfterCancels);
+    QVERIFY(openAfterAttempts);
 
     QCOMPARE(m_prompts->calls.size(), 5);
     const ScriptedPrompts::Call save = m_prompts->calls.at(0);
@@ -175,6 +198,7 @@ void TestShellDialogs::chooserCancelledSaveKeepsItOpen()
     QCOMPARE(m_prompts->calls.at(3).icon, int(MessageIcon::Stop));
     QCOMPARE(m_prompts->calls.at(4).typeNames, QStringLiteral("Tallomint Coin DB"));
     QCOMPARE(storedPath(), good);
+    QVERIFY(QFile::exists(folderInPlace));
 }
 
 void TestShellDialogs::chooserCreateReplacesAnExistingFile_data()
