@@ -108,6 +108,7 @@ private:
     QString storedPath() const;
     QString goodDatabase(const QString &name = QStringLiteral("good.rdb2"));
 
+    std::unique_ptr<TestFolders> m_folders; // the user's folders stay untouched
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     QObject *m_guard = nullptr;
@@ -117,6 +118,7 @@ void TestShellDialogs::init()
 {
     Module1::ResetGlobals();
     Module1::gCoinTypes = defaultCategories();
+    m_folders = std::make_unique<TestFolders>();
     m_dir = std::make_unique<QTemporaryDir>();
     Module1::myINI = std::make_unique<iniClass>(iniPath());
     m_prompts = std::make_unique<ScriptedPrompts>();
@@ -130,6 +132,7 @@ void TestShellDialogs::cleanup()
     QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
     m_prompts.reset();
     Module1::ResetGlobals();
+    m_folders.reset();
 }
 
 QString TestShellDialogs::storedPath() const
