@@ -47,6 +47,64 @@ double leadingNumber(const QString &text)
     return negative ? -value : value;
 }
 
+// The money text of a stored number written plainly with at most two
+// decimals ("1450.0", "12.5", "-3"), built from its digits: rounding the
+// value of such a text to two decimals gives back the same digits. False
+// for any other text.
+bool plainMoneyDisplay(const QString &stored, bool dollarSign, QString &out)
+{
+    const qsizetype n = stored.size();
+    if (n == 0 || n > 24)
+        return false;
+    const QChar *s = stored.constData();
+    const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    qsizetype i = 0;
+    const bool negative = s[0] == QLatin1Char('-');
+    if (negative || s[0] == QLatin1Char('+'))
+        ++i;
+    qsizetype intStart = i;
+    while (i < n && isDigit(s[i]))
+        ++i;
+    const qsizetype intEnd = i;
+    qsizetype fracStart = i, fracEnd = i;
+    if (i < n && s[i] == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && isDigit(s[i]))
+            ++i;
+        fracEnd = i;
+    }
+    const qsizetype fracDigits = fracEnd - fracStart;
+    if (i != n || (intEnd == intStart && fracDigits == 0) || fracDigits > 2)
+        return false;
+    while (intStart < intEnd && s[intStart] == QLatin1Char('0'))
+        ++intStart;
+    // Below 10^12 a double is within 0.0002 of the text's value, so rounding
+    // it to cents cannot move it off the text's own cents.
+    const qsizetype intDigits = intEnd - intStart;
+    if (intDigits > 12)
+        return false;
+    bool zero = intDigits == 0;
+    for (qsizetype k = fracStart; k < fracEnd; ++k)
+        zero = zero && s[k] == QLatin1Char('0');
+    out.clear();
+    out.reserve(2 + qMax<qsizetype>(intDigits, 1) + intDigits / 3 + 3);
+    if (dollarSign)
+        out += QLatin1Char('$');
+    if (negative && !zero)
+        out += QLatin1Char('-');
+    if (intDigits == 0)
+        out += QLatin1Char('0');
+    for (qsizetype k = 0; k < intDigits; ++k) {
+        if (k > 0 && (intDigits - k) % 3 == 0)
+            out += QLatin1Char(',');
+        out += s[intStart + k];
+    }
+    out += QLatin1Char('.');
+    for (qsizetype k = 0; k < 2; ++k)
+        out += k < fracDigits ? s[fracStart + k] : QLatin1Char('0');
+    return true;
+}
+
 const char *const kSearchTypeNames[] = {"Unknown", "Penny",       "Nickel", "Dime",
                                         "Quarter", "Half Dollar", "Dollar", "Other"};
 
@@ -54,6 +112,10 @@ const char *const kSearchTypeNames[] = {"Unknown", "Penny",       "Nickel", "Dim
 
 QString MoneyDisplay(const QString &stored, bool dollarSign)
 {
+    // Money columns read as "1450.0" or "12.5": no number conversion needed.
+    QString plain;
+    if (plainMoneyDisplay(stored, dollarSign, plain))
+        return plain;
     const double v = leadingNumber(stored);
     // Two decimals, rounded; the sign is put back in front of the grouping.
     const QString fixed = QString::number(std::fabs(v), 'f', 2);
