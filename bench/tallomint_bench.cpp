@@ -15,6 +15,7 @@
 #include "app/iniClass.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListQueries.h"
+#include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 
 #include <QApplication>
@@ -83,8 +84,22 @@ void settle()
 
 double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
-// The shortest of `runs` runs of an operation, in seconds.
-double bestOf(int runs, const std::function<void()> &operation)
+// Lets the thumbnail loader finish the rows in sight, so that it does not
+// run beside the next timed operation. The time it took, in seconds.
+double waitForThumbnails(Window1 *window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ThumbnailScheduler *thumbnails = window->thumbnails();
+    while (thumbnails && thumbnails->busy() && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    settle();
+    return seconds(clock);
+}
+
+// The shortest of `runs` runs of an operation, in seconds; `between` runs
+// untimed after each.
+double bestOf(int runs, const std::function<void()> &operation, const std::function<void()> &between = {})
 {
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < runs; ++i) {
@@ -92,6 +107,8 @@ double bestOf(int runs, const std::function<void()> &operation)
         clock.start();
         operation();
         best = qMin(best, seconds(clock));
+        if (between)
+            between();
     }
     return best;
 }
@@ -175,6 +192,8 @@ int main(int argc, char **argv)
     window->show();
     settle();
     err() << "bench: window opened in " << seconds(clock) << " s" << Qt::endl;
+    err() << "bench: thumbnails of the rows in sight loaded in " << waitForThumbnails(window) << " s"
+          << Qt::endl;
     if (window->ListBox1->ListCount() != options.coins) {
         err() << "bench: the list shows " << window->ListBox1->ListCount() << " rows, not " << options.coins
               << Qt::endl;
@@ -191,7 +210,7 @@ int main(int argc, char **argv)
         window->HandleListFilter();
         queryOnly = qMin(queryOnly, seconds(part));
         settle();
-    });
+    }, [window] { waitForThumbnails(window); });
     err() << "bench: fill_collection: HandleListFilter alone " << queryOnly << " s" << Qt::endl;
 
     // The command-line shell reading the same columns with the same statement.
@@ -222,6 +241,7 @@ int main(int argc, char **argv)
           << Qt::endl;
 
     // One category and back to "All".
+    waitForThumbnails(window);
     clock.restart();
     window->PopupMenu1->setCurrentIndex(5);
     settle();
@@ -233,6 +253,7 @@ int main(int argc, char **argv)
           << " coins" << Qt::endl;
 
     // The wish list and back to the collection.
+    waitForThumbnails(window);
     clock.restart();
     window->ChoseWishList();
     settle();
