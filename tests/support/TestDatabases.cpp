@@ -31,6 +31,7 @@ void make(const QString &path, Form form, int wishRows)
     CoinDatabase db(path);
     if (!db.createDatabaseFile())
         throw std::runtime_error("cannot create test database");
+    DatabaseTransaction transaction(db); // one write, not one per row
     QString coins = QString::fromLatin1(CoinSchema::CreateCoins);
     if (form == Form::NoRowColor)
         coins.replace(QStringLiteral(", RowColor VarChar(15))"), QStringLiteral(")"));
@@ -54,6 +55,8 @@ void make(const QString &path, Form form, int wishRows)
                 {i % 2 ? QVariant() : QVariant(i + 1), QStringLiteral("D"), QString::number(1900 + i),
                  QStringLiteral("wanted #%1 'good'").arg(i)});
     }
+    if (!transaction.commit())
+        throw std::runtime_error("cannot save test database");
 }
 
 QString addCoin(CoinDatabase &db, int catIndex, const QString &year, const QString &mint, const QString &comments)
