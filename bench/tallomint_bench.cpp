@@ -52,7 +52,8 @@ void usage()
 {
     std::fprintf(stderr, "usage: tallomint-bench [--coins N] [--db PATH]\n"
                          "  --coins N   coins in the benchmark database (default 100000)\n"
-                         "  --db PATH   keep the database at PATH and reuse it when it holds N coins\n");
+                         "  --db PATH   keep the database at PATH (made when missing) and reuse it\n"
+                         "              when it holds N coins\n");
 }
 
 bool parse(int argc, char **argv, Options &options)
@@ -172,8 +173,12 @@ int main(int argc, char **argv)
     if (existing == options.coins) {
         err() << "bench: reusing " << dbPath << " (" << existing << " coins)" << Qt::endl;
     } else {
-        if (existing >= 0)
-            err() << "bench: " << dbPath << " holds " << existing << " coins; building it anew" << Qt::endl;
+        // Never replaces a file: it may be someone's collection.
+        if (QFileInfo::exists(dbPath)) {
+            err() << "bench: " << dbPath << " exists but does not hold " << options.coins
+                  << " coins; delete it or name another file" << Qt::endl;
+            return 1;
+        }
         QDir().mkpath(QFileInfo(dbPath).absolutePath());
         if (!BenchDatabase::build(dbPath, options.coins))
             return 1;
