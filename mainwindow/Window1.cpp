@@ -612,16 +612,23 @@ QString Window1::SearchTypeIndex2Name(qint64 index) { return ::SearchTypeIndex2N
 
 // ------------------------------------------------------------------ views
 
-void Window1::ChoseCollection()
+void Window1::beginViewSwitch(const QString &viewItem, const QString &title, bool picturesBox,
+                              bool searchButtons, const QImage &addIcon)
 {
     DidHide = false;
     ListBox1->ClearSortHeading();
-    checkViewItem(QStringLiteral("mnuViewCollection"));
-    setWindowTitle(QStringLiteral("Tallomint - Collection"));
-    CheckBox1->setVisible(true);
-    BevelButton1->setVisible(false);
-    setAddButtonIcon(ProjectPictures::Coinbutton16());
-    BevelButton3->setVisible(false);
+    checkViewItem(viewItem);
+    setWindowTitle(title);
+    CheckBox1->setVisible(picturesBox);
+    BevelButton1->setVisible(searchButtons);
+    setAddButtonIcon(addIcon);
+    BevelButton3->setVisible(searchButtons);
+}
+
+void Window1::ChoseCollection()
+{
+    beginViewSwitch(QStringLiteral("mnuViewCollection"), QStringLiteral("Tallomint - Collection"), true, false,
+                    ProjectPictures::Coinbutton16());
     Module1::gViewType = ViewType::Collection;
     HandleListFilter();
     ListHeadings();
@@ -630,14 +637,8 @@ void Window1::ChoseCollection()
 
 void Window1::ChoseWishList()
 {
-    DidHide = false;
-    ListBox1->ClearSortHeading();
-    checkViewItem(QStringLiteral("mnuViewWishList"));
-    setWindowTitle(QStringLiteral("Tallomint - Wish List"));
-    CheckBox1->setVisible(false);
-    BevelButton1->setVisible(false);
-    setAddButtonIcon(ProjectPictures::Coinbutton16());
-    BevelButton3->setVisible(false);
+    beginViewSwitch(QStringLiteral("mnuViewWishList"), QStringLiteral("Tallomint - Wish List"), false, false,
+                    ProjectPictures::Coinbutton16());
     Module1::gViewType = ViewType::WishList;
     ListBox1->setVisible(false);
     FillWishListList();
@@ -649,14 +650,8 @@ void Window1::ChoseWishList()
 
 void Window1::ChoseSearchStats()
 {
-    DidHide = false;
-    ListBox1->ClearSortHeading();
-    checkViewItem(QStringLiteral("mnuViewSearch"));
-    setWindowTitle(QStringLiteral("Tallomint - Searches"));
-    CheckBox1->setVisible(false);
-    BevelButton1->setVisible(true);
-    setAddButtonIcon(ProjectPictures::search16b());
-    BevelButton3->setVisible(true);
+    beginViewSwitch(QStringLiteral("mnuViewSearch"), QStringLiteral("Tallomint - Searches"), false, true,
+                    ProjectPictures::search16b());
     FillSearchList();
     Module1::gViewType = ViewType::Searches;
     ListHeadings();

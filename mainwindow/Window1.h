@@ -143,6 +143,9 @@ private:
     void layoutControls();
     void setAddButtonIcon(const QImage &picture);
     void checkViewItem(const QString &name);
+    // What every view switch sets before it fills the list.
+    void beginViewSwitch(const QString &viewItem, const QString &title, bool picturesBox, bool searchButtons,
+                         const QImage &addIcon);
 
     QHash<QString, std::function<bool()>> m_handlers;
     QStringList m_handlerOrder;
