@@ -87,6 +87,36 @@ QByteArray RecordSet::fieldBytes(const QString &name) const
     return QByteArray(col.getText(""), col.getBytes());
 }
 
+int RecordSet::fieldType(int index) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
+        return SQLITE_NULL;
+    return m_stmt->getColumn(index).getType();
+}
+
+qint64 RecordSet::fieldInt64(int index) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
+        return 0;
+    return m_stmt->getColumn(index).getInt64();
+}
+
+double RecordSet::fieldDouble(int index) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
+        return 0;
+    return m_stmt->getColumn(index).getDouble();
+}
+
+QByteArray RecordSet::fieldRaw(int index) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
+        return QByteArray();
+    const SQLite::Column col = m_stmt->getColumn(index);
+    const void *data = col.getBlob();
+    return QByteArray(static_cast<const char *>(data), col.getBytes());
+}
+
 bool RecordSet::isNull(const QString &name) const
 {
     const int index = indexOf(name);

@@ -30,6 +30,13 @@ public:
     QString field(int index) const;
     QByteArray fieldBytes(const QString &name) const;
     bool isNull(const QString &name) const;
+    // The stored value as SQLite holds it, for ordering like SQLite does:
+    // its storage class (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
+    // SQLITE_BLOB or SQLITE_NULL), its number, and its bytes.
+    int fieldType(int index) const;
+    qint64 fieldInt64(int index) const;
+    double fieldDouble(int index) const;
+    QByteArray fieldRaw(int index) const;
 
 private:
     friend class CoinDatabase;

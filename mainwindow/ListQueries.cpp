@@ -58,17 +58,18 @@ QList<int> groupCategories(const QString &grpCats)
 ListQuery forFilterRow(Table table, int row, int lastCategory, const QStringList &groupCats)
 {
     ListQuery query;
+    query.head = head(table);
+    query.tail = Tail;
     if (row < 3) {
-        query.sql = head(table);
         if (row == 1) {
-            query.sql += QStringLiteral(" WHERE CatIndex < ?");
+            query.condition = QStringLiteral("CatIndex < ?");
             query.params << FirstCurrencyCategory;
         } else if (row == 2) {
-            query.sql += QStringLiteral(" WHERE CatIndex >= ?");
+            query.condition = QStringLiteral("CatIndex >= ?");
             query.params << FirstCurrencyCategory;
         }
     } else if (row <= lastCategory + 2) {
-        query.sql = head(table) + QStringLiteral(" WHERE CatIndex = ?");
+        query.condition = QStringLiteral("CatIndex = ?");
         query.params << row - 2;
     } else {
         const QList<int> categories = groupCategories(groupCats.value(row - lastCategory - 3));
@@ -81,9 +82,12 @@ ListQuery forFilterRow(Table table, int row, int lastCategory, const QStringList
             query.listsNothing = true;
             terms << QStringLiteral("0");
         }
-        query.sql = head(table) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR "));
+        query.condition = terms.join(QStringLiteral(" OR "));
     }
-    query.sql += Tail;
+    query.sql = query.head;
+    if (!query.condition.isEmpty())
+        query.sql += QStringLiteral(" WHERE ") + query.condition;
+    query.sql += query.tail;
     return query;
 }
 

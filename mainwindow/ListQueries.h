@@ -7,9 +7,14 @@
 #include <QVariantList>
 
 struct ListQuery {
-    QString sql;
+    QString sql;               // the whole statement
     QVariantList params;
     bool listsNothing = false; // a grouping without categories
+    // Its parts: "SELECT <columns> FROM <table>", the condition ("" for
+    // every row) and " ORDER BY CatIndex, Year".
+    QString head;
+    QString condition;
+    QString tail;
 };
 
 namespace ListQueries {

@@ -17,6 +17,7 @@ public:
         std::array<QString, ColumnCount> cells;
         QString tag0; // the row's RowID
         QString tag1; // the collection row's RowColorText
+        qint64 sqlRowid = 0; // SQLite's own row number, a hint for quick lookups
     };
 
     explicit MainListModel(QObject *parent = nullptr);

@@ -21,13 +21,16 @@ QImage decodePicture(const QByteArray &pictureText)
 }
 } // namespace
 
-ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId)
+ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId, qint64 rowidHint)
 {
     ThumbnailResult result;
     result.rowId = rowId;
-    auto rs = db.select(QStringLiteral("SELECT PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc "
-                                       "FROM Coins WHERE RowID = ?"),
-                        {rowId});
+    const QString columns = QStringLiteral("SELECT PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc FROM Coins ");
+    std::optional<RecordSet> rs;
+    if (rowidHint > 0)
+        rs = db.select(columns + QStringLiteral("WHERE _rowid_ = ? AND RowID = ?"), {rowidHint, rowId});
+    if (!rs || rs->eof())
+        rs = db.select(columns + QStringLiteral("WHERE RowID = ?"), {rowId});
     if (!rs || rs->eof())
         return result;
     result.found = true;
@@ -115,11 +118,11 @@ public:
         if (!m_db->connect(true))
             m_db.reset();
     }
-    void load(const QString &rowId, quint64 generation)
+    void load(const QString &rowId, quint64 generation, qint64 rowidHint)
     {
         ThumbnailResult result;
         if (m_db && generation == m_generation)
-            result = decodeThumbnails(*m_db, rowId);
+            result = decodeThumbnails(*m_db, rowId, rowidHint);
         result.rowId = rowId;
         result.generation = generation;
         emit loaded(result);
@@ -158,11 +161,12 @@ void ThreadedThumbnailSource::setDatabase(const QString &path, quint64 generatio
                               Qt::QueuedConnection);
 }
 
-void ThreadedThumbnailSource::request(const QString &rowId, quint64 generation)
+void ThreadedThumbnailSource::request(const QString &rowId, quint64 generation, qint64 rowidHint)
 {
     auto *worker = static_cast<ThumbnailWorker *>(m_worker);
-    QMetaObject::invokeMethod(worker, [worker, rowId, generation] { worker->load(rowId, generation); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, rowId, generation, rowidHint] { worker->load(rowId, generation, rowidHint); },
+        Qt::QueuedConnection);
 }
 
 // -------------------------------------------------------------- scheduler
@@ -174,7 +178,7 @@ ThumbnailScheduler::ThumbnailScheduler(ThumbnailSource *source, const QImage &pl
     connect(m_source, &ThumbnailSource::loaded, this, &ThumbnailScheduler::onLoaded);
 }
 
-QImage ThumbnailScheduler::pictureFor(const QString &rowId, int side)
+QImage ThumbnailScheduler::pictureFor(const QString &rowId, int side, qint64 rowidHint)
 {
     cPictClass *entry = myPicts.find(rowId);
     if (!entry) {
@@ -182,6 +186,7 @@ QImage ThumbnailScheduler::pictureFor(const QString &rowId, int side)
         auto loader = std::make_shared<cPictThread>();
         loader->myRow_ID = rowId;
         loader->generation = m_generation;
+        loader->rowidHint = rowidHint;
         Module1::pt = loader;
         Module1::mypThreads.append(loader);
         emit queueChanged(true);
@@ -208,7 +213,7 @@ void ThumbnailScheduler::tick()
             continue;
         }
         loader.myState = cPictThread::Running;
-        m_source->request(loader.myRow_ID, loader.generation);
+        m_source->request(loader.myRow_ID, loader.generation, loader.rowidHint);
         break;
     }
     for (int i = int(queue.size()) - 1; i >= 0; --i)

@@ -28,6 +28,7 @@ struct cPictThread {
     QString myRow_ID;
     int myState = Queued;
     quint64 generation = 0; // which opened database it belongs to
+    qint64 rowidHint = 0;    // SQLite's row number of the coin, when known
 };
 
 namespace Module1 {
@@ -49,7 +50,9 @@ struct ThumbnailResult {
 Q_DECLARE_METATYPE(ThumbnailResult)
 
 // Reads and decodes a coin's thumbnails: only the picture columns, by RowID.
-ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId);
+// A row-number hint finds the row at once; without it (or when the row
+// there is another coin) the table is searched for the RowID.
+ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId, qint64 rowidHint = 0);
 
 // The cache: at most `capacity` entries; when full, the entry painted
 // longest ago makes room. Lookups go through a hash (letter case ignored).
@@ -85,7 +88,7 @@ public:
     // The database to read from from now on; results of older generations are stale.
     virtual void setDatabase(const QString &path, quint64 generation) = 0;
     // Asks for a coin's thumbnails; the answer comes as loaded().
-    virtual void request(const QString &rowId, quint64 generation) = 0;
+    virtual void request(const QString &rowId, quint64 generation, qint64 rowidHint) = 0;
 signals:
     void loaded(const ThumbnailResult &result);
 };
@@ -97,7 +100,7 @@ public:
     explicit ThreadedThumbnailSource(QObject *parent = nullptr);
     ~ThreadedThumbnailSource() override;
     void setDatabase(const QString &path, quint64 generation) override;
-    void request(const QString &rowId, quint64 generation) override;
+    void request(const QString &rowId, quint64 generation, qint64 rowidHint) override;
 
 private:
     QThread *m_thread;
@@ -116,7 +119,7 @@ public:
 
     // The picture to draw for a coin's side (0 front, 1 back). A coin without
     // an entry gets one holding the placeholder, and a load is queued.
-    QImage pictureFor(const QString &rowId, int side);
+    QImage pictureFor(const QString &rowId, int side, qint64 rowidHint = 0);
     // Starts the first queued load when none is running; drops finished loads.
     void tick();
     bool busy() const { return !Module1::mypThreads.isEmpty(); }

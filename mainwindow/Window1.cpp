@@ -9,6 +9,7 @@
 #include "app/frmAbout.h"
 #include "app/frmCreateDB.h"
 #include "mainwindow/BusyWheel.h"
+#include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
@@ -447,8 +448,15 @@ void Window1::HandleListFilter()
         throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("HandleListFilter"));
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, PopupMenu1->currentIndex(),
                                                       int(Module1::gCoinTypes.size()) - 1, myGroupCats);
-    rs = Module1::CoinDB->select(query.sql, query.params);
-    FillCoinList();
+    // The old rows go first, so two whole lists are never held at once.
+    ListBox1->DeleteAllRows();
+    rs.reset();
+    rsRowCount = 0;
+    auto rows = CollectionReader::read(*Module1::CoinDB, query, Module1::gCoinTypes, Module1::UseDollarSign);
+    if (!rows)
+        return; // a failed query leaves the list empty
+    rsRowCount = int(rows->size());
+    ListBox1->listModel()->setRows(std::move(*rows));
 }
 
 void Window1::FillCoinList()
@@ -738,7 +746,8 @@ bool Window1::ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, in
             // placeholder while its thumbnails load in the background.
             const int xo = (cell.width() - 64) / 2;
             const int yo = (cell.height() - 64) / 2;
-            const QImage picture = m_thumbs->pictureFor(ListBox1->CellTag(row, 0), column == 7 ? 0 : 1);
+            const MainListModel::Row &listed = ListBox1->listModel()->rowAt(row);
+            const QImage picture = m_thumbs->pictureFor(listed.tag0, column == 7 ? 0 : 1, listed.sqlRowid);
             if (!picture.isNull())
                 g.drawImage(QPoint(xo, yo), picture);
             return false;

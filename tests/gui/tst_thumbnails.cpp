@@ -27,7 +27,12 @@ public:
     QList<QPair<QString, quint64>> requests;
     QList<quint64> databases;
     void setDatabase(const QString &, quint64 generation) override { databases << generation; }
-    void request(const QString &rowId, quint64 generation) override { requests << qMakePair(rowId, generation); }
+    QList<qint64> hints;
+    void request(const QString &rowId, quint64 generation, qint64 hint) override
+    {
+        requests << qMakePair(rowId, generation);
+        hints << hint;
+    }
     void answer(const QString &rowId, quint64 generation, bool found = true, const QImage &front = QImage(),
                 const QImage &back = QImage())
     {
@@ -88,6 +93,7 @@ private slots:
     void rowsScrolledAwayAreNotDecoded();
     void decodeReadsOnlyStoredSides_data();
     void decodeReadsOnlyStoredSides();
+    void rowNumberHintFindsTheRightCoin();
     void windowPaintsPlaceholderThenThumbnails();
     void repaintTouchesExactlyTheUpdatedRows();
     void clearingDropsTheListedCoinsOnly();
@@ -334,6 +340,25 @@ void TestThumbnails::decodeReadsOnlyStoredSides()
     QCOMPARE(r.front.size(), frontSize.isValid() ? frontSize : QSize(0, 0));
     QCOMPARE(r.hasBack, hasBack);
     QCOMPARE(r.back.size(), backSize.isValid() ? backSize : QSize(0, 0));
+}
+
+void TestThumbnails::rowNumberHintFindsTheRightCoin()
+{
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect(true));
+    auto rs = db.select(QStringLiteral("SELECT _rowid_ FROM Coins WHERE RowID = ?"), {m_ids.at(0)});
+    QVERIFY(rs && !rs->eof());
+    const qint64 rowid = rs->fieldInt64(0);
+    // The right hint, a hint naming another coin, and no hint all find coin 0.
+    for (qint64 hint : {rowid, rowid + 1, qint64(0), qint64(999999)}) {
+        const ThumbnailResult r = decodeThumbnails(db, m_ids.at(0), hint);
+        QVERIFY(r.found);
+        QCOMPARE(r.back.size(), QSize(64, 40));
+    }
+    // The hint never finds another coin's pictures under this RowID.
+    const ThumbnailResult other = decodeThumbnails(db, m_ids.at(3), rowid);
+    QVERIFY(other.found);
+    QVERIFY(!other.hasFront);
 }
 
 void TestThumbnails::windowPaintsPlaceholderThenThumbnails()

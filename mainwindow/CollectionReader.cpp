@@ -1,0 +1,219 @@
+#include "mainwindow/CollectionReader.h"
+
+#include "app/CoinDatabase.h"
+#include "mainwindow/ListFormats.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+using namespace ListQueries;
+
+// A stored value as SQLite orders it: NULL, then numbers by value, then
+// text by its bytes, then blobs by their bytes.
+struct SortValue {
+    int kind = 0; // 0 null, 1 number, 2 text, 3 blob
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+};
+
+int compareNumbers(const SortValue &a, const SortValue &b)
+{
+    if (a.isInteger && b.isInteger)
+        return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+    const long double x = a.isInteger ? static_cast<long double>(a.integer) : a.real;
+    const long double y = b.isInteger ? static_cast<long double>(b.integer) : b.real;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int compare(const SortValue &a, const SortValue &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    switch (a.kind) {
+    case 1:
+        return compareNumbers(a, b);
+    case 2:
+    case 3: {
+        const int n = std::memcmp(a.bytes.constData(), b.bytes.constData(),
+                                  size_t(std::min(a.bytes.size(), b.bytes.size())));
+        if (n != 0)
+            return n < 0 ? -1 : 1;
+        return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+    }
+    default:
+        return 0;
+    }
+}
+
+SortValue sortValue(const RecordSet &rs, int column)
+{
+    SortValue v;
+    switch (rs.fieldType(column)) {
+    case SQLITE_INTEGER:
+        v.kind = 1;
+        v.isInteger = true;
+        v.integer = rs.fieldInt64(column);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = 1;
+        v.real = rs.fieldDouble(column);
+        break;
+    case SQLITE_TEXT:
+        v.kind = 2;
+        v.bytes = rs.fieldRaw(column);
+        break;
+    case SQLITE_BLOB:
+        v.kind = 3;
+        v.bytes = rs.fieldRaw(column);
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+// The rows one reader made, and the ordering keys beside them.
+struct Part {
+    QVector<MainListModel::Row> rows;
+    std::vector<std::pair<SortValue, SortValue>> keys; // category, year
+};
+
+// The head with SQLite's row number added, the condition and a row range.
+QString rangeStatement(const ListQuery &query, bool ranged, bool ordered)
+{
+    QString sql = query.head;
+    sql.replace(QStringLiteral(" FROM Coins"), QStringLiteral(", _rowid_ FROM Coins"));
+    QStringList where;
+    if (!query.condition.isEmpty())
+        where << QLatin1Char('(') + query.condition + QLatin1Char(')');
+    if (ranged)
+        where << QStringLiteral("_rowid_ BETWEEN ? AND ?");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (ordered)
+        sql += query.tail;
+    return sql;
+}
+
+// Reads the rows of one statement; false when it fails.
+bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, const QStringList &coinTypes,
+              bool dollarSign, bool withKeys, qsizetype expected, Part &out)
+{
+    auto rs = db.select(sql, params);
+    if (!rs)
+        return false;
+    out.rows.reserve(expected);
+    if (withKeys)
+        out.keys.reserve(size_t(expected));
+    const int rowidColumn = cRowColor + 1;
+    for (; !rs->eof(); rs->moveNext()) {
+        // Types and numbers first: reading a value as text may convert it.
+        if (withKeys)
+            out.keys.emplace_back(sortValue(*rs, cCatIndex), sortValue(*rs, cYear));
+        MainListModel::Row row;
+        row.sqlRowid = rs->fieldInt64(rowidColumn);
+        row.cells[0] = CategoryName(rs->field(cCatIndex), coinTypes);
+        row.cells[1] = rs->field(cYear);
+        row.cells[2] = rs->field(cMint);
+        row.cells[3] = rs->field(cQuantity);
+        row.cells[4] = rs->field(cGrade);
+        row.cells[5] = MoneyDisplay(rs->field(cCost), dollarSign);
+        row.cells[6] = MoneyDisplay(rs->field(cEstValue), dollarSign);
+        row.cells[7] = QStringLiteral(" ");
+        row.cells[8] = QStringLiteral(" ");
+        row.cells[9] = rs->field(cComments);
+        row.tag0 = rs->field(cRowID);
+        row.tag1 = rs->field(cRowColor);
+        out.rows.append(std::move(row));
+    }
+    return true;
+}
+
+} // namespace
+
+namespace CollectionReader {
+
+std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
+                                                const QStringList &coinTypes, bool dollarSign, int threads)
+{
+    // The range of row numbers, to share out among the readers.
+    qint64 first = 0, last = -1;
+    if (auto range = db.select(QStringLiteral("SELECT min(_rowid_), max(_rowid_) FROM Coins"))) {
+        if (!range->eof() && range->fieldType(0) != SQLITE_NULL) {
+            first = range->fieldInt64(0);
+            last = range->fieldInt64(1);
+        }
+    }
+    if (threads <= 0)
+        threads = int(qBound(1u, std::thread::hardware_concurrency(), 4u));
+    const qint64 span = last - first + 1;
+    const QString file = db.databaseFile();
+
+    auto readHere = [&]() -> std::optional<QVector<MainListModel::Row>> {
+        Part part;
+        if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false,
+                      qsizetype(qMax<qint64>(span, 0)), part))
+            return std::nullopt;
+        return std::move(part.rows);
+    };
+    if (threads <= 1 || span < ParallelThreshold || file.isEmpty() || db.inTransaction())
+        return readHere();
+
+    // One range of row numbers for each reader, each on its own connection.
+    std::vector<Part> parts(static_cast<size_t>(threads));
+    std::vector<char> ok(static_cast<size_t>(threads), 0);
+    std::vector<std::thread> workers;
+    const QString sql = rangeStatement(query, true, false);
+    for (int t = 0; t < threads; ++t) {
+        const qint64 from = first + span * t / threads;
+        const qint64 to = first + span * (t + 1) / threads - 1;
+        workers.emplace_back([&, t, from, to] {
+            CoinDatabase reader(file);
+            if (!reader.connect(true))
+                return;
+            QVariantList params = query.params;
+            params << from << to;
+            ok[size_t(t)] = readRows(reader, sql, params, coinTypes, dollarSign, true,
+                                     qsizetype(query.condition.isEmpty() ? to - from + 1 : 0), parts[size_t(t)])
+                                ? 1
+                                : 0;
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    if (std::count(ok.begin(), ok.end(), 0) > 0)
+        return readHere(); // a reader could not work: read it all here instead
+
+    // Order an index of the rows; the ranges follow each other, so a stable
+    // sort keeps rows of equal keys in row-number order.
+    std::vector<std::pair<int, int>> order;
+    size_t total = 0;
+    for (const Part &p : parts)
+        total += p.keys.size();
+    order.reserve(total);
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < int(parts[size_t(t)].keys.size()); ++i)
+            order.emplace_back(t, i);
+    std::stable_sort(order.begin(), order.end(), [&parts](const auto &a, const auto &b) {
+        const auto &ka = parts[size_t(a.first)].keys[size_t(a.second)];
+        const auto &kb = parts[size_t(b.first)].keys[size_t(b.second)];
+        const int c = compare(ka.first, kb.first);
+        if (c != 0)
+            return c < 0;
+        return compare(ka.second, kb.second) < 0;
+    });
+    QVector<MainListModel::Row> rows;
+    rows.reserve(qsizetype(total));
+    for (const auto &at : order)
+        rows.append(std::move(parts[size_t(at.first)].rows[at.second]));
+    return rows;
+}
+
+} // namespace CollectionReader
