@@ -280,6 +280,16 @@ bool CoinDatabase::rollback()
     return execute(QStringLiteral("ROLLBACK"));
 }
 
+std::pair<qint64, qint64> CoinDatabase::changeCount()
+{
+    if (!m_db)
+        return {-1, -1};
+    qint64 version = -1;
+    if (auto rs = select(QStringLiteral("PRAGMA data_version")); rs && !rs->eof())
+        version = rs->fieldInt64(0);
+    return {qint64(sqlite3_total_changes64(m_db->getHandle())), version};
+}
+
 std::optional<QStringList> CoinDatabase::tableNames()
 {
     auto rs = select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));

@@ -80,6 +80,10 @@ public:
     bool rollback();
     bool inTransaction() const;
 
+    // Changes so far: rows this connection changed, and the count SQLite
+    // raises when another connection commits. Equal values mean unchanged data.
+    std::pair<qint64, qint64> changeCount();
+
     std::optional<QStringList> tableNames();
     std::optional<QStringList> columnNames(const QString &table);
 

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -212,6 +213,7 @@ int main(int argc, char **argv)
     const double fill = bestOf(3, [&] {
         QElapsedTimer part;
         part.start();
+        window->forgetFillCache(); // a real fill, not the rows kept from the last one
         window->HandleListFilter();
         queryOnly = qMin(queryOnly, seconds(part));
         settle();
@@ -273,11 +275,54 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The thumbnails of the first screen after a fill, and the longest step
+    // of the GUI thread while the loader works: each pass of the loop below
+    // is one step (what the event loop does before it would wait again).
+    waitForThumbnails(window);
+    double maxStep = 0;
+    int steps = 0, slowSteps = 0;
+    auto step = [&](const std::function<void()> &work) {
+        QElapsedTimer s;
+        s.start();
+        work();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double t = seconds(s);
+        ++steps;
+        if (t > 0.016)
+            ++slowSteps;
+        maxStep = qMax(maxStep, t);
+    };
+    // Forget every loaded thumbnail first, so the rows in sight load anew.
+    Module1::ClearPictureThumbnails();
+    clock.restart();
+    ThumbnailScheduler *thumbs = window->thumbnails();
+    do {
+        step([] {});
+    } while (thumbs->busy() && clock.elapsed() < 60000);
+    const double firstScreen = seconds(clock);
+    const double firstScreenSteps = maxStep;
+
+    // Scroll through the whole list once, a page at a time.
+    QScrollBar *bar = window->ListBox1->verticalScrollBar();
+    clock.restart();
+    const int page = qMax(1, bar->pageStep());
+    for (int v = 0; v <= bar->maximum(); v += page)
+        step([bar, v] { bar->setValue(v); });
+    while (thumbs->busy() && clock.elapsed() < 600000)
+        step([] {});
+    const double scrollThrough = seconds(clock);
+    err() << "bench: first_screen_thumbnails: longest step " << firstScreenSteps * 1000 << " ms; "
+          << "scrolled " << bar->maximum() / page + 1 << " pages; thumbnails cached " << thumbs->myPicts.size()
+          << "; " << slowSteps << " of " << steps << " steps over 16 ms" << Qt::endl;
+
     report("fill_collection", fill, "s", 3);
     report("sqlite3_scan", scan, "s", 3);
     report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
     report("filter_switch", filterSwitch, "s", 3);
     report("view_switch", viewSwitch, "s", 3);
+    report("first_screen_thumbnails", firstScreen, "s", 3);
+    report("scroll_through", scrollThrough, "s", 1);
+    report("max_gui_step", maxStep * 1000, "ms", 1);
     report("peak_rss", peakRssMB(), "MB", 1);
 
     Window1::destroyInstance();

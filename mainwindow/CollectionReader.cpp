@@ -4,6 +4,7 @@
 #include "mainwindow/ListFormats.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -102,6 +103,26 @@ QString rangeStatement(const ListQuery &query, bool ranged, bool ordered)
     return sql;
 }
 
+// Values that repeat from coin to coin (years, mint marks, quantities,
+// grades) are kept once and shared by the rows that show them.
+class Interner {
+public:
+    QString operator()(QString text)
+    {
+        if (text.isEmpty() || text.size() > 16)
+            return text;
+        auto it = m_seen.constFind(text);
+        if (it != m_seen.constEnd())
+            return *it;
+        if (m_seen.size() < 4096)
+            m_seen.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> m_seen;
+};
+
 // Reads the rows of one statement; false when it fails.
 bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, const QStringList &coinTypes,
               bool dollarSign, bool withKeys, qsizetype expected, Part &out)
@@ -113,6 +134,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     if (withKeys)
         out.keys.reserve(size_t(expected));
     const int rowidColumn = cRowColor + 1;
+    Interner shared;
     for (; !rs->eof(); rs->moveNext()) {
         // Types and numbers first: reading a value as text may convert it.
         if (withKeys)
@@ -120,10 +142,10 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
         MainListModel::Row row;
         row.sqlRowid = rs->fieldInt64(rowidColumn);
         row.cells[0] = CategoryName(rs->field(cCatIndex), coinTypes);
-        row.cells[1] = rs->field(cYear);
-        row.cells[2] = rs->field(cMint);
-        row.cells[3] = rs->field(cQuantity);
-        row.cells[4] = rs->field(cGrade);
+        row.cells[1] = shared(rs->field(cYear));
+        row.cells[2] = shared(rs->field(cMint));
+        row.cells[3] = shared(rs->field(cQuantity));
+        row.cells[4] = shared(rs->field(cGrade));
         row.cells[5] = MoneyDisplay(rs->field(cCost), dollarSign);
         row.cells[6] = MoneyDisplay(rs->field(cEstValue), dollarSign);
         row.cells[7] = QStringLiteral(" ");
@@ -141,7 +163,8 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
 namespace CollectionReader {
 
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
-                                                const QStringList &coinTypes, bool dollarSign, int threads)
+                                                const QStringList &coinTypes, bool dollarSign, int threads,
+                                                const std::function<void()> &whileReading)
 {
     // The range of row numbers, to share out among the readers.
     qint64 first = 0, last = -1;
@@ -157,6 +180,8 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
     const QString file = db.databaseFile();
 
     auto readHere = [&]() -> std::optional<QVector<MainListModel::Row>> {
+        if (whileReading)
+            whileReading();
         Part part;
         if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false,
                       qsizetype(qMax<qint64>(span, 0)), part))
@@ -186,10 +211,18 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
                                 : 0;
         });
     }
+    if (whileReading)
+        whileReading();
     for (std::thread &w : workers)
         w.join();
-    if (std::count(ok.begin(), ok.end(), 0) > 0)
-        return readHere(); // a reader could not work: read it all here instead
+    if (std::count(ok.begin(), ok.end(), 0) > 0) {
+        // A reader could not work: read it all here instead.
+        Part part;
+        if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false,
+                      qsizetype(qMax<qint64>(span, 0)), part))
+            return std::nullopt;
+        return std::move(part.rows);
+    }
 
     // Order an index of the rows; the ranges follow each other, so a stable
     // sort keeps rows of equal keys in row-number order.

@@ -5,7 +5,7 @@ namespace {
 constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 // The hash key of a RowID: letter case ignored.
-inline QString rowIdKey(const QString &rowId) { return rowId.toLower(); }
+inline RowIdKey rowIdKey(const QString &rowId) { return RowIdKey{rowId}; }
 
 } // namespace
 
@@ -116,6 +116,8 @@ void MainListModel::setRows(QVector<Row> rows)
     m_rows = std::move(rows);
     m_index.clear();
     invalidateIndex();
+    // Built now, with the fill, rather than at the first lookup.
+    rowOfRowID(QStringLiteral("\x01"));
     endResetModel();
 }
 

@@ -2,6 +2,8 @@
 // The rows of the main list, kept as plain structs: ten cell texts, the two
 // cell tags that are read (0: RowID, 1: RowColorText), and ten headings.
 // Rows are found by RowID through a hash, never by a scan.
+#include "mainwindow/RowIdKey.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
@@ -59,7 +61,7 @@ private:
     QVector<Row> m_rows;
     std::array<QString, ColumnCount> m_headings;
     std::array<Qt::Alignment, ColumnCount> m_alignment;
-    mutable QHash<QString, int> m_index; // lower-case RowID -> row
+    mutable QHash<RowIdKey, int> m_index; // RowID (letter case ignored) -> row
     mutable bool m_indexValid = false;
 };
 

@@ -12,7 +12,7 @@ QStringList UpdateTheseRows;
 } // namespace Module1
 
 namespace {
-QString key(const QString &rowId) { return rowId.toLower(); }
+RowIdKey key(const QString &rowId) { return RowIdKey{rowId}; }
 
 QImage decodePicture(const QByteArray &pictureText)
 {
@@ -216,9 +216,9 @@ void ThumbnailScheduler::tick()
         m_source->request(loader.myRow_ID, loader.generation, loader.rowidHint);
         break;
     }
-    for (int i = int(queue.size()) - 1; i >= 0; --i)
-        if (queue.at(i)->myState == cPictThread::Finished)
-            queue.removeAt(i);
+    queue.removeIf([](const std::shared_ptr<cPictThread> &loader) {
+        return loader->myState == cPictThread::Finished;
+    });
     emit queueChanged(busy());
 }
 

@@ -2,6 +2,8 @@
 // Thumbnails of the collection list: a bounded cache of decoded pictures
 // keyed by RowID, the queue of loaders, and a background source that decodes
 // a coin's two thumbnails off the GUI thread.
+#include "mainwindow/RowIdKey.h"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -76,7 +78,7 @@ private:
     int m_capacity;
     QVector<cPictClass> m_entries;
     QVector<quint64> m_lastUse;
-    QHash<QString, int> m_index;
+    QHash<RowIdKey, int> m_index;
     quint64 m_clock = 0;
 };
 

@@ -375,6 +375,7 @@ void Window1::OpenDB()
         return;
     }
     m_thumbs->openDatabase(Module1::CoinDB->databaseFile());
+    forgetFillCache();
     Module1::Check4NeededTables();
     App::GetCoinTypesDB();
     FillCatList();
@@ -402,6 +403,7 @@ void Window1::CompactDatabase()
     if (!Module1::CoinDB)
         throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("CompactDatabase"));
     const bool ok = Module1::CoinDB->execute(QStringLiteral("VACUUM"));
+    forgetFillCache(); // compacting may renumber the rows
     const QString failure = Module1::CoinDB->errorMessage();
     if (Module1::gViewType == ViewType::Collection)
         HandleListFilter();
@@ -446,16 +448,40 @@ void Window1::HandleListFilter()
 {
     if (!Module1::CoinDB)
         throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("HandleListFilter"));
+    CoinDatabase &db = *Module1::CoinDB;
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, PopupMenu1->currentIndex(),
                                                       int(Module1::gCoinTypes.size()) - 1, myGroupCats);
-    // The old rows go first, so two whole lists are never held at once.
-    ListBox1->DeleteAllRows();
     rs.reset();
     rsRowCount = 0;
-    auto rows = CollectionReader::read(*Module1::CoinDB, query, Module1::gCoinTypes, Module1::UseDollarSign);
-    if (!rows)
+    const bool wholeCollection = query.condition.isEmpty();
+    const auto changes = db.changeCount();
+    if (wholeCollection && m_allRows.valid && m_allRows.file == db.databaseFile() && m_allRows.changes == changes &&
+        m_allRows.dollarSign == Module1::UseDollarSign && m_allRows.coinTypes == Module1::gCoinTypes) {
+        rsRowCount = int(m_allRows.rows.size());
+        ListBox1->listModel()->setRows(m_allRows.rows); // the texts are shared, not copied
+        return;
+    }
+    // The rows shown before are let go while the new ones are read, so two
+    // whole lists are never held at once.
+    auto rows = CollectionReader::read(db, query, Module1::gCoinTypes, Module1::UseDollarSign, 0,
+                                       [this, wholeCollection] {
+                                           ListBox1->DeleteAllRows();
+                                           if (wholeCollection)
+                                               forgetFillCache();
+                                       });
+    if (!rows) {
+        forgetFillCache();
         return; // a failed query leaves the list empty
+    }
     rsRowCount = int(rows->size());
+    if (wholeCollection) {
+        m_allRows.valid = true;
+        m_allRows.file = db.databaseFile();
+        m_allRows.changes = changes;
+        m_allRows.dollarSign = Module1::UseDollarSign;
+        m_allRows.coinTypes = Module1::gCoinTypes;
+        m_allRows.rows = *rows;
+    }
     ListBox1->listModel()->setRows(std::move(*rows));
 }
 
@@ -599,11 +625,13 @@ void Window1::Timer1_Action()
 namespace Module1 {
 void ClearPictureThumbnails()
 {
+    // Every listed coin's entry goes; entries of coins not listed stay. The
+    // cache is small, so it is walked rather than the whole list.
     Window1 *window = Window1::instance();
-    for (int row = 0; row < window->ListBox1->ListCount(); ++row) {
-        const int index = window->RowID2PhotoIndex(window->ListBox1->CellTag(row, 0));
-        if (index >= 0)
-            window->myPicts().removeAt(index);
+    ThumbnailCache &cache = window->myPicts();
+    for (int i = cache.size() - 1; i >= 0; --i) {
+        if (window->RowID2RowIndex(cache.at(i).RowID) >= 0)
+            cache.removeAt(i);
     }
     window->ListBox1->viewport()->update();
 }

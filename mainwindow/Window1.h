@@ -1,5 +1,6 @@
 #pragma once
 #include "app/CoinDatabase.h"
+#include "mainwindow/MainListModel.h"
 
 #include <QHash>
 #include <QList>
@@ -76,6 +77,8 @@ public:
 
     // Filter and list queries.
     void FillCatList();
+    // Forgets the rows kept from the last whole-collection fill.
+    void forgetFillCache() { m_allRows = FillCache(); }
     void HandleListFilter();
     void FillCoinList();
     void FillWishListList();
@@ -151,5 +154,15 @@ private:
     QStringList m_handlerOrder;
     bool m_paintErrorLogged = false;
     ThumbnailScheduler *m_thumbs = nullptr;
+    // The rows of the last whole-collection fill, reused while nothing that
+    // they show has changed (switching the filter back to "All" is instant).
+    struct FillCache {
+        bool valid = false;
+        QString file;
+        std::pair<qint64, qint64> changes;
+        bool dollarSign = false;
+        QStringList coinTypes;
+        QVector<MainListModel::Row> rows;
+    } m_allRows;
     QWidget *m_content = nullptr;
 };

@@ -50,6 +50,8 @@ private slots:
     void backup();
     void defaultColumnWidths();
     void noRowIsSelectedUntilTheUserSelectsOne();
+    void refillShowsEveryChange_data();
+    void refillShowsEveryChange();
 
 private:
     Window1 *openWindow();
@@ -560,6 +562,45 @@ void TestWindow1::noRowIsSelectedUntilTheUserSelectsOne()
     w->ListBox1->setFocus(Qt::TabFocusReason);
     QCOMPARE(w->ListBox1->ListIndex(), -1);
     QVERIFY(!w->menuItem(QStringLiteral("mnuDeleteCoins"))->isEnabled());
+}
+
+void TestWindow1::refillShowsEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("through the open connection") << "own";
+    QTest::newRow("through another connection") << "other";
+    QTest::newRow("currency sign switched") << "sign";
+    QTest::newRow("category renamed") << "category";
+}
+
+void TestWindow1::refillShowsEveryChange()
+{
+    // Refilling "All" after a change must never show the rows from before it.
+    QFETCH(QString, change);
+    Window1 *w = openWindow();
+    w->PopupMenu1->setCurrentIndex(3);
+    w->PopupMenu1->setCurrentIndex(0); // "All" again: rows kept from the first fill
+    QCOMPARE(w->ListBox1->Cell(1, 1), QStringLiteral("1950"));
+    if (change == QLatin1String("own")) {
+        QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET Year = ? WHERE RowID = ?"),
+                                         {QStringLiteral("1951"), m_rowIds.at(0)}));
+    } else if (change == QLatin1String("other")) {
+        CoinDatabase other(m_db);
+        QVERIFY(other.connect());
+        QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET Year = ? WHERE RowID = ?"),
+                              {QStringLiteral("1951"), m_rowIds.at(0)}));
+    } else if (change == QLatin1String("sign")) {
+        Module1::UseDollarSign = false;
+    } else {
+        Module1::gCoinTypes[5] = QStringLiteral("Two Cent Pieces");
+    }
+    w->HandleListFilter();
+    if (change == QLatin1String("sign"))
+        QCOMPARE(w->ListBox1->Cell(1, 5), QStringLiteral("1,234.50"));
+    else if (change == QLatin1String("category"))
+        QCOMPARE(w->ListBox1->Cell(1, 0), QStringLiteral("Two Cent Pieces"));
+    else
+        QCOMPARE(w->ListBox1->Cell(1, 1), QStringLiteral("1951"));
 }
 
 QTEST_MAIN(TestWindow1)
