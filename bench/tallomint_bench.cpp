@@ -197,7 +197,8 @@ int main(int argc, char **argv)
     Window1 *window = Window1::instance(); // its open event opens the database and fills the list
     window->show();
     settle();
-    err() << "bench: window opened in " << seconds(clock) << " s" << Qt::endl;
+    err() << "bench: window opened in " << seconds(clock) << " s; peak memory so far " << peakRssMB() << " MB"
+          << Qt::endl;
     err() << "bench: thumbnails of the rows in sight loaded in " << waitForThumbnails(window) << " s"
           << Qt::endl;
     if (window->ListBox1->ListCount() != options.coins) {
@@ -218,7 +219,8 @@ int main(int argc, char **argv)
         queryOnly = qMin(queryOnly, seconds(part));
         settle();
     }, [window] { waitForThumbnails(window); });
-    err() << "bench: fill_collection: HandleListFilter alone " << queryOnly << " s" << Qt::endl;
+    err() << "bench: fill_collection: HandleListFilter alone " << queryOnly << " s; peak memory so far "
+          << peakRssMB() << " MB" << Qt::endl;
 
     // The command-line shell reading the same columns with the same statement.
     const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0,

@@ -133,7 +133,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     out.rows.reserve(expected);
     if (withKeys)
         out.keys.reserve(size_t(expected));
-    const int rowidColumn = cRowColor + 1;
+    const int rowidColumn = cComments + 1;
     Interner shared;
     for (; !rs->eof(); rs->moveNext()) {
         // Types and numbers first: reading a value as text may convert it.
@@ -152,7 +152,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
         row.cells[8] = QStringLiteral(" ");
         row.cells[9] = rs->field(cComments);
         row.tag0 = rs->field(cRowID);
-        row.tag1 = rs->field(cRowColor);
+        row.tag1Pending = true; // the row colour is read when the row is painted
         out.rows.append(std::move(row));
     }
     return true;

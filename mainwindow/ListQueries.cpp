@@ -11,7 +11,7 @@ QString head(Table table)
 {
     if (table == Table::Coins)
         return QStringLiteral("SELECT RowID, CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, "
-                              "Comments, rowColor FROM Coins");
+                              "Comments FROM Coins");
     return QStringLiteral("SELECT RowID, CatIndex, Year, Mint, Comments FROM WishList");
 }
 

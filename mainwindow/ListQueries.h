@@ -21,8 +21,10 @@ namespace ListQueries {
 
 enum class Table { Coins, WishList };
 
-// Columns of the collection rows, in this order.
-enum CoinColumn { cRowID, cCatIndex, cYear, cMint, cQuantity, cGrade, cCost, cEstValue, cComments, cRowColor };
+// Columns of the collection rows, in this order. The row colour is not
+// among them: it is stored after the pictures, and reading it means walking
+// every picture's pages, so it is read for the rows in sight only.
+enum CoinColumn { cRowID, cCatIndex, cYear, cMint, cQuantity, cGrade, cCost, cEstValue, cComments };
 // Columns of the wish-list rows, in this order.
 enum WishColumn { wRowID, wCatIndex, wYear, wMint, wComments };
 // Columns of the search rows, in this order.

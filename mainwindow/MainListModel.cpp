@@ -51,8 +51,15 @@ QString MainListModel::CellTag(int row, int column) const
         return QString();
     if (column == 0)
         return m_rows.at(row).tag0;
-    if (column == 1)
-        return m_rows.at(row).tag1;
+    if (column == 1) {
+        const Row &r = m_rows.at(row);
+        if (!r.tag1Pending || !tag1Loader)
+            return r.tag1;
+        auto it = m_loadedTag1.constFind(row);
+        if (it == m_loadedTag1.constEnd())
+            it = m_loadedTag1.insert(row, tag1Loader(r));
+        return *it;
+    }
     return QString();
 }
 
@@ -82,9 +89,11 @@ void MainListModel::SetCellTag(int row, int column, const QString &tag)
             }
         }
     } else if (column == 1) {
-        if (r.tag1 == tag)
+        if (!r.tag1Pending && r.tag1 == tag)
             return;
         r.tag1 = tag;
+        r.tag1Pending = false;
+        m_loadedTag1.remove(row);
         // The row colour changes the painting of the whole row.
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
@@ -96,6 +105,7 @@ void MainListModel::RemoveRow(int row)
     if (row < 0 || row >= m_rows.size())
         return;
     beginRemoveRows(QModelIndex(), row, row);
+    m_loadedTag1.clear(); // rows after it move up
     m_rows.remove(row);
     invalidateIndex();
     endRemoveRows();
@@ -104,6 +114,7 @@ void MainListModel::RemoveRow(int row)
 void MainListModel::DeleteAllRows()
 {
     beginResetModel();
+    m_loadedTag1.clear();
     m_rows.clear();
     m_index.clear();
     m_indexValid = true;
@@ -113,6 +124,7 @@ void MainListModel::DeleteAllRows()
 void MainListModel::setRows(QVector<Row> rows)
 {
     beginResetModel();
+    m_loadedTag1.clear();
     m_rows = std::move(rows);
     m_index.clear();
     invalidateIndex();
@@ -129,6 +141,8 @@ void MainListModel::setRow(int row, const Row &values)
     Row &r = m_rows[row];
     r.cells = values.cells;
     r.tag1 = values.tag1;
+    r.tag1Pending = values.tag1Pending;
+    m_loadedTag1.remove(row);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <functional>
 
 class MainListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -20,7 +21,12 @@ public:
         QString tag0; // the row's RowID
         QString tag1; // the collection row's RowColorText
         qint64 sqlRowid = 0; // SQLite's own row number, a hint for quick lookups
+        bool tag1Pending = false; // tag1 is read when it is first asked for
     };
+
+    // Reads a row's tag1 when a fill left it pending (the row colour is
+    // stored behind the pictures, so it is read only for rows in sight).
+    std::function<QString(const Row &row)> tag1Loader;
 
     explicit MainListModel(QObject *parent = nullptr);
 
@@ -63,6 +69,7 @@ private:
     std::array<Qt::Alignment, ColumnCount> m_alignment;
     mutable QHash<RowIdKey, int> m_index; // RowID (letter case ignored) -> row
     mutable bool m_indexValid = false;
+    mutable QHash<int, QString> m_loadedTag1; // pending tags read so far, by row
 };
 
 // A row is plain QStrings, which move in memory as bytes: a growing list of

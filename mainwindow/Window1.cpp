@@ -73,6 +73,18 @@ void storeSetting(const QString &section, const QString &key, const QString &val
     Module1::myINI->SetPreference(section, key, value);
 }
 
+// A coin's row colour, found by its row number when that still holds the coin.
+QString loadRowColor(CoinDatabase &db, const QString &rowId, qint64 rowidHint)
+{
+    std::optional<RecordSet> rs;
+    if (rowidHint > 0)
+        rs = db.select(QStringLiteral("SELECT rowColor FROM Coins WHERE _rowid_ = ? AND RowID = ?"),
+                       {rowidHint, rowId});
+    if (!rs || rs->eof())
+        rs = db.select(QStringLiteral("SELECT rowColor FROM Coins WHERE RowID = ?"), {rowId});
+    return rs && !rs->eof() ? rs->field(0) : QString();
+}
+
 QIcon iconOf(const QImage &picture)
 {
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
@@ -137,6 +149,9 @@ void Window1::CreateControls()
     QFont listFont = ListBox1->font();
     listFont.setPixelSize(12);
     ListBox1->setFont(listFont);
+    ListBox1->listModel()->tag1Loader = [](const MainListModel::Row &row) {
+        return Module1::CoinDB ? loadRowColor(*Module1::CoinDB, row.tag0, row.sqlRowid) : QString();
+    };
     ListBox1->cellBackgroundPaint = [this](QPainter &g, const QRect &r, int row, int col) {
         return ListBox1_CellBackgroundPaint(g, r, row, col);
     };
@@ -487,7 +502,7 @@ void Window1::HandleListFilter()
 
 void Window1::FillCoinList()
 {
-    using namespace ListQueries;
+    // The rows of a record set of coins that a command has put in rs.
     rsRowCount = 0;
     if (!rs) {
         ListBox1->DeleteAllRows();
@@ -497,18 +512,18 @@ void Window1::FillCoinList()
     const bool dollar = Module1::UseDollarSign;
     for (; !rs->eof(); rs->moveNext()) {
         MainListModel::Row row;
-        row.cells[0] = CategoryName(rs->field(cCatIndex), Module1::gCoinTypes);
-        row.cells[1] = rs->field(cYear);
-        row.cells[2] = rs->field(cMint);
-        row.cells[3] = rs->field(cQuantity);
-        row.cells[4] = rs->field(cGrade);
-        row.cells[5] = MoneyDisplay(rs->field(cCost), dollar);
-        row.cells[6] = MoneyDisplay(rs->field(cEstValue), dollar);
+        row.cells[0] = CategoryName(rs->field(QStringLiteral("CatIndex")), Module1::gCoinTypes);
+        row.cells[1] = rs->field(QStringLiteral("Year"));
+        row.cells[2] = rs->field(QStringLiteral("Mint"));
+        row.cells[3] = rs->field(QStringLiteral("Quantity"));
+        row.cells[4] = rs->field(QStringLiteral("Grade"));
+        row.cells[5] = MoneyDisplay(rs->field(QStringLiteral("Cost")), dollar);
+        row.cells[6] = MoneyDisplay(rs->field(QStringLiteral("EstValue")), dollar);
         row.cells[7] = QStringLiteral(" ");
         row.cells[8] = QStringLiteral(" ");
-        row.cells[9] = rs->field(cComments);
-        row.tag0 = rs->field(cRowID);
-        row.tag1 = rs->field(cRowColor);
+        row.cells[9] = rs->field(QStringLiteral("Comments"));
+        row.tag0 = rs->field(QStringLiteral("RowID"));
+        row.tag1 = rs->field(QStringLiteral("rowColor"));
         rows.append(std::move(row));
     }
     rsRowCount = int(rows.size());
