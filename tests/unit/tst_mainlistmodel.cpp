@@ -24,6 +24,7 @@ MainListModel::Row makeRow(int i)
 class TestMainListModel : public QObject {
     Q_OBJECT
 private slots:
+    void pendingRowColoursAreReadOncePerRow();
     void addSetAndReadCells();
     void onlyTagsZeroAndOneAreKept();
     void rowIdLookupIgnoresCase();
@@ -282,6 +283,33 @@ void TestMainListModel::setRowsOf100000IsFast()
     QCOMPARE(m.Cell(0, 9), QStringLiteral("comment 1"));
     QCOMPARE(m.CellTag(0, 1), QString());
     QCOMPARE(m.CellTag(4, 1), QStringLiteral("255,0,0"));
+}
+
+void TestMainListModel::pendingRowColoursAreReadOncePerRow()
+{
+    MainListModel model;
+    QStringList asked;
+    model.tag1Loader = [&asked](const MainListModel::Row &row) {
+        asked << row.tag0;
+        return QStringLiteral("1,2,") + row.tag0;
+    };
+    QVector<MainListModel::Row> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        rows[i].tag0 = QString::number(i);
+        rows[i].tag1Pending = true;
+    }
+    model.setRows(rows);
+    QCOMPARE(model.CellTag(1, 1), QStringLiteral("1,2,1"));
+    QCOMPARE(model.CellTag(1, 1), QStringLiteral("1,2,1"));
+    QCOMPARE(asked, QStringList{QStringLiteral("1")}); // read once, then kept
+    // A tag set by the program wins over the stored one.
+    model.SetCellTag(2, 1, QStringLiteral("9,9,9"));
+    QCOMPARE(model.CellTag(2, 1), QStringLiteral("9,9,9"));
+    // Removing a row moves the rows after it: their tags are read anew, never mixed up.
+    model.RemoveRow(0);
+    QCOMPARE(model.CellTag(0, 1), QStringLiteral("1,2,1"));
+    QCOMPARE(model.CellTag(1, 1), QStringLiteral("9,9,9"));
+    QCOMPARE(asked, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
 }
 
 QTEST_GUILESS_MAIN(TestMainListModel)
