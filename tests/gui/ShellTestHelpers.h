@@ -2,6 +2,7 @@
 // Helpers of the shell's window tests: acting on a modal dialog once it is
 // shown, and reading what a coin database holds.
 #include "app/App.h"
+#include "TestDatabases.h"
 #include "app/CoinDatabase.h"
 
 #include <QApplication>
@@ -46,16 +47,7 @@ inline void clearQuitRequest()
     QCoreApplication::exec();
 }
 
-inline QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &params = {})
-{
-    QStringList values;
-    auto rs = db.select(sql, params);
-    if (!rs)
-        return {QStringLiteral("<failed: %1>").arg(db.errorMessage())};
-    for (; !rs->eof(); rs->moveNext())
-        values << rs->field(0);
-    return values;
-}
+using TestDatabases::column;
 
 inline QStringList column(const QString &file, const QString &sql, const QVariantList &params = {})
 {

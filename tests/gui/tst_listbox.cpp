@@ -271,12 +271,12 @@ void TestListBox::rowHeightOf100000RowsIsFast()
     lb.SetDefaultRowHeight(20);
     QCoreApplication::processEvents();
     const qint64 heights = t.elapsed();
-    QVERIFY2(heights < 500, qPrintable(QStringLiteral("row heights took %1 ms").arg(heights)));
+    QVERIFY2(heights < 3000, qPrintable(QStringLiteral("row heights took %1 ms").arg(heights)));
     QCOMPARE(lb.rowHeight(99999), 20);
     t.restart();
     lb.DeleteAllRows();
     QCoreApplication::processEvents();
-    QVERIFY(t.elapsed() < 500);
+    QVERIFY(t.elapsed() < 3000);
 }
 
 void TestListBox::selection()

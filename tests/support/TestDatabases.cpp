@@ -74,6 +74,17 @@ QString addCoin(CoinDatabase &db, int catIndex, const QString &year, const QStri
     return id;
 }
 
+QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QStringList values;
+    auto rs = db.select(sql, params);
+    if (!rs)
+        return {QStringLiteral("<failed: %1>").arg(db.errorMessage())};
+    for (; !rs->eof(); rs->moveNext())
+        values << rs->field(0);
+    return values;
+}
+
 } // namespace TestDatabases
 
 TestFolders::TestFolders()

@@ -2,6 +2,8 @@
 // Small coin databases made by the tests themselves, in the current form or
 // in the older forms that the schema upgrade brings up to date.
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QTemporaryDir>
 
 class CoinDatabase;
@@ -24,6 +26,10 @@ void make(const QString &path, Form form, int wishRows = 3);
 // Adds a coin with the given values (others empty) and returns its RowID.
 QString addCoin(CoinDatabase &db, int catIndex, const QString &year, const QString &mint = QString(),
                 const QString &comments = QString());
+
+// The first column of every row a statement gives, as text; one
+// "<failed: ...>" item when the statement fails.
+QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &params = {});
 
 } // namespace TestDatabases
 

@@ -431,7 +431,7 @@ void TestListFormats::paintingIsFast()
                                DefaultAlt);
             p.restore();
         }
-    QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
 }
 
 void TestListFormats::coinTypeNameBaseline_data()

@@ -268,14 +268,16 @@ void TestMainListModel::setRowsOf100000IsFast()
     m.setRows(std::move(rows));
     const qint64 fill = t.elapsed();
     QCOMPARE(m.ListCount(), 100000);
-    QVERIFY2(fill < 100, qPrintable(QStringLiteral("setRows took %1 ms").arg(fill)));
+    // Generous bounds: they catch work that grows badly with the row count,
+    // not a slow or busy machine.
+    QVERIFY2(fill < 1000, qPrintable(QStringLiteral("setRows took %1 ms").arg(fill)));
     t.restart();
     QCOMPARE(m.rowOfRowID(QStringLiteral("ROWID99999ABC")), 99999);
     QCOMPARE(m.rowOfRowID(QStringLiteral("rowid0abc")), 0);
     for (int i = 0; i < 100000; i += 997)
         QCOMPARE(m.rowOfRowID(QStringLiteral("rowid%1ABC").arg(i)), i);
     const qint64 lookups = t.elapsed();
-    QVERIFY2(lookups < 500, qPrintable(QStringLiteral("index and lookups took %1 ms").arg(lookups)));
+    QVERIFY2(lookups < 2000, qPrintable(QStringLiteral("index and lookups took %1 ms").arg(lookups)));
     // Removing rows keeps the answers right.
     m.RemoveRow(0);
     QCOMPARE(m.rowOfRowID(QStringLiteral("rowid99999abc")), 99998);

@@ -19,16 +19,7 @@ Q_DECLARE_METATYPE(TestDatabases::Form)
 
 namespace {
 
-QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &params = {})
-{
-    QStringList values;
-    auto rs = db.select(sql, params);
-    if (!rs)
-        return {QStringLiteral("<failed: %1>").arg(db.errorMessage())};
-    for (; !rs->eof(); rs->moveNext())
-        values << rs->field(0);
-    return values;
-}
+using TestDatabases::column;
 
 // The CREATE statement SQLite keeps for a table.
 QString storedSql(CoinDatabase &db, const QString &table)
