@@ -147,7 +147,7 @@ void Window1::CreateControls()
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->SetDefaultRowHeight(66);
     QFont listFont = ListBox1->font();
-    listFont.setPixelSize(12);
+    listFont.setPixelSize(11);
     ListBox1->setFont(listFont);
     ListBox1->listModel()->tag1Loader = [](const MainListModel::Row &row) {
         return Module1::CoinDB ? loadRowColor(*Module1::CoinDB, row.tag0, row.sqlRowid) : QString();
