@@ -163,8 +163,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
 namespace CollectionReader {
 
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
-                                                const QStringList &coinTypes, bool dollarSign, int threads,
-                                                const std::function<void()> &whileReading)
+                                                const QStringList &coinTypes, bool dollarSign, int threads)
 {
     // The range of row numbers, to share out among the readers.
     qint64 first = 0, last = -1;
@@ -175,13 +174,11 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
         }
     }
     if (threads <= 0)
-        threads = int(qBound(1u, std::thread::hardware_concurrency(), 4u));
+        threads = int(qBound(1u, std::thread::hardware_concurrency(), 8u));
     const qint64 span = last - first + 1;
     const QString file = db.databaseFile();
 
     auto readHere = [&]() -> std::optional<QVector<MainListModel::Row>> {
-        if (whileReading)
-            whileReading();
         Part part;
         if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false,
                       qsizetype(qMax<qint64>(span, 0)), part))
@@ -211,8 +208,6 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
                                 : 0;
         });
     }
-    if (whileReading)
-        whileReading();
     for (std::thread &w : workers)
         w.join();
     if (std::count(ok.begin(), ok.end(), 0) > 0) {

@@ -7,7 +7,6 @@
 #include "mainwindow/MainListModel.h"
 
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 class CoinDatabase;
@@ -15,11 +14,8 @@ class CoinDatabase;
 namespace CollectionReader {
 
 // No value when the query fails. threads = 0 picks a number for the machine.
-// whileReading runs on the calling thread while the readers work (or before
-// a single reader starts): the place to let go of the rows shown before.
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
-                                                const QStringList &coinTypes, bool dollarSign, int threads = 0,
-                                                const std::function<void()> &whileReading = {});
+                                                const QStringList &coinTypes, bool dollarSign, int threads = 0);
 
 // Below this many rows a single reader on the open connection is used.
 constexpr qint64 ParallelThreshold = 4000;

@@ -476,14 +476,12 @@ void Window1::HandleListFilter()
         ListBox1->listModel()->setRows(m_allRows.rows); // the texts are shared, not copied
         return;
     }
-    // The rows shown before are let go while the new ones are read, so two
-    // whole lists are never held at once.
-    auto rows = CollectionReader::read(db, query, Module1::gCoinTypes, Module1::UseDollarSign, 0,
-                                       [this, wholeCollection] {
-                                           ListBox1->DeleteAllRows();
-                                           if (wholeCollection)
-                                               forgetFillCache();
-                                       });
+    // The rows shown before go first, so two whole lists are never held at
+    // once and the new rows reuse their memory.
+    ListBox1->DeleteAllRows();
+    if (wholeCollection)
+        forgetFillCache();
+    auto rows = CollectionReader::read(db, query, Module1::gCoinTypes, Module1::UseDollarSign);
     if (!rows) {
         forgetFillCache();
         return; // a failed query leaves the list empty
