@@ -180,8 +180,10 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
 
     auto readHere = [&]() -> std::optional<QVector<MainListModel::Row>> {
         Part part;
+        // Room for every row only when every row is asked for.
+        const qsizetype expected = query.condition.isEmpty() ? qsizetype(qMax<qint64>(span, 0)) : 0;
         if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false,
-                      qsizetype(qMax<qint64>(span, 0)), part))
+                      expected, part))
             return std::nullopt;
         return std::move(part.rows);
     };
@@ -211,12 +213,7 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
     for (std::thread &w : workers)
         w.join();
     if (std::count(ok.begin(), ok.end(), 0) > 0) {
-        // A reader could not work: read it all here instead.
-        Part part;
-        if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false,
-                      qsizetype(qMax<qint64>(span, 0)), part))
-            return std::nullopt;
-        return std::move(part.rows);
+        return readHere(); // a reader could not work: read it all here instead
     }
 
     // Order an index of the rows; the ranges follow each other, so a stable
