@@ -142,7 +142,6 @@ ThreadedThumbnailSource::ThreadedThumbnailSource(QObject *parent)
     qRegisterMetaType<ThumbnailResult>();
     m_thread->setObjectName(QStringLiteral("thumbnails"));
     m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(static_cast<ThumbnailWorker *>(m_worker), &ThumbnailWorker::loaded, this, &ThumbnailSource::loaded,
             Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
@@ -152,6 +151,7 @@ ThreadedThumbnailSource::~ThreadedThumbnailSource()
 {
     m_thread->quit();
     m_thread->wait();
+    delete m_worker; // its thread has ended: nothing else touches it now
 }
 
 void ThreadedThumbnailSource::setDatabase(const QString &path, quint64 generation)
