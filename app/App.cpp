@@ -50,9 +50,7 @@ void App::CreateCoinTypes(QStringList &names) { Categories::CreateCoinTypes(name
 
 void App::GetCoinTypesDB()
 {
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("App.GetCoinTypesDB"));
-    Categories::LoadCoinTypes(*Module1::CoinDB, Module1::gCoinTypes);
+    Categories::LoadCoinTypes(Module1::requireCoinDB(QStringLiteral("App.GetCoinTypesDB")), Module1::gCoinTypes);
 }
 
 namespace {

@@ -66,8 +66,6 @@ int RecordSet::indexOf(const QString &name) const
     return m_index.value(name.toLower(), -1);
 }
 
-bool RecordSet::hasField(const QString &name) const { return indexOf(name) >= 0; }
-
 QString RecordSet::field(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())

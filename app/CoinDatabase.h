@@ -24,7 +24,9 @@ public:
     void moveNext();
     int fieldCount() const { return m_names.size(); }
     QString fieldName(int index) const { return m_names.value(index); }
-    bool hasField(const QString &name) const;
+    bool hasField(const QString &name) const { return indexOf(name) >= 0; }
+    // The column of a field (letter case ignored), or -1.
+    int fieldIndex(const QString &name) const { return indexOf(name); }
     // Text of the column (NULL reads as ""). Column names ignore letter case.
     QString field(const QString &name) const;
     QString field(int index) const;

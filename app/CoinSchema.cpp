@@ -50,14 +50,6 @@ bool containsName(const QStringList &names, const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-CoinDatabase &openDatabase()
-{
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."),
-                                 QStringLiteral("Module1.Check4NeededTables"));
-    return *Module1::CoinDB;
-}
-
 } // namespace
 
 namespace Module1 {
@@ -88,7 +80,7 @@ void AddGroupingsTable(CoinDatabase &db)
 
 void Check4NeededTables()
 {
-    CoinDatabase &db = openDatabase();
+    CoinDatabase &db = requireCoinDB(QStringLiteral("Module1.Check4NeededTables"));
 
     if (auto columns = db.columnNames(QStringLiteral("SearchStats"))) {
         if (!containsName(*columns, QStringLiteral("CoinType")))

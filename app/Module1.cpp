@@ -29,6 +29,13 @@ bool isOpeningFromAppOpen = false;
 
 const QColor DefaultAltGridColor(239, 255, 239);
 
+CoinDatabase &requireCoinDB(const QString &where)
+{
+    if (!CoinDB)
+        throw NilObjectException(QStringLiteral("No coin database is open."), where);
+    return *CoinDB;
+}
+
 void ResetGlobals()
 {
     CoinDB.reset();

@@ -35,6 +35,9 @@ extern int CoinAdder;
 extern QString gSep;
 extern bool isOpeningFromAppOpen;
 
+// The open coin database; a NilObjectException naming `where` when there is none.
+CoinDatabase &requireCoinDB(const QString &where);
+
 // Puts every global back to its value at program start (for tests).
 void ResetGlobals();
 

@@ -123,6 +123,33 @@ private:
     QSet<QString> m_seen;
 };
 
+// The collection row of the current record; the interner, when given,
+// shares the texts that repeat.
+MainListModel::Row buildRow(const RecordSet &rs, const CollectionReader::CoinFields &f, const QStringList &coinTypes,
+                            bool dollarSign, Interner *shared)
+{
+    auto repeating = [shared](QString text) { return shared ? (*shared)(std::move(text)) : text; };
+    MainListModel::Row row;
+    if (f.sqlRowid >= 0)
+        row.sqlRowid = rs.fieldInt64(f.sqlRowid);
+    row.cells[0] = CategoryName(rs.field(f.catIndex), coinTypes);
+    row.cells[1] = repeating(rs.field(f.year));
+    row.cells[2] = repeating(rs.field(f.mint));
+    row.cells[3] = repeating(rs.field(f.quantity));
+    row.cells[4] = repeating(rs.field(f.grade));
+    row.cells[5] = MoneyDisplay(rs.field(f.cost), dollarSign);
+    row.cells[6] = MoneyDisplay(rs.field(f.estValue), dollarSign);
+    row.cells[7] = QStringLiteral(" ");
+    row.cells[8] = QStringLiteral(" ");
+    row.cells[9] = rs.field(f.comments);
+    row.tag0 = rs.field(f.rowId);
+    if (f.rowColor >= 0)
+        row.tag1 = rs.field(f.rowColor);
+    else
+        row.tag1Pending = true; // the row colour is read when the row is painted
+    return row;
+}
+
 // Reads the rows of one statement; false when it fails.
 bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, const QStringList &coinTypes,
               bool dollarSign, bool withKeys, qsizetype expected, Part &out)
@@ -133,27 +160,14 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     out.rows.reserve(expected);
     if (withKeys)
         out.keys.reserve(size_t(expected));
-    const int rowidColumn = cComments + 1;
+    CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
+    fields.sqlRowid = cComments + 1; // the _rowid_ the statement adds
     Interner shared;
     for (; !rs->eof(); rs->moveNext()) {
         // Types and numbers first: reading a value as text may convert it.
         if (withKeys)
-            out.keys.emplace_back(sortValue(*rs, cCatIndex), sortValue(*rs, cYear));
-        MainListModel::Row row;
-        row.sqlRowid = rs->fieldInt64(rowidColumn);
-        row.cells[0] = CategoryName(rs->field(cCatIndex), coinTypes);
-        row.cells[1] = shared(rs->field(cYear));
-        row.cells[2] = shared(rs->field(cMint));
-        row.cells[3] = shared(rs->field(cQuantity));
-        row.cells[4] = shared(rs->field(cGrade));
-        row.cells[5] = MoneyDisplay(rs->field(cCost), dollarSign);
-        row.cells[6] = MoneyDisplay(rs->field(cEstValue), dollarSign);
-        row.cells[7] = QStringLiteral(" ");
-        row.cells[8] = QStringLiteral(" ");
-        row.cells[9] = rs->field(cComments);
-        row.tag0 = rs->field(cRowID);
-        row.tag1Pending = true; // the row colour is read when the row is painted
-        out.rows.append(std::move(row));
+            out.keys.emplace_back(sortValue(*rs, fields.catIndex), sortValue(*rs, fields.year));
+        out.rows.append(buildRow(*rs, fields, coinTypes, dollarSign, &shared));
     }
     return true;
 }
@@ -161,6 +175,40 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
 } // namespace
 
 namespace CollectionReader {
+
+CoinFields CoinFields::of(const RecordSet &record)
+{
+    CoinFields f;
+    f.rowId = record.fieldIndex(QStringLiteral("RowID"));
+    f.catIndex = record.fieldIndex(QStringLiteral("CatIndex"));
+    f.year = record.fieldIndex(QStringLiteral("Year"));
+    f.mint = record.fieldIndex(QStringLiteral("Mint"));
+    f.quantity = record.fieldIndex(QStringLiteral("Quantity"));
+    f.grade = record.fieldIndex(QStringLiteral("Grade"));
+    f.cost = record.fieldIndex(QStringLiteral("Cost"));
+    f.estValue = record.fieldIndex(QStringLiteral("EstValue"));
+    f.comments = record.fieldIndex(QStringLiteral("Comments"));
+    f.rowColor = record.fieldIndex(QStringLiteral("rowColor"));
+    return f;
+}
+
+MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fields, const QStringList &coinTypes,
+                                 bool dollarSign)
+{
+    return buildRow(record, fields, coinTypes, dollarSign, nullptr);
+}
+
+std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId,
+                                    qint64 rowidHint)
+{
+    const QString head = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Coins WHERE ");
+    std::optional<RecordSet> rs;
+    if (rowidHint > 0)
+        rs = db.select(head + QStringLiteral("_rowid_ = ? AND RowID = ?"), {rowidHint, rowId});
+    if (!rs || rs->eof())
+        rs = db.select(head + QStringLiteral("RowID = ?"), {rowId});
+    return rs;
+}
 
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
                                                 const QStringList &coinTypes, bool dollarSign, int threads)

@@ -10,8 +10,27 @@
 #include <optional>
 
 class CoinDatabase;
+class RecordSet;
 
 namespace CollectionReader {
+
+// Where the fields of a collection row stand in a record set (-1: absent).
+struct CoinFields {
+    int rowId = -1, catIndex = -1, year = -1, mint = -1, quantity = -1, grade = -1, cost = -1, estValue = -1,
+        comments = -1, rowColor = -1, sqlRowid = -1;
+    static CoinFields of(const RecordSet &record);
+};
+
+// The collection row of the current record: cells 0 to 9 and tags 0 and 1.
+// Without a rowColor field, tag 1 is left to be read when first asked for.
+MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fields, const QStringList &coinTypes,
+                                 bool dollarSign);
+
+// A coin's record with the given columns: by SQLite's row number when the
+// hint still holds that coin, else by its RowID. No value, or no row, when
+// there is none.
+std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId,
+                                    qint64 rowidHint);
 
 // No value when the query fails. threads = 0 picks a number for the machine.
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,

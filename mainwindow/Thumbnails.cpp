@@ -1,6 +1,7 @@
 #include "mainwindow/Thumbnails.h"
 
 #include "app/CoinDatabase.h"
+#include "mainwindow/CollectionReader.h"
 
 #include <QThread>
 #include <limits>
@@ -25,12 +26,8 @@ ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId, qint64 
 {
     ThumbnailResult result;
     result.rowId = rowId;
-    const QString columns = QStringLiteral("SELECT PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc FROM Coins ");
-    std::optional<RecordSet> rs;
-    if (rowidHint > 0)
-        rs = db.select(columns + QStringLiteral("WHERE _rowid_ = ? AND RowID = ?"), {rowidHint, rowId});
-    if (!rs || rs->eof())
-        rs = db.select(columns + QStringLiteral("WHERE RowID = ?"), {rowId});
+    auto rs = CollectionReader::selectCoin(db, QStringLiteral("PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc"),
+                                           rowId, rowidHint);
     if (!rs || rs->eof())
         return result;
     result.found = true;

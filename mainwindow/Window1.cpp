@@ -73,21 +73,22 @@ void storeSetting(const QString &section, const QString &key, const QString &val
     Module1::myINI->SetPreference(section, key, value);
 }
 
-// A coin's row colour, found by its row number when that still holds the coin.
+// A coin's row colour, read when its row is first painted.
 QString loadRowColor(CoinDatabase &db, const QString &rowId, qint64 rowidHint)
 {
-    std::optional<RecordSet> rs;
-    if (rowidHint > 0)
-        rs = db.select(QStringLiteral("SELECT rowColor FROM Coins WHERE _rowid_ = ? AND RowID = ?"),
-                       {rowidHint, rowId});
-    if (!rs || rs->eof())
-        rs = db.select(QStringLiteral("SELECT rowColor FROM Coins WHERE RowID = ?"), {rowId});
+    auto rs = CollectionReader::selectCoin(db, QStringLiteral("rowColor"), rowId, rowidHint);
     return rs && !rs->eof() ? rs->field(0) : QString();
 }
 
 QIcon iconOf(const QImage &picture)
 {
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+}
+
+// The picture with its pure white made transparent, as a button icon.
+QIcon transparentIconOf(const QImage &picture)
+{
+    return picture.isNull() ? QIcon() : iconOf(Module1::Transparent(picture));
 }
 } // namespace
 
@@ -303,7 +304,7 @@ void Window1::resizeEvent(QResizeEvent *event)
 
 void Window1::setAddButtonIcon(const QImage &picture)
 {
-    BevelButton2->setIcon(picture.isNull() ? QIcon() : iconOf(Module1::Transparent(picture)));
+    BevelButton2->setIcon(transparentIconOf(picture));
 }
 
 QAction *Window1::menuItem(const QString &name) const { return MenuBar1::instance()->item(name); }
@@ -327,7 +328,7 @@ void Window1::ListBox1_Open()
 void Window1::Event_Open()
 {
     int length = 0;
-    QString value = setting(QStringLiteral("Pictures"), QStringLiteral("Show"), &length);
+    const QString value = setting(QStringLiteral("Pictures"), QStringLiteral("Show"), &length);
     CheckBox1->setChecked(length > 0 ? int(Module1::Val(value)) != 0 : true);
 
     if (!Module1::isOpeningFromAppOpen)
@@ -335,25 +336,22 @@ void Window1::Event_Open()
 
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                           : QRect(0, 0, 1024, 768);
+    // A stored window value, as a whole number; false when there is none.
+    auto stored = [](const char *key, int *n) {
+        int length = 0;
+        *n = int(Module1::Val(setting(QStringLiteral("Window"), QString::fromLatin1(key), &length)));
+        return length > 0;
+    };
     QRect frame = geometry();
-    value = setting(QStringLiteral("Window"), QStringLiteral("Top"), &length);
-    if (length > 0) {
-        const int n = int(Module1::Val(value));
-        if (n >= 0 && n < screen.height())
-            frame.moveTop(n);
-    }
-    value = setting(QStringLiteral("Window"), QStringLiteral("Left"), &length);
-    if (length > 0) {
-        const int n = int(Module1::Val(value));
-        if (n >= 0 && n < screen.width())
-            frame.moveLeft(n);
-    }
-    value = setting(QStringLiteral("Window"), QStringLiteral("Width"), &length);
-    if (length > 0 && int(Module1::Val(value)) >= 760)
-        frame.setWidth(int(Module1::Val(value)));
-    value = setting(QStringLiteral("Window"), QStringLiteral("Height"), &length);
-    if (length > 0 && int(Module1::Val(value)) >= 445)
-        frame.setHeight(int(Module1::Val(value)));
+    int n = 0;
+    if (stored("Top", &n) && n >= 0 && n < screen.height())
+        frame.moveTop(n);
+    if (stored("Left", &n) && n >= 0 && n < screen.width())
+        frame.moveLeft(n);
+    if (stored("Width", &n) && n >= 760)
+        frame.setWidth(n);
+    if (stored("Height", &n) && n >= 445)
+        frame.setHeight(n);
     setGeometry(frame);
     layoutControls();
 
@@ -399,10 +397,8 @@ void Window1::OpenDB()
         PopupMenu1->setCurrentIndex(0);
     }
     // Every opening shows the new database's collection, whatever view was shown.
-    ChoseCollection();
-    setAddButtonIcon(ProjectPictures::Coinbutton16());
-    const QImage update = ProjectPictures::AddCoinbutton16();
-    BevelButton3->setIcon(update.isNull() ? QIcon() : iconOf(Module1::Transparent(update)));
+    ChoseCollection(); // also gives the add button its transparent coin icon
+    BevelButton3->setIcon(transparentIconOf(ProjectPictures::AddCoinbutton16()));
 }
 
 void Window1::CompactDatabase()
@@ -415,11 +411,10 @@ void Window1::CompactDatabase()
     request.cancelText = QStringLiteral("Cancel");
     if (Prompts::instance().confirm(request) != ConfirmResult::Action)
         return;
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("CompactDatabase"));
-    const bool ok = Module1::CoinDB->execute(QStringLiteral("VACUUM"));
+    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("CompactDatabase"));
+    const bool ok = db.execute(QStringLiteral("VACUUM"));
     forgetFillCache(); // compacting may renumber the rows
-    const QString failure = Module1::CoinDB->errorMessage();
+    const QString failure = db.errorMessage();
     if (Module1::gViewType == ViewType::Collection)
         HandleListFilter();
     else if (Module1::gViewType == ViewType::WishList)
@@ -461,9 +456,7 @@ void Window1::PopupMenu1_Change()
 
 void Window1::HandleListFilter()
 {
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("HandleListFilter"));
-    CoinDatabase &db = *Module1::CoinDB;
+    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("HandleListFilter"));
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, PopupMenu1->currentIndex(),
                                                       int(Module1::gCoinTypes.size()) - 1, myGroupCats);
     rs.reset();
@@ -507,51 +500,28 @@ void Window1::FillCoinList()
         return;
     }
     QVector<MainListModel::Row> rows;
-    const bool dollar = Module1::UseDollarSign;
-    for (; !rs->eof(); rs->moveNext()) {
-        MainListModel::Row row;
-        row.cells[0] = CategoryName(rs->field(QStringLiteral("CatIndex")), Module1::gCoinTypes);
-        row.cells[1] = rs->field(QStringLiteral("Year"));
-        row.cells[2] = rs->field(QStringLiteral("Mint"));
-        row.cells[3] = rs->field(QStringLiteral("Quantity"));
-        row.cells[4] = rs->field(QStringLiteral("Grade"));
-        row.cells[5] = MoneyDisplay(rs->field(QStringLiteral("Cost")), dollar);
-        row.cells[6] = MoneyDisplay(rs->field(QStringLiteral("EstValue")), dollar);
-        row.cells[7] = QStringLiteral(" ");
-        row.cells[8] = QStringLiteral(" ");
-        row.cells[9] = rs->field(QStringLiteral("Comments"));
-        row.tag0 = rs->field(QStringLiteral("RowID"));
-        row.tag1 = rs->field(QStringLiteral("rowColor"));
-        rows.append(std::move(row));
-    }
+    const CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
+    for (; !rs->eof(); rs->moveNext())
+        rows.append(CollectionReader::collectionRow(*rs, fields, Module1::gCoinTypes, Module1::UseDollarSign));
     rsRowCount = int(rows.size());
     ListBox1->listModel()->setRows(std::move(rows));
 }
 
 void Window1::FillCoinListColumns(int row, const RecordSet &record)
 {
-    const bool dollar = Module1::UseDollarSign;
-    ListBox1->SetCell(row, 1, record.field(QStringLiteral("Year")));
-    ListBox1->SetCell(row, 2, record.field(QStringLiteral("Mint")));
-    ListBox1->SetCell(row, 3, record.field(QStringLiteral("Quantity")));
-    ListBox1->SetCell(row, 4, record.field(QStringLiteral("Grade")));
-    ListBox1->SetCell(row, 5, MoneyDisplay(record.field(QStringLiteral("Cost")), dollar));
-    ListBox1->SetCell(row, 6, MoneyDisplay(record.field(QStringLiteral("EstValue")), dollar));
-    ListBox1->SetCell(row, 7, QStringLiteral(" "));
-    ListBox1->SetCell(row, 8, QStringLiteral(" "));
-    ListBox1->SetCell(row, 9, record.field(QStringLiteral("Comments")));
-    ListBox1->SetCellTag(row, 0, record.field(QStringLiteral("RowID")));
-    ListBox1->SetCellTag(row, 1, record.field(QStringLiteral("rowColor")));
+    MainListModel::Row values = CollectionReader::collectionRow(record, CollectionReader::CoinFields::of(record),
+                                                                Module1::gCoinTypes, Module1::UseDollarSign);
+    values.cells[0] = ListBox1->Cell(row, 0); // cell 0 is not touched
+    ListBox1->listModel()->setRow(row, values);
 }
 
 void Window1::FillWishListList()
 {
     using namespace ListQueries;
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("FillWishListList"));
+    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("FillWishListList"));
     const ListQuery query = forFilterRow(Table::WishList, PopupMenu1->currentIndex(),
                                          int(Module1::gCoinTypes.size()) - 1, myGroupCats);
-    rs = Module1::CoinDB->select(query.sql, query.params);
+    rs = db.select(query.sql, query.params);
     if (!rs)
         return; // the list keeps the rows it had
     QVector<MainListModel::Row> rows;
@@ -571,9 +541,7 @@ void Window1::FillWishListList()
 void Window1::FillSearchList()
 {
     using namespace ListQueries;
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("FillSearchList"));
-    rs = Module1::CoinDB->select(searchQuery());
+    rs = Module1::requireCoinDB(QStringLiteral("FillSearchList")).select(searchQuery());
     rsRowCount = 0;
     if (!rs) {
         ListBox1->DeleteAllRows();
@@ -596,13 +564,11 @@ void Window1::FillSearchList()
 
 void Window1::UpdateThisCoinRowID(const QString &rowId)
 {
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("UpdateThisCoinRowID"));
-    auto record = Module1::CoinDB->select(
-        QStringLiteral("SELECT RowID, Year, Mint, Quantity, Grade, Cost, EstValue, Comments, rowColor "
-                       "FROM Coins WHERE RowID = ?"),
-        {rowId});
+    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("UpdateThisCoinRowID"));
     const int row = rsRowCount < 1 ? -1 : RowID2RowIndex(rowId);
+    const qint64 hint = row < 0 ? 0 : ListBox1->listModel()->rowAt(row).sqlRowid;
+    auto record = CollectionReader::selectCoin(
+        db, QStringLiteral("RowID, Year, Mint, Quantity, Grade, Cost, EstValue, Comments, rowColor"), rowId, hint);
     if (row < 0 || !record || record->eof()) {
         HandleListFilter();
         return;
@@ -946,13 +912,11 @@ QString Window1::backupFileName(const QDate &date)
 
 bool Window1::_mnuBackup_Action()
 {
-    if (!Module1::CoinDB)
-        throw NilObjectException(QStringLiteral("No coin database is open."), QStringLiteral("_mnuBackup_Action"));
+    const QString source = Module1::requireCoinDB(QStringLiteral("_mnuBackup_Action")).databaseFile();
     const QString target = Prompts::instance().saveFile(backupFileName(QDate::currentDate()),
                                                         FileTypes::RDB()->displayName);
     if (target.isEmpty())
         return false;
-    const QString source = Module1::CoinDB->databaseFile();
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath() ||
         QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
         Module1::ShowMessageBox(QStringLiteral("The backup cannot replace the open coin database."), MessageIcon::Stop);
