@@ -313,3 +313,8 @@ std::optional<QStringList> CoinDatabase::columnNames(const QString &table)
     }
     return names;
 }
+
+qint64 CoinDatabase::rowsChanged() const
+{
+    return m_db ? qint64(sqlite3_changes64(m_db->getHandle())) : 0;
+}

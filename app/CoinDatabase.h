@@ -89,6 +89,9 @@ public:
     std::optional<QStringList> tableNames();
     std::optional<QStringList> columnNames(const QString &table);
 
+    // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
+    qint64 rowsChanged() const;
+
     bool error() const { return m_errorCode != 0; }
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }

@@ -21,9 +21,9 @@ bool UseDollarSign = false;
 int AddEditMode = 0;
 QString EditRowID;
 QString Move2String;
-int EditCoinTypeIndex = 0;
-int EditCoinTypeValue = 0;
-int CoinAdder = 0;
+qint64 EditCoinTypeIndex = 0;
+qint64 EditCoinTypeValue = 0;
+qint64 CoinAdder = 0;
 QString gSep;
 bool isOpeningFromAppOpen = false;
 

@@ -29,9 +29,9 @@ extern bool UseDollarSign;
 extern int AddEditMode;
 extern QString EditRowID;
 extern QString Move2String;
-extern int EditCoinTypeIndex;
-extern int EditCoinTypeValue;
-extern int CoinAdder;
+extern qint64 EditCoinTypeIndex;
+extern qint64 EditCoinTypeValue;
+extern qint64 CoinAdder;
 extern QString gSep;
 extern bool isOpeningFromAppOpen;
 

@@ -1,6 +1,7 @@
 #include "mainwindow/Window1.h"
 
 #include "app/App.h"
+#include "app/CoinStore.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -100,10 +101,13 @@ Window1::Window1()
     CreateControls();
     ListBox1_Open();
     AddMenuHandlers();
+    // Any stored change makes the kept rows of the last "All" fill stale.
+    CoinStore::setChangeObserver([this] { forgetFillCache(); });
 }
 
 Window1::~Window1()
 {
+    CoinStore::setChangeObserver(nullptr);
     if (g_window == this)
         g_window = nullptr;
 }

@@ -1,0 +1,149 @@
+#include "app/CoinStore.h"
+
+#include "app/CoinColumns.h"
+
+namespace {
+
+std::function<void()> &changeObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+QString assignments(const FieldValues &values, QVariantList &params)
+{
+    QStringList parts;
+    for (const auto &v : values) {
+        parts << v.first + QStringLiteral(" = ?");
+        params << v.second;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void CoinStore::setChangeObserver(std::function<void()> observer) { changeObserver() = std::move(observer); }
+
+StoreResult CoinStore::failure() const
+{
+    StoreResult r;
+    r.ok = false;
+    r.message = m_db.errorMessage();
+    if (r.message.isEmpty())
+        r.message = QStringLiteral("The coin database could not be changed.");
+    return r;
+}
+
+template <typename Body>
+StoreResult CoinStore::inTransaction(Body body)
+{
+    StoreResult result;
+    if (m_db.inTransaction()) {
+        // The caller's transaction: it commits or rolls back the whole.
+        if (!body(result))
+            return result.notFound ? result : failure();
+    } else {
+        DatabaseTransaction transaction(m_db);
+        if (!transaction.isActive())
+            return failure();
+        if (!body(result)) {
+            if (result.notFound)
+                return result;
+            return failure(); // read before the rollback clears the message
+        }
+        if (!transaction.commit())
+            return failure();
+    }
+    if (result.rowsChanged > 0 && changeObserver())
+        changeObserver()();
+    return result;
+}
+
+StoreResult CoinStore::insert(const QString &table, const FieldValues &values)
+{
+    return insertMany(table, {values});
+}
+
+StoreResult CoinStore::insertMany(const QString &table, const QList<FieldValues> &rows)
+{
+    return inTransaction([&](StoreResult &result) {
+        for (const FieldValues &row : rows) {
+            if (!m_db.insertRecord(table, row))
+                return false;
+            ++result.rowsChanged;
+        }
+        return true;
+    });
+}
+
+bool CoinStore::updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed)
+{
+    QVariantList params;
+    const QString set = assignments(values, params);
+    params << rowId;
+    if (!m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, set, CoinColumns::RowID), params))
+        return false;
+    changed = m_db.rowsChanged();
+    return true;
+}
+
+StoreResult CoinStore::update(const QString &table, const QString &rowId, const FieldValues &values)
+{
+    return inTransaction([&](StoreResult &result) {
+        qint64 changed = 0;
+        if (!updateRow(table, rowId, values, changed))
+            return false;
+        if (changed == 0) {
+            result.ok = false;
+            result.notFound = true;
+            return false;
+        }
+        result.rowsChanged = changed;
+        return true;
+    });
+}
+
+StoreResult CoinStore::updateMany(const QString &table, const QStringList &rowIds, const FieldValues &values)
+{
+    return inTransaction([&](StoreResult &result) {
+        for (const QString &rowId : rowIds) {
+            qint64 changed = 0;
+            if (!updateRow(table, rowId, values, changed))
+                return false;
+            result.rowsChanged += changed;
+        }
+        return true;
+    });
+}
+
+StoreResult CoinStore::updateEach(const QString &table, const QList<QPair<QString, FieldValues>> &changes)
+{
+    return inTransaction([&](StoreResult &result) {
+        for (const auto &change : changes) {
+            qint64 changed = 0;
+            if (!updateRow(table, change.first, change.second, changed))
+                return false;
+            result.rowsChanged += changed;
+        }
+        return true;
+    });
+}
+
+StoreResult CoinStore::remove(const QString &table, const QStringList &rowIds)
+{
+    return inTransaction([&](StoreResult &result) {
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, CoinColumns::RowID);
+        for (const QString &rowId : rowIds) {
+            if (!m_db.execute(sql, {rowId}))
+                return false;
+            result.rowsChanged += m_db.rowsChanged();
+        }
+        return true;
+    });
+}
+
+std::optional<RecordSet> CoinStore::selectRow(const QString &table, const QString &rowId, const QStringList &columns)
+{
+    const QString list = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
+    return m_db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(list, table, CoinColumns::RowID), {rowId});
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Stores the rows of the three lists (Coins, WishList, SearchStats): insert,
+// update and delete by RowID. Values are always bound, never pasted into the
+// SQL text. A change runs in one transaction and is committed before the
+// call returns ok; when the caller already holds a transaction (an import
+// that commits at its end), the change joins it instead.
+#include "app/CoinDatabase.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// Named column values of one row, in the order they are written.
+using FieldValues = QList<QPair<QString, QVariant>>;
+
+struct StoreResult {
+    bool ok = true;
+    // The database's message when !ok, or the program's own when the
+    // change could not be made (a row no longer there).
+    QString message;
+    // Rows inserted, updated or deleted.
+    qint64 rowsChanged = 0;
+    // True when an update or delete found none of the rows it named.
+    bool notFound = false;
+};
+
+class CoinStore {
+public:
+    explicit CoinStore(CoinDatabase &db) : m_db(db) {}
+
+    // Adds one row.
+    StoreResult insert(const QString &table, const FieldValues &values);
+    // Adds many rows: all of them, or none.
+    StoreResult insertMany(const QString &table, const QList<FieldValues> &rows);
+    // Sets the named columns of one row. When no row has the RowID, nothing
+    // changes and the result is !ok with notFound set (message empty: the
+    // caller says what was missing in its own words).
+    StoreResult update(const QString &table, const QString &rowId, const FieldValues &values);
+    // Sets the same columns of every listed row: all of them, or none.
+    StoreResult updateMany(const QString &table, const QStringList &rowIds, const FieldValues &values);
+    // Sets each listed row's own values: all of them, or none.
+    StoreResult updateEach(const QString &table, const QList<QPair<QString, FieldValues>> &changes);
+    // Deletes the listed rows: all of them, or none. Rows already gone are
+    // not an error.
+    StoreResult remove(const QString &table, const QStringList &rowIds);
+
+    // The row with the RowID (the named columns, or every column when none
+    // are named); an empty record set when there is none; no value when the
+    // read failed (the database's error then tells why).
+    std::optional<RecordSet> selectRow(const QString &table, const QString &rowId,
+                                       const QStringList &columns = {});
+
+    // Called after every change that was stored (the main window drops the
+    // rows it keeps from its last fill). Tests and windows may replace it.
+    static void setChangeObserver(std::function<void()> observer);
+
+private:
+    template <typename Body>
+    StoreResult inTransaction(Body body);
+    StoreResult failure() const;
+    bool updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed);
+
+    CoinDatabase &m_db;
+};

@@ -1,0 +1,168 @@
+// The one place rows of the three lists are stored: bound values, one
+// transaction per change, all rows or none, a missing row told apart.
+#include "app/CoinColumns.h"
+#include "app/CoinStore.h"
+#include "tests/support/TestDatabases.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace C = CoinColumns;
+
+class TestCoinStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void insertStoresValuesAsTyped();
+    void updateTellsAMissingRowApart();
+    void manyRowChangesAreAllOrNothing_data();
+    void manyRowChangesAreAllOrNothing();
+    void changesJoinTheCallersTransaction();
+    void observerHearsOnlyStoredChanges();
+
+private:
+    QStringList years() { return TestDatabases::column(*m_db, QStringLiteral("SELECT Year FROM Coins ORDER BY Year")); }
+    QTemporaryDir m_dir;
+    std::unique_ptr<CoinDatabase> m_db;
+    QStringList m_ids;
+};
+
+void TestCoinStore::init()
+{
+    CoinStore::setChangeObserver(nullptr);
+    const QString path = m_dir.filePath(QStringLiteral("store.rdb2"));
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    m_db = std::make_unique<CoinDatabase>(path);
+    QVERIFY(m_db->connect());
+    m_ids = {TestDatabases::addCoin(*m_db, 1, QStringLiteral("1901")),
+             TestDatabases::addCoin(*m_db, 2, QStringLiteral("1902")),
+             TestDatabases::addCoin(*m_db, 3, QStringLiteral("1903"))};
+    // The database refuses any change that gives a coin category 99 or
+    // deletes the coin of 1903: the stand-in for a full disk half way.
+    QVERIFY(m_db->execute(QStringLiteral(
+        "CREATE TRIGGER refuseCat BEFORE UPDATE ON Coins WHEN NEW.CatIndex = 99 AND OLD.Year = 1903 "
+        "BEGIN SELECT RAISE(ABORT, 'category refused'); END")));
+    QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER refuseDelete BEFORE DELETE ON Coins WHEN OLD.Year = 1903 "
+                                         "BEGIN SELECT RAISE(ABORT, 'delete refused'); END")));
+}
+
+void TestCoinStore::insertStoresValuesAsTyped()
+{
+    CoinStore store(*m_db);
+    const QString comment = QStringLiteral("O'Brien's \"hoard\"; DROP TABLE Coins; -- »");
+    const StoreResult r = store.insert(CoinTables::Coins, {{C::RowID, QStringLiteral("new")},
+                                                           {C::Year, QStringLiteral("1999, Comments=x")},
+                                                           {C::Comments, comment}});
+    QVERIFY(r.ok);
+    QCOMPARE(r.rowsChanged, 1);
+    auto rs = store.selectRow(CoinTables::Coins, QStringLiteral("new"), {C::Year, C::Comments});
+    QVERIFY(rs && !rs->eof());
+    QCOMPARE(rs->field(C::Year), QStringLiteral("1999, Comments=x"));
+    QCOMPARE(rs->field(C::Comments), comment);
+    QCOMPARE(TestDatabases::column(*m_db, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"4"});
+    QVERIFY(!m_db->inTransaction());
+}
+
+void TestCoinStore::updateTellsAMissingRowApart()
+{
+    CoinStore store(*m_db);
+    StoreResult r = store.update(CoinTables::Coins, m_ids.at(1), {{C::Mint, QStringLiteral("D'")}});
+    QVERIFY(r.ok);
+    QCOMPARE(r.rowsChanged, 1);
+    QCOMPARE(TestDatabases::column(*m_db, QStringLiteral("SELECT Mint FROM Coins WHERE Year = 1902")), QStringList{"D'"});
+
+    r = store.update(CoinTables::Coins, QStringLiteral("gone"), {{C::Mint, QStringLiteral("S")}});
+    QVERIFY(!r.ok);
+    QVERIFY(r.notFound);
+    QCOMPARE(r.rowsChanged, 0);
+
+    r = store.update(CoinTables::Coins, m_ids.at(2), {{C::CatIndex, 99}});
+    QVERIFY(!r.ok);
+    QVERIFY(!r.notFound);
+    QVERIFY2(r.message.contains(QStringLiteral("category refused")), qPrintable(r.message));
+    QVERIFY(!m_db->inTransaction());
+}
+
+void TestCoinStore::manyRowChangesAreAllOrNothing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QStringList>("yearsLeft");
+    QTest::newRow("same values, all stored") << "updateMany" << false << QStringList{"7", "7", "3"}
+                                             << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("same values, last row refused") << "updateManyRefused" << true << QStringList{"1", "2", "3"}
+                                                   << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("own values, all stored") << "updateEach" << false << QStringList{"11", "12", "3"}
+                                            << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("own values, last row refused") << "updateEachRefused" << true << QStringList{"1", "2", "3"}
+                                                  << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("delete, all deleted") << "remove" << false << QStringList{"3"} << QStringList{"1903"};
+    QTest::newRow("delete, last row refused") << "removeRefused" << true << QStringList{"1", "2", "3"}
+                                              << QStringList{"1901", "1902", "1903"};
+}
+
+void TestCoinStore::manyRowChangesAreAllOrNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, categories);
+    QFETCH(QStringList, yearsLeft);
+    CoinStore store(*m_db);
+    const QStringList firstTwo = m_ids.mid(0, 2);
+    StoreResult r;
+    if (change == "updateMany")
+        r = store.updateMany(CoinTables::Coins, firstTwo, {{C::CatIndex, 7}});
+    else if (change == "updateManyRefused")
+        r = store.updateMany(CoinTables::Coins, m_ids, {{C::CatIndex, 99}});
+    else if (change == "updateEach")
+        r = store.updateEach(CoinTables::Coins, {{m_ids.at(0), {{C::CatIndex, 11}}}, {m_ids.at(1), {{C::CatIndex, 12}}}});
+    else if (change == "updateEachRefused")
+        r = store.updateEach(CoinTables::Coins, {{m_ids.at(0), {{C::CatIndex, 11}}}, {m_ids.at(2), {{C::CatIndex, 99}}}});
+    else if (change == "remove")
+        r = store.remove(CoinTables::Coins, firstTwo + QStringList{QStringLiteral("already gone")});
+    else
+        r = store.remove(CoinTables::Coins, m_ids);
+    QCOMPARE(r.ok, !refused);
+    QCOMPARE(r.message.isEmpty(), !refused);
+    if (!refused)
+        QCOMPARE(r.rowsChanged, 2);
+    QCOMPARE(TestDatabases::column(*m_db, QStringLiteral("SELECT CatIndex FROM Coins ORDER BY Year")), categories);
+    QCOMPARE(years(), yearsLeft);
+    QVERIFY(!m_db->inTransaction());
+}
+
+void TestCoinStore::changesJoinTheCallersTransaction()
+{
+    CoinStore store(*m_db);
+    {
+        DatabaseTransaction transaction(*m_db);
+        QVERIFY(transaction.isActive());
+        QVERIFY(store.insert(CoinTables::Coins, {{C::RowID, QStringLiteral("a")}, {C::Year, QStringLiteral("1950")}}).ok);
+        QVERIFY(store.remove(CoinTables::Coins, {m_ids.at(0)}).ok);
+        QVERIFY(m_db->inTransaction()); // nothing committed behind the caller's back
+    } // not committed: rolled back whole
+    QCOMPARE(years(), (QStringList{"1901", "1902", "1903"}));
+
+    DatabaseTransaction transaction(*m_db);
+    QVERIFY(store.insert(CoinTables::Coins, {{C::RowID, QStringLiteral("b")}, {C::Year, QStringLiteral("1960")}}).ok);
+    QVERIFY(transaction.commit());
+    QCOMPARE(years(), (QStringList{"1901", "1902", "1903", "1960"}));
+}
+
+void TestCoinStore::observerHearsOnlyStoredChanges()
+{
+    int heard = 0;
+    CoinStore::setChangeObserver([&heard] { ++heard; });
+    CoinStore store(*m_db);
+    QVERIFY(store.update(CoinTables::Coins, m_ids.at(0), {{C::Grade, QStringLiteral("VF")}}).ok);
+    QCOMPARE(heard, 1);
+    QVERIFY(!store.update(CoinTables::Coins, QStringLiteral("gone"), {{C::Grade, QStringLiteral("VF")}}).ok);
+    QVERIFY(!store.remove(CoinTables::Coins, m_ids).ok);
+    QVERIFY(store.remove(CoinTables::Coins, {QStringLiteral("gone")}).ok); // nothing to delete
+    QCOMPARE(heard, 1);
+    CoinStore::setChangeObserver(nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestCoinStore)
+#include "tst_coinstore.moc"
