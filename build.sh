@@ -23,7 +23,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# WERROR=1 makes compiler warnings errors (CI sets it).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOMINT_WERROR="${WERROR:-OFF}"
 cmake --build build -j"$(nproc)"
 
 headless() { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }

@@ -283,10 +283,10 @@ int main(int argc, char **argv)
     waitForThumbnails(window);
     double maxStep = 0;
     int steps = 0, slowSteps = 0;
-    auto step = [&](const std::function<void()> &work) {
+    auto step = [&](const std::function<void()> &stepWork) {
         QElapsedTimer s;
         s.start();
-        work();
+        stepWork();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const double t = seconds(s);
         ++steps;

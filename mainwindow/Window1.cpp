@@ -342,9 +342,9 @@ void Window1::Event_Open()
                                                           : QRect(0, 0, 1024, 768);
     // A stored window value, as a whole number; false when there is none.
     auto stored = [](const char *key, int *n) {
-        int length = 0;
-        *n = int(Module1::Val(setting(QStringLiteral("Window"), QString::fromLatin1(key), &length)));
-        return length > 0;
+        int keyLength = 0;
+        *n = int(Module1::Val(setting(QStringLiteral("Window"), QString::fromLatin1(key), &keyLength)));
+        return keyLength > 0;
     };
     QRect frame = geometry();
     int n = 0;
