@@ -1,18 +1,16 @@
 #pragma once
 // Which items of the main menu bar are enabled, and the delete item's text,
-// for a view, a selection and the hidden-rows flag.
+// for a view, a selection and the hidden-rows flag: one table keyed by the
+// items' names.
+#include <QMap>
 #include <QString>
 
 struct MenuEnabling {
-    bool coinCount = false;          // mnuCoinCount
-    bool selectionRowColor = false;  // mnuSelectionRowColor
-    bool defaultColumnWidths = false;// mnuDefaultColumnWIdths
-    bool searchChart = false;        // mnuSearchChart
-    bool hideSelection = false;      // mnuHideSelection
-    bool unhideAll = false;          // mnuUnhideAll
-    bool deleteItem = false;         // mnuDeleteCoins
-    bool changeType = false;         // mnuChangeType
-    QString deleteText;              // "" leaves the text as it is
+    // Item name -> enabled, for every item whose enabling depends on the list.
+    QMap<QString, bool> items;
+    QString deleteText; // "" leaves the delete item's text as it is
+
+    bool enabled(const QString &name) const { return items.value(name); }
 
     static MenuEnabling compute(int viewType, int listIndex, bool didHide);
 };

@@ -821,18 +821,9 @@ void Window1::AddMenuHandlers()
 void Window1::Event_EnableMenuItems()
 {
     const MenuEnabling state = MenuEnabling::compute(Module1::gViewType, ListBox1->ListIndex(), DidHide);
-    auto set = [this](const char *name, bool enabled) {
-        if (QAction *action = menuItem(QString::fromLatin1(name)))
-            action->setEnabled(enabled);
-    };
-    set("mnuCoinCount", state.coinCount);
-    set("mnuSelectionRowColor", state.selectionRowColor);
-    set("mnuDefaultColumnWIdths", state.defaultColumnWidths);
-    set("mnuSearchChart", state.searchChart);
-    set("mnuHideSelection", state.hideSelection);
-    set("mnuUnhideAll", state.unhideAll);
-    set("mnuDeleteCoins", state.deleteItem);
-    set("mnuChangeType", state.changeType);
+    for (auto it = state.items.cbegin(); it != state.items.cend(); ++it)
+        if (QAction *action = menuItem(it.key()))
+            action->setEnabled(it.value());
     if (!state.deleteText.isEmpty())
         if (QAction *action = menuItem(QStringLiteral("mnuDeleteCoins")))
             action->setText(state.deleteText);

@@ -61,15 +61,16 @@ void TestMenuEnabling::outcome()
     QFETCH(int, listIndex);
     QFETCH(bool, didHide);
     const MenuEnabling e = MenuEnabling::compute(viewType, listIndex, didHide);
-    QTEST(e.coinCount, "coinCount");
-    QTEST(e.selectionRowColor, "rowColor");
-    QTEST(e.defaultColumnWidths, "columnWidths");
-    QTEST(e.searchChart, "searchChart");
-    QTEST(e.hideSelection, "hide");
-    QTEST(e.unhideAll, "unhide");
-    QTEST(e.deleteItem, "del");
-    QTEST(e.changeType, "changeType");
+    QTEST(e.enabled(QStringLiteral("mnuCoinCount")), "coinCount");
+    QTEST(e.enabled(QStringLiteral("mnuSelectionRowColor")), "rowColor");
+    QTEST(e.enabled(QStringLiteral("mnuDefaultColumnWIdths")), "columnWidths");
+    QTEST(e.enabled(QStringLiteral("mnuSearchChart")), "searchChart");
+    QTEST(e.enabled(QStringLiteral("mnuHideSelection")), "hide");
+    QTEST(e.enabled(QStringLiteral("mnuUnhideAll")), "unhide");
+    QTEST(e.enabled(QStringLiteral("mnuDeleteCoins")), "del");
+    QTEST(e.enabled(QStringLiteral("mnuChangeType")), "changeType");
     QTEST(e.deleteText, "deleteText");
+    QCOMPARE(e.items.size(), 8); // every list-bound item has its entry
 }
 
 void TestMenuEnabling::unhideAllFollowsTheHiddenFlagOnly_data()
@@ -85,8 +86,8 @@ void TestMenuEnabling::unhideAllFollowsTheHiddenFlagOnly()
 {
     QFETCH(int, viewType);
     QFETCH(int, listIndex);
-    QVERIFY(MenuEnabling::compute(viewType, listIndex, true).unhideAll);
-    QVERIFY(!MenuEnabling::compute(viewType, listIndex, false).unhideAll);
+    QVERIFY(MenuEnabling::compute(viewType, listIndex, true).enabled(QStringLiteral("mnuUnhideAll")));
+    QVERIFY(!MenuEnabling::compute(viewType, listIndex, false).enabled(QStringLiteral("mnuUnhideAll")));
 }
 
 QTEST_GUILESS_MAIN(TestMenuEnabling)
