@@ -1,0 +1,49 @@
+#include "dialogs/DialogFrame.h"
+
+#include "mainwindow/MenuBar1.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace DialogFrame {
+
+QWidget *build(QDialog *dialog, int width, int height, bool editMenuBar)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (editMenuBar)
+        layout->setMenuBar(new MenuBar3(dialog));
+    auto *content = new QWidget(dialog);
+    content->setObjectName(QStringLiteral("content"));
+    content->setFixedSize(width, height);
+    layout->addWidget(content);
+    return content;
+}
+
+QFont textFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height,
+              bool red)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(left, top, width, height);
+    l->setFont(textFont());
+    if (red) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        l->setPalette(p);
+    }
+    return l;
+}
+
+} // namespace DialogFrame

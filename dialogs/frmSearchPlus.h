@@ -1,0 +1,36 @@
+#pragma once
+// The coin-addition dialog: shows the count in Module1::CoinAdder, takes a
+// number, and on "Add" leaves the sum in CoinAdder; "Cancel", Escape and
+// the close box leave CoinAdder as it was.
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmSearchPlus : public QDialog {
+    Q_OBJECT
+public:
+    // The open dialog, or a new one (made with the count of that moment).
+    static frmSearchPlus *instance();
+    static bool exists();
+    // Shows the dialog modally; it is gone when this returns.
+    void ShowModal();
+
+    QGroupBox *GroupBox1;
+    QLabel *StaticText1;
+    QLabel *StaticText2;
+    QLabel *StaticText3;
+    QLineEdit *EditField1;
+    QPushButton *PushButton1; // Cancel
+    QPushButton *PushButton2; // Add
+
+    void Event_Open();
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+private:
+    explicit frmSearchPlus(QWidget *parent);
+    ~frmSearchPlus() override;
+};
