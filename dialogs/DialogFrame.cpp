@@ -14,13 +14,15 @@ QWidget *build(QDialog *dialog, int width, int height, bool editMenuBar)
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     if (editMenuBar)
         layout->setMenuBar(new MenuBar3(dialog));
     auto *content = new QWidget(dialog);
     content->setObjectName(QStringLiteral("content"));
     content->setFixedSize(width, height);
     layout->addWidget(content);
+    // Fixed before the dialog is first shown, from the bar's and the
+    // content's heights.
+    dialog->setFixedSize(layout->totalSizeHint());
     return content;
 }
 

@@ -20,6 +20,7 @@ public:
     // The open dialog, or a new one, opened for the mode of that moment.
     static frmAddCoinWishList *instance();
     static bool exists();
+    ~frmAddCoinWishList() override;
     // Shows the dialog modally; it is gone when this returns.
     void ShowModal();
 
@@ -56,5 +57,4 @@ protected:
 
 private:
     explicit frmAddCoinWishList(QWidget *parent);
-    ~frmAddCoinWishList() override;
 };

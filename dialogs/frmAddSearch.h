@@ -18,6 +18,7 @@ public:
     // The open dialog, or a new one, opened for the mode of that moment.
     static frmAddSearch *instance();
     static bool exists();
+    ~frmAddSearch() override;
     // Shows the dialog modally; it is gone when this returns.
     void ShowModal();
 
@@ -46,5 +47,4 @@ public:
 
 private:
     explicit frmAddSearch(QWidget *parent);
-    ~frmAddSearch() override;
 };

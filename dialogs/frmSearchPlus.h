@@ -15,6 +15,7 @@ public:
     // The open dialog, or a new one (made with the count of that moment).
     static frmSearchPlus *instance();
     static bool exists();
+    ~frmSearchPlus() override;
     // Shows the dialog modally; it is gone when this returns.
     void ShowModal();
 
@@ -32,5 +33,4 @@ public:
 
 private:
     explicit frmSearchPlus(QWidget *parent);
-    ~frmSearchPlus() override;
 };
