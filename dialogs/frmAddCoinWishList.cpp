@@ -21,7 +21,12 @@ frmAddCoinWishList *frmAddCoinWishList::instance()
 {
     if (!g_instance) {
         g_instance = new frmAddCoinWishList(Window1::exists() ? Window1::instance() : nullptr);
-        g_instance->Event_Open();
+        try {
+            g_instance->Event_Open();
+        } catch (...) {
+            delete g_instance; // a dialog that could not open is not kept
+            throw;
+        }
     }
     return g_instance;
 }

@@ -28,7 +28,12 @@ frmAddSearch *frmAddSearch::instance()
 {
     if (!g_instance) {
         g_instance = new frmAddSearch(Window1::exists() ? Window1::instance() : nullptr);
-        g_instance->Event_Open();
+        try {
+            g_instance->Event_Open();
+        } catch (...) {
+            delete g_instance; // a dialog that could not open is not kept
+            throw;
+        }
     }
     return g_instance;
 }

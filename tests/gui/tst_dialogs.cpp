@@ -7,6 +7,7 @@
 #include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
+#include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "dialogs/SearchRecords.h"
@@ -72,6 +73,9 @@ private slots:
     void mintFieldTypesCapitals();
     void escapeClosesWithoutSaving_data();
     void escapeClosesWithoutSaving();
+    void tabOrder_data();
+    void tabOrder();
+    void openingWithoutADatabaseKeepsNoDialog();
 
     void searchOpens_data();
     void searchOpens();
@@ -500,6 +504,49 @@ void TestDialogs::escapeClosesWithoutSaving()
     QVERIFY(!frmAddSearch::exists());
     QCOMPARE(column(m_db, QStringLiteral("SELECT * FROM WishList")), wishBefore);
     QCOMPARE(column(m_db, QStringLiteral("SELECT * FROM SearchStats")), searchBefore);
+}
+
+void TestDialogs::tabOrder_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("order");
+    const QStringList wish{"PopupMenu1", "EditField1", "EditField2", "EditField6", "PushButton1", "PushButton2"};
+    QTest::newRow("wish list") << "wish" << 1 << wish;
+    QTest::newRow("search, add: + is disabled")
+        << "search" << 1
+        << QStringList{"EditField1", "EditField2", "EditField3", "PopupMenu1", "PushButton1", "PushButton2"};
+    QTest::newRow("search, edit")
+        << "search" << 2
+        << QStringList{"EditField1", "EditField2", "EditField3", "PopupMenu1", "PushButton3", "PushButton1",
+                       "PushButton2"};
+}
+
+void TestDialogs::tabOrder()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, mode);
+    QFETCH(QStringList, order);
+    QDialog *d = dialog == QLatin1String("wish") ? static_cast<QDialog *>(openWish(mode, WishKey))
+                                                 : static_cast<QDialog *>(openSearch(mode, SearchKey));
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    auto *first = d->findChild<QWidget *>(order.first());
+    first->setFocus();
+    QTRY_VERIFY(first->hasFocus());
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order.at(i));
+    }
+}
+
+void TestDialogs::openingWithoutADatabaseKeepsNoDialog()
+{
+    Module1::CoinDB.reset();
+    Module1::AddEditMode = 2;
+    QVERIFY_THROWS_EXCEPTION(NilObjectException, frmAddCoinWishList::instance());
+    QVERIFY(!frmAddCoinWishList::exists());
+    QVERIFY_THROWS_EXCEPTION(NilObjectException, frmAddSearch::instance());
+    QVERIFY(!frmAddSearch::exists());
 }
 
 // --------------------------------------------------------------- search
