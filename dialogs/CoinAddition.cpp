@@ -2,9 +2,9 @@
 
 #include "app/Module1.h"
 
-#include <QtNumeric>
 #include <cmath>
 #include <limits>
+#include <QtNumeric>
 
 namespace {
 
@@ -68,7 +68,10 @@ qint64 countOf(double number)
     return qint64(number); // drops the fraction toward zero
 }
 
-qint64 countOfText(const QString &text) { return countOf(Module1::Val(text)); }
+qint64 countOfText(const QString &text)
+{
+    return countOf(Module1::Val(text));
+}
 
 qint64 add(qint64 count, const QString &typed)
 {
@@ -87,6 +90,9 @@ qint64 add(qint64 count, const QString &typed)
     return sum;
 }
 
-QString countText(qint64 count) { return QString::number(count); }
+QString countText(qint64 count)
+{
+    return QString::number(count);
+}
 
 } // namespace CoinAddition

@@ -20,7 +20,7 @@ QWidget *build(QDialog *dialog, int width, int height, bool editMenuBar);
 QFont textFont();
 
 // A one-line label of the given text and place, in the 12-pixel font.
-QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top, int width,
-              int height, bool red = false);
+QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height,
+              bool red = false);
 
 } // namespace DialogFrame

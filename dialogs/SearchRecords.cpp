@@ -36,9 +36,7 @@ FieldValues newRecord(const SearchRecord &record, const QString &rowId)
 
 FieldValues changes(const SearchRecord &record)
 {
-    FieldValues values{{C::Description, record.description},
-                       {C::Searched, record.searched},
-                       {C::Found, record.found}};
+    FieldValues values{{C::Description, record.description}, {C::Searched, record.searched}, {C::Found, record.found}};
     if (record.coinType >= 0)
         values << qMakePair(C::CoinType, QVariant(QString::number(record.coinType)));
     return values;
@@ -65,8 +63,7 @@ StoreResult SearchStore::edit(const QString &rowId, const SearchRecord &record)
 SearchLoad SearchStore::load(const QString &rowId)
 {
     SearchLoad result;
-    auto rs = m_store.selectRow(CoinTables::SearchStats, rowId,
-                                {C::Description, C::Searched, C::Found, C::CoinType});
+    auto rs = m_store.selectRow(CoinTables::SearchStats, rowId, {C::Description, C::Searched, C::Found, C::CoinType});
     if (!rs) {
         result.outcome = SearchLoad::Failed;
         result.message = m_db.errorMessage();

@@ -4,8 +4,8 @@
 // the year the next entry is likely to change, and loading an entry.
 #include "app/CoinStore.h"
 
-#include <QString>
 #include <optional>
+#include <QString>
 
 // What the user entered in the wish-list dialog.
 struct WishListEntry {

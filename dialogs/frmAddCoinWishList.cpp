@@ -31,7 +31,10 @@ frmAddCoinWishList *frmAddCoinWishList::instance()
     return g_instance;
 }
 
-bool frmAddCoinWishList::exists() { return g_instance != nullptr; }
+bool frmAddCoinWishList::exists()
+{
+    return g_instance != nullptr;
+}
 
 frmAddCoinWishList::~frmAddCoinWishList()
 {
@@ -59,15 +62,15 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
 
     // Inside the group box: window positions less the box's own.
     const int dx = 20, dy = 14;
-    StaticText1 = DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Category:"), 40 - dx, 38 - dy, 100,
-                                     20, true);
+    StaticText1 =
+        DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Category:"), 40 - dx, 38 - dy, 100, 20, true);
     PopupMenu1 = new QComboBox(GroupBox1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setGeometry(40 - dx, 60 - dy, 161, 20);
     PopupMenu1->setMaxVisibleItems(30);
 
-    StaticText2 = DialogFrame::label(GroupBox1, "StaticText2", QStringLiteral("Year:"), 217 - dx, 38 - dy, 47, 20,
-                                     true);
+    StaticText2 =
+        DialogFrame::label(GroupBox1, "StaticText2", QStringLiteral("Year:"), 217 - dx, 38 - dy, 47, 20, true);
     EditField1 = new QLineEdit(GroupBox1);
     EditField1->setObjectName(QStringLiteral("EditField1"));
     EditField1->setGeometry(217 - dx, 61 - dy, 47, 20);
@@ -80,8 +83,7 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
     EditField2->setFont(DialogFrame::textFont());
     EditField2->installEventFilter(this);
 
-    StaticText9 = DialogFrame::label(GroupBox1, "StaticText9", QStringLiteral("Comments:"), 347 - dx, 38 - dy, 68,
-                                     20);
+    StaticText9 = DialogFrame::label(GroupBox1, "StaticText9", QStringLiteral("Comments:"), 347 - dx, 38 - dy, 68, 20);
     EditField6 = new QPlainTextEdit(GroupBox1);
     EditField6->setObjectName(QStringLiteral("EditField6"));
     EditField6->setGeometry(347 - dx, 61 - dy, 286, 65);
@@ -106,8 +108,7 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
     setTabOrder(PushButton1, PushButton2);
     PopupMenu1->setFocus();
 
-    connect(PopupMenu1, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &frmAddCoinWishList::PopupMenu1_Change);
+    connect(PopupMenu1, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmAddCoinWishList::PopupMenu1_Change);
     connect(PushButton1, &QPushButton::clicked, this, &frmAddCoinWishList::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmAddCoinWishList::PushButton2_Action);
 }
@@ -136,8 +137,9 @@ void frmAddCoinWishList::FillCatList()
 
 void frmAddCoinWishList::FillEditValues()
 {
-    const WishListLoad loaded = WishListStore(Module1::requireCoinDB(QStringLiteral("frmAddCoinWishList.FillEditValues")))
-                                    .load(Module1::EditRowID, PopupMenu1->count());
+    const WishListLoad loaded =
+        WishListStore(Module1::requireCoinDB(QStringLiteral("frmAddCoinWishList.FillEditValues")))
+            .load(Module1::EditRowID, PopupMenu1->count());
     if (loaded.outcome == WishListLoad::NotFound) {
         Module1::ShowMessageBox(WishListEntries::NotFoundMessage, MessageIcon::Stop);
         return;
@@ -152,7 +154,10 @@ void frmAddCoinWishList::FillEditValues()
     EditField6->setPlainText(loaded.entry.comments);
 }
 
-void frmAddCoinWishList::PopupMenu1_Change() { didTypeChange = true; }
+void frmAddCoinWishList::PopupMenu1_Change()
+{
+    didTypeChange = true;
+}
 
 bool frmAddCoinWishList::EditField2_KeyDown(const QString &key)
 {
@@ -179,8 +184,7 @@ bool frmAddCoinWishList::eventFilter(QObject *watched, QEvent *event)
 
 WishListEntry frmAddCoinWishList::entered() const
 {
-    return WishListEntry{PopupMenu1->currentIndex(), EditField1->text(), EditField2->text(),
-                         EditField6->toPlainText()};
+    return WishListEntry{PopupMenu1->currentIndex(), EditField1->text(), EditField2->text(), EditField6->toPlainText()};
 }
 
 void frmAddCoinWishList::PushButton1_Action()
@@ -217,7 +221,10 @@ void frmAddCoinWishList::PushButton1_Action()
     accept();
 }
 
-void frmAddCoinWishList::PushButton2_Action() { reject(); }
+void frmAddCoinWishList::PushButton2_Action()
+{
+    reject();
+}
 
 void frmAddCoinWishList::SelectDate()
 {

@@ -36,8 +36,8 @@ public:
     QLineEdit *EditField2; // mint
     QLabel *StaticText9;
     QPlainTextEdit *EditField6; // comments
-    QPushButton *PushButton1; // Add / Edit Wish List
-    QPushButton *PushButton2; // Close
+    QPushButton *PushButton1;   // Add / Edit Wish List
+    QPushButton *PushButton2;   // Close
 
     void PopupMenu1_Change();
     // A key typed into the mint field; true when it has been handled here.

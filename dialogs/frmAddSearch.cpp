@@ -38,7 +38,10 @@ frmAddSearch *frmAddSearch::instance()
     return g_instance;
 }
 
-bool frmAddSearch::exists() { return g_instance != nullptr; }
+bool frmAddSearch::exists()
+{
+    return g_instance != nullptr;
+}
 
 frmAddSearch::~frmAddSearch()
 {
@@ -74,14 +77,14 @@ frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
         f->setFont(DialogFrame::textFont());
         return f;
     };
-    StaticText1 = DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Search Description:"), 37 - dx,
-                                     33 - dy, 127, 20, true);
+    StaticText1 = DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Search Description:"), 37 - dx, 33 - dy,
+                                     127, 20, true);
     EditField1 = field("EditField1", 37, 56, 196);
-    StaticText2 = DialogFrame::label(GroupBox1, "StaticText2", QStringLiteral("Searched:"), 245 - dx, 33 - dy, 66,
-                                     20, true);
+    StaticText2 =
+        DialogFrame::label(GroupBox1, "StaticText2", QStringLiteral("Searched:"), 245 - dx, 33 - dy, 66, 20, true);
     EditField2 = field("EditField2", 245, 56, 72);
-    StaticText4 = DialogFrame::label(GroupBox1, "StaticText4", QStringLiteral("Found:"), 329 - dx, 33 - dy, 68, 20,
-                                     true);
+    StaticText4 =
+        DialogFrame::label(GroupBox1, "StaticText4", QStringLiteral("Found:"), 329 - dx, 33 - dy, 68, 20, true);
     EditField3 = field("EditField3", 329, 56, 64);
 
     PushButton3 = new QPushButton(QStringLiteral("+"), GroupBox1);
@@ -89,8 +92,8 @@ frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
     PushButton3->setGeometry(402 - dx, 54 - dy, 34, 22);
     PushButton3->setAutoDefault(false);
 
-    StaticText3 = DialogFrame::label(GroupBox1, "StaticText3", QStringLiteral("Coin Type:"), 445 - dx, 33 - dy, 127,
-                                     20, true);
+    StaticText3 =
+        DialogFrame::label(GroupBox1, "StaticText3", QStringLiteral("Coin Type:"), 445 - dx, 33 - dy, 127, 20, true);
     PopupMenu1 = new QComboBox(GroupBox1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setGeometry(445 - dx, 54 - dy, 166, 20);
@@ -192,7 +195,10 @@ void frmAddSearch::PushButton1_Action()
     accept();
 }
 
-void frmAddSearch::PushButton2_Action() { reject(); }
+void frmAddSearch::PushButton2_Action()
+{
+    reject();
+}
 
 void frmAddSearch::PushButton3_Action()
 {

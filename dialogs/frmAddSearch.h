@@ -28,10 +28,10 @@ public:
     QLabel *StaticText2;
     QLineEdit *EditField2; // searched
     QLabel *StaticText4;
-    QLineEdit *EditField3; // found
+    QLineEdit *EditField3;    // found
     QPushButton *PushButton3; // "+"
     QLabel *StaticText3;
-    QComboBox *PopupMenu1; // coin type
+    QComboBox *PopupMenu1;    // coin type
     QPushButton *PushButton1; // Add / Edit
     QPushButton *PushButton2; // Close
 

@@ -19,15 +19,18 @@ frmSearchPlus *g_instance = nullptr;
 frmSearchPlus *frmSearchPlus::instance()
 {
     if (!g_instance) {
-        QWidget *parent = frmAddSearch::exists() ? static_cast<QWidget *>(frmAddSearch::instance())
-                                                 : QApplication::activeWindow();
+        QWidget *parent =
+            frmAddSearch::exists() ? static_cast<QWidget *>(frmAddSearch::instance()) : QApplication::activeWindow();
         g_instance = new frmSearchPlus(parent);
         g_instance->Event_Open();
     }
     return g_instance;
 }
 
-bool frmSearchPlus::exists() { return g_instance != nullptr; }
+bool frmSearchPlus::exists()
+{
+    return g_instance != nullptr;
+}
 
 frmSearchPlus::~frmSearchPlus()
 {
@@ -57,8 +60,8 @@ frmSearchPlus::frmSearchPlus(QWidget *parent) : QDialog(parent)
 
     // Inside the group box: window positions less the box's own.
     const int dx = 20, dy = 14;
-    StaticText1 = DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Current Coin Count"), 42 - dx,
-                                     33 - dy, 149, 20);
+    StaticText1 =
+        DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Current Coin Count"), 42 - dx, 33 - dy, 149, 20);
     StaticText2 = DialogFrame::label(GroupBox1, "StaticText2", QStringLiteral("count"), 66 - dx, 54 - dy, 100, 20);
     StaticText3 = DialogFrame::label(GroupBox1, "StaticText3", QStringLiteral("plus"), 66 - dx, 75 - dy, 100, 20);
     for (QLabel *l : {StaticText1, StaticText2, StaticText3})
@@ -87,9 +90,15 @@ frmSearchPlus::frmSearchPlus(QWidget *parent) : QDialog(parent)
     connect(PushButton2, &QPushButton::clicked, this, &frmSearchPlus::PushButton2_Action);
 }
 
-void frmSearchPlus::Event_Open() { StaticText2->setText(CoinAddition::countText(Module1::CoinAdder)); }
+void frmSearchPlus::Event_Open()
+{
+    StaticText2->setText(CoinAddition::countText(Module1::CoinAdder));
+}
 
-void frmSearchPlus::PushButton1_Action() { reject(); }
+void frmSearchPlus::PushButton1_Action()
+{
+    reject();
+}
 
 void frmSearchPlus::PushButton2_Action()
 {

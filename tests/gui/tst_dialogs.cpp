@@ -2,22 +2,22 @@
 // driven by their widgets' names: opening in each mode, the checks of a
 // save, adding and editing against a temporary database, the failures that
 // keep a dialog open, and the coin addition of the found count.
-#include "ScriptedPrompts.h"
-#include "ShellTestHelpers.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
-#include "dialogs/SearchRecords.h"
-#include "dialogs/WishListEntries.h"
 #include "dialogs/frmAddCoinWishList.h"
 #include "dialogs/frmAddSearch.h"
 #include "dialogs/frmSearchPlus.h"
+#include "dialogs/SearchRecords.h"
+#include "dialogs/WishListEntries.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -35,7 +35,10 @@ const QString Refused = QStringLiteral("refused by the test");
 const QString WishKey = QStringLiteral("wish-1916");
 const QString SearchKey = QStringLiteral("search-roll");
 
-bool isRed(QLabel *label) { return label->palette().color(QPalette::WindowText) == QColor(255, 0, 0); }
+bool isRed(QLabel *label)
+{
+    return label->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
+}
 
 // The modal dialog that the action opens, handed to `act` once shown.
 void whileModal(QObject *guard, const std::function<void(QDialog *)> &act, const std::function<void()> &open)
@@ -105,7 +108,10 @@ private:
     QString m_db;
 };
 
-void TestDialogs::initTestCase() { FileTypes::_Initialize(); }
+void TestDialogs::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestDialogs::init()
 {
@@ -184,10 +190,9 @@ frmAddSearch *TestDialogs::openSearch(int mode, const QString &rowId)
 void TestDialogs::refuse(const QString &table, const QString &column, const QString &value)
 {
     for (const char *when : {"INSERT", "UPDATE"})
-        QVERIFY(Module1::CoinDB->execute(
-            QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON %2 WHEN NEW.%3 = '%4' "
-                           "BEGIN SELECT RAISE(ABORT, '%5'); END")
-                .arg(QLatin1String(when), table, column, value, Refused)));
+        QVERIFY(Module1::CoinDB->execute(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON %2 WHEN NEW.%3 = '%4' "
+                                                        "BEGIN SELECT RAISE(ABORT, '%5'); END")
+                                             .arg(QLatin1String(when), table, column, value, Refused)));
 }
 
 // ------------------------------------------------------------ wish list
@@ -199,9 +204,12 @@ void TestDialogs::wishListOpens_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("categoryRow");
     QTest::addColumn<QString>("year");
-    QTest::newRow("add") << 1 << "Add Coin(s) to Wish List" << "Add" << -1 << "";
-    QTest::newRow("edit") << 2 << "Edit Coin" << "Edit Wish List" << 4 << "1916";
-    QTest::newRow("any mode but 1 edits") << 0 << "Edit Coin" << "Edit Wish List" << 4 << "1916";
+    QTest::newRow("add") << 1 << "Add Coin(s) to Wish List"
+                         << "Add" << -1 << "";
+    QTest::newRow("edit") << 2 << "Edit Coin"
+                          << "Edit Wish List" << 4 << "1916";
+    QTest::newRow("any mode but 1 edits") << 0 << "Edit Coin"
+                                          << "Edit Wish List" << 4 << "1916";
 }
 
 void TestDialogs::wishListOpens()
@@ -247,8 +255,8 @@ void TestDialogs::wishListSaveChecks_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("message");
     QTest::newRow("no category, year fine") << -1 << "1950" << WishListEntries::ChooseCategoryMessage;
-    QTest::newRow("no category and a bad year: category first") << -1 << "3001"
-                                                                << WishListEntries::ChooseCategoryMessage;
+    QTest::newRow("no category and a bad year: category first")
+        << -1 << "3001" << WishListEntries::ChooseCategoryMessage;
     QTest::newRow("year 3001") << 0 << "3001" << WishListEntries::YearMessage;
     QTest::newRow("year -1") << 0 << "-1" << WishListEntries::YearMessage;
 }
@@ -289,8 +297,9 @@ void TestDialogs::wishListAddStaysOpenForTheNextYear()
     d->EditField1->setFocus();
     QTest::keyClick(d->EditField1, Qt::Key_Return); // the default button
     QVERIFY(d->isVisible());
-    QCOMPARE(column(m_db, QStringLiteral("SELECT CatIndex || '/' || Year || '/' || Mint || '/' || Comments FROM "
-                                         "WishList WHERE RowID <> ?"),
+    QCOMPARE(column(m_db,
+                    QStringLiteral("SELECT CatIndex || '/' || Year || '/' || Mint || '/' || Comments FROM "
+                                   "WishList WHERE RowID <> ?"),
                     {WishKey}),
              QStringList{QStringLiteral("5/1969/S/O'Hara's")});
     QCOMPARE(column(m_db, QStringLiteral("SELECT length(RowID) FROM WishList WHERE RowID <> ?"), {WishKey}),
@@ -433,13 +442,25 @@ void TestDialogs::mintFieldTypesCapitals_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
-    QTest::newRow("small letter") << "" << "s" << "S";
-    QTest::newRow("capital") << "" << "S" << "S";
-    QTest::newRow("digit") << "" << "5" << "5";
-    QTest::newRow("punctuation") << "" << "-" << "-";
+    QTest::newRow("small letter") << ""
+                                  << "s"
+                                  << "S";
+    QTest::newRow("capital") << ""
+                             << "S"
+                             << "S";
+    QTest::newRow("digit") << ""
+                           << "5"
+                           << "5";
+    QTest::newRow("punctuation") << ""
+                                 << "-"
+                                 << "-";
     QTest::newRow("letter with an accent") << "" << QString(QChar(0xE9)) << QString(QChar(0xE9));
-    QTest::newRow("in place of a selection") << "ab" << "c" << "C";
-    QTest::newRow("several") << "" << "cc/o" << "CC/O";
+    QTest::newRow("in place of a selection") << "ab"
+                                             << "c"
+                                             << "C";
+    QTest::newRow("several") << ""
+                             << "cc/o"
+                             << "CC/O";
 }
 
 void TestDialogs::mintFieldTypesCapitals()
@@ -468,10 +489,14 @@ void TestDialogs::escapeClosesWithoutSaving_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("key");
-    QTest::newRow("wish list, Escape") << "wish" << "escape";
-    QTest::newRow("wish list, Close") << "wish" << "close";
-    QTest::newRow("search, Escape") << "search" << "escape";
-    QTest::newRow("search, Close") << "search" << "close";
+    QTest::newRow("wish list, Escape") << "wish"
+                                       << "escape";
+    QTest::newRow("wish list, Close") << "wish"
+                                      << "close";
+    QTest::newRow("search, Escape") << "search"
+                                    << "escape";
+    QTest::newRow("search, Close") << "search"
+                                   << "close";
 }
 
 void TestDialogs::escapeClosesWithoutSaving()
@@ -516,10 +541,9 @@ void TestDialogs::tabOrder_data()
     QTest::newRow("search, add: + is disabled")
         << "search" << 1
         << QStringList{"EditField1", "EditField2", "EditField3", "PopupMenu1", "PushButton1", "PushButton2"};
-    QTest::newRow("search, edit")
-        << "search" << 2
-        << QStringList{"EditField1", "EditField2", "EditField3", "PopupMenu1", "PushButton3", "PushButton1",
-                       "PushButton2"};
+    QTest::newRow("search, edit") << "search" << 2
+                                  << QStringList{"EditField1",  "EditField2",  "EditField3", "PopupMenu1",
+                                                 "PushButton3", "PushButton1", "PushButton2"};
 }
 
 void TestDialogs::tabOrder()
@@ -558,10 +582,14 @@ void TestDialogs::searchOpens_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("typeRow");
     QTest::addColumn<bool>("plusEnabled");
-    QTest::newRow("add") << 1 << "3" << "Add" << 0 << false;
-    QTest::newRow("edit") << 2 << "3" << "Edit" << 3 << true;
-    QTest::newRow("edit, empty coin type is Unknown") << 2 << "" << "Edit" << 0 << true;
-    QTest::newRow("edit, coin type with no row") << 2 << "8" << "Edit" << -1 << true;
+    QTest::newRow("add") << 1 << "3"
+                         << "Add" << 0 << false;
+    QTest::newRow("edit") << 2 << "3"
+                          << "Edit" << 3 << true;
+    QTest::newRow("edit, empty coin type is Unknown") << 2 << ""
+                                                      << "Edit" << 0 << true;
+    QTest::newRow("edit, coin type with no row") << 2 << "8"
+                                                 << "Edit" << -1 << true;
 }
 
 void TestDialogs::searchOpens()
@@ -606,10 +634,18 @@ void TestDialogs::searchSaveChecks_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("message");
     const QString quantity = SearchRecords::QuantityMessage;
-    QTest::newRow("empty description with a bad count") << "" << "-1" << "2" << SearchRecords::DescriptionMessage;
-    QTest::newRow("searched above the top") << "Roll" << "2000000001" << "2" << quantity;
-    QTest::newRow("searched below 0") << "Roll" << "-1" << "2" << quantity;
-    QTest::newRow("found above the top") << "Roll" << "5" << "2000000000.5" << quantity;
+    QTest::newRow("empty description with a bad count") << ""
+                                                        << "-1"
+                                                        << "2" << SearchRecords::DescriptionMessage;
+    QTest::newRow("searched above the top") << "Roll"
+                                            << "2000000001"
+                                            << "2" << quantity;
+    QTest::newRow("searched below 0") << "Roll"
+                                      << "-1"
+                                      << "2" << quantity;
+    QTest::newRow("found above the top") << "Roll"
+                                         << "5"
+                                         << "2000000000.5" << quantity;
 }
 
 void TestDialogs::searchSaveChecks()
@@ -651,8 +687,9 @@ void TestDialogs::searchAddStaysOpen()
     d->EditField2->setFocus();
     QTest::keyClick(d->EditField2, Qt::Key_Return);
     QVERIFY(d->isVisible());
-    QCOMPARE(column(m_db, QStringLiteral("SELECT Description || '|' || Searched || '|' || quote(Found) || '|' || "
-                                         "CoinType || '|' || length(RowID) FROM SearchStats WHERE RowID <> ?"),
+    QCOMPARE(column(m_db,
+                    QStringLiteral("SELECT Description || '|' || Searched || '|' || quote(Found) || '|' || "
+                                   "CoinType || '|' || length(RowID) FROM SearchStats WHERE RowID <> ?"),
                     {SearchKey}),
              QStringList{QStringLiteral("Pat's roll|2000000000.0|''|6|128")});
     QCOMPARE(d->EditField2->text(), QStringLiteral("2000000000"));
@@ -743,18 +780,65 @@ void TestDialogs::coinAdditionRaisesTheFoundCount_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("after");
-    QTest::newRow("add") << "10" << "10" << "5" << "add" << "15";
-    QTest::newRow("Return adds") << "10" << "10" << "2.7" << "return" << "12";
-    QTest::newRow("a negative number lowers it") << "10" << "10" << "-2.5" << "add" << "7";
-    QTest::newRow("below zero") << "2" << "2" << "-5" << "add" << "-3";
-    QTest::newRow("nothing typed") << "10" << "10" << "" << "add" << "10";
-    QTest::newRow("words add nothing") << "10" << "10" << "some" << "add" << "10";
-    QTest::newRow("Cancel keeps the whole part") << "12.7" << "12" << "5" << "cancel" << "12";
-    QTest::newRow("Escape") << "12.7" << "12" << "5" << "escape" << "12";
-    QTest::newRow("close box") << "12.7" << "12" << "5" << "closebox" << "12";
-    QTest::newRow("empty found becomes 0") << "" << "0" << "" << "cancel" << "0";
-    QTest::newRow("negative count shown with its sign") << "-3" << "-3" << "" << "cancel" << "-3";
-    QTest::newRow("huge found saturates") << "1e30" << "9223372036854775807" << "1" << "add"
+    QTest::newRow("add") << "10"
+                         << "10"
+                         << "5"
+                         << "add"
+                         << "15";
+    QTest::newRow("Return adds") << "10"
+                                 << "10"
+                                 << "2.7"
+                                 << "return"
+                                 << "12";
+    QTest::newRow("a negative number lowers it") << "10"
+                                                 << "10"
+                                                 << "-2.5"
+                                                 << "add"
+                                                 << "7";
+    QTest::newRow("below zero") << "2"
+                                << "2"
+                                << "-5"
+                                << "add"
+                                << "-3";
+    QTest::newRow("nothing typed") << "10"
+                                   << "10"
+                                   << ""
+                                   << "add"
+                                   << "10";
+    QTest::newRow("words add nothing") << "10"
+                                       << "10"
+                                       << "some"
+                                       << "add"
+                                       << "10";
+    QTest::newRow("Cancel keeps the whole part") << "12.7"
+                                                 << "12"
+                                                 << "5"
+                                                 << "cancel"
+                                                 << "12";
+    QTest::newRow("Escape") << "12.7"
+                            << "12"
+                            << "5"
+                            << "escape"
+                            << "12";
+    QTest::newRow("close box") << "12.7"
+                               << "12"
+                               << "5"
+                               << "closebox"
+                               << "12";
+    QTest::newRow("empty found becomes 0") << ""
+                                           << "0"
+                                           << ""
+                                           << "cancel"
+                                           << "0";
+    QTest::newRow("negative count shown with its sign") << "-3"
+                                                        << "-3"
+                                                        << ""
+                                                        << "cancel"
+                                                        << "-3";
+    QTest::newRow("huge found saturates") << "1e30"
+                                          << "9223372036854775807"
+                                          << "1"
+                                          << "add"
                                           << "9223372036854775807";
 }
 

@@ -1,17 +1,17 @@
 // The rules of the wish-list, search and coin-addition dialogs: the checks
 // of a save, the year's selection, the coin-addition arithmetic, the rows
 // they store, and adding, editing and loading against a real database.
-#include "TestDatabases.h"
 #include "app/CoinColumns.h"
 #include "app/Module1.h"
 #include "dialogs/CoinAddition.h"
 #include "dialogs/SearchRecords.h"
 #include "dialogs/WishListEntries.h"
+#include "TestDatabases.h"
 
-#include <QTemporaryDir>
-#include <QTest>
 #include <cmath>
 #include <limits>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace C = CoinColumns;
 using TestDatabases::column;
@@ -86,15 +86,20 @@ void TestDialogRules::wishListCheck_data()
     const QString year = WishListEntries::YearMessage;
     QTest::newRow("no category") << -1 << "1950" << category;
     QTest::newRow("no category tested before a bad year") << -1 << "3001" << category;
-    QTest::newRow("first category, year 0") << 0 << "0" << "";
-    QTest::newRow("last category, year 3000") << 72 << "3000" << "";
+    QTest::newRow("first category, year 0") << 0 << "0"
+                                            << "";
+    QTest::newRow("last category, year 3000") << 72 << "3000"
+                                              << "";
     QTest::newRow("year 3001") << 3 << "3001" << year;
     QTest::newRow("year -1") << 3 << "-1" << year;
     QTest::newRow("year just above 3000") << 3 << "3000.5" << year;
     QTest::newRow("year just below 0") << 3 << "-0.01" << year;
-    QTest::newRow("empty year counts as 0") << 3 << "" << "";
-    QTest::newRow("letters count as 0") << 3 << "abc" << "";
-    QTest::newRow("leading number with words") << 3 << "1999, Comments=x" << "";
+    QTest::newRow("empty year counts as 0") << 3 << ""
+                                            << "";
+    QTest::newRow("letters count as 0") << 3 << "abc"
+                                        << "";
+    QTest::newRow("leading number with words") << 3 << "1999, Comments=x"
+                                               << "";
     QTest::newRow("huge year") << 3 << "1e30" << year;
 }
 
@@ -114,19 +119,52 @@ void TestDialogRules::searchCheck_data()
     QTest::addColumn<QString>("message");
     const QString description = SearchRecords::DescriptionMessage;
     const QString quantity = SearchRecords::QuantityMessage;
-    QTest::newRow("empty description tested before a bad count") << "" << "-5" << "1" << description;
-    QTest::newRow("description of blanks passes") << "  " << "1" << "1" << "";
-    QTest::newRow("both counts 0") << "Roll" << "0" << "0" << "";
-    QTest::newRow("both counts 2000000000") << "Roll" << "2000000000" << "2000000000" << "";
-    QTest::newRow("searched just above the top") << "Roll" << "2000000000.5" << "1" << quantity;
-    QTest::newRow("searched 2000000001") << "Roll" << "2000000001" << "1" << quantity;
-    QTest::newRow("searched below 0") << "Roll" << "-1" << "1" << quantity;
-    QTest::newRow("found below 0") << "Roll" << "10" << "-0.5" << quantity;
-    QTest::newRow("found far above the top") << "Roll" << "10" << "3e9" << quantity;
-    QTest::newRow("searched with a fraction") << "Roll" << "12.5" << "1" << "";
-    QTest::newRow("empty texts count as 0") << "Roll" << "" << "" << "";
-    QTest::newRow("thousands comma counts the digits before it") << "Roll" << "10" << "1,500" << "";
-    QTest::newRow("letters count as 0") << "Roll" << "many" << "few" << "";
+    QTest::newRow("empty description tested before a bad count") << ""
+                                                                 << "-5"
+                                                                 << "1" << description;
+    QTest::newRow("description of blanks passes") << "  "
+                                                  << "1"
+                                                  << "1"
+                                                  << "";
+    QTest::newRow("both counts 0") << "Roll"
+                                   << "0"
+                                   << "0"
+                                   << "";
+    QTest::newRow("both counts 2000000000") << "Roll"
+                                            << "2000000000"
+                                            << "2000000000"
+                                            << "";
+    QTest::newRow("searched just above the top") << "Roll"
+                                                 << "2000000000.5"
+                                                 << "1" << quantity;
+    QTest::newRow("searched 2000000001") << "Roll"
+                                         << "2000000001"
+                                         << "1" << quantity;
+    QTest::newRow("searched below 0") << "Roll"
+                                      << "-1"
+                                      << "1" << quantity;
+    QTest::newRow("found below 0") << "Roll"
+                                   << "10"
+                                   << "-0.5" << quantity;
+    QTest::newRow("found far above the top") << "Roll"
+                                             << "10"
+                                             << "3e9" << quantity;
+    QTest::newRow("searched with a fraction") << "Roll"
+                                              << "12.5"
+                                              << "1"
+                                              << "";
+    QTest::newRow("empty texts count as 0") << "Roll"
+                                            << ""
+                                            << ""
+                                            << "";
+    QTest::newRow("thousands comma counts the digits before it") << "Roll"
+                                                                 << "10"
+                                                                 << "1,500"
+                                                                 << "";
+    QTest::newRow("letters count as 0") << "Roll"
+                                        << "many"
+                                        << "few"
+                                        << "";
 }
 
 void TestDialogRules::searchCheck()
@@ -203,12 +241,11 @@ void TestDialogRules::coinAddition_data()
     QTest::newRow("huge typed number") << qint64(0) << "1e30" << Largest;
     QTest::newRow("huge negative typed number") << qint64(0) << "-1e30" << Smallest;
     QTest::newRow("typed number too large to read") << qint64(5) << "1e400" << Largest;
-    QTest::newRow("2^63 brought back by a negative count") << qint64(-5) << "9223372036854775808"
-                                                          << Largest - 4;
+    QTest::newRow("2^63 brought back by a negative count") << qint64(-5) << "9223372036854775808" << Largest - 4;
     QTest::newRow("-2^63 and a positive count") << qint64(5) << "-9223372036854775808" << Smallest + 5;
     QTest::newRow("below -2^63 with a small count") << qint64(10) << "-9.3e18" << Smallest;
-    QTest::newRow("below -2^63 with a large count") << Largest << "-9.3e18"
-                                                    << qint64(-76627963145224193); // largest - 9.3e18
+    QTest::newRow("below -2^63 with a large count")
+        << Largest << "-9.3e18" << qint64(-76627963145224193); // largest - 9.3e18
 }
 
 void TestDialogRules::coinAddition()
@@ -405,9 +442,11 @@ void TestDialogRules::wishListFailures()
     QVERIFY(store.add(WishListEntry{0, QStringLiteral("1900"), QStringLiteral("P"), QString()}).ok);
     const QString id = column(*m_db, QStringLiteral("SELECT RowID FROM WishList")).first();
     QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER noAdd BEFORE INSERT ON WishList WHEN NEW.Mint = 'X' "
-                                         "BEGIN SELECT RAISE(ABORT, '%1'); END").arg(Refused)));
+                                         "BEGIN SELECT RAISE(ABORT, '%1'); END")
+                              .arg(Refused)));
     QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER noEdit BEFORE UPDATE ON WishList WHEN NEW.Mint = 'X' "
-                                         "BEGIN SELECT RAISE(ABORT, '%1'); END").arg(Refused)));
+                                         "BEGIN SELECT RAISE(ABORT, '%1'); END")
+                              .arg(Refused)));
     const WishListEntry refused{1, QStringLiteral("1901"), QStringLiteral("X"), QString()};
     StoreResult r;
     if (what == QLatin1String("add"))
