@@ -806,6 +806,7 @@ void Window1::AddMenuHandlers()
     registerMenuHandler(QStringLiteral("mnuNewOpenCoinDB"), [this] { return _mnuNewOpenCoinDB_Action(); });
     registerMenuHandler(QStringLiteral("mnuDefaultColumnWIdths"),
                         [this] { return _mnuDefaultColumnWIdths_Action(); });
+    addPrintingHandlers();
 
     MenuBar1 *bar = MenuBar1::instance();
     for (QAction *action : bar->allItems()) {

@@ -18,6 +18,7 @@ class QTimer;
 class QToolButton;
 class BusyWheel;
 class ListBox1;
+class PrintPage;
 class ThumbnailCache;
 class ThumbnailScheduler;
 class ThumbnailSource;
@@ -133,6 +134,17 @@ public:
     // The folder holding the help pages ("help" beside the program).
     static QString helpFile();
     static QString backupFileName(const QDate &date);
+
+    // Printing (printing/Window1_Printing.cpp): the shown list and the blank
+    // coin form, through the page-setup and print dialogs.
+    void addPrintingHandlers();
+    bool _mnuPrintList_Action();
+    bool _mnuPrintBlank_Action();
+    void PrintCollectionList();
+    void DrawGrid(PrintPage &g, int mode, bool rules);
+    static QString FitText2Width(int width, PrintPage &g, const QString &text);
+    static void DrawWishGrid(PrintPage &g);
+    static void drawsearchlist(PrintPage &g);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

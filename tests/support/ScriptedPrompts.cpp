@@ -128,11 +128,14 @@ bool ScriptedPrompts::pageSetup(QPrinter *)
     return take(Kind::PageSetup, QStringLiteral("page setup"), &answer) && answer.toBool();
 }
 
-bool ScriptedPrompts::printDialog(QPrinter *)
+bool ScriptedPrompts::printDialog(QPrinter *printer)
 {
     calls << Call{Kind::Print, QString(), -1, {}, QString()};
     QVariant answer;
-    return take(Kind::Print, QStringLiteral("print"), &answer) && answer.toBool();
+    const bool ok = take(Kind::Print, QStringLiteral("print"), &answer) && answer.toBool();
+    if (ok && printerChoice)
+        printerChoice(printer);
+    return ok;
 }
 
 bool ScriptedPrompts::openUrl(const QUrl &url)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <functional>
 
 class ScriptedPrompts : public Prompts {
 public:
@@ -32,6 +33,10 @@ public:
     void answerColor(const QColor &color);              // invalid colour cancels
     void answerPageSetup(bool ok);
     void answerPrint(bool ok);
+
+    // What a confirmed print dialog sets on the printer (the test's output
+    // file and page, say); nothing when unset.
+    std::function<void(QPrinter *)> printerChoice;
 
     QList<Call> calls;
     QList<QUrl> openedUrls;

@@ -1,0 +1,113 @@
+// The main window's print commands: the shown list (collection, wish list or
+// search statistics) and the blank coin form. Each gathers the page setup
+// and the printer through the dialogs, draws with the printouts, and tells
+// the user only when the printer failed.
+#include "mainwindow/Window1.h"
+
+#include "app/Module1.h"
+#include "app/Prompts.h"
+#include "mainwindow/ListBox1.h"
+#include "printing/PainterPage.h"
+#include "printing/Printouts.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <functional>
+
+namespace {
+
+// The busy cursor for as long as the pages are drawn.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// A new page setup and printer for one job: the page-setup dialog, then the
+// print dialog; either cancelled ends the job silently. Otherwise the pages
+// are drawn and handed to the printer.
+void printThroughDialogs(const QString &documentName, const std::function<void(PrintPage &)> &draw)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName);
+    if (!Prompts::instance().pageSetup(&printer))
+        return;
+    if (!Prompts::instance().printDialog(&printer))
+        return;
+    bool ok = false;
+    {
+        const BusyCursor busy;
+        PainterPage page(&printer);
+        if (page.isActive()) {
+            draw(page);
+            ok = page.finish();
+        }
+    }
+    if (!ok || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        Module1::ShowMessageBox(QStringLiteral("Unable to print."), MessageIcon::Stop);
+}
+
+// The rows the main list shows, in its order.
+ListModelRows shownRows(const ListBox1 &list)
+{
+    QVector<int> rows;
+    rows.reserve(list.ListCount());
+    for (int r = 0; r < list.ListCount(); ++r)
+        if (!list.isRowHidden(r))
+            rows << r;
+    return ListModelRows(*list.listModel(), std::move(rows));
+}
+
+} // namespace
+
+void Window1::addPrintingHandlers()
+{
+    registerMenuHandler(QStringLiteral("mnuPrintBlank"), [this] { return _mnuPrintBlank_Action(); });
+    registerMenuHandler(QStringLiteral("mnuPrintList"), [this] { return _mnuPrintList_Action(); });
+}
+
+bool Window1::_mnuPrintBlank_Action()
+{
+    printThroughDialogs(QStringLiteral("Blank Coin Form"), [](PrintPage &page) { Printouts::printBlankForm(page); });
+    return false;
+}
+
+bool Window1::_mnuPrintList_Action()
+{
+    const int view = Module1::gViewType;
+    if (view == ViewType::Collection) {
+        PrintCollectionList();
+    } else if (view == ViewType::WishList) {
+        printThroughDialogs(QStringLiteral("Wish List"), [this](PrintPage &page) {
+            Printouts::printWishList(page, shownRows(*ListBox1));
+        });
+    } else if (view == ViewType::Searches) {
+        printThroughDialogs(QStringLiteral("Searches"), [this](PrintPage &page) {
+            Printouts::printSearchList(page, shownRows(*ListBox1));
+        });
+    }
+    return false;
+}
+
+void Window1::PrintCollectionList()
+{
+    printThroughDialogs(QStringLiteral("Collection"), [this](PrintPage &page) {
+        Printouts::printCollectionList(page, shownRows(*ListBox1), Grid1ColumnWidths, Grid1ColumnWidthPixels);
+    });
+}
+
+void Window1::DrawGrid(PrintPage &g, int mode, bool rules)
+{
+    Printouts::DrawGrid(g, mode, rules, Grid1ColumnWidths, Grid1ColumnWidthPixels);
+}
+
+QString Window1::FitText2Width(int width, PrintPage &g, const QString &text)
+{
+    return Printouts::FitText2Width(width, g, text);
+}
+
+void Window1::DrawWishGrid(PrintPage &g) { Printouts::DrawWishGrid(g); }
+
+void Window1::drawsearchlist(PrintPage &g) { Printouts::drawsearchlist(g); }

@@ -1,0 +1,281 @@
+// The main window's print commands: the dialogs in order, cancelling, the
+// shown list of each view printed to a PDF file, rows left out by Hide, and
+// a printer that fails.
+#include "ScriptedPrompts.h"
+#include "TestDatabases.h"
+#include "app/Categories.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Window1.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+int pdfPages(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int n = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class TestPrinting : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cancelledDialogsPrintNothing_data();
+    void cancelledDialogsPrintNothing();
+    void printsTheShownList_data();
+    void printsTheShownList();
+    void rowsTakenOutOfTheListAreLeftOut();
+    void blankFormIsOnePageAndKeepsTheColumnLists();
+    void collectionKeepsTheLinePositionsOfItsPages();
+    void printerFailureIsReported();
+    void menuItemsRunTheCommands_data();
+    void menuItemsRunTheCommands();
+
+private:
+    Window1 *openWindow(int view);
+    // The print dialog's answer: a PDF file on a Letter page without margins.
+    void printToPdf();
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    QString m_pdf;
+};
+
+void TestPrinting::initTestCase() { FileTypes::_Initialize(); }
+
+void TestPrinting::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    Module1::ResetGlobals();
+    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
+    const QString file = m_folders->path(QStringLiteral("coins.rdb2"));
+    TestDatabases::make(file, TestDatabases::Form::Current);
+    CoinDatabase db(file);
+    QVERIFY(db.connect());
+    // 40 coins, 40 wishes, 3 searches: two pages, two pages, one page.
+    DatabaseTransaction transaction(db);
+    for (int i = 0; i < 40; ++i) {
+        TestDatabases::addCoin(db, 1 + i % 5, QString::number(1900 + i), QStringLiteral("D"),
+                               QStringLiteral("Coin %1's comment").arg(i));
+        QVERIFY(db.insertRecord(QStringLiteral("WishList"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                             {QStringLiteral("CatIndex"), 7},
+                                                             {QStringLiteral("Year"), QString::number(1850 + i)},
+                                                             {QStringLiteral("Comments"), QStringLiteral("want")}}));
+    }
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(db.insertRecord(QStringLiteral("SearchStats"),
+                                {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                 {QStringLiteral("Description"), QStringLiteral("Bank roll %1").arg(i)},
+                                 {QStringLiteral("Searched"), QStringLiteral("50")},
+                                 {QStringLiteral("Found"), QString::number(i)},
+                                 {QStringLiteral("CoinType"), QStringLiteral("1")}}));
+    QVERIFY(transaction.commit());
+    Module1::CoinDB = std::make_unique<CoinDatabase>(file);
+    m_pdf = m_folders->path(QStringLiteral("printed.pdf"));
+}
+
+void TestPrinting::cleanup()
+{
+    Window1::destroyInstance();
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    m_prompts.reset();
+    Module1::ResetGlobals();
+    m_folders.reset();
+}
+
+Window1 *TestPrinting::openWindow(int view)
+{
+    Window1 *w = Window1::instance();
+    w->show();
+    if (view == ViewType::WishList)
+        w->ChoseWishList();
+    else if (view == ViewType::Searches)
+        w->ChoseSearchStats();
+    return w;
+}
+
+void TestPrinting::printToPdf()
+{
+    const QString file = m_pdf;
+    m_prompts->printerChoice = [file](QPrinter *printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        printer->setFullPage(false);
+        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+    };
+}
+
+void TestPrinting::cancelledDialogsPrintNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("pageSetupConfirmed");
+    for (const int view : {1, 2, 3}) {
+        QTest::addRow("print list, view %d, page setup cancelled", view) << "mnuPrintList" << view << false;
+        QTest::addRow("print list, view %d, print dialog cancelled", view) << "mnuPrintList" << view << true;
+    }
+    QTest::newRow("blank form, page setup cancelled") << "mnuPrintBlank" << 1 << false;
+    QTest::newRow("blank form, print dialog cancelled") << "mnuPrintBlank" << 1 << true;
+}
+
+void TestPrinting::cancelledDialogsPrintNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(int, view);
+    QFETCH(bool, pageSetupConfirmed);
+    Window1 *w = openWindow(view);
+    printToPdf();
+    const QList<int> widths = w->Grid1ColumnWidths;
+    const QList<int> pixels = w->Grid1ColumnWidthPixels;
+    const int rows = w->ListBox1->ListCount();
+    m_prompts->answerPageSetup(pageSetupConfirmed);
+    if (pageSetupConfirmed)
+        m_prompts->answerPrint(false);
+    QCOMPARE(w->invokeMenuHandler(command), false);
+    QVERIFY(!QFile::exists(m_pdf));
+    QVERIFY(m_prompts->messages().isEmpty());
+    QCOMPARE(m_prompts->calls.size(), pageSetupConfirmed ? 2 : 1);
+    QCOMPARE(w->Grid1ColumnWidths, widths);
+    QCOMPARE(w->Grid1ColumnWidthPixels, pixels);
+    QCOMPARE(w->ListBox1->ListCount(), rows);
+    QCOMPARE(Module1::gViewType, view);
+}
+
+void TestPrinting::printsTheShownList_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("collection: 40 coins, 37 a page") << 1 << 40 << 2;
+    QTest::newRow("wish list: 40 wishes, 36 a page") << 2 << 40 << 2;
+    QTest::newRow("searches: 3 rows") << 3 << 3 << 1;
+}
+
+void TestPrinting::printsTheShownList()
+{
+    QFETCH(int, view);
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    Window1 *w = openWindow(view);
+    QCOMPARE(w->ListBox1->ListCount(), rows);
+    printToPdf();
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    QCOMPARE(w->_mnuPrintList_Action(), false);
+    QCOMPARE(m_prompts->calls.size(), 2);
+    QCOMPARE(m_prompts->calls.at(0).kind, ScriptedPrompts::Kind::PageSetup);
+    QCOMPARE(m_prompts->calls.at(1).kind, ScriptedPrompts::Kind::Print);
+    QCOMPARE(pdfPages(m_pdf), pages);
+    // Printing changes nothing shown.
+    QCOMPARE(w->ListBox1->ListCount(), rows);
+    QCOMPARE(Module1::gViewType, view);
+}
+
+void TestPrinting::rowsTakenOutOfTheListAreLeftOut()
+{
+    // 40 coins make two pages; with three rows taken out of the list (as
+    // Hide does) and one hidden in the view, 36 are shown: one page.
+    Window1 *w = openWindow(ViewType::Collection);
+    w->ListBox1->RemoveRow(5);
+    w->ListBox1->RemoveRow(5);
+    w->ListBox1->RemoveRow(0);
+    w->ListBox1->setRowHidden(10, true);
+    w->ListBox1->SetListIndex(3); // the selection doesn't matter
+    printToPdf();
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    w->_mnuPrintList_Action();
+    QCOMPARE(pdfPages(m_pdf), 1);
+
+    // One more row shown again: 38 rows, two pages.
+    QFile::remove(m_pdf);
+    w->ListBox1->setRowHidden(10, false);
+    w->ListBox1->AddRow(QStringLiteral("Extra"));
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    w->_mnuPrintList_Action();
+    QCOMPARE(pdfPages(m_pdf), 2);
+}
+
+void TestPrinting::blankFormIsOnePageAndKeepsTheColumnLists()
+{
+    Window1 *w = openWindow(ViewType::WishList);
+    printToPdf();
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    QCOMPARE(w->_mnuPrintBlank_Action(), false);
+    QCOMPARE(pdfPages(m_pdf), 1);
+    QCOMPARE(w->Grid1ColumnWidths, QList<int>(9, 0));
+    QCOMPARE(w->Grid1ColumnWidthPixels, QList<int>(9, 0));
+}
+
+void TestPrinting::collectionKeepsTheLinePositionsOfItsPages()
+{
+    Window1 *w = openWindow(ViewType::Collection);
+    printToPdf();
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    w->_mnuPrintList_Action();
+    QCOMPARE(w->Grid1ColumnWidths, (QList<int>{0, 23, 7, 6, 7, 8, 9, 9, 31}));
+    QCOMPARE(w->Grid1ColumnWidthPixels, (QList<int>{0, 140, 183, 220, 263, 312, 367, 422, 0}));
+}
+
+void TestPrinting::printerFailureIsReported()
+{
+    Window1 *w = openWindow(ViewType::Searches);
+    m_pdf = m_folders->path(QStringLiteral("no such folder/printed.pdf"));
+    printToPdf();
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    m_prompts->expectMessage(QStringLiteral("Unable to print."));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w->_mnuPrintList_Action();
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(!QFile::exists(m_pdf));
+}
+
+void TestPrinting::menuItemsRunTheCommands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Print List") << "mnuPrintList";
+    QTest::newRow("Print Blank Coin Form") << "mnuPrintBlank";
+}
+
+void TestPrinting::menuItemsRunTheCommands()
+{
+    QFETCH(QString, item);
+    Window1 *w = openWindow(ViewType::Collection);
+    QVERIFY(w->menuHandlerNames().contains(item));
+    QAction *action = MenuBar1::instance()->item(item);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    m_prompts->answerPageSetup(false);
+    action->trigger();
+    QCOMPARE(m_prompts->calls.size(), 1);
+    QCOMPARE(m_prompts->calls.first().kind, ScriptedPrompts::Kind::PageSetup);
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
