@@ -17,6 +17,8 @@
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "printing/PainterPage.h"
+#include "printing/Printouts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +26,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -35,6 +40,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -277,6 +283,30 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The collection list as shown, its first 10,000 rows, printed to a PDF
+    // file on Letter pages without margins.
+    const int printRows = qMin(10000, window->ListBox1->ListCount());
+    QVector<int> firstRows(printRows);
+    std::iota(firstRows.begin(), firstRows.end(), 0);
+    const ListModelRows printed(*window->ListBox1->listModel(), firstRows);
+    const QString pdf = work.filePath(QStringLiteral("collection.pdf"));
+    int printedPages = 0;
+    bool printFailed = false;
+    const double printPdf = bestOf(3, [&] {
+        QPdfWriter writer(pdf);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        PainterPage page(&writer);
+        Printouts::printCollectionList(page, printed, window->Grid1ColumnWidths, window->Grid1ColumnWidthPixels);
+        printFailed = !page.finish() || printFailed;
+        printedPages = page.pageCount();
+    });
+    if (printFailed) {
+        err() << "bench: the collection could not be printed to " << pdf << Qt::endl;
+        return 1;
+    }
+    err() << "bench: print_collection_pdf: " << printRows << " rows, " << printedPages << " pages, "
+          << QFileInfo(pdf).size() / 1024 << " KB" << Qt::endl;
+
     // The thumbnails of the first screen after a fill, and the longest step
     // of the GUI thread while the loader works: each pass of the loop below
     // is one step (what the event loop does before it would wait again).
@@ -325,6 +355,8 @@ int main(int argc, char **argv)
     report("first_screen_thumbnails", firstScreen, "s", 3);
     report("scroll_through", scrollThrough, "s", 1);
     report("max_gui_step", maxStep * 1000, "ms", 1);
+    report("print_collection_pdf", printPdf, "s", 3);
+    report("print_collection_pdf_pages", printedPages, "pages", 0);
     report("peak_rss", peakRssMB(), "MB", 1);
 
     Window1::destroyInstance();

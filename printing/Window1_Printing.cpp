@@ -11,7 +11,10 @@
 #include "printing/Printouts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <functional>
 
 namespace {
@@ -25,13 +28,48 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
+// Draws the pages on a paged device; false when the device could not be
+// painted on or a page failed.
+bool drawPages(QPagedPaintDevice *device, const std::function<void(PrintPage &)> &draw)
+{
+    PainterPage page(device);
+    if (!page.isActive())
+        return false;
+    draw(page);
+    return page.finish();
+}
+
+// Printed to a PDF file (the print dialog's choice when there is no
+// printer): written beside the file and put in its place when complete, so
+// a failure never leaves half a file.
+bool drawToPdfFile(const QPrinter &printer, const std::function<void(PrintPage &)> &draw)
+{
+    QSaveFile file(printer.outputFileName());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool ok = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(printer.pageLayout());
+        writer.setResolution(printer.resolution());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        ok = drawPages(&writer, draw);
+    }
+    if (ok && file.commit())
+        return true;
+    file.cancelWriting();
+    return false;
+}
+
 // A new page setup and printer for one job: the page-setup dialog, then the
 // print dialog; either cancelled ends the job silently. Otherwise the pages
-// are drawn and handed to the printer.
+// are drawn and handed to the printer, or written to the PDF file chosen.
 void printThroughDialogs(const QString &documentName, const std::function<void(PrintPage &)> &draw)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
+    printer.setCreator(QCoreApplication::applicationName());
     if (!Prompts::instance().pageSetup(&printer))
         return;
     if (!Prompts::instance().printDialog(&printer))
@@ -39,13 +77,13 @@ void printThroughDialogs(const QString &documentName, const std::function<void(P
     bool ok = false;
     {
         const BusyCursor busy;
-        PainterPage page(&printer);
-        if (page.isActive()) {
-            draw(page);
-            ok = page.finish();
-        }
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            ok = drawToPdfFile(printer, draw);
+        else
+            ok = drawPages(&printer, draw) && printer.printerState() != QPrinter::Error &&
+                 printer.printerState() != QPrinter::Aborted;
     }
-    if (!ok || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+    if (!ok)
         Module1::ShowMessageBox(QStringLiteral("Unable to print."), MessageIcon::Stop);
 }
 

@@ -11,7 +11,9 @@
 #include "mainwindow/Window1.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -49,6 +51,7 @@ private slots:
     void blankFormIsOnePageAndKeepsTheColumnLists();
     void collectionKeepsTheLinePositionsOfItsPages();
     void printerFailureIsReported();
+    void pdfFileIsReplacedWhole();
     void menuItemsRunTheCommands_data();
     void menuItemsRunTheCommands();
 
@@ -250,10 +253,30 @@ void TestPrinting::printerFailureIsReported()
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
     m_prompts->expectMessage(QStringLiteral("Unable to print."));
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     w->_mnuPrintList_Action();
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
     QVERIFY(!QFile::exists(m_pdf));
+}
+
+void TestPrinting::pdfFileIsReplacedWhole()
+{
+    // A file already there is replaced by the complete printout, and no
+    // temporary file is left beside it.
+    QFile old(m_pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("not a PDF");
+    old.close();
+    Window1 *w = openWindow(ViewType::Collection);
+    printToPdf();
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    w->_mnuPrintList_Action();
+    QCOMPARE(pdfPages(m_pdf), 2);
+    QFile printed(m_pdf);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(5) == "%PDF-");
+    QCOMPARE(QDir(QFileInfo(m_pdf).absolutePath()).entryList({QStringLiteral("printed*")}, QDir::Files),
+             QStringList{QStringLiteral("printed.pdf")});
 }
 
 void TestPrinting::menuItemsRunTheCommands_data()
