@@ -18,6 +18,18 @@ QString withLineSeparators(QString text)
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     return text;
 }
+
+// A text for one line: its line ends become blanks.
+QString oneLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
 } // namespace
 
 QFont PainterPage::defaultFont()
@@ -129,7 +141,7 @@ void PainterPage::drawLine(double x1, double y1, double x2, double y2)
 void PainterPage::drawText(const QString &text, double x, double y)
 {
     if (!text.isEmpty())
-        m_painter.drawText(dots(x, y), text);
+        m_painter.drawText(dots(x, y), oneLine(text));
 }
 
 const QFontMetricsF &PainterPage::metrics()
@@ -145,7 +157,7 @@ double PainterPage::textWidth(const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    return metrics().horizontalAdvance(text) / m_kx;
+    return metrics().horizontalAdvance(oneLine(text)) / m_kx;
 }
 
 double PainterPage::lineHeight() { return metrics().lineSpacing() / m_ky; }

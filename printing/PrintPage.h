@@ -27,10 +27,11 @@ public:
     virtual void drawRect(double x, double y, double w, double h) = 0;
     // A line one point wide that covers both end points.
     virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
-    // One line of text, not wrapped, its baseline at y.
+    // One line of text, not wrapped (line ends in it count as blanks), its
+    // baseline at y.
     virtual void drawText(const QString &text, double x, double y) = 0;
 
-    // The width of a text on one line at the current size.
+    // The width of a text drawn on one line at the current size.
     virtual double textWidth(const QString &text) = 0;
     // The lines of a text wrapped to a width at the current size: at word
     // boundaries where it can, anywhere in a word wider than the width; the

@@ -147,6 +147,9 @@ private slots:
     void printoutsToPdf();
     void pdfThatCannotBeWrittenFails();
     void picturePagesDrawOnTheDotGrid();
+    void painterPageWrapsWithinTheWidth_data();
+    void painterPageWrapsWithinTheWidth();
+    void painterPageDrawsLineEndsAsBlanks();
 };
 
 // ------------------------------------------------------------- templates
@@ -897,6 +900,7 @@ void TestPrintouts::pdfThatCannotBeWrittenFails()
 {
     QTemporaryDir dir;
     QPdfWriter writer(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     PainterPage page(&writer);
     QVERIFY(!page.isActive());
     QVERIFY(!page.finish());
@@ -924,6 +928,55 @@ void TestPrintouts::picturePagesDrawOnTheDotGrid()
     QCOMPARE(at(75, 30), QColor(Qt::white));
     QCOMPARE(at(60, 10), QColor(200, 200, 200));   // the heading band, away from its text
     QCOMPARE(at(60, 20), QColor(Qt::black));       // the rule under the band
+}
+
+void TestPrintouts::painterPageWrapsWithinTheWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("minLines");
+    QTest::addColumn<QString>("joined"); // the lines joined by blanks
+    const QString words = QStringLiteral("Small rim ding at 3 o'clock. Holder's scratched, coin is fine. Ex O'Brien "
+                                         "collection. Rainbow toning, very pretty.");
+    QTest::newRow("words at the comment column's width") << words << 185.72 << 3 << words;
+    QTest::newRow("a word wider than the width is broken")
+        << QStringLiteral("Supercalifragilisticexpialidocious") << 40.0 << 3 << QString();
+    QTest::newRow("line ends kept") << QStringLiteral("one\r\ntwo\rthree\nfour") << 185.72 << 4
+                                    << QStringLiteral("one two three four");
+    QTest::newRow("empty text: one empty line") << QString() << 100.0 << 1 << QString();
+    QTest::newRow("width 0: a character a line") << QStringLiteral("abc") << 0.0 << 3 << QString();
+}
+
+void TestPrintouts::painterPageWrapsWithinTheWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(int, minLines);
+    QFETCH(QString, joined);
+    PainterPage page(QSizeF(612, 792), 300);
+    page.setTextSize(8);
+    const QStringList lines = page.wrapText(text, width);
+    QVERIFY2(lines.size() >= minLines, qPrintable(lines.join(QLatin1Char('|'))));
+    for (const QString &line : lines)
+        if (line.size() > 1)
+            QVERIFY2(page.textWidth(line) <= width + 0.01, qPrintable(line));
+    if (!joined.isEmpty())
+        QCOMPARE(lines.join(QLatin1Char(' ')), joined);
+    else
+        QCOMPARE(lines.join(QString()), QString(text).remove(QLatin1Char(' ')));
+    QVERIFY(page.lineHeight() > 8 && page.lineHeight() < 12);
+    page.finish();
+}
+
+void TestPrintouts::painterPageDrawsLineEndsAsBlanks()
+{
+    PainterPage page(QSizeF(612, 792), 72);
+    QCOMPARE(page.textWidth(QStringLiteral("one\ntwo")), page.textWidth(QStringLiteral("one two")));
+    QCOMPARE(page.textWidth(QStringLiteral("one\r\ntwo")), page.textWidth(QStringLiteral("one two")));
+    QCOMPARE(Printouts::FitText2Width(int(page.textWidth(QStringLiteral("one t"))) + 1, page,
+                                      QStringLiteral("one\r\ntwo")),
+             QStringLiteral("one\r\nt"));
+    page.finish();
 }
 
 QTEST_MAIN(TestPrintouts)
