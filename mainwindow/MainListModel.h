@@ -42,6 +42,8 @@ public:
     void RemoveRow(int row);
     void DeleteAllRows();
     const Row &rowAt(int row) const { return m_rows.at(row); }
+    // Every row, shared (an export takes them without copying).
+    const QVector<Row> &rows() const { return m_rows; }
     // Replaces every row at once (the fast path of a whole-list fill).
     void setRows(QVector<Row> rows);
     // Rewrites one row in place.

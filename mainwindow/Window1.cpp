@@ -807,6 +807,7 @@ void Window1::AddMenuHandlers()
     registerMenuHandler(QStringLiteral("mnuDefaultColumnWIdths"),
                         [this] { return _mnuDefaultColumnWIdths_Action(); });
     addPrintingHandlers();
+    addExchangeHandlers();
 
     MenuBar1 *bar = MenuBar1::instance();
     for (QAction *action : bar->allItems()) {

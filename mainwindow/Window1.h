@@ -19,6 +19,8 @@ class QToolButton;
 class BusyWheel;
 class ListBox1;
 class PrintPage;
+class QIODevice;
+struct ListSnapshot;
 class ThumbnailCache;
 class ThumbnailScheduler;
 class ThumbnailSource;
@@ -130,6 +132,17 @@ public:
     bool _mnuBackup_Action();
     bool _mnuDefaultColumnWIdths_Action();
     void Toolbar11_Action(QAction *item);
+
+    // Import and export (exchange/Window1_Exchange.cpp).
+    void addExchangeHandlers();
+    bool _mnuExport_Action();
+    bool _mnuExportHTML_Action();
+    bool _mnuExportText_Action();
+    bool _mnuExportDBasXML_Action();
+    void OpenCoinDBXML();
+    void ImportCoinDBXML(QIODevice &file);
+    // The list as shown: its rows, its view and its columns' widths.
+    ListSnapshot listSnapshot() const;
 
     // The folder holding the help pages ("help" beside the program).
     static QString helpFile();

@@ -1,0 +1,299 @@
+#include "exchange/ListExport.h"
+
+#include "app/Module1.h"
+#include "mainwindow/ListFormats.h"
+
+#include <QSaveFile>
+#include <cmath>
+
+namespace {
+
+const QString TwoSpaces = QStringLiteral("  ");
+
+bool isCollection(const ListSnapshot &list) { return list.view == ViewType::Collection; }
+bool isSearches(const ListSnapshot &list) { return list.view == ViewType::Searches; }
+
+const QString &cell(const ListSnapshot &list, int row, int column)
+{
+    return list.rows.at(row).cells[size_t(column)];
+}
+
+// The last field of a row in the comma-separated and plain-text formats.
+QString lastField(const ListSnapshot &list, int row)
+{
+    return isSearches(list) ? ListExport::coinTypeName(cell(list, row, 9)) : cell(list, row, 9);
+}
+
+QString withoutCommas(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')))
+        return text;
+    QString copy = text;
+    copy.remove(QLatin1Char(','));
+    return copy;
+}
+
+// Appends the text escaped for the page: markup characters as entities,
+// every character beyond ASCII as a numeric character reference.
+void appendEscaped(QString &out, const QString &text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            switch (u) {
+            case '&':
+                out += QLatin1String("&amp;");
+                break;
+            case '<':
+                out += QLatin1String("&lt;");
+                break;
+            case '>':
+                out += QLatin1String("&gt;");
+                break;
+            case '"':
+                out += QLatin1String("&quot;");
+                break;
+            default:
+                out += c;
+            }
+            continue;
+        }
+        char32_t code = u;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            ++i;
+        } else if (c.isSurrogate()) {
+            code = 0xFFFD; // a lone half of a pair is no character
+        }
+        out += QLatin1String("&#");
+        out += QString::number(quint32(code));
+        out += QLatin1Char(';');
+    }
+}
+
+} // namespace
+
+MainListModel::Row ListSnapshot::row(const QStringList &cells)
+{
+    MainListModel::Row r;
+    for (int c = 0; c < MainListModel::ColumnCount && c < cells.size(); ++c)
+        r.cells[size_t(c)] = cells.at(c);
+    return r;
+}
+
+namespace ListExport {
+
+QString makerWebAddress() { return QStringLiteral("https://www.quorvale.example/"); }
+
+QString suggestedName(Format format, int view)
+{
+    const int v = (view == ViewType::WishList || view == ViewType::Searches) ? view : ViewType::Collection;
+    switch (format) {
+    case Format::Csv:
+        return v == ViewType::Collection ? QStringLiteral("Coin List Export")
+               : v == ViewType::WishList ? QStringLiteral("Wish List Export")
+                                         : QStringLiteral("Search List Export");
+    case Format::Html:
+        return v == ViewType::Collection ? QStringLiteral("CollectionList.html")
+               : v == ViewType::WishList ? QStringLiteral("WishList.html")
+                                         : QStringLiteral("SearchList.html");
+    case Format::Text:
+        return v == ViewType::Collection ? QStringLiteral("Coin List Text")
+               : v == ViewType::WishList ? QStringLiteral("Wish List Text")
+                                         : QStringLiteral("Search List Text");
+    }
+    return QString();
+}
+
+QString fileTypeName(Format format)
+{
+    switch (format) {
+    case Format::Csv:
+        return QStringLiteral("CSV");
+    case Format::Html:
+        return QStringLiteral("HTML");
+    case Format::Text:
+        return QStringLiteral("TXT");
+    }
+    return QString();
+}
+
+QString coinTypeName(const QString &cell9)
+{
+    const double k = std::trunc(Module1::Val(cell9));
+    // Compared as a number first: a huge value must not reach an integer.
+    if (!(k >= 0.0 && k <= 6.0))
+        return QString();
+    return SearchTypeIndex2Name(qint64(k));
+}
+
+QStringList ExportRowFields(const ListSnapshot &list, int row)
+{
+    QStringList fields;
+    fields.reserve(8);
+    fields << cell(list, row, 0) << cell(list, row, 1) << cell(list, row, 2);
+    for (int c = 3; c <= 6; ++c)
+        if (list.columnWidths[size_t(c)] > 0)
+            fields << cell(list, row, c);
+    fields << lastField(list, row);
+    return fields;
+}
+
+QByteArray csv(const ListSnapshot &list, const QString &separator)
+{
+    const bool comma = separator == QLatin1String(",");
+    const bool collection = isCollection(list);
+    const bool cell9Last = !isSearches(list);
+    QString out;
+    out.reserve(list.rows.size() * 96);
+    for (int r = 0; r < list.rows.size(); ++r) {
+        out += comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0);
+        out += separator;
+        for (int c = 1; c <= 6; ++c) {
+            if (c >= 3 && list.columnWidths[size_t(c)] <= 0)
+                continue;
+            const QString &text = cell(list, r, c);
+            out += (collection && (c == 5 || c == 6)) ? withoutCommas(text) : text;
+            out += separator;
+        }
+        if (cell9Last && comma) {
+            QString last = cell(list, r, 9);
+            last.replace(QLatin1Char(','), QLatin1Char(';'));
+            out += last;
+        } else {
+            out += lastField(list, r);
+        }
+        out += separator;
+        out += QLatin1Char('\r');
+    }
+    return out.toUtf8();
+}
+
+QByteArray html(const ListSnapshot &list)
+{
+    QString out;
+    out.reserve(256 + list.rows.size() * 160);
+    if (isSearches(list)) {
+        out += QLatin1String("<head><title>Tallomint Search List</title></head>"
+                             "<TABLE BORDER=1><CAPTION>Searches List</CAPTION>"
+                             "<TR><TH>Description<TH>Searched<TH>Found<TH>Percentage<TH>Coin Type");
+    } else if (list.view == ViewType::WishList) {
+        out += QLatin1String("<head><title>Tallomint Wish List</title></head>"
+                             "<TABLE BORDER=1><CAPTION>Wish List</CAPTION>"
+                             "<TR><TH>Category<TH>Year<TH>Mint<TH>Comments");
+    } else {
+        out += QLatin1String("<head><title>Tallomint Collection List</title></head>"
+                             "<TABLE BORDER=1><CAPTION>Collection List</CAPTION>"
+                             "<TR><TH>Category<TH>Year<TH>Mint<TH>Quantity<TH>Grade<TH>Cost<TH>Value<TH>Comments");
+    }
+    // The centred cells: mint to value, mint alone, or found and percent.
+    const int lastCentred = isSearches(list) ? 3 : list.view == ViewType::WishList ? 2 : 6;
+    for (int r = 0; r < list.rows.size(); ++r) {
+        out += QLatin1String("<TR><TD>");
+        appendEscaped(out, cell(list, r, 0));
+        out += QLatin1String("<TD>");
+        appendEscaped(out, cell(list, r, 1));
+        for (int c = 2; c <= lastCentred; ++c) {
+            const QString &text = cell(list, r, c);
+            if (text.isEmpty()) {
+                out += QLatin1String("<TD ALIGN=CENTER>-");
+            } else {
+                out += QLatin1String("<TD ALIGN=CENTER>");
+                appendEscaped(out, text);
+            }
+        }
+        if (isSearches(list)) {
+            out += QLatin1String("<TD>");
+            appendEscaped(out, coinTypeName(cell(list, r, 9)));
+        } else if (cell(list, r, 9).isEmpty()) {
+            out += QLatin1String("<TD>-");
+        } else {
+            out += QLatin1String("<TD>");
+            appendEscaped(out, cell(list, r, 9));
+        }
+    }
+    out += QLatin1String("</TABLE><P></P><p>Powered by <a href=\"");
+    out += makerWebAddress();
+    out += QLatin1String("\">Quorvale Software, LLC</a>.</p>");
+    return out.toUtf8();
+}
+
+QByteArray text(const ListSnapshot &list)
+{
+    QString out;
+    out.reserve(list.rows.size() * 96);
+    for (int r = 0; r < list.rows.size(); ++r) {
+        out += cell(list, r, 0);
+        out += TwoSpaces;
+        out += cell(list, r, 1);
+        out += TwoSpaces;
+        out += cell(list, r, 2);
+        out += TwoSpaces;
+        for (int c = 3; c <= 6; ++c) {
+            if (list.columnWidths[size_t(c)] <= 0)
+                continue;
+            out += cell(list, r, c);
+            out += TwoSpaces;
+        }
+        out += lastField(list, r);
+        out += QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+QByteArray build(Format format, const ListSnapshot &list, const QString &separator)
+{
+    switch (format) {
+    case Format::Csv:
+        return csv(list, separator);
+    case Format::Html:
+        return html(list);
+    case Format::Text:
+        return text(list);
+    }
+    return QByteArray();
+}
+
+QString htmlEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    appendEscaped(out, text);
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &current)
+{
+    switch (row) {
+    case 0:
+        return {true, QStringLiteral(",")};
+    case 1:
+        return {true, QStringLiteral("\t")};
+    case 2: {
+        const QString trimmed = typed.trimmed();
+        if (trimmed.isEmpty())
+            return {false, current};
+        return {true, trimmed};
+    }
+    default:
+        return {true, current};
+    }
+}
+
+} // namespace ListExport

@@ -1,0 +1,79 @@
+#pragma once
+// The exports of the list shown in the main window: comma-separated values,
+// a web page and plain text. Each format is a pure function of a snapshot of
+// the list as shown (its cells, its column widths, its view), so the menu
+// handlers only ask, write and report.
+#include "mainwindow/MainListModel.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
+
+class MainListModel;
+
+// The list as the user sees it at the moment of an export.
+struct ListSnapshot {
+    int view = 1;                                   // ViewType of the list
+    QVector<MainListModel::Row> rows;               // shared with the list, not copied
+    std::array<int, MainListModel::ColumnCount> columnWidths{}; // pixels as laid out; 0 = hidden
+
+    // A row of cells 0 to 9 (for tests and tools).
+    static MainListModel::Row row(const QStringList &cells);
+};
+
+namespace ListExport {
+
+enum class Format { Csv, Html, Text };
+
+// The address the web page's closing link points to.
+QString makerWebAddress();
+
+// The name the save dialog proposes, and the file type it is filtered by.
+QString suggestedName(Format format, int view);
+QString fileTypeName(Format format);
+
+// The coin-type name of a search row's cell 9: the name of the leading
+// number of the text, truncated toward zero ("" outside 0 to 6).
+QString coinTypeName(const QString &cell9);
+
+// The fields the comma-separated and plain-text formats take from one row:
+// cells 0, 1, 2; each of cells 3 to 6 whose column is wider than 0; last the
+// coin-type name (search view) or cell 9.
+QStringList ExportRowFields(const ListSnapshot &list, int row);
+
+// No heading; every field followed by the separator, every record by a
+// carriage return. Cell 0 loses its commas when the separator is ",", the
+// collection's cost and value always lose theirs, and with "," the
+// comments' commas become semicolons.
+QByteArray csv(const ListSnapshot &list, const QString &separator);
+
+// One line of HTML: a table with a caption, a heading row and one row per
+// list row, then a link to the maker. Cell texts are escaped, non-ASCII
+// characters written as numeric character references.
+QByteArray html(const ListSnapshot &list);
+
+// One line per row, fields joined by two spaces, each line ended by LF.
+QByteArray text(const ListSnapshot &list);
+
+// The text of a format ("separator" only for comma-separated values).
+QByteArray build(Format format, const ListSnapshot &list, const QString &separator);
+
+// `text` escaped for an HTML page that declares no character set.
+QString htmlEscaped(const QString &text);
+
+// Writes the bytes as the whole new content of the file: the old file (if
+// any) is replaced only by a complete new one. False when it cannot be.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// What the separator dialog gives for its popup row (0 Comma, 1 Tab,
+// 2 Other) and the typed text: valid false for "Other" with nothing but
+// white space typed; any other row leaves the current separator.
+struct SeparatorChoice {
+    bool valid = true;
+    QString separator;
+};
+SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &current);
+
+} // namespace ListExport

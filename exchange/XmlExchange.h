@@ -1,0 +1,78 @@
+#pragma once
+// The XML collection file: the export of the collection (root CoinXML,
+// section Coins, one CoinRecord of eleven fields per coin) and the import,
+// which also takes a second and a third section as wish-list and search
+// records. Sections, records and fields are taken by position, never by name.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+class CoinDatabase;
+class QIODevice;
+
+namespace XmlExchange {
+
+// ------------------------------------------------------------------ export
+
+struct ExportResult {
+    bool ok = false;
+    int coins = 0;     // records written
+    QString message;   // why it failed: "Error creating file." or the database's text
+};
+
+// The coins of table Coins ordered by CatIndex, then Year, written to the
+// device as they are read: only the current record is held in memory.
+ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out);
+// The same into a file that is replaced only by a complete export.
+ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, const QString &path);
+
+// Base64 of the bytes in lines of 76 characters separated by "\n".
+QByteArray base64Lines(const QByteArray &bytes);
+
+// ------------------------------------------------------------------ import
+
+// A record's fields by position; no value for an empty or missing field.
+using Fields = QVector<std::optional<QString>>;
+using Record = QList<QPair<QString, QVariant>>;
+
+// The new row a record of each section gives (a new RowID included).
+Record AddCoinFromXML(const Fields &fields);
+Record AddWishFromXML(const Fields &fields);
+Record AddSearchFromXML(const Fields &fields);
+
+struct ImportResult {
+    enum Status {
+        Complete,     // every section was stored
+        ParseError,   // the file is no well-formed XML: nothing was stored
+        NothingToRead,// no root, or a root without sections: nothing was stored
+        DatabaseError // a section could not be stored (message); sections before it were
+    };
+    Status status = NothingToRead;
+    QString message;
+    int sectionsStored = 0;
+    int coins = 0, wishes = 0, searches = 0;
+};
+
+// Reads the collection file from the device (read twice: the whole file is
+// checked before anything is stored, so a device that can seek). Each
+// section is stored in one transaction.
+ImportResult importCollection(CoinDatabase &db, QIODevice &in);
+
+// Turns each "&" that begins no character or predefined entity reference
+// into "&amp;", so an older file's bare ampersands read as themselves. Fed
+// chunk by chunk: a possible reference cut at a chunk's end waits for the
+// next chunk.
+class AmpersandRepair {
+public:
+    QByteArray feed(const QByteArray &chunk, bool last);
+
+private:
+    QByteArray m_pending;
+};
+
+} // namespace XmlExchange

@@ -1,0 +1,377 @@
+// The list exports as pure functions of a snapshot of the shown list: every
+// format in every view, the worked examples, the separator rules, escaping,
+// and the file written whole or not at all.
+#include "app/Module1.h"
+#include "exchange/ListExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+using ListExport::Format;
+using Rows = QList<QStringList>;
+using Widths = QList<int>;
+Q_DECLARE_METATYPE(ListExport::Format)
+
+namespace {
+
+const Widths CollectionWidths{135, 50, 50, 55, 55, 64, 64, 66, 66, 200};
+const Widths WishWidths{135, 50, 50, 0, 0, 0, 0, 0, 0, 300};
+const Widths SearchWidths{125, 70, 70, 70, 0, 0, 0, 0, 0, 300};
+
+// The worked example of the collection: cells 0 to 9.
+const QStringList HalfDime{"Half Dime", "1853", "O", "2", "VF, cleaned", "$1,250.00", "$2,400.00", "", "",
+                           "Arrows, no drapery"};
+
+const QByteArray Footer =
+    "</TABLE><P></P><p>Powered by <a href=\"https://www.quorvale.example/\">Quorvale Software, LLC</a>.</p>";
+const QByteArray CollectionHead = "<head><title>Tallomint Collection List</title></head>"
+                                  "<TABLE BORDER=1><CAPTION>Collection List</CAPTION>"
+                                  "<TR><TH>Category<TH>Year<TH>Mint<TH>Quantity<TH>Grade<TH>Cost<TH>Value<TH>Comments";
+const QByteArray WishHead = "<head><title>Tallomint Wish List</title></head>"
+                            "<TABLE BORDER=1><CAPTION>Wish List</CAPTION>"
+                            "<TR><TH>Category<TH>Year<TH>Mint<TH>Comments";
+const QByteArray SearchHead = "<head><title>Tallomint Search List</title></head>"
+                              "<TABLE BORDER=1><CAPTION>Searches List</CAPTION>"
+                              "<TR><TH>Description<TH>Searched<TH>Found<TH>Percentage<TH>Coin Type";
+
+QStringList wish(const QString &category, const QString &year, const QString &mint, const QString &comments)
+{
+    return {category, year, mint, "", "", "", "", "", "", comments};
+}
+
+QStringList search(const QString &description, const QString &searched, const QString &found,
+                   const QString &percent, const QString &coinType)
+{
+    return {description, searched, found, percent, "", "", "", "", "", coinType};
+}
+
+ListSnapshot snapshot(int view, const Rows &rows, const Widths &widths)
+{
+    ListSnapshot s;
+    s.view = view;
+    for (const QStringList &cells : rows)
+        s.rows << ListSnapshot::row(cells);
+    for (int c = 0; c < widths.size() && c < MainListModel::ColumnCount; ++c)
+        s.columnWidths[size_t(c)] = widths.at(c);
+    return s;
+}
+
+Widths hiding(Widths widths, std::initializer_list<int> columns)
+{
+    for (int c : columns)
+        widths[c] = 0;
+    return widths;
+}
+
+} // namespace
+
+class TestListExport : public QObject {
+    Q_OBJECT
+private slots:
+    void formats_data();
+    void formats();
+    void noByteOrderMarkAndUtf8();
+    void largeListKeepsEveryRow();
+    void coinTypeName_data();
+    void coinTypeName();
+    void suggestedNames_data();
+    void suggestedNames();
+    void separatorChoice_data();
+    void separatorChoice();
+    void writeFileReplacesWhole();
+    void writeFileFailures_data();
+    void writeFileFailures();
+};
+
+void TestListExport::formats_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<Widths>("widths");
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QByteArray>("expected");
+
+    const int C = ViewType::Collection, W = ViewType::WishList, S = ViewType::Searches;
+
+    // ---- comma-separated values
+    QTest::newRow("csv, collection, comma: the worked example")
+        << C << Rows{HalfDime} << CollectionWidths << Format::Csv << ","
+        << QByteArray("Half Dime,1853,O,2,VF, cleaned,$1250.00,$2400.00,Arrows; no drapery,\r");
+    QTest::newRow("csv, collection, tab: commas stay but leave the money")
+        << C << Rows{HalfDime} << CollectionWidths << Format::Csv << "\t"
+        << QByteArray("Half Dime\t1853\tO\t2\tVF, cleaned\t$1250.00\t$2400.00\tArrows, no drapery\t\r");
+    QTest::newRow("csv, collection, comma typed as Other behaves as Comma")
+        << C << Rows{{"Coins, misc", "1900", "", "1", "", "", "", "", "", "a,b"}} << CollectionWidths
+        << Format::Csv << "," << QByteArray("Coins misc,1900,,1,,,,a;b,\r");
+    QTest::newRow("csv, collection, a separator of two characters")
+        << C << Rows{HalfDime} << CollectionWidths << Format::Csv << "::"
+        << QByteArray("Half Dime::1853::O::2::VF, cleaned::$1250.00::$2400.00::Arrows, no drapery::\r");
+    QTest::newRow("csv, collection, column 4 of width 0 leaves grade out")
+        << C << Rows{HalfDime} << hiding(CollectionWidths, {4}) << Format::Csv << ","
+        << QByteArray("Half Dime,1853,O,2,$1250.00,$2400.00,Arrows; no drapery,\r");
+    QTest::newRow("csv, collection, columns 3 to 6 of width 0")
+        << C << Rows{HalfDime} << hiding(CollectionWidths, {3, 4, 5, 6}) << Format::Csv << ","
+        << QByteArray("Half Dime,1853,O,Arrows; no drapery,\r");
+    QTest::newRow("csv, collection, picture columns are never written")
+        << C << Rows{{"Cent", "1909", "S", "1", "", "", "", "front", "back", ""}} << CollectionWidths
+        << Format::Csv << "," << QByteArray("Cent,1909,S,1,,,,,\r");
+    QTest::newRow("csv, quotes, tabs, markup and the separator stay in any cell")
+        << C << Rows{{"Trade \"Dollar\"", "18;73", "C\tC", "1", "<AU> & more", "", "", "", "", "x;y \"z\""}}
+        << CollectionWidths << Format::Csv << ";"
+        << QByteArray("Trade \"Dollar\";18;73;C\tC;1;<AU> & more;;;x;y \"z\";\r");
+    QTest::newRow("csv, non-ASCII written as UTF-8")
+        << C << Rows{{"Caf\u00e9", "1900", "", "", "", "", "", "", "", "\u00bb"}} << CollectionWidths
+        << Format::Csv << "," << QByteArray("Caf\xc3\xa9,1900,,,,,,\xc2\xbb,\r");
+    QTest::newRow("csv, two rows in the order shown")
+        << C << Rows{{"B", "2", "", "", "", "", "", "", "", ""}, {"A", "1", "", "", "", "", "", "", "", ""}}
+        << hiding(CollectionWidths, {3, 4, 5, 6}) << Format::Csv << "," << QByteArray("B,2,,,\rA,1,,,\r");
+    QTest::newRow("csv, wish list: four fields, comments from the hidden column")
+        << W << Rows{wish("Half Dime", "1853", "", "want it, soon")} << WishWidths << Format::Csv << ","
+        << QByteArray("Half Dime,1853,,want it; soon,\r");
+    QTest::newRow("csv, wish list, money-like cells keep their commas")
+        << W << Rows{{"Cent", "1,900", "D", "", "", "$1,000", "", "", "", ""}} << hiding(WishWidths, {})
+        << Format::Csv << "\t" << QByteArray("Cent\t1,900\tD\t\t\r");
+    QTest::newRow("csv, searches: coin-type names, comma in name kept only by tab")
+        << S
+        << Rows{search("Bank, roll", "3", "1", "33.333%", "3"), search("Box", "10", "0", "0%", "9"),
+                search("Jar", "5", "5", "100.0%", "")}
+        << SearchWidths << Format::Csv << ","
+        << QByteArray("Bank roll,3,1,33.333%,Dime,\rBox,10,0,0%,,\rJar,5,5,100.0%,Unknown,\r");
+    QTest::newRow("csv, searches, percent of a search with commas stays")
+        << S << Rows{search("Roll", "1,000", "1", "1,0%", "2")} << SearchWidths << Format::Csv << ","
+        << QByteArray("Roll,1,000,1,1,0%,Nickel,\r");
+    QTest::newRow("csv, an empty list gives an empty file")
+        << C << Rows{} << CollectionWidths << Format::Csv << "," << QByteArray();
+
+    // ---- plain text
+    QTest::newRow("text, collection: eight fields, money with its commas")
+        << C << Rows{HalfDime} << CollectionWidths << Format::Text << ""
+        << QByteArray("Half Dime  1853  O  2  VF, cleaned  $1,250.00  $2,400.00  Arrows, no drapery\n");
+    QTest::newRow("text, wish list worked example: an empty mint keeps both separators")
+        << W << Rows{wish("Half Dime", "1853", "", "Arrows")} << WishWidths << Format::Text << ""
+        << QByteArray("Half Dime  1853    Arrows\n");
+    QTest::newRow("text, an empty last field ends the line in two spaces")
+        << W << Rows{wish("Cent", "1909", "S", "")} << WishWidths << Format::Text << ""
+        << QByteArray("Cent  1909  S  \n");
+    QTest::newRow("text, searches: Nickel, nothing for 9, Unknown for empty")
+        << S
+        << Rows{search("Roll", "4", "1", "25.0%", "2"), search("Box", "1", "0", "0%", "9"),
+                search("Jar", "2", "1", "50.0%", "")}
+        << SearchWidths << Format::Text << ""
+        << QByteArray("Roll  4  1  25.0%  Nickel\nBox  1  0  0%  \nJar  2  1  50.0%  Unknown\n");
+    QTest::newRow("text, collection, hidden cost leaves its field and separator out")
+        << C << Rows{HalfDime} << hiding(CollectionWidths, {5}) << Format::Text << ""
+        << QByteArray("Half Dime  1853  O  2  VF, cleaned  $2,400.00  Arrows, no drapery\n");
+    QTest::newRow("text, markup and non-ASCII unchanged")
+        << C << Rows{{"<b>", "&", "\u00bb", "", "", "", "", "", "", "\u00e9"}} << hiding(CollectionWidths, {3, 4, 5, 6})
+        << Format::Text << "" << QByteArray("<b>  &  \xc2\xbb  \xc3\xa9\n");
+    QTest::newRow("text, two rows, two lines")
+        << W << Rows{wish("A", "1", "", ""), wish("B", "2", "", "")} << WishWidths << Format::Text << ""
+        << QByteArray("A  1    \nB  2    \n");
+    QTest::newRow("text, an empty list gives an empty file")
+        << S << Rows{} << SearchWidths << Format::Text << "" << QByteArray();
+
+    // ---- web page
+    QTest::newRow("html, wish list worked example: dashes for empty mint and comments")
+        << W << Rows{wish("Half Dime", "1853", "", "")} << WishWidths << Format::Html << ""
+        << WishHead + "<TR><TD>Half Dime<TD>1853<TD ALIGN=CENTER>-<TD>-" + Footer;
+    QTest::newRow("html, collection: cells 3 to 6 written whatever their width")
+        << C << Rows{HalfDime} << hiding(CollectionWidths, {3, 4, 5, 6}) << Format::Html << ""
+        << CollectionHead +
+               "<TR><TD>Half Dime<TD>1853<TD ALIGN=CENTER>O<TD ALIGN=CENTER>2<TD ALIGN=CENTER>VF, cleaned"
+               "<TD ALIGN=CENTER>$1,250.00<TD ALIGN=CENTER>$2,400.00<TD>Arrows, no drapery" +
+               Footer;
+    QTest::newRow("html, empty cells: no dash in cells 0 and 1, one space is not empty")
+        << C << Rows{{"", "", " ", "", "", "", "", "", "", ""}} << CollectionWidths << Format::Html << ""
+        << CollectionHead +
+               "<TR><TD><TD><TD ALIGN=CENTER> <TD ALIGN=CENTER>-<TD ALIGN=CENTER>-<TD ALIGN=CENTER>-"
+               "<TD ALIGN=CENTER>-<TD>-" +
+               Footer;
+    QTest::newRow("html, markup, ampersands, quotes and non-ASCII are escaped")
+        << C
+        << Rows{{"Tom & Jerry", "<1900>", "\"D\"", "1", "\u00bb", "caf\u00e9", "\U0001F600", "", "",
+                 "a < b & c \u00bb"}}
+        << CollectionWidths << Format::Html << ""
+        << CollectionHead +
+               "<TR><TD>Tom &amp; Jerry<TD>&lt;1900&gt;<TD ALIGN=CENTER>&quot;D&quot;<TD ALIGN=CENTER>1"
+               "<TD ALIGN=CENTER>&#187;<TD ALIGN=CENTER>caf&#233;<TD ALIGN=CENTER>&#128512;"
+               "<TD>a &lt; b &amp; c &#187;" +
+               Footer;
+    QTest::newRow("html, searches: Quarter, nothing for 9, Unknown for empty, never a dash")
+        << S
+        << Rows{search("Roll", "4", "", "", "4"), search("Box", "1", "0", "0%", "9"),
+                search("Jar", "2", "1", "50.0%", "")}
+        << SearchWidths << Format::Html << ""
+        << SearchHead +
+               "<TR><TD>Roll<TD>4<TD ALIGN=CENTER>-<TD ALIGN=CENTER>-<TD>Quarter"
+               "<TR><TD>Box<TD>1<TD ALIGN=CENTER>0<TD ALIGN=CENTER>0%<TD>"
+               "<TR><TD>Jar<TD>2<TD ALIGN=CENTER>1<TD ALIGN=CENTER>50.0%<TD>Unknown" +
+               Footer;
+    QTest::newRow("html, an empty list: head, headings and footer")
+        << C << Rows{} << CollectionWidths << Format::Html << "" << CollectionHead + Footer;
+}
+
+void TestListExport::formats()
+{
+    QFETCH(int, view);
+    QFETCH(Rows, rows);
+    QFETCH(Widths, widths);
+    QFETCH(Format, format);
+    QFETCH(QString, separator);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(ListExport::build(format, snapshot(view, rows, widths), separator), expected);
+}
+
+void TestListExport::noByteOrderMarkAndUtf8()
+{
+    const ListSnapshot list = snapshot(ViewType::WishList, {wish("\u00e9", "1", "", "\u00bb")}, WishWidths);
+    for (Format f : {Format::Csv, Format::Html, Format::Text}) {
+        const QByteArray bytes = ListExport::build(f, list, QStringLiteral(","));
+        QVERIFY(!bytes.startsWith("\xef\xbb\xbf"));
+        QVERIFY(!bytes.contains('\n') || f == Format::Text);
+        if (f != Format::Html)
+            QVERIFY(bytes.contains("\xc3\xa9")); // UTF-8 of the cell, unconverted
+        else
+            QVERIFY(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })); // pure ASCII page
+    }
+}
+
+void TestListExport::largeListKeepsEveryRow()
+{
+    // Many rows: every row is written once, in order, with the same fields.
+    Rows rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QStringList{QString::number(i), "1900", "D", "1", "G", "$1,000.00", "$2.00", "", "", "c, d"};
+    const ListSnapshot list = snapshot(ViewType::Collection, rows, CollectionWidths);
+    const QList<QByteArray> records = ListExport::csv(list, QStringLiteral(",")).split('\r');
+    QCOMPARE(records.size(), 5001);
+    QVERIFY(records.last().isEmpty());
+    for (int i = 0; i < 5000; i += 997)
+        QCOMPARE(records.at(i), QByteArray::number(i) + ",1900,D,1,G,$1000.00,$2.00,c; d,");
+    const QList<QByteArray> lines = ListExport::text(list).split('\n');
+    QCOMPARE(lines.size(), 5001);
+    QCOMPARE(ListExport::html(list).count("<TR><TD>"), 5000);
+}
+
+void TestListExport::coinTypeName_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << "0" << "Unknown";
+    QTest::newRow("empty reads as 0") << "" << "Unknown";
+    QTest::newRow("no number reads as 0") << "abc" << "Unknown";
+    QTest::newRow("3") << "3" << "Dime";
+    QTest::newRow("6") << "6" << "Dollar";
+    QTest::newRow("fraction truncated") << "4.9" << "Quarter";
+    QTest::newRow("small negative truncates to 0") << "-0.5" << "Unknown";
+    QTest::newRow("7 has no name") << "7" << "";
+    QTest::newRow("below 0") << "-1" << "";
+    QTest::newRow("huge") << "99999999999999999999999" << "";
+    QTest::newRow("leading number") << "2 coins" << "Nickel";
+}
+
+void TestListExport::coinTypeName()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, name);
+    QCOMPARE(ListExport::coinTypeName(cell), name);
+}
+
+void TestListExport::suggestedNames_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("csv collection") << Format::Csv << 1 << "Coin List Export" << "CSV";
+    QTest::newRow("csv wish list") << Format::Csv << 2 << "Wish List Export" << "CSV";
+    QTest::newRow("csv searches") << Format::Csv << 3 << "Search List Export" << "CSV";
+    QTest::newRow("html collection") << Format::Html << 1 << "CollectionList.html" << "HTML";
+    QTest::newRow("html wish list") << Format::Html << 2 << "WishList.html" << "HTML";
+    QTest::newRow("html searches") << Format::Html << 3 << "SearchList.html" << "HTML";
+    QTest::newRow("text collection") << Format::Text << 1 << "Coin List Text" << "TXT";
+    QTest::newRow("text wish list") << Format::Text << 2 << "Wish List Text" << "TXT";
+    QTest::newRow("text searches") << Format::Text << 3 << "Search List Text" << "TXT";
+}
+
+void TestListExport::suggestedNames()
+{
+    QFETCH(Format, format);
+    QFETCH(int, view);
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QCOMPARE(ListExport::suggestedName(format, view), name);
+    QCOMPARE(ListExport::fileTypeName(format), type);
+}
+
+void TestListExport::separatorChoice_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("Comma") << 0 << "" << true << ",";
+    QTest::newRow("Comma ignores typed text") << 0 << ";" << true << ",";
+    QTest::newRow("Tab ignores typed text") << 1 << "xyz" << true << "\t";
+    QTest::newRow("Other: semicolon between spaces") << 2 << "  ;  " << true << ";";
+    QTest::newRow("Other: comma") << 2 << "," << true << ",";
+    QTest::newRow("Other: two colons taken whole") << 2 << "::" << true << "::";
+    QTest::newRow("Other: inner space kept") << 2 << " a b " << true << "a b";
+    QTest::newRow("Other: empty refused") << 2 << "" << false << "|";
+    QTest::newRow("Other: only spaces refused") << 2 << "   " << false << "|";
+    QTest::newRow("Other: only tabs and line ends refused") << 2 << "\t\n" << false << "|";
+    QTest::newRow("no row chosen keeps the separator") << -1 << "" << true << "|";
+}
+
+void TestListExport::separatorChoice()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(bool, valid);
+    QFETCH(QString, separator);
+    const ListExport::SeparatorChoice choice = ListExport::chooseSeparator(row, typed, QStringLiteral("|"));
+    QCOMPARE(choice.valid, valid);
+    QCOMPARE(choice.separator, separator);
+}
+
+void TestListExport::writeFileReplacesWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(10000, 'x'));
+    }
+    QVERIFY(ListExport::writeFile(path, "a,b,\r"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("a,b,\r"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.csv"}); // no leftovers
+}
+
+void TestListExport::writeFileFailures_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing folder") << "missing/list.csv";
+    QTest::newRow("a folder in the file's place") << "folder";
+    QTest::newRow("no name") << "";
+}
+
+void TestListExport::writeFileFailures()
+{
+    QFETCH(QString, relative);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString path = relative.isEmpty() ? QString() : dir.filePath(relative);
+    QVERIFY(!ListExport::writeFile(path, "data"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestListExport)
+#include "tst_listexport.moc"
