@@ -164,6 +164,53 @@ qsizetype referenceLength(const QByteArray &text, qsizetype at)
     return couldStillMatch ? -1 : 0;
 }
 
+// Whether XML 1.0 can carry the character at i (a surrogate pair counts as
+// one character); `length` is 2 for a pair.
+bool isXmlChar(const QString &text, qsizetype i, int *length)
+{
+    *length = 1;
+    const char16_t u = text.at(i).unicode();
+    if (u < 0x20)
+        return u == 0x9 || u == 0xA || u == 0xD;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+        if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            *length = 2;
+            return true;
+        }
+        return false;
+    }
+    if (u >= 0xDC00 && u <= 0xDFFF)
+        return false;
+    return u != 0xFFFE && u != 0xFFFF;
+}
+
+// One element of plain text. A carriage return is written as a character
+// reference (a reader would turn a bare one into a line feed); characters
+// that XML cannot carry at all are left out. Never the empty-element form.
+void writeValue(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    xml.writeCharacters(QString()); // closes the start tag: "<X></X>" for an empty value
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        int length = 1;
+        const bool ok = isXmlChar(text, i, &length);
+        if (ok && text.at(i) != QLatin1Char('\r')) {
+            i += length;
+            continue;
+        }
+        if (i > start)
+            xml.writeCharacters(text.mid(start, i - start));
+        if (ok)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        i += length;
+        start = i;
+    }
+    if (start < text.size())
+        xml.writeCharacters(start ? text.mid(start) : text);
+    xml.writeEndElement();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- export
@@ -213,6 +260,7 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
     xml.setAutoFormatting(false);
     xml.writeStartElement(QStringLiteral("CoinXML"));
     xml.writeStartElement(QStringLiteral("Coins"));
+    xml.writeCharacters(QString()); // "<Coins></Coins>" when there is no coin
     const QString coinSql = QStringLiteral(
         "SELECT CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments "
         "FROM Coins WHERE _rowid_ = ?");
@@ -224,20 +272,20 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
         }
         const QString catIndex = coin->field(0);
         xml.writeStartElement(QStringLiteral("CoinRecord"));
-        xml.writeTextElement(QStringLiteral("Category"), catIndex);
-        xml.writeTextElement(QStringLiteral("CategoryDesc"), CategoryName(catIndex, coinTypes));
-        xml.writeTextElement(QStringLiteral("Year"), coin->field(1));
-        xml.writeTextElement(QStringLiteral("Mint"), coin->field(2));
-        xml.writeTextElement(QStringLiteral("Quantity"), coin->field(3));
-        xml.writeTextElement(QStringLiteral("Grade"), coin->field(4));
-        xml.writeTextElement(QStringLiteral("Cost"), coin->field(5));
-        xml.writeTextElement(QStringLiteral("Value"), coin->field(6));
-        xml.writeTextElement(QStringLiteral("Front"),
-                             QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoFrontvc")))));
-        xml.writeTextElement(QStringLiteral("Back"),
-                             QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoBackvc")))));
-        xml.writeTextElement(QStringLiteral("Comments"),
-                             QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("Comments")))));
+        writeValue(xml, QStringLiteral("Category"), catIndex);
+        writeValue(xml, QStringLiteral("CategoryDesc"), CategoryName(catIndex, coinTypes));
+        writeValue(xml, QStringLiteral("Year"), coin->field(1));
+        writeValue(xml, QStringLiteral("Mint"), coin->field(2));
+        writeValue(xml, QStringLiteral("Quantity"), coin->field(3));
+        writeValue(xml, QStringLiteral("Grade"), coin->field(4));
+        writeValue(xml, QStringLiteral("Cost"), coin->field(5));
+        writeValue(xml, QStringLiteral("Value"), coin->field(6));
+        writeValue(xml, QStringLiteral("Front"),
+                   QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoFrontvc")))));
+        writeValue(xml, QStringLiteral("Back"),
+                   QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoBackvc")))));
+        writeValue(xml, QStringLiteral("Comments"),
+                   QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("Comments")))));
         xml.writeEndElement();
         if (xml.hasError()) {
             result.message = CreateFileFailed;

@@ -1,0 +1,535 @@
+// The XML collection file: the streamed export against a plain string
+// build, the reading rules of the import (positions, defaults, entities and
+// bare ampersands), one transaction per section, and the round trip.
+#include "TestDatabases.h"
+#include "app/CoinDatabase.h"
+#include "app/Module1.h"
+#include "exchange/XmlExchange.h"
+#include "mainwindow/ListFormats.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using XmlExchange::ImportResult;
+
+namespace {
+
+const QStringList CoinTypes{"", "Half Cents", "Cents", "Dimes"};
+
+// The columns a coin keeps through the XML file.
+const QString KeptColumns = QStringLiteral(
+    "CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments");
+
+// A device that takes `room` bytes, then fails every write.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override
+    {
+        if (len > m_room)
+            return -1;
+        m_room -= len;
+        return len;
+    }
+
+private:
+    qint64 m_room;
+};
+
+// The plain way to write the file: one query, every value escaped by hand.
+QByteArray oracleExport(CoinDatabase &db, const QStringList &coinTypes)
+{
+    auto esc = [](QString t) {
+        t.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+        t.replace('\r', "&#13;");
+        return t;
+    };
+    auto b64 = [](const QByteArray &bytes) {
+        const QByteArray plain = bytes.toBase64();
+        QList<QByteArray> lines;
+        for (int i = 0; i < plain.size(); i += 76)
+            lines << plain.mid(i, 76);
+        return QString::fromLatin1(lines.join('\n'));
+    };
+    QString out = "<CoinXML><Coins>";
+    auto rs = db.select("SELECT * FROM Coins ORDER BY CatIndex, Year, _rowid_");
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        const QString cat = rs->field("CatIndex");
+        out += "<CoinRecord><Category>" + esc(cat) + "</Category><CategoryDesc>" +
+               esc(CategoryName(cat, coinTypes)) + "</CategoryDesc>";
+        for (const char *name : {"Year", "Mint", "Quantity", "Grade", "Cost"})
+            out += QString("<%1>").arg(name) + esc(rs->field(name)) + QString("</%1>").arg(name);
+        out += "<Value>" + esc(rs->field("EstValue")) + "</Value>";
+        out += "<Front>" + b64(rs->field("PhotoFrontvc").toUtf8()) + "</Front>";
+        out += "<Back>" + b64(rs->field("PhotoBackvc").toUtf8()) + "</Back>";
+        out += "<Comments>" + b64(rs->field("Comments").toUtf8()) + "</Comments></CoinRecord>";
+    }
+    return (out + "</Coins></CoinXML>").toUtf8();
+}
+
+// The plain way to repair ampersands: the whole text at once.
+QByteArray oracleRepair(const QByteArray &text)
+{
+    static const QRegularExpression bare(
+        QStringLiteral("&(?!(?:amp|lt|gt|quot|apos);|#[0-9]{1,29};|#x[0-9A-Fa-f]{1,28};)"));
+    QString copy = QString::fromLatin1(text);
+    copy.replace(bare, QStringLiteral("&amp;"));
+    return copy.toLatin1();
+}
+
+// Every coin as the texts of the kept columns, sorted: what "the same
+// coins" means after a trip through the file.
+QStringList coinsOf(CoinDatabase &db)
+{
+    QStringList coins;
+    auto rs = db.select("SELECT " + KeptColumns + " FROM Coins");
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            values << rs->field(i);
+        coins << values.join(QChar(0x1F));
+    }
+    coins.sort();
+    return coins;
+}
+
+void addCoin(CoinDatabase &db, const QList<QPair<QString, QVariant>> &values)
+{
+    QList<QPair<QString, QVariant>> record{{"RowID", Module1::CreateRowUID()}};
+    record << values;
+    QVERIFY2(db.insertRecord("Coins", record), qPrintable(db.errorMessage()));
+}
+
+ImportResult importText(CoinDatabase &db, const QByteArray &text)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    return XmlExchange::importCollection(db, buffer);
+}
+
+QByteArray exportText(CoinDatabase &db, const QStringList &coinTypes = CoinTypes)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const XmlExchange::ExportResult r = XmlExchange::exportCoins(db, coinTypes, buffer);
+    return r.ok ? buffer.data() : QByteArray("<failed: ") + r.message.toUtf8() + ">";
+}
+
+int count(CoinDatabase &db, const QString &table)
+{
+    return TestDatabases::column(db, "SELECT count(*) FROM " + table).value(0).toInt();
+}
+
+} // namespace
+
+class TestXmlExchange : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void exportGolden();
+    void exportMatchesPlainBuild();
+    void exportEmptyCollection();
+    void exportWriteFailure();
+    void exportToFileFailureLeavesNoFile();
+    void categoryDesc_data();
+    void categoryDesc();
+    void roundTripGivesTheSameCoins();
+
+    void importByPosition();
+    void importDefaults_data();
+    void importDefaults();
+    void importEntitiesAndBareAmpersands_data();
+    void importEntitiesAndBareAmpersands();
+    void importRejected_data();
+    void importRejected();
+    void importNothing_data();
+    void importNothing();
+    void importFailingSectionRollsBackAlone();
+    void importTwiceAddsTwice();
+    void importLargeValuesAcrossChunks();
+
+    void ampersandRepairChunkedMatchesWhole();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CoinDatabase> m_db;
+    CoinDatabase &db() { return *m_db; }
+    std::unique_ptr<CoinDatabase> freshDatabase(const QString &name);
+};
+
+void TestXmlExchange::init()
+{
+    Module1::ResetGlobals();
+    Module1::gCoinTypes = CoinTypes;
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_db = freshDatabase("coins.rdb2");
+}
+
+void TestXmlExchange::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+    Module1::ResetGlobals();
+}
+
+std::unique_ptr<CoinDatabase> TestXmlExchange::freshDatabase(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    auto db = std::make_unique<CoinDatabase>(path);
+    if (!db->connect())
+        qFatal("cannot open %s", qPrintable(path));
+    return db;
+}
+
+void TestXmlExchange::exportGolden()
+{
+    addCoin(db(), {{"CatIndex", "2"}, {"Year", "1950"}, {"Mint", "D&<S>"}, {"Quantity", "2"},
+                   {"Grade", "MS \"60\""}, {"Cost", "1234.5"}, {"EstValue", "$5"},
+                   {"PhotoFrontvc", "QUJD"}, {"Comments", "O'Hara <b>"}, {"PhotoFront", "0"}});
+    addCoin(db(), {{"CatIndex", "1"}, {"Year", "1801"}});
+    const QByteArray expected =
+        "<CoinXML><Coins>"
+        "<CoinRecord><Category>1</Category><CategoryDesc>Half Cents</CategoryDesc><Year>1801</Year><Mint></Mint>"
+        "<Quantity></Quantity><Grade></Grade><Cost></Cost><Value></Value><Front></Front><Back></Back>"
+        "<Comments></Comments></CoinRecord>"
+        "<CoinRecord><Category>2</Category><CategoryDesc>Cents</CategoryDesc><Year>1950</Year>"
+        "<Mint>D&amp;&lt;S&gt;</Mint><Quantity>2</Quantity><Grade>MS &quot;60&quot;</Grade><Cost>1234.5</Cost>"
+        "<Value>$5</Value><Front>UVVKRA==</Front><Back></Back><Comments>TydIYXJhIDxiPg==</Comments></CoinRecord>"
+        "</Coins></CoinXML>";
+    QCOMPARE(exportText(db()), expected);
+}
+
+void TestXmlExchange::exportMatchesPlainBuild()
+{
+    // Many coins with ties, gaps, long pictures, odd characters and types.
+    QRandomGenerator random(7);
+    for (int i = 0; i < 60; ++i) {
+        const QString picture = QString(QByteArray(int(random.bounded(400)), 'x').toBase64());
+        addCoin(db(), {{"CatIndex", i % 7 == 0 ? QVariant() : QVariant(QString::number(random.bounded(-2, 6)))},
+                       {"Year", i % 5 == 0 ? QVariant("") : QVariant(int(1790 + random.bounded(40)))},
+                       {"Mint", QString("M%1 & <%2> \u00bb \U0001F600").arg(i).arg(i % 3)},
+                       {"Quantity", QVariant(i)},
+                       {"Grade", i % 4 == 0 ? QString("a\r\nb") : QString("G")},
+                       {"Cost", i % 2 ? QVariant(2500.0) : QVariant(12.25)},
+                       {"EstValue", QVariant()},
+                       {"PhotoFrontvc", i % 3 ? QVariant(picture) : QVariant()},
+                       {"PhotoBackvc", picture},
+                       {"Comments", QString("line 1\nline \"2\" \u00e9").repeated(i % 4)}});
+    }
+    QCOMPARE(exportText(db()), oracleExport(db(), CoinTypes));
+}
+
+void TestXmlExchange::exportEmptyCollection()
+{
+    QCOMPARE(exportText(db()), QByteArray("<CoinXML><Coins></Coins></CoinXML>"));
+}
+
+void TestXmlExchange::exportWriteFailure()
+{
+    for (int i = 0; i < 20; ++i)
+        addCoin(db(), {{"CatIndex", "1"}, {"Year", QString::number(1900 + i)}});
+    FullDevice full(300);
+    const XmlExchange::ExportResult r = XmlExchange::exportCoins(db(), CoinTypes, full);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("Error creating file."));
+    QVERIFY(r.coins < 20);
+}
+
+void TestXmlExchange::exportToFileFailureLeavesNoFile()
+{
+    addCoin(db(), {{"CatIndex", "1"}});
+    const QString path = m_dir->filePath("missing/Coin Database XML.xml");
+    const XmlExchange::ExportResult r = XmlExchange::exportCoinsToFile(db(), CoinTypes, path);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("Error creating file."));
+    QVERIFY(!QFileInfo::exists(path));
+    const QString good = m_dir->filePath("out.xml");
+    QVERIFY(XmlExchange::exportCoinsToFile(db(), CoinTypes, good).ok);
+    QFile file(good);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("<CoinXML><Coins><CoinRecord>"));
+}
+
+void TestXmlExchange::categoryDesc_data()
+{
+    QTest::addColumn<QVariant>("catIndex");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("desc");
+    QTest::newRow("a category") << QVariant(3) << "3" << "Dimes";
+    QTest::newRow("leading number of a text") << QVariant("2.9 cents") << "2.9 cents" << "Cents";
+    QTest::newRow("empty: element 0") << QVariant("") << "" << "";
+    QTest::newRow("no value: element 0") << QVariant() << "" << "";
+    QTest::newRow("above the list") << QVariant(99) << "99" << "Unknown";
+    QTest::newRow("below 0") << QVariant(-1) << "-1" << "Unknown";
+}
+
+void TestXmlExchange::categoryDesc()
+{
+    QFETCH(QVariant, catIndex);
+    QFETCH(QString, category);
+    QFETCH(QString, desc);
+    addCoin(db(), {{"CatIndex", catIndex}});
+    const QByteArray xml = exportText(db());
+    QVERIFY2(xml.contains("<Category>" + category.toUtf8() + "</Category><CategoryDesc>" + desc.toUtf8() +
+                          "</CategoryDesc>"),
+             xml.constData());
+    // Every record has its eleven fields.
+    QCOMPARE(xml.count("<CoinRecord>"), 1);
+    QCOMPARE(xml.count("</"), 11 + 3);
+}
+
+void TestXmlExchange::roundTripGivesTheSameCoins()
+{
+    const QString thumb = QString::fromLatin1(XmlExchange::base64Lines(QByteArray(3000, '\x7f')));
+    addCoin(db(), {{"CatIndex", "5"}, {"Year", "1950"}, {"Mint", "D & S <x>"}, {"Quantity", "3"},
+                   {"Grade", "AU\r\n58 \u00bb"}, {"Cost", "2500"}, {"EstValue", "12.5"},
+                   {"PhotoFrontvc", thumb}, {"PhotoBackvc", ""}, {"Comments", "Arrows, \"no\" <drapery> \u00e9"},
+                   {"PhotoFront", "1"}, {"PhotoBack", "0"}, {"pBigFront", "BIG"}, {"rowColor", "255,0,0"}});
+    addCoin(db(), {{"CatIndex", "99"}, {"Year", "-5"}, {"Cost", "$1,000"}, {"PhotoBackvc", thumb},
+                   {"PhotoFront", "0"}});
+    addCoin(db(), {{"CatIndex", "1"}});
+    QByteArray file = exportText(db());
+    auto target = freshDatabase("target.rdb2");
+    const ImportResult r = importText(*target, file);
+    QCOMPARE(r.status, ImportResult::Complete);
+    QCOMPARE(r.coins, 3);
+    QCOMPARE(r.sectionsStored, 1);
+    QCOMPARE(coinsOf(*target), coinsOf(db()));
+    // Flags follow the thumbnails; no big pictures, no colour; new keys.
+    QCOMPARE(TestDatabases::column(*target, "SELECT PhotoFront || PhotoBack FROM Coins ORDER BY CatIndex"),
+             (QStringList{"00", "10", "01"}));
+    QCOMPARE(TestDatabases::column(*target, "SELECT count(*) FROM Coins WHERE pBigFront IS NOT NULL OR "
+                                            "pBigBack IS NOT NULL OR rowColor IS NOT NULL"),
+             QStringList{"0"});
+    const QStringList oldIds = TestDatabases::column(db(), "SELECT RowID FROM Coins");
+    for (const QString &id : TestDatabases::column(*target, "SELECT RowID FROM Coins")) {
+        QCOMPARE(id.size(), 128);
+        QVERIFY(!oldIds.contains(id));
+    }
+    QCOMPARE(count(*target, "WishList"), 0);
+    QCOMPARE(count(*target, "SearchStats"), 0);
+}
+
+void TestXmlExchange::importByPosition()
+{
+    // Names are never compared; indentation between elements is no field.
+    const QByteArray file =
+        "<?xml version=\"1.0\"?>\n<Root>\n"
+        "  <A>\n"
+        "    <R><c>3</c><ignored>Dimes</ignored><y>1916</y><m>D</m><q>2</q><g>VF</g><c>1.5</c><v>3</v>"
+        "<f>QUJD</f><b></b><n>bm90ZQ==</n><big>FRONT</big><big>BACK</big><extra>x</extra></R>\n"
+        "  </A>\n"
+        "  <B><W><c>2</c><x/><y>1909</y><m>S</m><n>d2FudA==</n><more/></W></B>\n"
+        "  <C><S><d>Um9sbA==</d><s>10</s><f>4</f><t>5</t></S><S><d></d></S></C>\n"
+        "  <D><R><c>1</c></R></D>\n"
+        "</Root>\n";
+    const ImportResult r = importText(db(), file);
+    QCOMPARE(r.status, ImportResult::Complete);
+    QCOMPARE(r.sectionsStored, 3);
+    QCOMPARE(TestDatabases::column(db(), "SELECT CatIndex || '|' || Year || '|' || Mint || '|' || Quantity || '|' || "
+                                         "Grade || '|' || Cost || '|' || EstValue || '|' || PhotoFront || "
+                                         "PhotoFrontvc || '|' || PhotoBack || ifnull(PhotoBackvc, 'NULL') || '|' || "
+                                         "Comments || '|' || pBigFront || pBigBack FROM Coins"),
+             QStringList{"3|1916|D|2|VF|1.5|3.0|1ABC|0NULL|note|FRONTBACK"});
+    QCOMPARE(TestDatabases::column(db(), "SELECT CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList"),
+             QStringList{"2|1909|S|want"});
+    QCOMPARE(TestDatabases::column(db(), "SELECT ifnull(Description, 'NULL') || '|' || ifnull(Searched, 'NULL') "
+                                         "|| '|' || ifnull(Found, 'NULL') || '|' || CoinType FROM SearchStats "
+                                         "ORDER BY _rowid_"),
+             (QStringList{"Roll|10.0|4|5", "NULL|NULL|NULL|1"}));
+    QCOMPARE(count(db(), "Coins"), 1); // the fourth section is ignored
+}
+
+void TestXmlExchange::importDefaults_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("coin: empty category is 1")
+        << QByteArray("<r><s><c><a></a></c></s></r>")
+        << "SELECT CatIndex || PhotoFront || PhotoBack || typeof(Year) || typeof(PhotoFrontvc) FROM Coins"
+        << "100nullnull";
+    QTest::newRow("coin: a record without fields")
+        << QByteArray("<r><s><c/></s></r>") << "SELECT CatIndex || PhotoFront || PhotoBack FROM Coins" << "100";
+    QTest::newRow("coin: category outside the list stored as read")
+        << QByteArray("<r><s><c><a>99</a></c></s></r>") << "SELECT CatIndex FROM Coins" << "99";
+    QTest::newRow("coin: a thumbnail whose flag was 0 comes back flagged")
+        << QByteArray("<r><s><c><a>1</a><b/><c/><d/><e/><f/><g/><h/><i>QQ==</i></c></s></r>")
+        << "SELECT PhotoFront || PhotoFrontvc || PhotoBack FROM Coins" << "1A0";
+    QTest::newRow("coin: a blank value is a value")
+        << QByteArray("<r><s><c><a> </a><b/><c> </c></c></s></r>") << "SELECT '[' || CatIndex || Year || ']' FROM Coins"
+        << "[  ]";
+    QTest::newRow("wish: empty category is 1")
+        << QByteArray("<r><s/><w><e><a/></e></w></r>") << "SELECT CatIndex || typeof(Comments) FROM WishList"
+        << "1null";
+    QTest::newRow("search: empty coin type is 1")
+        << QByteArray("<r><s/><w/><q><e><a>QQ==</a><b>1</b><c>0</c><d></d></e></q></r>")
+        << "SELECT Description || '|' || Searched || '|' || Found || '|' || CoinType FROM SearchStats" << "A|1.0|0|1";
+    QTest::newRow("empty sections are stored all the same")
+        << QByteArray("<r><s/><w/><q/></r>") << "SELECT count(*) FROM Coins" << "0";
+}
+
+void TestXmlExchange::importDefaults()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    const ImportResult r = importText(db(), file);
+    QCOMPARE(r.status, ImportResult::Complete);
+    QCOMPARE(TestDatabases::column(db(), sql), QStringList{expected});
+}
+
+void TestXmlExchange::importEntitiesAndBareAmpersands_data()
+{
+    QTest::addColumn<QByteArray>("mint");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("bare ampersand of an older file") << QByteArray("S&D") << "S&D";
+    QTest::newRow("bare ampersand at the end") << QByteArray("S&") << "S&";
+    QTest::newRow("escaped ampersand") << QByteArray("S&amp;D") << "S&D";
+    QTest::newRow("less-than and quotes") << QByteArray("&lt;b&gt; &quot;x&quot; &apos;") << "<b> \"x\" '";
+    QTest::newRow("decimal reference") << QByteArray("&#187;") << "\u00bb";
+    QTest::newRow("hex reference") << QByteArray("&#xE9;") << "\u00e9";
+    QTest::newRow("carriage return reference") << QByteArray("a&#13;b") << "a\rb";
+    QTest::newRow("undeclared name read as written") << QByteArray("&nbsp;") << "&nbsp;";
+    QTest::newRow("no semicolon") << QByteArray("AT&T rolls &amp") << "AT&T rolls &amp";
+    QTest::newRow("UTF-8 text") << QByteArray("caf\xc3\xa9") << "caf\u00e9";
+}
+
+void TestXmlExchange::importEntitiesAndBareAmpersands()
+{
+    QFETCH(QByteArray, mint);
+    QFETCH(QString, stored);
+    const ImportResult r = importText(db(), "<r><s><c><a>1</a><b/><c>1</c><d>" + mint + "</d></c></s></r>");
+    QCOMPARE(r.status, ImportResult::Complete);
+    QCOMPARE(TestDatabases::column(db(), "SELECT Mint FROM Coins"), QStringList{stored});
+}
+
+void TestXmlExchange::importRejected_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("a less-than sign in a value") << QByteArray("<r><s><c><a>1<2</a></c></s></r>");
+    QTest::newRow("a fault in the last section after good ones")
+        << QByteArray("<r><s><c><a>1</a></c></s><w><e><a>2</a></e></w><q><e><a>x</b></e></q></r>");
+    QTest::newRow("cut short") << QByteArray("<r><s><c><a>1</a></c>");
+    QTest::newRow("not XML") << QByteArray("Category,Year\r1,1900\r");
+    QTest::newRow("two roots") << QByteArray("<r><s/></r><r/>");
+    QTest::newRow("a reference to no character") << QByteArray("<r><s><c><a>&#0;</a></c></s></r>");
+}
+
+void TestXmlExchange::importRejected()
+{
+    QFETCH(QByteArray, file);
+    const ImportResult r = importText(db(), file);
+    QCOMPARE(r.status, ImportResult::ParseError);
+    QCOMPARE(count(db(), "Coins") + count(db(), "WishList") + count(db(), "SearchStats"), 0);
+}
+
+void TestXmlExchange::importNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("blanks only") << QByteArray(" \n\t ");
+    QTest::newRow("a declaration only") << QByteArray("<?xml version=\"1.0\"?>");
+    QTest::newRow("root without children") << QByteArray("<CoinXML></CoinXML>");
+    QTest::newRow("empty root element") << QByteArray("<CoinXML/>");
+    QTest::newRow("root with text only") << QByteArray("<CoinXML>\n  text\n</CoinXML>");
+}
+
+void TestXmlExchange::importNothing()
+{
+    QFETCH(QByteArray, file);
+    const ImportResult r = importText(db(), file);
+    QCOMPARE(r.status, ImportResult::NothingToRead);
+    QCOMPARE(r.sectionsStored, 0);
+    QCOMPARE(count(db(), "Coins"), 0);
+}
+
+void TestXmlExchange::importFailingSectionRollsBackAlone()
+{
+    // The second wish-list record is refused: the coins stay, the first wish
+    // goes back out with its section, the searches are never reached.
+    QVERIFY(db().execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON WishList WHEN NEW.Year = 1999 "
+                         "BEGIN SELECT RAISE(ABORT, 'no 1999 please'); END"));
+    const QByteArray file = "<r><s><c><a>1</a></c><c><a>2</a></c></s>"
+                            "<w><e><a>1</a><b/><c>1998</c></e><e><a>1</a><b/><c>1999</c></e></w>"
+                            "<q><e><a>QQ==</a></e></q></r>";
+    const ImportResult r = importText(db(), file);
+    QCOMPARE(r.status, ImportResult::DatabaseError);
+    QVERIFY2(r.message.contains("no 1999 please"), qPrintable(r.message));
+    QCOMPARE(r.sectionsStored, 1);
+    QCOMPARE(count(db(), "Coins"), 2);
+    QCOMPARE(count(db(), "WishList"), 0);
+    QCOMPARE(count(db(), "SearchStats"), 0);
+    QVERIFY(!db().inTransaction());
+
+    // A missing table in the first section stores nothing.
+    QVERIFY(db().execute("DROP TABLE Coins"));
+    const ImportResult second = importText(db(), "<r><s><c><a>1</a></c></s><w><e><a>1</a></e></w></r>");
+    QCOMPARE(second.status, ImportResult::DatabaseError);
+    QVERIFY2(second.message.contains("Coins"), qPrintable(second.message));
+    QCOMPARE(second.sectionsStored, 0);
+    QCOMPARE(count(db(), "WishList"), 0);
+}
+
+void TestXmlExchange::importTwiceAddsTwice()
+{
+    const QByteArray file = "<r><s><c><a>1</a><b/><c>1900</c></c></s><w><e><a>2</a></e></w></r>";
+    QCOMPARE(importText(db(), file).status, ImportResult::Complete);
+    QCOMPARE(importText(db(), file).status, ImportResult::Complete);
+    QCOMPARE(count(db(), "Coins"), 2);
+    QCOMPARE(count(db(), "WishList"), 2);
+    QCOMPARE(TestDatabases::column(db(), "SELECT count(DISTINCT RowID) FROM Coins"), QStringList{"2"});
+}
+
+void TestXmlExchange::importLargeValuesAcrossChunks()
+{
+    // Values and references that straddle the reader's chunks arrive whole.
+    QByteArray big;
+    for (int i = 0; i < 40000; ++i)
+        big += "x&amp;y&" + QByteArray::number(i % 10) + "&#187;";
+    const QByteArray file = "<r><s><c><a>1</a><b/><c/><d/><e/><f/><g/><h/><i/><j/><k/><l>" + big +
+                            "</l></c></s></r>";
+    QCOMPARE(importText(db(), file).status, ImportResult::Complete);
+    QString expected;
+    for (int i = 0; i < 40000; ++i)
+        expected += "x&y&" + QString::number(i % 10) + "\u00bb";
+    QCOMPARE(TestDatabases::column(db(), "SELECT pBigFront FROM Coins").value(0), expected);
+}
+
+void TestXmlExchange::ampersandRepairChunkedMatchesWhole()
+{
+    const QList<QByteArray> pieces{"&", "amp;", "&amp", ";", "&lt;", "&l", "t", "&#", "187", ";", "&#x", "E9;",
+                                   "&#x;", "&#;", "&quot", "&apos;", "&nbsp;", "a", "<b>", "&&", "#12345678901234567890123456789012;"};
+    QRandomGenerator random(11);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray text;
+        const int n = int(random.bounded(1, 30));
+        for (int i = 0; i < n; ++i)
+            text += pieces.at(int(random.bounded(pieces.size())));
+        const QByteArray expected = oracleRepair(text);
+        XmlExchange::AmpersandRepair whole;
+        QCOMPARE(whole.feed(text, true), expected);
+        for (int size = 1; size <= 7; ++size) {
+            XmlExchange::AmpersandRepair chunked;
+            QByteArray out;
+            for (int i = 0; i < text.size(); i += size)
+                out += chunked.feed(text.mid(i, size), false);
+            out += chunked.feed(QByteArray(), true);
+            QCOMPARE(out, expected);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestXmlExchange)
+#include "tst_xmlexchange.moc"
