@@ -1,6 +1,6 @@
 // Times the program's own operations on a coin database of many coins:
 //
-//   tallomint-bench [--coins N] [--db PATH]
+//   tallomint-bench [--coins N] [--db PATH] [--export-dir DIR]
 //
 // builds (or reuses) a database of N coins with thumbnails, opens it in the
 // main window without a screen, and prints one line per operation,
@@ -9,10 +9,13 @@
 
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
+#include "app/CoinSchema.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/Startup.h"
 #include "app/iniClass.h"
+#include "exchange/ListExport.h"
+#include "exchange/XmlExchange.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/Thumbnails.h"
@@ -53,14 +56,17 @@ QTextStream &err()
 struct Options {
     int coins = 100000;
     QString db;
+    QString exportDir;
 };
 
 void usage()
 {
-    std::fprintf(stderr, "usage: tallomint-bench [--coins N] [--db PATH]\n"
-                         "  --coins N   coins in the benchmark database (default 100000)\n"
-                         "  --db PATH   keep the database at PATH (made when missing) and reuse it\n"
-                         "              when it holds N coins\n");
+    std::fprintf(stderr, "usage: tallomint-bench [--coins N] [--db PATH] [--export-dir DIR]\n"
+                         "  --coins N          coins in the benchmark database (default 100000)\n"
+                         "  --db PATH          keep the database at PATH (made when missing) and reuse it\n"
+                         "                     when it holds N coins\n"
+                         "  --export-dir DIR   keep the exported files (comma-separated, web page, plain\n"
+                         "                     text, XML) in DIR\n");
 }
 
 bool parse(int argc, char **argv, Options &options)
@@ -75,6 +81,8 @@ bool parse(int argc, char **argv, Options &options)
             options.coins = int(n);
         } else if (std::strcmp(arg, "--db") == 0 && i + 1 < argc) {
             options.db = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(arg, "--export-dir") == 0 && i + 1 < argc) {
+            options.exportDir = QString::fromLocal8Bit(argv[++i]);
         } else {
             return false;
         }
@@ -134,6 +142,26 @@ double peakRssMB()
         }
     }
     return -1;
+}
+
+// Resident memory of this process now in MB (VmRSS), or -1.
+double rssMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').value(0).toDouble() / 1024.0; // kB
+    }
+    return -1;
+}
+
+// Starts the peak of resident memory afresh from what is resident now.
+bool resetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 void report(const char *name, double value, const char *unit, int decimals)
@@ -358,6 +386,86 @@ int main(int argc, char **argv)
     report("print_collection_pdf", printPdf, "s", 3);
     report("print_collection_pdf_pages", printedPages, "pages", 0);
     report("peak_rss", peakRssMB(), "MB", 1);
+
+    // The exports of the whole list as shown, each from a fresh snapshot to
+    // a written file, and the XML file of the collection and its import.
+    const QString exportDir = options.exportDir.isEmpty() ? work.filePath(QStringLiteral("export"))
+                                                          : QFileInfo(options.exportDir).absoluteFilePath();
+    if (!QDir().mkpath(exportDir)) {
+        err() << "bench: cannot make " << exportDir << Qt::endl;
+        return 1;
+    }
+    bool exportFailed = false;
+    auto listExport = [&](ListExport::Format format, const QString &name) {
+        const QString file = QDir(exportDir).filePath(name);
+        return bestOf(3, [&] {
+            const QByteArray bytes = ListExport::build(format, window->listSnapshot(), QStringLiteral(","));
+            if (!ListExport::writeFile(file, bytes))
+                exportFailed = true;
+        });
+    };
+    const double exportCsv = listExport(ListExport::Format::Csv, QStringLiteral("Coin List Export.csv"));
+    const double exportHtml = listExport(ListExport::Format::Html, QStringLiteral("CollectionList.html"));
+    const double exportText = listExport(ListExport::Format::Text, QStringLiteral("Coin List Text.txt"));
+    if (exportFailed) {
+        err() << "bench: a list export could not be written to " << exportDir << Qt::endl;
+        return 1;
+    }
+
+    const QString xmlFile = QDir(exportDir).filePath(QStringLiteral("Coin Database XML.xml"));
+    const bool peakReset = resetPeakRss();
+    double before = rssMB();
+    clock.restart();
+    const XmlExchange::ExportResult exported =
+        XmlExchange::exportCoinsToFile(*Module1::CoinDB, Module1::gCoinTypes, xmlFile);
+    const double exportXml = seconds(clock);
+    const double exportXmlGrowth = peakRssMB() - before;
+    if (!exported.ok || exported.coins != options.coins) {
+        err() << "bench: the XML export failed: " << exported.message << " (" << exported.coins << " coins)"
+              << Qt::endl;
+        return 1;
+    }
+    err() << "bench: export_xml: " << QFileInfo(xmlFile).size() / (1024 * 1024) << " MB written to " << xmlFile
+          << (peakReset ? "" : "; the peak memory could not be reset, so its growth is not measured") << Qt::endl;
+
+    // Read back into a new, empty database: the shared one is never changed.
+    const QString importPath = work.filePath(QStringLiteral("import.rdb2"));
+    CoinDatabase importDb(importPath);
+    if (!importDb.createDatabaseFile()) {
+        err() << "bench: cannot make " << importPath << Qt::endl;
+        return 1;
+    }
+    CoinSchema::CreateNewDatabaseTables(importDb);
+    QFile xmlIn(xmlFile);
+    if (!xmlIn.open(QIODevice::ReadOnly)) {
+        err() << "bench: cannot read " << xmlFile << Qt::endl;
+        return 1;
+    }
+    resetPeakRss();
+    before = rssMB();
+    clock.restart();
+    const XmlExchange::ImportResult imported = XmlExchange::importCollection(importDb, xmlIn);
+    const double importXml = seconds(clock);
+    const double importXmlGrowth = peakRssMB() - before;
+    if (imported.status != XmlExchange::ImportResult::Complete || imported.coins != options.coins) {
+        err() << "bench: the XML import failed: " << imported.message << " (" << imported.coins << " coins)"
+              << Qt::endl;
+        return 1;
+    }
+    importDb.close();
+    QFile::remove(importPath);
+    if (options.exportDir.isEmpty())
+        QFile::remove(xmlFile);
+
+    report("export_csv", exportCsv, "s", 3);
+    report("export_html", exportHtml, "s", 3);
+    report("export_text", exportText, "s", 3);
+    report("export_xml", exportXml, "s", 1);
+    if (peakReset)
+        report("export_xml_peak_growth", exportXmlGrowth, "MB", 1);
+    report("import_xml", importXml, "s", 1);
+    if (peakReset)
+        report("import_xml_peak_growth", importXmlGrowth, "MB", 1);
 
     Window1::destroyInstance();
     Module1::ResetGlobals();

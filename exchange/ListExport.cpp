@@ -33,43 +33,58 @@ QString withoutCommas(const QString &text)
     return copy;
 }
 
-// Appends the text escaped for the page: markup characters as entities,
-// every character beyond ASCII as a numeric character reference.
-void appendEscaped(QString &out, const QString &text)
+// Appends the text escaped for the page, which is pure ASCII: markup
+// characters as entities, every character beyond ASCII as a numeric
+// character reference.
+void appendEscaped(QByteArray &out, const QString &text)
 {
+    const char16_t *data16 = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
+    // Most cells need no escaping: their characters are copied as bytes.
+    qsizetype plain = 0;
+    while (plain < n) {
+        const char16_t u = data16[plain];
+        if (u >= 0x80 || u == '&' || u == '<' || u == '>' || u == '"')
+            break;
+        ++plain;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + plain);
+    char *bytes = out.data() + at;
+    for (qsizetype i = 0; i < plain; ++i)
+        bytes[i] = char(data16[i]);
+    const QChar *data = text.constData();
+    for (qsizetype i = plain; i < n; ++i) {
+        const char16_t u = data[i].unicode();
         if (u < 0x80) {
             switch (u) {
             case '&':
-                out += QLatin1String("&amp;");
+                out.append("&amp;", 5);
                 break;
             case '<':
-                out += QLatin1String("&lt;");
+                out.append("&lt;", 4);
                 break;
             case '>':
-                out += QLatin1String("&gt;");
+                out.append("&gt;", 4);
                 break;
             case '"':
-                out += QLatin1String("&quot;");
+                out.append("&quot;", 6);
                 break;
             default:
-                out += c;
+                out.append(char(u));
             }
             continue;
         }
         char32_t code = u;
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        if (data[i].isHighSurrogate() && i + 1 < n && data[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(data[i], data[i + 1]);
             ++i;
-        } else if (c.isSurrogate()) {
+        } else if (data[i].isSurrogate()) {
             code = 0xFFFD; // a lone half of a pair is no character
         }
-        out += QLatin1String("&#");
-        out += QString::number(quint32(code));
-        out += QLatin1Char(';');
+        out.append("&#", 2);
+        out.append(QByteArray::number(quint32(code)));
+        out.append(';');
     }
 }
 
@@ -173,51 +188,52 @@ QByteArray csv(const ListSnapshot &list, const QString &separator)
 
 QByteArray html(const ListSnapshot &list)
 {
-    QString out;
-    out.reserve(256 + list.rows.size() * 160);
+    // Every piece is ASCII: the page is built as bytes at once.
+    QByteArray out;
+    out.reserve(512 + list.rows.size() * 200);
     if (isSearches(list)) {
-        out += QLatin1String("<head><title>Tallomint Search List</title></head>"
-                             "<TABLE BORDER=1><CAPTION>Searches List</CAPTION>"
-                             "<TR><TH>Description<TH>Searched<TH>Found<TH>Percentage<TH>Coin Type");
+        out += QByteArrayView("<head><title>Tallomint Search List</title></head>"
+                              "<TABLE BORDER=1><CAPTION>Searches List</CAPTION>"
+                              "<TR><TH>Description<TH>Searched<TH>Found<TH>Percentage<TH>Coin Type");
     } else if (list.view == ViewType::WishList) {
-        out += QLatin1String("<head><title>Tallomint Wish List</title></head>"
-                             "<TABLE BORDER=1><CAPTION>Wish List</CAPTION>"
-                             "<TR><TH>Category<TH>Year<TH>Mint<TH>Comments");
+        out += QByteArrayView("<head><title>Tallomint Wish List</title></head>"
+                              "<TABLE BORDER=1><CAPTION>Wish List</CAPTION>"
+                              "<TR><TH>Category<TH>Year<TH>Mint<TH>Comments");
     } else {
-        out += QLatin1String("<head><title>Tallomint Collection List</title></head>"
-                             "<TABLE BORDER=1><CAPTION>Collection List</CAPTION>"
-                             "<TR><TH>Category<TH>Year<TH>Mint<TH>Quantity<TH>Grade<TH>Cost<TH>Value<TH>Comments");
+        out += QByteArrayView("<head><title>Tallomint Collection List</title></head>"
+                              "<TABLE BORDER=1><CAPTION>Collection List</CAPTION>"
+                              "<TR><TH>Category<TH>Year<TH>Mint<TH>Quantity<TH>Grade<TH>Cost<TH>Value<TH>Comments");
     }
     // The centred cells: mint to value, mint alone, or found and percent.
     const int lastCentred = isSearches(list) ? 3 : list.view == ViewType::WishList ? 2 : 6;
     for (int r = 0; r < list.rows.size(); ++r) {
-        out += QLatin1String("<TR><TD>");
+        out += QByteArrayView("<TR><TD>");
         appendEscaped(out, cell(list, r, 0));
-        out += QLatin1String("<TD>");
+        out += QByteArrayView("<TD>");
         appendEscaped(out, cell(list, r, 1));
         for (int c = 2; c <= lastCentred; ++c) {
             const QString &text = cell(list, r, c);
             if (text.isEmpty()) {
-                out += QLatin1String("<TD ALIGN=CENTER>-");
+                out += QByteArrayView("<TD ALIGN=CENTER>-");
             } else {
-                out += QLatin1String("<TD ALIGN=CENTER>");
+                out += QByteArrayView("<TD ALIGN=CENTER>");
                 appendEscaped(out, text);
             }
         }
         if (isSearches(list)) {
-            out += QLatin1String("<TD>");
+            out += QByteArrayView("<TD>");
             appendEscaped(out, coinTypeName(cell(list, r, 9)));
         } else if (cell(list, r, 9).isEmpty()) {
-            out += QLatin1String("<TD>-");
+            out += QByteArrayView("<TD>-");
         } else {
-            out += QLatin1String("<TD>");
+            out += QByteArrayView("<TD>");
             appendEscaped(out, cell(list, r, 9));
         }
     }
-    out += QLatin1String("</TABLE><P></P><p>Powered by <a href=\"");
-    out += makerWebAddress();
-    out += QLatin1String("\">Quorvale Software, LLC</a>.</p>");
-    return out.toUtf8();
+    out += QByteArrayView("</TABLE><P></P><p>Powered by <a href=\"");
+    out += makerWebAddress().toUtf8();
+    out += QByteArrayView("\">Quorvale Software, LLC</a>.</p>");
+    return out;
 }
 
 QByteArray text(const ListSnapshot &list)
@@ -258,10 +274,10 @@ QByteArray build(Format format, const ListSnapshot &list, const QString &separat
 
 QString htmlEscaped(const QString &text)
 {
-    QString out;
+    QByteArray out;
     out.reserve(text.size());
     appendEscaped(out, text);
-    return out;
+    return QString::fromLatin1(out);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
