@@ -3,15 +3,21 @@
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
-#include <QSaveFile>
 #include <cmath>
+#include <QSaveFile>
 
 namespace {
 
 const QString TwoSpaces = QStringLiteral("  ");
 
-bool isCollection(const ListSnapshot &list) { return list.view == ViewType::Collection; }
-bool isSearches(const ListSnapshot &list) { return list.view == ViewType::Searches; }
+bool isCollection(const ListSnapshot &list)
+{
+    return list.view == ViewType::Collection;
+}
+bool isSearches(const ListSnapshot &list)
+{
+    return list.view == ViewType::Searches;
+}
 
 const QString &cell(const ListSnapshot &list, int row, int column)
 {
@@ -100,7 +106,10 @@ MainListModel::Row ListSnapshot::row(const QStringList &cells)
 
 namespace ListExport {
 
-QString makerWebAddress() { return QStringLiteral("https://www.quorvale.example/"); }
+QString makerWebAddress()
+{
+    return QStringLiteral("https://www.quorvale.example/");
+}
 
 QString suggestedName(Format format, int view)
 {

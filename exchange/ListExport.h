@@ -5,18 +5,18 @@
 // handlers only ask, write and report.
 #include "mainwindow/MainListModel.h"
 
+#include <array>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <array>
 
 class MainListModel;
 
 // The list as the user sees it at the moment of an export.
 struct ListSnapshot {
-    int view = 1;                                   // ViewType of the list
-    QVector<MainListModel::Row> rows;               // shared with the list, not copied
+    int view = 1;                                               // ViewType of the list
+    QVector<MainListModel::Row> rows;                           // shared with the list, not copied
     std::array<int, MainListModel::ColumnCount> columnWidths{}; // pixels as laid out; 0 = hidden
 
     // A row of cells 0 to 9 (for tests and tools).

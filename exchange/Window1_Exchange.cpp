@@ -2,9 +2,9 @@
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
+#include "exchange/frmExportCSV.h"
 #include "exchange/ListExport.h"
 #include "exchange/XmlExchange.h"
-#include "exchange/frmExportCSV.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
 

@@ -1,14 +1,15 @@
 #include "exchange/XmlExchange.h"
 
+#include "app/CoinColumns.h"
 #include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
+#include <functional>
+#include <memory>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <functional>
-#include <memory>
 
 namespace XmlExchange {
 
@@ -35,10 +36,16 @@ QString decoded(const QString &base64)
 
 // Sets the column when the field has a value, as the field's text or,
 // for the base64 fields, as the text it encodes.
-void setIfValue(Record &record, const char *column, const std::optional<QString> &value, bool base64 = false)
+void setIfValue(Record &record, const QString &column, const std::optional<QString> &value, bool base64 = false)
 {
     if (value)
-        record << qMakePair(QString::fromLatin1(column), QVariant(base64 ? decoded(*value) : *value));
+        record << qMakePair(column, QVariant(base64 ? decoded(*value) : *value));
+}
+
+// A new row with its new key.
+Record newRecord()
+{
+    return Record{qMakePair(CoinColumns::RowID, QVariant(Module1::CreateRowUID()))};
 }
 
 // --------------------------------------------------------------- reading
@@ -142,8 +149,7 @@ qsizetype referenceLength(const QByteArray &text, qsizetype at)
         const qsizetype firstDigit = i;
         for (; i < n && i - at < MaxLength; ++i) {
             const char c = text.at(i);
-            const bool digit = (c >= '0' && c <= '9') ||
-                               (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+            const bool digit = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
             if (digit)
                 continue;
             return (c == ';' && i > firstDigit) ? i - at + 1 : 0;
@@ -327,46 +333,46 @@ ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, c
 
 Record AddCoinFromXML(const Fields &fields)
 {
-    Record record;
-    record << qMakePair(QStringLiteral("RowID"), QVariant(Module1::CreateRowUID()));
-    record << qMakePair(QStringLiteral("CatIndex"), QVariant(fieldAt(fields, 0).value_or(QStringLiteral("1"))));
-    setIfValue(record, "Year", fieldAt(fields, 2));
-    setIfValue(record, "Mint", fieldAt(fields, 3));
-    setIfValue(record, "Quantity", fieldAt(fields, 4));
-    setIfValue(record, "Grade", fieldAt(fields, 5));
-    setIfValue(record, "Cost", fieldAt(fields, 6));
-    setIfValue(record, "EstValue", fieldAt(fields, 7));
+    using namespace CoinColumns;
+    Record record = newRecord();
+    record << qMakePair(CatIndex, QVariant(fieldAt(fields, 0).value_or(QStringLiteral("1"))));
+    setIfValue(record, Year, fieldAt(fields, 2));
+    setIfValue(record, Mint, fieldAt(fields, 3));
+    setIfValue(record, Quantity, fieldAt(fields, 4));
+    setIfValue(record, Grade, fieldAt(fields, 5));
+    setIfValue(record, Cost, fieldAt(fields, 6));
+    setIfValue(record, EstValue, fieldAt(fields, 7));
     const std::optional<QString> front = fieldAt(fields, 8);
-    setIfValue(record, "PhotoFrontvc", front, true);
-    record << qMakePair(QStringLiteral("PhotoFront"), QVariant(front ? QStringLiteral("1") : QStringLiteral("0")));
+    setIfValue(record, PhotoFrontvc, front, true);
+    record << qMakePair(PhotoFront, QVariant(front ? QStringLiteral("1") : QStringLiteral("0")));
     const std::optional<QString> back = fieldAt(fields, 9);
-    setIfValue(record, "PhotoBackvc", back, true);
-    record << qMakePair(QStringLiteral("PhotoBack"), QVariant(back ? QStringLiteral("1") : QStringLiteral("0")));
-    setIfValue(record, "Comments", fieldAt(fields, 10), true);
-    setIfValue(record, "pBigFront", fieldAt(fields, 11));
-    setIfValue(record, "pBigBack", fieldAt(fields, 12));
+    setIfValue(record, PhotoBackvc, back, true);
+    record << qMakePair(PhotoBack, QVariant(back ? QStringLiteral("1") : QStringLiteral("0")));
+    setIfValue(record, Comments, fieldAt(fields, 10), true);
+    setIfValue(record, pBigFront, fieldAt(fields, 11));
+    setIfValue(record, pBigBack, fieldAt(fields, 12));
     return record;
 }
 
 Record AddWishFromXML(const Fields &fields)
 {
-    Record record;
-    record << qMakePair(QStringLiteral("RowID"), QVariant(Module1::CreateRowUID()));
-    record << qMakePair(QStringLiteral("CatIndex"), QVariant(fieldAt(fields, 0).value_or(QStringLiteral("1"))));
-    setIfValue(record, "Year", fieldAt(fields, 2));
-    setIfValue(record, "Mint", fieldAt(fields, 3));
-    setIfValue(record, "Comments", fieldAt(fields, 4), true);
+    using namespace CoinColumns;
+    Record record = newRecord();
+    record << qMakePair(CatIndex, QVariant(fieldAt(fields, 0).value_or(QStringLiteral("1"))));
+    setIfValue(record, Year, fieldAt(fields, 2));
+    setIfValue(record, Mint, fieldAt(fields, 3));
+    setIfValue(record, Comments, fieldAt(fields, 4), true);
     return record;
 }
 
 Record AddSearchFromXML(const Fields &fields)
 {
-    Record record;
-    record << qMakePair(QStringLiteral("RowID"), QVariant(Module1::CreateRowUID()));
-    setIfValue(record, "Description", fieldAt(fields, 0), true);
-    setIfValue(record, "Searched", fieldAt(fields, 1));
-    setIfValue(record, "Found", fieldAt(fields, 2));
-    record << qMakePair(QStringLiteral("CoinType"), QVariant(fieldAt(fields, 3).value_or(QStringLiteral("1"))));
+    using namespace CoinColumns;
+    Record record = newRecord();
+    setIfValue(record, Description, fieldAt(fields, 0), true);
+    setIfValue(record, Searched, fieldAt(fields, 1));
+    setIfValue(record, Found, fieldAt(fields, 2));
+    record << qMakePair(CoinType, QVariant(fieldAt(fields, 3).value_or(QStringLiteral("1"))));
     return record;
 }
 
@@ -389,11 +395,12 @@ ImportResult importCollection(CoinDatabase &db, QIODevice &in)
         return result;
     }
 
-    static const char *const tables[] = {"Coins", "WishList", "SearchStats"};
+    const QString tables[] = {CoinTables::Coins, CoinTables::WishList, CoinTables::SearchStats};
+    CoinStore store(db);
     std::unique_ptr<DatabaseTransaction> transaction;
-    auto fail = [&result, &db] {
+    auto fail = [&result, &db](const QString &message = QString()) {
         result.status = ImportResult::DatabaseError;
-        result.message = db.errorMessage();
+        result.message = message.isEmpty() ? db.errorMessage() : message;
         if (result.message.isEmpty())
             result.message = QStringLiteral("The coin database could not store the records.");
         return false;
@@ -407,8 +414,10 @@ ImportResult importCollection(CoinDatabase &db, QIODevice &in)
         const Record record = section == 0   ? AddCoinFromXML(fields)
                               : section == 1 ? AddWishFromXML(fields)
                                              : AddSearchFromXML(fields);
-        if (!db.insertRecord(QString::fromLatin1(tables[section]), record))
-            return fail();
+        // Joins the section's transaction.
+        const StoreResult stored = store.insert(tables[section], record);
+        if (!stored.ok)
+            return fail(stored.message);
         ++(section == 0 ? result.coins : section == 1 ? result.wishes : result.searches);
         return true;
     };

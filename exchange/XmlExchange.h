@@ -3,6 +3,9 @@
 // section Coins, one CoinRecord of eleven fields per coin) and the import,
 // which also takes a second and a third section as wish-list and search
 // records. Sections, records and fields are taken by position, never by name.
+#include "app/CoinStore.h"
+
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -10,7 +13,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-#include <optional>
 
 class CoinDatabase;
 class QIODevice;
@@ -21,8 +23,8 @@ namespace XmlExchange {
 
 struct ExportResult {
     bool ok = false;
-    int coins = 0;     // records written
-    QString message;   // why it failed: "Error creating file." or the database's text
+    int coins = 0;   // records written
+    QString message; // why it failed: "Error creating file." or the database's text
 };
 
 // The coins of table Coins ordered by CatIndex, then Year, written to the
@@ -38,7 +40,7 @@ QByteArray base64Lines(const QByteArray &bytes);
 
 // A record's fields by position; no value for an empty or missing field.
 using Fields = QVector<std::optional<QString>>;
-using Record = QList<QPair<QString, QVariant>>;
+using Record = FieldValues;
 
 // The new row a record of each section gives (a new RowID included).
 Record AddCoinFromXML(const Fields &fields);
@@ -47,10 +49,10 @@ Record AddSearchFromXML(const Fields &fields);
 
 struct ImportResult {
     enum Status {
-        Complete,     // every section was stored
-        ParseError,   // the file is no well-formed XML: nothing was stored
-        NothingToRead,// no root, or a root without sections: nothing was stored
-        DatabaseError // a section could not be stored (message); sections before it were
+        Complete,      // every section was stored
+        ParseError,    // the file is no well-formed XML: nothing was stored
+        NothingToRead, // no root, or a root without sections: nothing was stored
+        DatabaseError  // a section could not be stored (message); sections before it were
     };
     Status status = NothingToRead;
     QString message;
@@ -60,7 +62,7 @@ struct ImportResult {
 
 // Reads the collection file from the device (read twice: the whole file is
 // checked before anything is stored, so a device that can seek). Each
-// section is stored in one transaction.
+// section is stored through the coin store in one transaction.
 ImportResult importCollection(CoinDatabase &db, QIODevice &in);
 
 // Turns each "&" that begins no character or predefined entity reference

@@ -1,18 +1,18 @@
 // The main window's exports and the XML exchange, driven through the menu
 // handlers, the separator dialog's widgets and the scripted dialogs.
-#include "ScriptedPrompts.h"
-#include "ShellTestHelpers.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
-#include "app/Module1.h"
 #include "app/frmAbout.h"
+#include "app/Module1.h"
+#include "exchange/frmExportCSV.h"
 #include "exchange/ListExport.h"
 #include "exchange/XmlExchange.h"
-#include "exchange/frmExportCSV.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -24,8 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 
-using ShellTest::onNextModal;
 using ListExport::Format;
+using ShellTest::onNextModal;
 Q_DECLARE_METATYPE(ListExport::Format)
 
 namespace {
@@ -89,7 +89,10 @@ private:
     QString m_db;
 };
 
-void TestExchange::initTestCase() { FileTypes::_Initialize(); }
+void TestExchange::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestExchange::init()
 {
@@ -109,10 +112,14 @@ void TestExchange::init()
     TestDatabases::addCoin(db, 40, "1928", "S&<", "caf\u00e9 \u00bb");
     QVERIFY(db.execute("UPDATE Coins SET Cost = ?, EstValue = ?, Grade = ? WHERE RowID = ?",
                        {"1250", "2400", "VF, cleaned", a}));
-    QVERIFY(db.insertRecord("WishList", {{"RowID", Module1::CreateRowUID()}, {"CatIndex", 5}, {"Year", "1916"},
-                                         {"Comments", "want, soon"}}));
-    QVERIFY(db.insertRecord("SearchStats", {{"RowID", Module1::CreateRowUID()}, {"Description", "Bank, roll"},
-                                            {"Searched", "3"}, {"Found", "1"}, {"CoinType", "3"}}));
+    QVERIFY(db.insertRecord(
+        "WishList",
+        {{"RowID", Module1::CreateRowUID()}, {"CatIndex", 5}, {"Year", "1916"}, {"Comments", "want, soon"}}));
+    QVERIFY(db.insertRecord("SearchStats", {{"RowID", Module1::CreateRowUID()},
+                                            {"Description", "Bank, roll"},
+                                            {"Searched", "3"},
+                                            {"Found", "1"},
+                                            {"CoinType", "3"}}));
     Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
 }
 
@@ -174,19 +181,27 @@ void TestExchange::commaSeparatedThroughTheDialog_data()
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("collection, Comma")
-        << 1 << 0 << "" << "," << "Coin List Export"
+        << 1 << 0 << ""
+        << ","
+        << "Coin List Export"
         << QByteArray("Colonial,1801,,1,,$0.00,$0.00,,\r"
                       "Two Cents,1950,D,1,VF, cleaned,$1250.00,$2400.00,Arrows; no drapery,\r"
                       "Currency - $5 (Gold Certificate),1928,S&<,1,,$0.00,$0.00,caf\xc3\xa9 \xc2\xbb,\r");
     QTest::newRow("collection, Tab")
-        << 1 << 1 << "" << "\t" << "Coin List Export"
+        << 1 << 1 << ""
+        << "\t"
+        << "Coin List Export"
         << QByteArray("Colonial\t1801\t\t1\t\t$0.00\t$0.00\t\t\r"
                       "Two Cents\t1950\tD\t1\tVF, cleaned\t$1250.00\t$2400.00\tArrows, no drapery\t\r"
                       "Currency - $5 (Gold Certificate)\t1928\tS&<\t1\t\t$0.00\t$0.00\tcaf\xc3\xa9 \xc2\xbb\t\r");
     QTest::newRow("wish list, Other with a semicolon between spaces")
-        << 2 << 2 << "  ;  " << ";" << "Wish List Export" << QByteArray("Two Cents;1916;;want, soon;\r");
+        << 2 << 2 << "  ;  "
+        << ";"
+        << "Wish List Export" << QByteArray("Two Cents;1916;;want, soon;\r");
     QTest::newRow("searches, Other with a comma typed")
-        << 3 << 2 << "," << "," << "Search List Export" << QByteArray("Bank roll,{searched},1,33.333%,Dime,\r");
+        << 3 << 2 << ","
+        << ","
+        << "Search List Export" << QByteArray("Bank roll,{searched},1,33.333%,Dime,\r");
 }
 
 void TestExchange::commaSeparatedThroughTheDialog()
@@ -222,21 +237,23 @@ void TestExchange::webPageAndPlainText_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QByteArray>("contains");
     QTest::newRow("web page, collection")
-        << 1 << Format::Html << "CollectionList.html" << "HTML"
+        << 1 << Format::Html << "CollectionList.html"
+        << "HTML"
         << QByteArray("<TR><TD>Currency - $5 (Gold Certificate)<TD>1928<TD ALIGN=CENTER>S&amp;&lt;<TD ALIGN=CENTER>1"
                       "<TD ALIGN=CENTER>-<TD ALIGN=CENTER>$0.00<TD ALIGN=CENTER>$0.00<TD>caf&#233; &#187;</TABLE>");
-    QTest::newRow("web page, wish list") << 2 << Format::Html << "WishList.html" << "HTML"
+    QTest::newRow("web page, wish list") << 2 << Format::Html << "WishList.html"
+                                         << "HTML"
                                          << QByteArray("<TR><TD>Two Cents<TD>1916<TD ALIGN=CENTER>-<TD>want, soon<");
     QTest::newRow("web page, searches")
-        << 3 << Format::Html << "SearchList.html" << "HTML"
-        << QByteArray("<TR><TD>Bank, roll<TD>{searched}<TD ALIGN=CENTER>1<TD ALIGN=CENTER>33.333%<TD>Dime<");
+        << 3 << Format::Html << "SearchList.html"
+        << "HTML" << QByteArray("<TR><TD>Bank, roll<TD>{searched}<TD ALIGN=CENTER>1<TD ALIGN=CENTER>33.333%<TD>Dime<");
     QTest::newRow("plain text, collection")
-        << 1 << Format::Text << "Coin List Text" << "TXT"
-        << QByteArray("Two Cents  1950  D  1  VF, cleaned  $1,250.00  $2,400.00  Arrows, no drapery\n");
-    QTest::newRow("plain text, wish list") << 2 << Format::Text << "Wish List Text" << "TXT"
-                                           << QByteArray("Two Cents  1916    want, soon\n");
-    QTest::newRow("plain text, searches") << 3 << Format::Text << "Search List Text" << "TXT"
-                                          << QByteArray("Bank, roll  {searched}  1  33.333%  Dime\n");
+        << 1 << Format::Text << "Coin List Text"
+        << "TXT" << QByteArray("Two Cents  1950  D  1  VF, cleaned  $1,250.00  $2,400.00  Arrows, no drapery\n");
+    QTest::newRow("plain text, wish list") << 2 << Format::Text << "Wish List Text"
+                                           << "TXT" << QByteArray("Two Cents  1916    want, soon\n");
+    QTest::newRow("plain text, searches") << 3 << Format::Text << "Search List Text"
+                                          << "TXT" << QByteArray("Bank, roll  {searched}  1  33.333%  Dime\n");
 }
 
 void TestExchange::webPageAndPlainText()
@@ -260,8 +277,8 @@ void TestExchange::webPageAndPlainText()
     // The file is the format of the list as shown, nothing else.
     QCOMPARE(written, ListExport::build(format, w->listSnapshot(), QString()));
     if (format == Format::Html)
-        QVERIFY(written.endsWith("<a href=\"" + frmAbout::webAddress().toUtf8() +
-                                 "\">Quorvale Software, LLC</a>.</p>"));
+        QVERIFY(
+            written.endsWith("<a href=\"" + frmAbout::webAddress().toUtf8() + "\">Quorvale Software, LLC</a>.</p>"));
     else
         QCOMPARE(written.count('\n'), w->ListBox1->ListCount());
 }
@@ -269,13 +286,14 @@ void TestExchange::webPageAndPlainText()
 void TestExchange::hiddenRowsAndColumnsAreLeftOut()
 {
     Window1 *w = openWindow(1);
-    w->ListBox1->RemoveRow(0);                          // as Hide leaves the list
+    w->ListBox1->RemoveRow(0);                           // as Hide leaves the list
     w->ListBox1->SetColumnWidth(4, QStringLiteral("0")); // the grade column hidden
     const QString target = path(QStringLiteral("list.txt"));
     m_prompts->answerSaveFile(target);
     QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportText")));
-    QCOMPARE(readFile(target), QByteArray("Two Cents  1950  D  1  $1,250.00  $2,400.00  Arrows, no drapery\n"
-                                          "Currency - $5 (Gold Certificate)  1928  S&<  1  $0.00  $0.00  caf\xc3\xa9 \xc2\xbb\n"));
+    QCOMPARE(readFile(target),
+             QByteArray("Two Cents  1950  D  1  $1,250.00  $2,400.00  Arrows, no drapery\n"
+                        "Currency - $5 (Gold Certificate)  1928  S&<  1  $0.00  $0.00  caf\xc3\xa9 \xc2\xbb\n"));
 }
 
 void TestExchange::cancelledSaveWritesNothing()
@@ -445,7 +463,7 @@ void TestExchange::xmlImportStoresAndRefills()
     m_prompts->expectMessage(QStringLiteral("Import Complete!"));
     w->OpenCoinDBXML();
     QCOMPARE(m_prompts->calls.at(0).typeNames, QStringLiteral("XML"));
-    QCOMPARE(w->ListBox1->ListCount(), 4); // refilled at once
+    QCOMPARE(w->ListBox1->ListCount(), 4);        // refilled at once
     const int row = w->ListBox1->ListCount() - 1; // category 99 sorts last
     QCOMPARE(w->ListBox1->Cell(row, 0), QStringLiteral("Unknown"));
     QCOMPARE(w->ListBox1->Cell(row, 2), QStringLiteral("A&B"));
@@ -457,8 +475,8 @@ void TestExchange::xmlImportStoresAndRefills()
 
 void TestExchange::xmlImportMessages_data()
 {
-    QTest::addColumn<QByteArray>("content");   // "<none>": no such file
-    QTest::addColumn<QString>("message");      // "" none
+    QTest::addColumn<QByteArray>("content"); // "<none>": no such file
+    QTest::addColumn<QString>("message");    // "" none
     QTest::addColumn<int>("icon");
     QTest::newRow("no such file") << QByteArray("<none>") << "Error opening coin xml file." << 0;
     QTest::newRow("not XML") << QByteArray("<a><b>1<2</b></a>") << "Error parsing XML" << 0;

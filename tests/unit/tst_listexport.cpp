@@ -4,11 +4,11 @@
 #include "app/Module1.h"
 #include "exchange/ListExport.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 
 using ListExport::Format;
 using Rows = QList<QStringList>;
@@ -22,8 +22,8 @@ const Widths WishWidths{135, 50, 50, 0, 0, 0, 0, 0, 0, 300};
 const Widths SearchWidths{125, 70, 70, 70, 0, 0, 0, 0, 0, 300};
 
 // The worked example of the collection: cells 0 to 9.
-const QStringList HalfDime{"Half Dime", "1853", "O", "2", "VF, cleaned", "$1,250.00", "$2,400.00", "", "",
-                           "Arrows, no drapery"};
+const QStringList HalfDime{"Half Dime", "1853",      "O", "2", "VF, cleaned",
+                           "$1,250.00", "$2,400.00", "",  "",  "Arrows, no drapery"};
 
 const QByteArray Footer =
     "</TABLE><P></P><p>Powered by <a href=\"https://www.quorvale.example/\">Quorvale Software, LLC</a>.</p>";
@@ -42,8 +42,8 @@ QStringList wish(const QString &category, const QString &year, const QString &mi
     return {category, year, mint, "", "", "", "", "", "", comments};
 }
 
-QStringList search(const QString &description, const QString &searched, const QString &found,
-                   const QString &percent, const QString &coinType)
+QStringList search(const QString &description, const QString &searched, const QString &found, const QString &percent,
+                   const QString &coinType)
 {
     return {description, searched, found, percent, "", "", "", "", "", coinType};
 }
@@ -105,11 +105,11 @@ void TestListExport::formats_data()
         << C << Rows{HalfDime} << CollectionWidths << Format::Csv << "\t"
         << QByteArray("Half Dime\t1853\tO\t2\tVF, cleaned\t$1250.00\t$2400.00\tArrows, no drapery\t\r");
     QTest::newRow("csv, collection, comma typed as Other behaves as Comma")
-        << C << Rows{{"Coins, misc", "1900", "", "1", "", "", "", "", "", "a,b"}} << CollectionWidths
-        << Format::Csv << "," << QByteArray("Coins misc,1900,,1,,,,a;b,\r");
+        << C << Rows{{"Coins, misc", "1900", "", "1", "", "", "", "", "", "a,b"}} << CollectionWidths << Format::Csv
+        << "," << QByteArray("Coins misc,1900,,1,,,,a;b,\r");
     QTest::newRow("csv, collection, a separator of two characters")
-        << C << Rows{HalfDime} << CollectionWidths << Format::Csv << "::"
-        << QByteArray("Half Dime::1853::O::2::VF, cleaned::$1250.00::$2400.00::Arrows, no drapery::\r");
+        << C << Rows{HalfDime} << CollectionWidths << Format::Csv
+        << "::" << QByteArray("Half Dime::1853::O::2::VF, cleaned::$1250.00::$2400.00::Arrows, no drapery::\r");
     QTest::newRow("csv, collection, column 4 of width 0 leaves grade out")
         << C << Rows{HalfDime} << hiding(CollectionWidths, {4}) << Format::Csv << ","
         << QByteArray("Half Dime,1853,O,2,$1250.00,$2400.00,Arrows; no drapery,\r");
@@ -117,15 +117,15 @@ void TestListExport::formats_data()
         << C << Rows{HalfDime} << hiding(CollectionWidths, {3, 4, 5, 6}) << Format::Csv << ","
         << QByteArray("Half Dime,1853,O,Arrows; no drapery,\r");
     QTest::newRow("csv, collection, picture columns are never written")
-        << C << Rows{{"Cent", "1909", "S", "1", "", "", "", "front", "back", ""}} << CollectionWidths
-        << Format::Csv << "," << QByteArray("Cent,1909,S,1,,,,,\r");
+        << C << Rows{{"Cent", "1909", "S", "1", "", "", "", "front", "back", ""}} << CollectionWidths << Format::Csv
+        << "," << QByteArray("Cent,1909,S,1,,,,,\r");
     QTest::newRow("csv, quotes, tabs, markup and the separator stay in any cell")
         << C << Rows{{"Trade \"Dollar\"", "18;73", "C\tC", "1", "<AU> & more", "", "", "", "", "x;y \"z\""}}
         << CollectionWidths << Format::Csv << ";"
         << QByteArray("Trade \"Dollar\";18;73;C\tC;1;<AU> & more;;;x;y \"z\";\r");
     QTest::newRow("csv, non-ASCII written as UTF-8")
-        << C << Rows{{"Caf\u00e9", "1900", "", "", "", "", "", "", "", "\u00bb"}} << CollectionWidths
-        << Format::Csv << "," << QByteArray("Caf\xc3\xa9,1900,,,,,,\xc2\xbb,\r");
+        << C << Rows{{"Caf\u00e9", "1900", "", "", "", "", "", "", "", "\u00bb"}} << CollectionWidths << Format::Csv
+        << "," << QByteArray("Caf\xc3\xa9,1900,,,,,,\xc2\xbb,\r");
     QTest::newRow("csv, two rows in the order shown")
         << C << Rows{{"B", "2", "", "", "", "", "", "", "", ""}, {"A", "1", "", "", "", "", "", "", "", ""}}
         << hiding(CollectionWidths, {3, 4, 5, 6}) << Format::Csv << "," << QByteArray("B,2,,,\rA,1,,,\r");
@@ -133,8 +133,8 @@ void TestListExport::formats_data()
         << W << Rows{wish("Half Dime", "1853", "", "want it, soon")} << WishWidths << Format::Csv << ","
         << QByteArray("Half Dime,1853,,want it; soon,\r");
     QTest::newRow("csv, wish list, money-like cells keep their commas")
-        << W << Rows{{"Cent", "1,900", "D", "", "", "$1,000", "", "", "", ""}} << hiding(WishWidths, {})
-        << Format::Csv << "\t" << QByteArray("Cent\t1,900\tD\t\t\r");
+        << W << Rows{{"Cent", "1,900", "D", "", "", "$1,000", "", "", "", ""}} << hiding(WishWidths, {}) << Format::Csv
+        << "\t" << QByteArray("Cent\t1,900\tD\t\t\r");
     QTest::newRow("csv, searches: coin-type names, comma in name kept only by tab")
         << S
         << Rows{search("Bank, roll", "3", "1", "33.333%", "3"), search("Box", "10", "0", "0%", "9"),
@@ -261,17 +261,28 @@ void TestListExport::coinTypeName_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("name");
-    QTest::newRow("0") << "0" << "Unknown";
-    QTest::newRow("empty reads as 0") << "" << "Unknown";
-    QTest::newRow("no number reads as 0") << "abc" << "Unknown";
-    QTest::newRow("3") << "3" << "Dime";
-    QTest::newRow("6") << "6" << "Dollar";
-    QTest::newRow("fraction truncated") << "4.9" << "Quarter";
-    QTest::newRow("small negative truncates to 0") << "-0.5" << "Unknown";
-    QTest::newRow("7 has no name") << "7" << "";
-    QTest::newRow("below 0") << "-1" << "";
-    QTest::newRow("huge") << "99999999999999999999999" << "";
-    QTest::newRow("leading number") << "2 coins" << "Nickel";
+    QTest::newRow("0") << "0"
+                       << "Unknown";
+    QTest::newRow("empty reads as 0") << ""
+                                      << "Unknown";
+    QTest::newRow("no number reads as 0") << "abc"
+                                          << "Unknown";
+    QTest::newRow("3") << "3"
+                       << "Dime";
+    QTest::newRow("6") << "6"
+                       << "Dollar";
+    QTest::newRow("fraction truncated") << "4.9"
+                                        << "Quarter";
+    QTest::newRow("small negative truncates to 0") << "-0.5"
+                                                   << "Unknown";
+    QTest::newRow("7 has no name") << "7"
+                                   << "";
+    QTest::newRow("below 0") << "-1"
+                             << "";
+    QTest::newRow("huge") << "99999999999999999999999"
+                          << "";
+    QTest::newRow("leading number") << "2 coins"
+                                    << "Nickel";
 }
 
 void TestListExport::coinTypeName()
@@ -287,15 +298,24 @@ void TestListExport::suggestedNames_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
-    QTest::newRow("csv collection") << Format::Csv << 1 << "Coin List Export" << "CSV";
-    QTest::newRow("csv wish list") << Format::Csv << 2 << "Wish List Export" << "CSV";
-    QTest::newRow("csv searches") << Format::Csv << 3 << "Search List Export" << "CSV";
-    QTest::newRow("html collection") << Format::Html << 1 << "CollectionList.html" << "HTML";
-    QTest::newRow("html wish list") << Format::Html << 2 << "WishList.html" << "HTML";
-    QTest::newRow("html searches") << Format::Html << 3 << "SearchList.html" << "HTML";
-    QTest::newRow("text collection") << Format::Text << 1 << "Coin List Text" << "TXT";
-    QTest::newRow("text wish list") << Format::Text << 2 << "Wish List Text" << "TXT";
-    QTest::newRow("text searches") << Format::Text << 3 << "Search List Text" << "TXT";
+    QTest::newRow("csv collection") << Format::Csv << 1 << "Coin List Export"
+                                    << "CSV";
+    QTest::newRow("csv wish list") << Format::Csv << 2 << "Wish List Export"
+                                   << "CSV";
+    QTest::newRow("csv searches") << Format::Csv << 3 << "Search List Export"
+                                  << "CSV";
+    QTest::newRow("html collection") << Format::Html << 1 << "CollectionList.html"
+                                     << "HTML";
+    QTest::newRow("html wish list") << Format::Html << 2 << "WishList.html"
+                                    << "HTML";
+    QTest::newRow("html searches") << Format::Html << 3 << "SearchList.html"
+                                   << "HTML";
+    QTest::newRow("text collection") << Format::Text << 1 << "Coin List Text"
+                                     << "TXT";
+    QTest::newRow("text wish list") << Format::Text << 2 << "Wish List Text"
+                                    << "TXT";
+    QTest::newRow("text searches") << Format::Text << 3 << "Search List Text"
+                                   << "TXT";
 }
 
 void TestListExport::suggestedNames()

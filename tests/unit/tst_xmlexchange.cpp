@@ -1,11 +1,11 @@
 // The XML collection file: the streamed export against a plain string
 // build, the reading rules of the import (positions, defaults, entities and
 // bare ampersands), one transaction per section, and the round trip.
-#include "TestDatabases.h"
 #include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "exchange/XmlExchange.h"
 #include "mainwindow/ListFormats.h"
+#include "TestDatabases.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,8 +21,8 @@ namespace {
 const QStringList CoinTypes{"", "Half Cents", "Cents", "Dimes"};
 
 // The columns a coin keeps through the XML file.
-const QString KeptColumns = QStringLiteral(
-    "CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments");
+const QString KeptColumns =
+    QStringLiteral("CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments");
 
 // A device that takes `room` bytes, then fails every write.
 class FullDevice : public QIODevice {
@@ -62,8 +62,8 @@ QByteArray oracleExport(CoinDatabase &db, const QStringList &coinTypes)
     auto rs = db.select("SELECT * FROM Coins ORDER BY CatIndex, Year, _rowid_");
     for (; rs && !rs->eof(); rs->moveNext()) {
         const QString cat = rs->field("CatIndex");
-        out += "<CoinRecord><Category>" + esc(cat) + "</Category><CategoryDesc>" +
-               esc(CategoryName(cat, coinTypes)) + "</CategoryDesc>";
+        out += "<CoinRecord><Category>" + esc(cat) + "</Category><CategoryDesc>" + esc(CategoryName(cat, coinTypes)) +
+               "</CategoryDesc>";
         for (const char *name : {"Year", "Mint", "Quantity", "Grade", "Cost"})
             out += QString("<%1>").arg(name) + esc(rs->field(name)) + QString("</%1>").arg(name);
         out += "<Value>" + esc(rs->field("EstValue")) + "</Value>";
@@ -194,9 +194,16 @@ std::unique_ptr<CoinDatabase> TestXmlExchange::freshDatabase(const QString &name
 
 void TestXmlExchange::exportGolden()
 {
-    addCoin(db(), {{"CatIndex", "2"}, {"Year", "1950"}, {"Mint", "D&<S>"}, {"Quantity", "2"},
-                   {"Grade", "MS \"60\""}, {"Cost", "1234.5"}, {"EstValue", "$5"},
-                   {"PhotoFrontvc", "QUJD"}, {"Comments", "O'Hara <b>"}, {"PhotoFront", "0"}});
+    addCoin(db(), {{"CatIndex", "2"},
+                   {"Year", "1950"},
+                   {"Mint", "D&<S>"},
+                   {"Quantity", "2"},
+                   {"Grade", "MS \"60\""},
+                   {"Cost", "1234.5"},
+                   {"EstValue", "$5"},
+                   {"PhotoFrontvc", "QUJD"},
+                   {"Comments", "O'Hara <b>"},
+                   {"PhotoFront", "0"}});
     addCoin(db(), {{"CatIndex", "1"}, {"Year", "1801"}});
     const QByteArray expected =
         "<CoinXML><Coins>"
@@ -266,12 +273,18 @@ void TestXmlExchange::categoryDesc_data()
     QTest::addColumn<QVariant>("catIndex");
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("desc");
-    QTest::newRow("a category") << QVariant(3) << "3" << "Dimes";
-    QTest::newRow("leading number of a text") << QVariant("2.9 cents") << "2.9 cents" << "Cents";
-    QTest::newRow("empty: element 0") << QVariant("") << "" << "";
-    QTest::newRow("no value: element 0") << QVariant() << "" << "";
-    QTest::newRow("above the list") << QVariant(99) << "99" << "Unknown";
-    QTest::newRow("below 0") << QVariant(-1) << "-1" << "Unknown";
+    QTest::newRow("a category") << QVariant(3) << "3"
+                                << "Dimes";
+    QTest::newRow("leading number of a text") << QVariant("2.9 cents") << "2.9 cents"
+                                              << "Cents";
+    QTest::newRow("empty: element 0") << QVariant("") << ""
+                                      << "";
+    QTest::newRow("no value: element 0") << QVariant() << ""
+                                         << "";
+    QTest::newRow("above the list") << QVariant(99) << "99"
+                                    << "Unknown";
+    QTest::newRow("below 0") << QVariant(-1) << "-1"
+                             << "Unknown";
 }
 
 void TestXmlExchange::categoryDesc()
@@ -292,12 +305,22 @@ void TestXmlExchange::categoryDesc()
 void TestXmlExchange::roundTripGivesTheSameCoins()
 {
     const QString thumb = QString::fromLatin1(XmlExchange::base64Lines(QByteArray(3000, '\x7f')));
-    addCoin(db(), {{"CatIndex", "5"}, {"Year", "1950"}, {"Mint", "D & S <x>"}, {"Quantity", "3"},
-                   {"Grade", "AU\r\n58 \u00bb"}, {"Cost", "2500"}, {"EstValue", "12.5"},
-                   {"PhotoFrontvc", thumb}, {"PhotoBackvc", ""}, {"Comments", "Arrows, \"no\" <drapery> \u00e9"},
-                   {"PhotoFront", "1"}, {"PhotoBack", "0"}, {"pBigFront", "BIG"}, {"rowColor", "255,0,0"}});
-    addCoin(db(), {{"CatIndex", "99"}, {"Year", "-5"}, {"Cost", "$1,000"}, {"PhotoBackvc", thumb},
-                   {"PhotoFront", "0"}});
+    addCoin(db(), {{"CatIndex", "5"},
+                   {"Year", "1950"},
+                   {"Mint", "D & S <x>"},
+                   {"Quantity", "3"},
+                   {"Grade", "AU\r\n58 \u00bb"},
+                   {"Cost", "2500"},
+                   {"EstValue", "12.5"},
+                   {"PhotoFrontvc", thumb},
+                   {"PhotoBackvc", ""},
+                   {"Comments", "Arrows, \"no\" <drapery> \u00e9"},
+                   {"PhotoFront", "1"},
+                   {"PhotoBack", "0"},
+                   {"pBigFront", "BIG"},
+                   {"rowColor", "255,0,0"}});
+    addCoin(db(),
+            {{"CatIndex", "99"}, {"Year", "-5"}, {"Cost", "$1,000"}, {"PhotoBackvc", thumb}, {"PhotoFront", "0"}});
     addCoin(db(), {{"CatIndex", "1"}});
     QByteArray file = exportText(db());
     auto target = freshDatabase("target.rdb2");
@@ -342,8 +365,9 @@ void TestXmlExchange::importByPosition()
                                          "PhotoFrontvc || '|' || PhotoBack || ifnull(PhotoBackvc, 'NULL') || '|' || "
                                          "Comments || '|' || pBigFront || pBigBack FROM Coins"),
              QStringList{"3|1916|D|2|VF|1.5|3.0|1ABC|0NULL|note|FRONTBACK"});
-    QCOMPARE(TestDatabases::column(db(), "SELECT CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList"),
-             QStringList{"2|1909|S|want"});
+    QCOMPARE(
+        TestDatabases::column(db(), "SELECT CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList"),
+        QStringList{"2|1909|S|want"});
     QCOMPARE(TestDatabases::column(db(), "SELECT ifnull(Description, 'NULL') || '|' || ifnull(Searched, 'NULL') "
                                          "|| '|' || ifnull(Found, 'NULL') || '|' || CoinType FROM SearchStats "
                                          "ORDER BY _rowid_"),
@@ -361,12 +385,15 @@ void TestXmlExchange::importDefaults_data()
         << "SELECT CatIndex || PhotoFront || PhotoBack || typeof(Year) || typeof(PhotoFrontvc) FROM Coins"
         << "100nullnull";
     QTest::newRow("coin: a record without fields")
-        << QByteArray("<r><s><c/></s></r>") << "SELECT CatIndex || PhotoFront || PhotoBack FROM Coins" << "100";
+        << QByteArray("<r><s><c/></s></r>") << "SELECT CatIndex || PhotoFront || PhotoBack FROM Coins"
+        << "100";
     QTest::newRow("coin: category outside the list stored as read")
-        << QByteArray("<r><s><c><a>99</a></c></s></r>") << "SELECT CatIndex FROM Coins" << "99";
+        << QByteArray("<r><s><c><a>99</a></c></s></r>") << "SELECT CatIndex FROM Coins"
+        << "99";
     QTest::newRow("coin: a thumbnail whose flag was 0 comes back flagged")
         << QByteArray("<r><s><c><a>1</a><b/><c/><d/><e/><f/><g/><h/><i>QQ==</i></c></s></r>")
-        << "SELECT PhotoFront || PhotoFrontvc || PhotoBack FROM Coins" << "1A0";
+        << "SELECT PhotoFront || PhotoFrontvc || PhotoBack FROM Coins"
+        << "1A0";
     QTest::newRow("coin: a blank value is a value")
         << QByteArray("<r><s><c><a> </a><b/><c> </c></c></s></r>") << "SELECT '[' || CatIndex || Year || ']' FROM Coins"
         << "[  ]";
@@ -375,9 +402,11 @@ void TestXmlExchange::importDefaults_data()
         << "1null";
     QTest::newRow("search: empty coin type is 1")
         << QByteArray("<r><s/><w/><q><e><a>QQ==</a><b>1</b><c>0</c><d></d></e></q></r>")
-        << "SELECT Description || '|' || Searched || '|' || Found || '|' || CoinType FROM SearchStats" << "A|1.0|0|1";
+        << "SELECT Description || '|' || Searched || '|' || Found || '|' || CoinType FROM SearchStats"
+        << "A|1.0|0|1";
     QTest::newRow("empty sections are stored all the same")
-        << QByteArray("<r><s/><w/><q/></r>") << "SELECT count(*) FROM Coins" << "0";
+        << QByteArray("<r><s/><w/><q/></r>") << "SELECT count(*) FROM Coins"
+        << "0";
 }
 
 void TestXmlExchange::importDefaults()
@@ -498,8 +527,7 @@ void TestXmlExchange::importLargeValuesAcrossChunks()
     QByteArray big;
     for (int i = 0; i < 40000; ++i)
         big += "x&amp;y&" + QByteArray::number(i % 10) + "&#187;";
-    const QByteArray file = "<r><s><c><a>1</a><b/><c/><d/><e/><f/><g/><h/><i/><j/><k/><l>" + big +
-                            "</l></c></s></r>";
+    const QByteArray file = "<r><s><c><a>1</a><b/><c/><d/><e/><f/><g/><h/><i/><j/><k/><l>" + big + "</l></c></s></r>";
     QCOMPARE(importText(db(), file).status, ImportResult::Complete);
     QString expected;
     for (int i = 0; i < 40000; ++i)
@@ -509,8 +537,10 @@ void TestXmlExchange::importLargeValuesAcrossChunks()
 
 void TestXmlExchange::ampersandRepairChunkedMatchesWhole()
 {
-    const QList<QByteArray> pieces{"&", "amp;", "&amp", ";", "&lt;", "&l", "t", "&#", "187", ";", "&#x", "E9;",
-                                   "&#x;", "&#;", "&quot", "&apos;", "&nbsp;", "a", "<b>", "&&", "#12345678901234567890123456789012;"};
+    const QList<QByteArray> pieces{
+        "&",     "amp;",   "&amp",   ";",   "&lt;", "&l",   "t",
+        "&#",    "187",    ";",      "&#x", "E9;",  "&#x;", "&#;",
+        "&quot", "&apos;", "&nbsp;", "a",   "<b>",  "&&",   "#12345678901234567890123456789012;"};
     QRandomGenerator random(11);
     for (int round = 0; round < 200; ++round) {
         QByteArray text;
