@@ -23,6 +23,7 @@ public:
     bool printDialog(QPrinter *) override { return false; }
     bool openUrl(const QUrl &) override { return false; }
     void setClipboardText(const QString &) override {}
+    void setClipboardImage(const QImage &) override {}
 };
 
 SilentPrompts silent;

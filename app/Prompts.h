@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <optional>
 
+class QImage;
 class QPrinter;
 
 struct ConfirmRequest {
@@ -34,6 +35,7 @@ public:
     // A web address or a local file, opened with the default application.
     virtual bool openUrl(const QUrl &url) = 0;
     virtual void setClipboardText(const QString &text) = 0;
+    virtual void setClipboardImage(const QImage &picture) = 0;
 
     static Prompts &instance();
     // Takes no ownership; nullptr restores the silent fallback.

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -100,3 +101,5 @@ bool QtPrompts::printDialog(QPrinter *printer)
 bool QtPrompts::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
 void QtPrompts::setClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+
+void QtPrompts::setClipboardImage(const QImage &picture) { QGuiApplication::clipboard()->setImage(picture); }

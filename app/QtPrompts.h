@@ -13,4 +13,5 @@ public:
     bool printDialog(QPrinter *printer) override;
     bool openUrl(const QUrl &url) override;
     void setClipboardText(const QString &text) override;
+    void setClipboardImage(const QImage &picture) override;
 };

@@ -634,6 +634,8 @@ QString Window1::SearchTypeIndex2Name(qint64 index) { return ::SearchTypeIndex2N
 void Window1::beginViewSwitch(const QString &viewItem, const QString &title, bool picturesBox,
                               bool searchButtons, const QImage &addIcon)
 {
+    if (viewItem != QLatin1String("mnuViewSearch"))
+        closeSearchChart();
     DidHide = false;
     ListBox1->ClearSortHeading();
     checkViewItem(viewItem);
@@ -808,6 +810,7 @@ void Window1::AddMenuHandlers()
                         [this] { return _mnuDefaultColumnWIdths_Action(); });
     addPrintingHandlers();
     addExchangeHandlers();
+    addChartHandlers();
 
     MenuBar1 *bar = MenuBar1::instance();
     for (QAction *action : bar->allItems()) {

@@ -143,6 +143,14 @@ public:
     void ImportCoinDBXML(QIODevice &file);
     // The list as shown: its rows, its view and its columns' widths.
     ListSnapshot listSnapshot() const;
+    // Charts (charts/Window1_Charts.cpp): the Search Chart command and the
+    // Chart button show the chart window; leaving the search statistics
+    // closes it.
+    void addChartHandlers();
+    bool _mnuSearchChart_Action();
+    void BevelButton1_Action();
+    void showSearchChart();
+    void closeSearchChart();
 
     // The folder holding the help pages ("help" beside the program).
     static QString helpFile();

@@ -145,3 +145,5 @@ bool ScriptedPrompts::openUrl(const QUrl &url)
 }
 
 void ScriptedPrompts::setClipboardText(const QString &text) { clipboard << text; }
+
+void ScriptedPrompts::setClipboardImage(const QImage &picture) { clipboardImages << picture; }

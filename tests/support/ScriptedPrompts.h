@@ -4,6 +4,7 @@
 // test did not expect.
 #include "app/Prompts.h"
 
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -41,6 +42,7 @@ public:
     QList<Call> calls;
     QList<QUrl> openedUrls;
     QStringList clipboard;
+    QList<QImage> clipboardImages;
     QStringList unexpected;   // dialogs nobody asked for, or answered wrongly
 
     // True when every scripted answer was used and nothing unexpected came.
@@ -57,6 +59,7 @@ public:
     bool printDialog(QPrinter *printer) override;
     bool openUrl(const QUrl &url) override;
     void setClipboardText(const QString &text) override;
+    void setClipboardImage(const QImage &picture) override;
 
 private:
     struct Answer {

@@ -1,0 +1,23 @@
+#include "charts/SearchChart.h"
+
+#include "app/Module1.h"
+
+namespace SearchChart {
+
+QColor barColor() { return QColor(180, 33, 25); }
+
+std::unique_ptr<chartingPicture> draw(const QSize &size, const QList<Row> &rows)
+{
+    auto chart = std::make_unique<chartingPicture>(size.width(), size.height(), 32);
+    const QColor colour = barColor();
+    for (const Row &row : rows)
+        chart->addColoredValue(Module1::Val(row.percent) * 100, QString(), colour, row.description);
+    chart->chartType = chartingPicture::Bar;
+    chart->yFormat = QStringLiteral("#.##%");
+    chart->showValues = false;
+    chart->title = QStringLiteral("Search Results");
+    chart->drawChart();
+    return chart;
+}
+
+} // namespace SearchChart
