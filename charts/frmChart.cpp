@@ -61,6 +61,8 @@ frmChart::frmChart(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Open or not, it never keeps the program running without its main window.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
     setWindowTitle(QStringLiteral("Chart"));
     setMinimumSize(DesignWidth, DesignHeight);
