@@ -16,6 +16,7 @@
 #include "app/iniClass.h"
 #include "exchange/ListExport.h"
 #include "exchange/XmlExchange.h"
+#include "charts/SearchChart.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/Thumbnails.h"
@@ -375,6 +376,19 @@ int main(int argc, char **argv)
           << "scrolled " << bar->maximum() / page + 1 << " pages; thumbnails cached " << thumbs->myPicts.size()
           << "; " << slowSteps << " of " << steps << " steps over 16 ms" << Qt::endl;
 
+    // The search chart drawn as its window draws it at every paint: every
+    // row read, a new picture at the window's first size, every bar and tag.
+    auto chartOf = [](int rows) {
+        QList<SearchChart::Row> list;
+        list.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            list << SearchChart::Row{QString::number((i * 37) % 1000 / 10.0) + QLatin1Char('%'),
+                                     QStringLiteral("Search number %1 of the bench").arg(i)};
+        return bestOf(3, [&list] { SearchChart::draw(QSize(586, 300), list); });
+    };
+    const double chart100 = chartOf(100);
+    const double chart100k = chartOf(100000);
+
     report("fill_collection", fill, "s", 3);
     report("sqlite3_scan", scan, "s", 3);
     report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
@@ -385,6 +399,8 @@ int main(int argc, char **argv)
     report("max_gui_step", maxStep * 1000, "ms", 1);
     report("print_collection_pdf", printPdf, "s", 3);
     report("print_collection_pdf_pages", printedPages, "pages", 0);
+    report("search_chart_100", chart100 * 1000, "ms", 1);
+    report("search_chart_100000", chart100k * 1000, "ms", 1);
     report("peak_rss", peakRssMB(), "MB", 1);
 
     // The exports of the whole list as shown, each from a fresh snapshot to

@@ -10,6 +10,13 @@ std::unique_ptr<chartingPicture> draw(const QSize &size, const QList<Row> &rows)
 {
     auto chart = std::make_unique<chartingPicture>(size.width(), size.height(), 32);
     const QColor colour = barColor();
+    const qsizetype n = rows.size();
+    chart->values.reserve(n);
+    chart->captions.reserve(n);
+    chart->yTag.reserve(n);
+    chart->valueR.reserve(n);
+    chart->valueG.reserve(n);
+    chart->valueB.reserve(n);
     for (const Row &row : rows)
         chart->addColoredValue(Module1::Val(row.percent) * 100, QString(), colour, row.description);
     chart->chartType = chartingPicture::Bar;

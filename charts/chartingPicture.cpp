@@ -168,10 +168,12 @@ int chartingPicture::textHeight(const QString &text, int wrapWidth) const
 
 QString chartingPicture::createEllipse(const QString &text, qint64 maxWidth) const
 {
-    if (forceNoEllipse || textWidth(text) < maxWidth)
+    if (forceNoEllipse)
         return text;
     if (maxWidth <= 0)
-        return QString(); // nothing is narrower than no room
+        return QString(); // nothing, not even the empty text, is narrower than no room
+    if (textWidth(text) < maxWidth)
+        return text;
     // The longest beginning narrower than the room: widths grow with the
     // length, so the cut is found by halving (the empty beginning, 0 wide,
     // always fits).
@@ -317,6 +319,7 @@ QList<QRect> chartingPicture::barRects() const
     QList<QRect> rects;
     if (values.isEmpty())
         return rects;
+    rects.reserve(values.size());
     const double w = barRoom();
     const double first = double(Trunc(double(xOffset) + w + 10));
     const int baseLine = int(bottomOfChart);
@@ -371,6 +374,7 @@ QList<chartingPicture::Tag> chartingPicture::xAxisTags() const
     QList<Tag> tags;
     if (values.isEmpty() || !hasPlotArea())
         return tags;
+    tags.reserve(values.size());
     const double w = barRoom();
     const double f = double(Trunc(double(xOffset) + w));
     const int y = chartPicture.height() - 2;
@@ -379,7 +383,7 @@ QList<chartingPicture::Tag> chartingPicture::xAxisTags() const
         Tag tag;
         tag.label = createEllipse(yTag.value(k), room);
         const double t = double(Trunc(double(2 * k - 1) * w + f));
-        const int labelWidth = textWidth(tag.label);
+        const int labelWidth = tag.label.isEmpty() ? 0 : textWidth(tag.label);
         const int x = chartType == Line ? TruncInt(t - labelWidth / 3.0)
                                         : TruncInt(t + w / 2 - labelWidth / 2.5 + 10);
         tag.baseline = QPoint(x, y);
@@ -459,6 +463,7 @@ QList<QPointF> chartingPicture::linePoints() const
     QList<QPointF> points;
     if (values.isEmpty())
         return points;
+    points.reserve(values.size());
     const double step = chartWidth / double(values.size());
     const double bottom = double(chartHeight) - double(chartYMargin) / 2 - double(chartLabelHeight);
     for (qsizetype i = 0; i < values.size(); ++i)
