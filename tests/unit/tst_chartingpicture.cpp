@@ -100,6 +100,9 @@ private slots:
     void lineOfZeros();
 
     void copyChartPutsThePictureOnTheClipboard();
+
+    void searchChartValues_data();
+    void searchChartValues();
 };
 
 // ------------------------------------------------------------ number masks
@@ -351,7 +354,7 @@ void TestChartingPicture::pixelsOfTheWorkedExample()
 void TestChartingPicture::equalValuesGiveFullBars_data()
 {
     QTest::addColumn<double>("percent");
-    for (const double p : {7.0, 33.333, 0.1, 12.5, 99.999, 66.667, 14.286, 100.0})
+    for (const double p : {7.0, 33.333, 0.1, 12.5, 99.999, 66.667, 14.286, 100.0, 0.11, 0.055, 0.228, 0.13})
         QTest::newRow(qPrintable(QString::number(p) + QLatin1Char('%'))) << p;
 }
 
@@ -768,6 +771,35 @@ void TestChartingPicture::copyChartPutsThePictureOnTheClipboard()
     none.copyChart();
     QCOMPARE(prompts.clipboardImages.size(), 1);
     QVERIFY(prompts.allAnswered());
+}
+
+// ------------------------------------------------------------ search chart
+
+void TestChartingPicture::searchChartValues_data()
+{
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<double>("value");
+    QTest::newRow("a share") << "12.5%" << 1250.0;
+    QTest::newRow("nothing found") << "0%" << 0.0;
+    QTest::newRow("below one percent") << ".1%" << 10.0;
+    QTest::newRow("three decimals") << "33.333%" << 3333.3;
+    QTest::newRow("no number") << "many" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("negative") << "-5%" << -500.0;
+}
+
+void TestChartingPicture::searchChartValues()
+{
+    QFETCH(QString, percent);
+    QFETCH(double, value);
+    const auto chart = SearchChart::draw(QSize(586, 300), {{percent, QStringLiteral("O'Hara's <b>roll</b>")}});
+    QCOMPARE(chart->values.size(), 1);
+    QCOMPARE(chart->values.first(), value);
+    QCOMPARE(chart->yTag.first(), QStringLiteral("O'Hara's <b>roll</b>"));
+    QCOMPARE(chart->captions.first(), QString());
+    QCOMPARE(chart->xAxisTags().first().color, Bar);
+    QCOMPARE(chart->title, QStringLiteral("Search Results"));
+    QCOMPARE(chart->drawCount(), 1);
 }
 
 QTEST_MAIN(TestChartingPicture)
