@@ -3,10 +3,10 @@
 #include "app/Prompts.h"
 #include "charts/chartingPicture.h"
 
-#include <QPainter>
-#include <QPrinter>
 #include <algorithm>
 #include <memory>
+#include <QPainter>
+#include <QPrinter>
 
 namespace ChartPrinting {
 

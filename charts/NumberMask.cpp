@@ -7,11 +7,11 @@ namespace NumberMask {
 namespace {
 
 struct Mask {
-    QString prefix;       // what stands before the first digit
-    QString suffix;       // what stands after the last digit (and what stood between)
-    int minInt = 0;       // integer digits always written ("0" placeholders and those after them)
-    int minFrac = 0;      // decimals always written
-    int maxFrac = 0;      // decimals at most
+    QString prefix;  // what stands before the first digit
+    QString suffix;  // what stands after the last digit (and what stood between)
+    int minInt = 0;  // integer digits always written ("0" placeholders and those after them)
+    int minFrac = 0; // decimals always written
+    int maxFrac = 0; // decimals at most
     bool grouping = false;
     bool percent = false;
 };

@@ -4,7 +4,10 @@
 
 namespace SearchChart {
 
-QColor barColor() { return QColor(180, 33, 25); }
+QColor barColor()
+{
+    return QColor(180, 33, 25);
+}
 
 std::unique_ptr<chartingPicture> draw(const QSize &size, const QList<Row> &rows)
 {

@@ -3,17 +3,17 @@
 // high as the row's share of finds, tagged with the search's description.
 #include "charts/chartingPicture.h"
 
+#include <memory>
 #include <QList>
 #include <QSize>
 #include <QString>
-#include <memory>
 
 namespace SearchChart {
 
 // What the chart reads of one row of the list, as shown.
 struct Row {
-    QString percent;      // the share of finds ("12.5%")
-    QString description;  // the x-axis tag
+    QString percent;     // the share of finds ("12.5%")
+    QString description; // the x-axis tag
 };
 
 // The colour of every bar.

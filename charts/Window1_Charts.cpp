@@ -30,6 +30,12 @@ bool Window1::_mnuSearchChart_Action()
     return false;
 }
 
-void Window1::BevelButton1_Action() { showSearchChart(); }
+void Window1::BevelButton1_Action()
+{
+    showSearchChart();
+}
 
-void Window1::closeSearchChart() { frmChart::closeShared(); }
+void Window1::closeSearchChart()
+{
+    frmChart::closeShared();
+}

@@ -3,13 +3,13 @@
 #include "app/Prompts.h"
 #include "charts/NumberMask.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QtMath>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -39,7 +39,10 @@ qint64 Trunc(double x)
     return qint64(std::trunc(x));
 }
 
-int TruncInt(double x) { return int(Trunc(x)); }
+int TruncInt(double x)
+{
+    return int(Trunc(x));
+}
 
 QImage newPicture(qint64 width, qint64 height)
 {
@@ -103,17 +106,14 @@ QList<qsizetype> characterEnds(const QString &text)
 } // namespace
 
 chartingPicture::chartingPicture(int width, int height, int)
-    : m_own(newPicture(width, height)),
-      m_ownFont(textFont(12, false)),
-      m_plotFont(textFont(12, false)),
+    : m_own(newPicture(width, height)), m_ownFont(textFont(12, false)), m_plotFont(textFont(12, false)),
       m_random(QRandomGenerator::securelySeeded())
 {
 }
 
 // ------------------------------------------------------------------ values
 
-void chartingPicture::addColoredValue(double value, const QString &caption, const QColor &color,
-                                      const QString &tag)
+void chartingPicture::addColoredValue(double value, const QString &caption, const QColor &color, const QString &tag)
 {
     values << value;
     captions << caption;
@@ -178,8 +178,8 @@ QString chartingPicture::createEllipse(const QString &text, qint64 maxWidth) con
     // length, so the cut is found by halving (the empty beginning, 0 wide,
     // always fits).
     const QList<qsizetype> ends = characterEnds(text);
-    qsizetype fits = 0;                 // characters known to fit
-    qsizetype tooMany = ends.size();    // characters known not to fit (the whole text)
+    qsizetype fits = 0;              // characters known to fit
+    qsizetype tooMany = ends.size(); // characters known not to fit (the whole text)
     while (tooMany - fits > 1) {
         const qsizetype middle = (fits + tooMany) / 2;
         if (textWidth(text.left(ends.at(middle - 1))) < maxWidth)
@@ -312,7 +312,10 @@ void chartingPicture::drawChartLines()
     chartWidth -= double(xOffset);
 }
 
-double chartingPicture::barRoom() const { return chartWidth / (2.0 * double(values.size())); }
+double chartingPicture::barRoom() const
+{
+    return chartWidth / (2.0 * double(values.size()));
+}
 
 QList<QRect> chartingPicture::barRects() const
 {
@@ -341,8 +344,8 @@ void chartingPicture::barChart()
     plain(p);
     const QList<QRect> bars = barRects();
     for (qsizetype k = 0; k < bars.size(); ++k) {
-        const QColor colour = useRandomColors ? randomColor()
-                                              : QColor(int(valueR.at(k)), int(valueG.at(k)), int(valueB.at(k)));
+        const QColor colour =
+            useRandomColors ? randomColor() : QColor(int(valueR.at(k)), int(valueG.at(k)), int(valueB.at(k)));
         const QRect &bar = bars.at(k);
         const int bh = TruncInt(values.at(k) * yscale);
         const int top = int(bottomOfChart) - bh;
@@ -384,8 +387,7 @@ QList<chartingPicture::Tag> chartingPicture::xAxisTags() const
         tag.label = createEllipse(yTag.value(k), room);
         const double t = double(Trunc(double(2 * k - 1) * w + f));
         const int labelWidth = tag.label.isEmpty() ? 0 : textWidth(tag.label);
-        const int x = chartType == Line ? TruncInt(t - labelWidth / 3.0)
-                                        : TruncInt(t + w / 2 - labelWidth / 2.5 + 10);
+        const int x = chartType == Line ? TruncInt(t - labelWidth / 3.0) : TruncInt(t + w / 2 - labelWidth / 2.5 + 10);
         tag.baseline = QPoint(x, y);
         tag.color = QColor(int(valueR.at(k)), int(valueG.at(k)), int(valueB.at(k)));
         tags << tag;

@@ -8,6 +8,7 @@
 // the label mask, the title and the options, call drawChart() and draw
 // image() where it belongs. Drawing is done at 72 dots per inch (a point is
 // a pixel) without antialiasing, so every pixel is predictable.
+#include <optional>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -17,7 +18,6 @@
 #include <QRect>
 #include <QStringList>
 #include <QVariantMap>
-#include <optional>
 
 class chartingPicture {
 public:
@@ -63,9 +63,9 @@ public:
 
     // Where things go, from the properties as drawChart leaves them.
     struct GridLine {
-        int y = 0;          // in the plot area
-        double value = 0;   // the grid value (undivided)
-        QString label;      // what is written: the value / 10000 through yFormat
+        int y = 0;        // in the plot area
+        double value = 0; // the grid value (undivided)
+        QString label;    // what is written: the value / 10000 through yFormat
         int labelX = 0;
     };
     QList<GridLine> gridLines() const;
@@ -73,8 +73,8 @@ public:
     // below the base line); empty without values.
     QList<QRect> barRects() const;
     struct Tag {
-        QString label;      // shortened to its room
-        QPoint baseline;    // left end of the baseline, in the plot area
+        QString label;   // shortened to its room
+        QPoint baseline; // left end of the baseline, in the plot area
         QColor color;
     };
     QList<Tag> xAxisTags() const;
@@ -99,48 +99,49 @@ public:
     int drawCount() const { return m_drawCount; }
 
     // Properties.
-    QStringList captions;         // one per value; read by nothing
-    QColor chartColor = Qt::black;// read by nothing
-    qint64 chartLineWidth = 0;    // pen of the grid and the line chart (0: one pixel)
-    qint64 chartType = 0;         // ChartType; anything else: no chart, grid only
-    double interval = 0;          // pixels between two grid lines
-    double max = 0;               // largest value seen (never reset)
-    double min = 0;               // smallest value seen (never reset)
+    QStringList captions;                 // one per value; read by nothing
+    QColor chartColor = Qt::black;        // read by nothing
+    qint64 chartLineWidth = 0;            // pen of the grid and the line chart (0: one pixel)
+    qint64 chartType = 0;                 // ChartType; anything else: no chart, grid only
+    double interval = 0;                  // pixels between two grid lines
+    double max = 0;                       // largest value seen (never reset)
+    double min = 0;                       // smallest value seen (never reset)
     std::optional<QPageLayout> pageSetup; // page settings for printing
     QList<qint64> valueB;
     QList<qint64> valueG;
     QList<qint64> valueR;
-    double yscale = 0;            // pixels per unit of value
+    double yscale = 0; // pixels per unit of value
     QList<double> values;
-    qint64 yOffset = 0;           // margin below the title band
-    qint64 xOffset = 0;           // width of the label column left of the grid
-    QString yFormat;              // mask of the grid and value labels
-    qint64 headerHeight = 0;      // height of the title band
-    QImage chartPicture;          // the plot area
-    double chartWidth = 0;        // width across which bars and points spread
-    qint64 chartHeight = 0;       // height of the plot area
-    bool showValues = false;      // write each value on its bar or point
-    bool useRandomColors = false; // bars in random colours
-    qint64 topOfChart = 0;        // y of the top grid line in the plot area
-    qint64 bottomOfChart = 0;     // y of the bottom grid line, the bars' base
-    qint64 chartYMargin = 0;      // vertical margin of the grid, half above it
-    QStringList yTag;             // x-axis tag of each value ("" for addValue)
-    qint64 chartLabelHeight = 0;  // room below the grid for the tags
-    bool forceNoEllipse = false;  // never shorten a tag
-    qint64 numberOfLines = 0;     // grid intervals, 1 to 4
-    QList<QVariantMap> tempData;  // read by nothing
-    QColor titleColor = Qt::black;// grid lines and grid labels
+    qint64 yOffset = 0;            // margin below the title band
+    qint64 xOffset = 0;            // width of the label column left of the grid
+    QString yFormat;               // mask of the grid and value labels
+    qint64 headerHeight = 0;       // height of the title band
+    QImage chartPicture;           // the plot area
+    double chartWidth = 0;         // width across which bars and points spread
+    qint64 chartHeight = 0;        // height of the plot area
+    bool showValues = false;       // write each value on its bar or point
+    bool useRandomColors = false;  // bars in random colours
+    qint64 topOfChart = 0;         // y of the top grid line in the plot area
+    qint64 bottomOfChart = 0;      // y of the bottom grid line, the bars' base
+    qint64 chartYMargin = 0;       // vertical margin of the grid, half above it
+    QStringList yTag;              // x-axis tag of each value ("" for addValue)
+    qint64 chartLabelHeight = 0;   // room below the grid for the tags
+    bool forceNoEllipse = false;   // never shorten a tag
+    qint64 numberOfLines = 0;      // grid intervals, 1 to 4
+    QList<QVariantMap> tempData;   // read by nothing
+    QColor titleColor = Qt::black; // grid lines and grid labels
     QString title;
 
 private:
-    // Half-width of the bar room: chartWidth / (2 n).
+    // chartWidth / (2 n): each value has twice this across, its bar one
+    // half and the gap to the next bar the other.
     double barRoom() const;
     // Whether the plot area exists (the picture is at least 11 x 35).
     bool hasPlotArea() const { return !chartPicture.isNull(); }
 
     QImage m_own;
-    QFont m_ownFont;      // the own surface's text settings (drawHeader leaves 11, bold)
-    QFont m_plotFont;     // the plot area's text settings
+    QFont m_ownFont;  // the own surface's text settings (drawHeader leaves 11, bold)
+    QFont m_plotFont; // the plot area's text settings
     QRandomGenerator m_random;
     int m_drawCount = 0;
 };

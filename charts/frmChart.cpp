@@ -19,10 +19,7 @@ const int DesignHeight = 350;
 // then shows it.
 class ChartCanvas : public QWidget {
 public:
-    ChartCanvas(frmChart *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
-    {
-        setFocusPolicy(Qt::NoFocus);
-    }
+    ChartCanvas(frmChart *owner, QWidget *parent) : QWidget(parent), m_owner(owner) { setFocusPolicy(Qt::NoFocus); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -45,7 +42,10 @@ frmChart *frmChart::instance()
     return g_chart.data();
 }
 
-bool frmChart::exists() { return !g_chart.isNull(); }
+bool frmChart::exists()
+{
+    return !g_chart.isNull();
+}
 
 void frmChart::closeShared()
 {
@@ -129,4 +129,7 @@ void frmChart::Canvas1_Paint(QPainter &g)
         g.drawImage(QPoint(0, 0), barchart->image());
 }
 
-void frmChart::PushButton1_Action() { close(); }
+void frmChart::PushButton1_Action()
+{
+    close();
+}

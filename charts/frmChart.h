@@ -4,8 +4,8 @@
 // or resized. It only reads the main list.
 #include "charts/chartingPicture.h"
 
-#include <QDialog>
 #include <memory>
+#include <QDialog>
 
 class QPushButton;
 

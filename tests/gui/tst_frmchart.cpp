@@ -1,17 +1,17 @@
 // The search chart window: opened from the View menu and the Chart button
 // beside the search statistics, drawn from the main list as it stands,
 // resized with its window, closed with the search view; and printing a chart.
-#include "ScriptedPrompts.h"
-#include "ShellTestHelpers.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "charts/ChartPrinting.h"
-#include "charts/SearchChart.h"
 #include "charts/frmChart.h"
+#include "charts/SearchChart.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +83,8 @@ void TestFrmChart::init()
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     TestDatabases::addCoin(db, 5, QStringLiteral("1950"));
-    const QList<QStringList> searches{{"Bank roll", "3", "1"}, {"Jar of pennies", "8", "0"}, {"O'Hara's box", "4", "2"}};
+    const QList<QStringList> searches{
+        {"Bank roll", "3", "1"}, {"Jar of pennies", "8", "0"}, {"O'Hara's box", "4", "2"}};
     for (const QStringList &s : searches)
         QVERIFY(db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
                                                                 {QStringLiteral("Description"), s.at(0)},

@@ -1,15 +1,15 @@
 // The chart renderer: number masks, the scale and grid, bars and their
 // tags, shortened tags, pie and line charts, the zero cases, the pixels of a
 // rendered chart and copying it.
-#include "ScriptedPrompts.h"
+#include "charts/chartingPicture.h"
 #include "charts/NumberMask.h"
 #include "charts/SearchChart.h"
-#include "charts/chartingPicture.h"
 #include "mainwindow/ListFormats.h"
+#include "ScriptedPrompts.h"
 
+#include <memory>
 #include <QImage>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -18,11 +18,20 @@ const QColor Band(100, 100, 100);
 const QColor Red(200, 0, 0);
 const QColor Blue(0, 0, 200);
 
-QString rgb(const QColor &c) { return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue()); }
-QString rgbAt(const QImage &img, int x, int y) { return rgb(QColor(img.pixel(x, y))); }
+QString rgb(const QColor &c)
+{
+    return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+QString rgbAt(const QImage &img, int x, int y)
+{
+    return rgb(QColor(img.pixel(x, y)));
+}
 
 // The plot area lies at (5, 29) of the picture.
-QString plotAt(const chartingPicture &chart, int x, int y) { return rgbAt(chart.image(), x + 5, y + 29); }
+QString plotAt(const chartingPicture &chart, int x, int y)
+{
+    return rgbAt(chart.image(), x + 5, y + 29);
+}
 
 // How many pixels of the colour a rectangle of the picture holds.
 int countColour(const QImage &img, const QRect &area, const QColor &colour)
@@ -124,15 +133,24 @@ void TestChartingPicture::numberMask_data()
     QTest::newRow("negative") << -0.3 << grid << "-30%";
     QTest::newRow("negative that rounds to zero") << -0.00001 << grid << "0%";
     QTest::newRow("huge") << 1e13 << grid << "1000000000000000%";
-    QTest::newRow("money") << 1234.5 << "###,##0.00" << "1,234.50";
-    QTest::newRow("money below one") << 0.5 << "###,##0.00" << "0.50";
-    QTest::newRow("grouped millions") << 1234567.0 << "#,###" << "1,234,567";
-    QTest::newRow("required decimal") << 12.0 << "###.0##%" << "1200.0%";
-    QTest::newRow("required digits") << 7.0 << "000" << "007";
-    QTest::newRow("no integer digit") << 0.5 << ".##" << ".5";
-    QTest::newRow("literal sign") << 5.0 << "\\$#" << "$5";
-    QTest::newRow("text after") << 5.0 << "# coins" << "5 coins";
-    QTest::newRow("empty mask") << 7.0 << "" << "7";
+    QTest::newRow("money") << 1234.5 << "###,##0.00"
+                           << "1,234.50";
+    QTest::newRow("money below one") << 0.5 << "###,##0.00"
+                                     << "0.50";
+    QTest::newRow("grouped millions") << 1234567.0 << "#,###"
+                                      << "1,234,567";
+    QTest::newRow("required decimal") << 12.0 << "###.0##%"
+                                      << "1200.0%";
+    QTest::newRow("required digits") << 7.0 << "000"
+                                     << "007";
+    QTest::newRow("no integer digit") << 0.5 << ".##"
+                                      << ".5";
+    QTest::newRow("literal sign") << 5.0 << "\\$#"
+                                  << "$5";
+    QTest::newRow("text after") << 5.0 << "# coins"
+                                << "5 coins";
+    QTest::newRow("empty mask") << 7.0 << ""
+                                << "7";
 }
 
 void TestChartingPicture::numberMask()
@@ -146,8 +164,8 @@ void TestChartingPicture::numberMask()
 void TestChartingPicture::percentMaskAgreesWithTheListsShare()
 {
     // The list writes shares with its own fast code; the mask must agree.
-    const QList<QPair<int, int>> pairs{{1, 3}, {1, 2}, {1, 1}, {1, 1000}, {5, 7}, {2, 3},
-                                       {7, 9}, {123, 456}, {999, 1000}, {3, 8}, {250, 3}};
+    const QList<QPair<int, int>> pairs{{1, 3}, {1, 2},     {1, 1},      {1, 1000}, {5, 7},  {2, 3},
+                                       {7, 9}, {123, 456}, {999, 1000}, {3, 8},    {250, 3}};
     for (const auto &p : pairs) {
         const QString found = QString::number(p.first), searched = QString::number(p.second);
         QCOMPARE(NumberMask::format(double(p.first) / p.second, QStringLiteral("###.0##%")),
@@ -171,20 +189,16 @@ void TestChartingPicture::scale_data()
                                     << QList<double>{3000, 2250, 1500, 750, 0};
     QTest::newRow("no values") << QList<double>{} << 0.0 << 0.0 << 1 << 0.0 << QList<double>{0, 0};
     QTest::newRow("every value 0") << QList<double>{0, 0, 0} << 0.0 << 0.0 << 1 << 0.0 << QList<double>{0, 0};
-    QTest::newRow("one value 2.5") << QList<double>{2.5} << 2.5 << 0.0 << 2 << 96.0
-                                   << QList<double>{2.5, 1.25, 0};
-    QTest::newRow("below 1") << QList<double>{0.4, 0.7} << 0.7 << 0.0 << 1 << 240 / 0.7
-                             << QList<double>{0.7, 0};
-    QTest::newRow("range exactly 4") << QList<double>{4} << 4.0 << 0.0 << 4 << 60.0
-                                     << QList<double>{4, 3, 2, 1, 0};
+    QTest::newRow("one value 2.5") << QList<double>{2.5} << 2.5 << 0.0 << 2 << 96.0 << QList<double>{2.5, 1.25, 0};
+    QTest::newRow("below 1") << QList<double>{0.4, 0.7} << 0.7 << 0.0 << 1 << 240 / 0.7 << QList<double>{0.7, 0};
+    QTest::newRow("range exactly 4") << QList<double>{4} << 4.0 << 0.0 << 4 << 60.0 << QList<double>{4, 3, 2, 1, 0};
     QTest::newRow("range 3.99") << QList<double>{3.99} << 3.99 << 0.0 << 3 << 240 / 3.99
                                 << QList<double>{3.99, 2.66, 1.33, 0};
     QTest::newRow("equal values") << QList<double>{7, 7} << 7.0 << 0.0 << 4 << 240 / 7.0
                                   << QList<double>{7, 5.25, 3.5, 1.75, 0};
-    QTest::newRow("negative widens the range") << QList<double>{-2, 6} << 6.0 << -2.0 << 4 << 30.0
-                                               << QList<double>{6, 4.5, 3, 1.5, 0};
-    QTest::newRow("only negative") << QList<double>{-5} << 0.0 << -5.0 << 4 << 48.0
-                                   << QList<double>{0, 0, 0, 0, 0};
+    QTest::newRow("negative widens the range")
+        << QList<double>{-2, 6} << 6.0 << -2.0 << 4 << 30.0 << QList<double>{6, 4.5, 3, 1.5, 0};
+    QTest::newRow("only negative") << QList<double>{-5} << 0.0 << -5.0 << 4 << 48.0 << QList<double>{0, 0, 0, 0, 0};
     QTest::newRow("huge") << QList<double>{1e12} << 1e12 << 0.0 << 4 << 240 / 1e12
                           << QList<double>{1e12, 7.5e11, 5e11, 2.5e11, 0};
 }
@@ -261,10 +275,9 @@ void TestChartingPicture::barRects_data()
     QTest::addColumn<QList<QRect>>("rects");
 
     // Base line at 250.
-    QTest::newRow("four values, worked example")
-        << QList<double>{1, 2, 3, 4} << 500.0 << 40 << 10.0
-        << QList<QRect>{QRect(49, 240, 62, 10), QRect(174, 230, 62, 20), QRect(299, 220, 62, 30),
-                        QRect(424, 210, 62, 40)};
+    QTest::newRow("four values, worked example") << QList<double>{1, 2, 3, 4} << 500.0 << 40 << 10.0
+                                                 << QList<QRect>{QRect(49, 240, 62, 10), QRect(174, 230, 62, 20),
+                                                                 QRect(299, 220, 62, 30), QRect(424, 210, 62, 40)};
     QTest::newRow("one value is half the width")
         << QList<double>{3} << 500.0 << 40 << 80.0 << QList<QRect>{QRect(50, 10, 250, 240)};
     QTest::newRow("zero has no height") << QList<double>{0, 5} << 400.0 << 30 << 48.0
@@ -273,9 +286,8 @@ void TestChartingPicture::barRects_data()
         << QList<double>{-2} << 100.0 << 0 << 10.0 << QList<QRect>{QRect(10, 250, 50, 20)};
     QTest::newRow("no values") << QList<double>{} << 500.0 << 40 << 1.0 << QList<QRect>{};
     QTest::newRow("narrow bars") << QList<double>{1, 1, 1, 1, 1} << 40.0 << 10 << 240.0
-                                 << QList<QRect>{QRect(20, 10, 4, 240), QRect(28, 10, 4, 240),
-                                                 QRect(36, 10, 4, 240), QRect(44, 10, 4, 240),
-                                                 QRect(52, 10, 4, 240)};
+                                 << QList<QRect>{QRect(20, 10, 4, 240), QRect(28, 10, 4, 240), QRect(36, 10, 4, 240),
+                                                 QRect(44, 10, 4, 240), QRect(52, 10, 4, 240)};
 }
 
 void TestChartingPicture::barRects()
@@ -505,10 +517,13 @@ void TestChartingPicture::ellipseAgreesWithTheCharacterByCharacterCut()
 {
     chartingPicture chart(100, 100);
     chart.drawChart(); // measures with the band's text settings
-    const QStringList texts{QStringLiteral("Penny roll from the bank"), QStringLiteral("AVAVAVAVAWAWA"),
-                            QStringLiteral("iiiiiiiiiiiiiiii"), QStringLiteral("W"),
+    const QStringList texts{QStringLiteral("Penny roll from the bank"),
+                            QStringLiteral("AVAVAVAVAWAWA"),
+                            QStringLiteral("iiiiiiiiiiiiiiii"),
+                            QStringLiteral("W"),
                             QStringLiteral("Caf\u00e9 d\u00e9j\u00e0 vu"),
-                            QStringLiteral("\u20ac\U0001D11E\U0001D11E\U0001D11Ex"), QString(800, QLatin1Char('m'))};
+                            QStringLiteral("\u20ac\U0001D11E\U0001D11E\U0001D11Ex"),
+                            QString(800, QLatin1Char('m'))};
     for (const QString &text : texts) {
         const int width = chart.textWidth(text);
         for (int room = 1; room <= width + 2; room += (width > 200 ? 37 : 1)) {
@@ -602,16 +617,15 @@ void TestChartingPicture::pieSlices_data()
 
     // 586 x 300 gives a plot area of 576 x 266: a circle 266 across in the middle.
     const QRect wide(155, 0, 266, 266);
-    QTest::newRow("one value fills the circle") << QSize(586, 300) << QList<double>{5} << wide
-                                                << QList<int>{-90, 360};
+    QTest::newRow("one value fills the circle") << QSize(586, 300) << QList<double>{5} << wide << QList<int>{-90, 360};
     QTest::newRow("two halves, bottom through right to top first")
         << QSize(586, 300) << QList<double>{5, 5} << wide << QList<int>{-90, 180, 90, 180};
     QTest::newRow("fractions: truncated total and starts")
         << QSize(586, 300) << QList<double>{1.5, 1.5} << wide << QList<int>{-90, 270, 90, 270};
     QTest::newRow("zero and negative values have no slice")
         << QSize(586, 300) << QList<double>{3, 0, -1, 2} << wide << QList<int>{-90, 270, 90, 180};
-    QTest::newRow("a tall area takes its width") << QSize(300, 600) << QList<double>{1, 3} << QRect(0, 138, 290, 290)
-                                                 << QList<int>{-90, 90, 0, 270};
+    QTest::newRow("a tall area takes its width")
+        << QSize(300, 600) << QList<double>{1, 3} << QRect(0, 138, 290, 290) << QList<int>{-90, 90, 0, 270};
 }
 
 void TestChartingPicture::pieSlices()
