@@ -142,6 +142,16 @@ StoreResult CoinStore::remove(const QString &table, const QStringList &rowIds)
     });
 }
 
+StoreResult CoinStore::clear(const QString &table)
+{
+    return inTransaction([&](StoreResult &result) {
+        if (!m_db.execute(QStringLiteral("DELETE FROM %1").arg(table)))
+            return false;
+        result.rowsChanged = m_db.rowsChanged();
+        return true;
+    });
+}
+
 std::optional<RecordSet> CoinStore::selectRow(const QString &table, const QString &rowId, const QStringList &columns)
 {
     const QString list = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));

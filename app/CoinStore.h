@@ -47,6 +47,9 @@ public:
     // Deletes the listed rows: all of them, or none. Rows already gone are
     // not an error.
     StoreResult remove(const QString &table, const QStringList &rowIds);
+    // Deletes every row of the table (a table of few rows that is rewritten
+    // whole, as the groupings are): all of them, or none.
+    StoreResult clear(const QString &table);
 
     // The row with the RowID (the named columns, or every column when none
     // are named); an empty record set when there is none; no value when the

@@ -811,6 +811,7 @@ void Window1::AddMenuHandlers()
     addPrintingHandlers();
     addExchangeHandlers();
     addChartHandlers();
+    addPreferencesHandlers();
 
     MenuBar1 *bar = MenuBar1::instance();
     for (QAction *action : bar->allItems()) {

@@ -151,6 +151,12 @@ public:
     void BevelButton1_Action();
     void showSearchChart();
     void closeSearchChart();
+    // Preferences (preferences/Window1_Preferences.cpp): the Preferences
+    // command opens the dialog; after its save the window shows the new
+    // names, groupings, row colour and money format at once.
+    void addPreferencesHandlers();
+    bool _mnuPrefs_Action();
+    void ShowSavedPreferences(bool filterChanged);
 
     // The folder holding the help pages ("help" beside the program).
     static QString helpFile();

@@ -141,7 +141,7 @@ bool ScriptedPrompts::printDialog(QPrinter *printer)
 bool ScriptedPrompts::openUrl(const QUrl &url)
 {
     openedUrls << url;
-    return true;
+    return openUrlResult;
 }
 
 void ScriptedPrompts::setClipboardText(const QString &text) { clipboard << text; }

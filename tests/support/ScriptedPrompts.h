@@ -41,6 +41,7 @@ public:
 
     QList<Call> calls;
     QList<QUrl> openedUrls;
+    bool openUrlResult = true;  // false: as when no program can open the address
     QStringList clipboard;
     QList<QImage> clipboardImages;
     QStringList unexpected;   // dialogs nobody asked for, or answered wrongly

@@ -19,6 +19,7 @@ private slots:
     void manyRowChangesAreAllOrNothing();
     void changesJoinTheCallersTransaction();
     void observerHearsOnlyStoredChanges();
+    void clearEmptiesTheTableOrChangesNothing();
 
 private:
     QStringList years() { return TestDatabases::column(*m_db, QStringLiteral("SELECT Year FROM Coins ORDER BY Year")); }
@@ -162,6 +163,31 @@ void TestCoinStore::observerHearsOnlyStoredChanges()
     QVERIFY(store.remove(CoinTables::Coins, {QStringLiteral("gone")}).ok); // nothing to delete
     QCOMPARE(heard, 1);
     CoinStore::setChangeObserver(nullptr);
+}
+
+void TestCoinStore::clearEmptiesTheTableOrChangesNothing()
+{
+    CoinStore store(*m_db);
+    // The coin of 1903 refuses to go: none of the three goes.
+    StoreResult r = store.clear(CoinTables::Coins);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("delete refused")), qPrintable(r.message));
+    QCOMPARE(years(), (QStringList{"1901", "1902", "1903"}));
+    QVERIFY(!m_db->inTransaction());
+
+    QVERIFY(m_db->execute(QStringLiteral("DROP TRIGGER refuseDelete")));
+    r = store.clear(CoinTables::Coins);
+    QVERIFY(r.ok);
+    QCOMPARE(r.rowsChanged, 3);
+    QCOMPARE(years(), QStringList());
+
+    // An empty table is cleared without complaint; a missing one is an error.
+    r = store.clear(CoinTables::Coins);
+    QVERIFY(r.ok);
+    QCOMPARE(r.rowsChanged, 0);
+    r = store.clear(QStringLiteral("NoSuchTable"));
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("no such table")), qPrintable(r.message));
 }
 
 QTEST_GUILESS_MAIN(TestCoinStore)

@@ -1,0 +1,131 @@
+#include "preferences/PreferenceEdits.h"
+
+#include "app/Categories.h"
+#include "app/CoinColumns.h"
+#include "app/CoinDatabase.h"
+#include "app/Module1.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PreferenceRules {
+
+namespace {
+// An item counts as a number when, after blanks, it starts with an optional
+// sign and then digits, or a point and digits.
+bool readsAsNumber(const QString &item)
+{
+    const QString t = item.trimmed();
+    int i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    if (i < t.size() && t.at(i) == QLatin1Char('.'))
+        ++i;
+    return i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128;
+}
+} // namespace
+
+QString markedList(const QList<int> &rows)
+{
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    QString text;
+    for (int row : sorted)
+        text += QString::number(row) + QChar(FieldMark);
+    return text;
+}
+
+QList<int> tickedRows(const QString &grpCats, int rowCount)
+{
+    QList<int> rows;
+    const QStringList items = grpCats.split(QChar(FieldMark));
+    for (const QString &item : items) {
+        if (!readsAsNumber(item))
+            continue;
+        // Compared before it becomes an int: a huge number names no row.
+        const double n = std::trunc(Module1::Val(item));
+        if (n < 0 || n >= rowCount)
+            continue;
+        rows << int(n);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+
+} // namespace PreferenceRules
+
+// ------------------------------------------------------------- categories
+
+bool CategoryEdits::rename(int row, const QString &typed)
+{
+    if (PreferenceRules::isBlank(typed) || row < 0 || row >= names.size())
+        return false;
+    names[row] = typed;
+    CatDirty = true;
+    return true;
+}
+
+void CategoryEdits::reset()
+{
+    QStringList builtIn;
+    Categories::CreateCoinTypes(builtIn);
+    names = builtIn;
+    CatDirty = true;
+}
+
+// -------------------------------------------------------------- groupings
+
+int GroupingEdits::add(const QString &typed)
+{
+    if (PreferenceRules::isBlank(typed))
+        return -1;
+    names << typed;
+    tempGroups << QString();
+    grpDirty = true;
+    return int(names.size()) - 1;
+}
+
+bool GroupingEdits::remove(int row)
+{
+    if (row < 0 || row >= names.size())
+        return false;
+    names.removeAt(row);
+    tempGroups.removeAt(row);
+    grpDirty = true;
+    return true;
+}
+
+bool GroupingEdits::update(int row, const QList<int> &tickedRows)
+{
+    if (row < 0 || row >= tempGroups.size())
+        return false;
+    tempGroups[row] = PreferenceRules::markedList(tickedRows);
+    grpDirty = true;
+    return true;
+}
+
+QList<Grouping> GroupingEdits::groupings() const
+{
+    QList<Grouping> list;
+    for (int i = 0; i < names.size(); ++i)
+        list << Grouping{names.at(i), tempGroups.value(i)};
+    return list;
+}
+
+GroupingEdits GroupingEdits::load(CoinDatabase &db)
+{
+    GroupingEdits edits;
+    auto rs = db.select(QStringLiteral("SELECT %1, %2 FROM %3")
+                            .arg(CoinColumns::grpName, CoinColumns::grpCats, CoinTables::Groupings));
+    if (!rs)
+        return edits;
+    for (; !rs->eof(); rs->moveNext()) {
+        edits.names << rs->field(0);
+        edits.tempGroups << rs->field(1);
+    }
+    return edits;
+}

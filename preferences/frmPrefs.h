@@ -1,0 +1,132 @@
+#pragma once
+// The preferences dialog: the alternate row colour and the "$" option with
+// the database-location tools (Display), renaming the categories
+// (Categories) and the named groups of categories (Groupings). Every edit
+// stays in the dialog until "Save and Close"; the tools act at once.
+#include "preferences/PreferenceEdits.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <functional>
+
+class BusyWheel;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+// A filled rectangle with a 1-pixel border; a click on it calls `clicked`.
+class ColorSwatch : public QFrame {
+    Q_OBJECT
+public:
+    explicit ColorSwatch(QWidget *parent = nullptr);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    std::function<void()> clicked;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QColor m_color = Qt::white;
+    bool m_pressed = false;
+};
+
+// A label whose text wraps at blanks and, where a word (a long path) is
+// wider than the label, inside the word.
+class WrappingLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+class frmPrefs : public QDialog {
+    Q_OBJECT
+public:
+    // The open dialog, or a new one filled from the current globals and tables.
+    static frmPrefs *instance();
+    static bool exists();
+    ~frmPrefs() override;
+    // Shows the dialog modally; it is gone when this returns.
+    void ShowModal();
+
+    // Outside the pages.
+    QPushButton *PushButton1; // Save and Close
+    QPushButton *PushButton2; // Cancel
+    QTabWidget *TabPanel1;
+    BusyWheel *ProgressWheel1;
+    // Display.
+    QGroupBox *GroupBox1;
+    QLabel *StaticText1;
+    ColorSwatch *Rectangle1;
+    QPushButton *PushButton3; // Default colour
+    QCheckBox *CheckBox1;     // "$"
+    WrappingLabel *StaticText4; // database location, with the tools' menu
+    // Categories.
+    QListWidget *ListBox1;
+    QLineEdit *EditField1;
+    QPushButton *PushButton4; // Update
+    QPushButton *PushButton5; // Default names
+    // Groupings.
+    QLabel *StaticText2;
+    QComboBox *PopupMenu1;    // groups
+    QPushButton *PushButton6; // Delete Group
+    QLabel *StaticText3;
+    QLineEdit *EditField2;    // new group's name
+    QPushButton *PushButton7; // Add Group
+    QListWidget *ListBox2;    // the categories of the chosen group, ticked
+    QPushButton *PushButton8; // Update
+
+    // The working copy.
+    bool CatDirty() const { return m_categories.CatDirty; }
+    bool grpDirty() const { return m_groups.grpDirty; }
+    QStringList tempGroups() const { return m_groups.tempGroups; }
+
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void Rectangle1_MouseUp();
+    void PushButton3_Action();
+    void ListBox1_Change();
+    void PushButton4_Action();
+    void PushButton5_Action();
+    void PopupMenu1_Change();
+    void ListBox2_Open();
+    void ListBox2_CellClick();
+    void EditField2_TextChange();
+    void EditField2_KeyDown();
+    void PushButton6_Action();
+    void PushButton7_Action();
+    void PushButton8_Action();
+    void StaticText4_ConstructContextualMenu(QMenu *menu);
+    void StaticText4_ContextualMenuAction(const QString &itemText);
+    void Event_Open();
+    void poplist2();
+
+    // The tools of the location label.
+    void OpenDatabaseLocation();
+    static QString folderOpenFailedMessage(const QString &folder);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit frmPrefs(QWidget *parent);
+    void showLocationMenu(const QPoint &at);
+    // Selects a group row (-1: none) and runs the popup's change handling.
+    void selectGroup(int row);
+    QList<int> tickedRows() const;
+
+    CategoryEdits m_categories;
+    GroupingEdits m_groups;
+};
