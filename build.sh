@@ -25,13 +25,20 @@ fi
 
 # WERROR=1 makes compiler warnings errors (CI sets it).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOMINT_WERROR="${WERROR:-OFF}"
-cmake --build build -j"$(nproc)"
+# Each mode builds only what it runs.
+case "$mode" in
+  run) cmake --build build -j"$(nproc)" --target tallomint ;;
+  bench) cmake --build build -j"$(nproc)" --target tallomint-bench ;;
+  *) cmake --build build -j"$(nproc)" ;;
+esac
 
 headless() { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }
 
 case "$mode" in
   run)
     if headless; then
+      echo "No display: Tallomint runs on a virtual screen (xvfb-run) that nobody sees." >&2
+      echo "Stop it with Ctrl+C. README.md says how to see it from another machine." >&2
       exec xvfb-run -a -s "-screen 0 1280x900x24" ./build/tallomint "$@"
     fi
     exec ./build/tallomint "$@"

@@ -644,7 +644,8 @@ void TestMenuBars::toolbarButtonsShowNoTooltip()
     // A button with a tip shows it here...
     QHelpEvent control(QEvent::ToolTip, QPoint(2, 2), plain->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(plain, &control);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("tip"));
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
 
@@ -653,9 +654,10 @@ void TestMenuBars::toolbarButtonsShowNoTooltip()
         QWidget *button = bar->widgetForAction(a);
         QVERIFY(button);
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        // A tip is shown while the event is handled (as the control shows), or never.
         QApplication::sendEvent(button, &help);
-        QTest::qWait(20);
         QVERIFY2(!QToolTip::isVisible(), qPrintable(a->objectName()));
+        QVERIFY2(QToolTip::text().isEmpty(), qPrintable(a->objectName()));
     }
 }
 

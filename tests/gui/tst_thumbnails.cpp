@@ -395,23 +395,30 @@ void TestThumbnails::repaintTouchesExactlyTheUpdatedRows()
     RecordingSource *source = nullptr;
     Window1 *w = openWindow(&source);
     QVERIFY(source);
-    w->resize(900, 700);
-    QTest::qWait(50);
     QList<QPair<int, int>> painted;
+    int lastWidthOf9 = -1;
     auto original = w->ListBox1->cellTextPaint;
-    w->ListBox1->cellTextPaint = [&painted, original](QPainter &g, const QRect &r, int row, int col) {
+    w->ListBox1->cellTextPaint = [&painted, &lastWidthOf9, original](QPainter &g, const QRect &r, int row,
+                                                                       int col) {
         painted << qMakePair(row, col);
+        if (col == 9)
+            lastWidthOf9 = r.width();
         return original(g, r, row, col);
     };
-    QTest::qWait(50);
+    // The repaints of the first showing and of the new size come first:
+    // the last column, which takes the width the others leave, is painted
+    // at its new width.
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const int widthBefore = w->ListBox1->columnWidth(9);
+    w->resize(w->width() + 100, w->height() + 100);
+    QTRY_VERIFY(w->ListBox1->columnWidth(9) > widthBefore);
+    QTRY_COMPARE(lastWidthOf9, w->ListBox1->columnWidth(9));
+    const int row = w->RowID2RowIndex(m_ids.at(1));
     painted.clear();
     Module1::UpdateTheseRows << m_ids.at(1).toUpper() << QStringLiteral("not listed");
     w->Timer1_Action();
-    QTRY_VERIFY(!painted.isEmpty());
-    QTest::qWait(20);
-    QSet<QPair<int, int>> cells(painted.begin(), painted.end());
-    const int row = w->RowID2RowIndex(m_ids.at(1));
-    QCOMPARE(cells, (QSet<QPair<int, int>>{{row, 7}, {row, 8}}));
+    auto cellsPainted = [&painted] { return QSet<QPair<int, int>>(painted.begin(), painted.end()); };
+    QTRY_COMPARE(cellsPainted(), (QSet<QPair<int, int>>{{row, 7}, {row, 8}}));
     QVERIFY(Module1::UpdateTheseRows.isEmpty());
 }
 

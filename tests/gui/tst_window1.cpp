@@ -375,7 +375,8 @@ void TestWindow1::paintsRowColoursOnScreen()
 {
     Window1 *w = openWindow();
     w->CheckBox1->setChecked(false); // 20-pixel rows
-    QTest::qWait(20);
+    QTRY_COMPARE(w->ListBox1->rowHeight(1), 20);
+    QTRY_COMPARE(w->ListBox1->visualRect(w->ListBox1->model()->index(1, 0)).top(), 20);
     QWidget *viewport = w->ListBox1->viewport();
     const QImage shot = viewport->grab().toImage();
     // Inside the empty Grade column, away from its borders and from any text.

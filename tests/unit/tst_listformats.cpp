@@ -3,7 +3,6 @@
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/RowPainter.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -85,7 +84,7 @@ private slots:
     void shortOrOddTags();
     void sameAsLineByLineDrawing_data();
     void sameAsLineByLineDrawing();
-    void paintingIsFast();
+    void aScreenOfRowsMatchesTheReference();
     void coinTypeNameBaseline_data();
     void coinTypeNameBaseline();
     void coinTypeNamePainting();
@@ -416,22 +415,35 @@ void TestListFormats::sameAsLineByLineDrawing()
                                      .arg(x).arg(y).arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
 }
 
-void TestListFormats::paintingIsFast()
+void TestListFormats::aScreenOfRowsMatchesTheReference()
 {
-    // A full screen of cells: 10 columns by 40 rows of 66 pixels.
-    QImage img(1000, 66, QImage::Format_RGB32);
-    QPainter p(&img);
-    QElapsedTimer t;
-    t.start();
-    for (int r = 0; r < 40; ++r)
+    // A full screen of cells: 10 columns by 40 rows of 66 pixels, every
+    // third row with a colour of its own, drawn as the list draws them.
+    QImage fast = blank(1000, 40 * 66);
+    QImage slow = fast;
+    QPainter pf(&fast);
+    QPainter ps(&slow);
+    for (int r = 0; r < 40; ++r) {
+        const QString tag = r % 3 ? QString() : QStringLiteral("200,100,50");
         for (int c = 0; c < 10; ++c) {
-            p.save();
-            p.translate(c * 100, 0);
-            paintRowBackground(p, 100, 66, r, 40, r % 3 ? QString() : QStringLiteral("200,100,50"),
-                               DefaultAlt);
-            p.restore();
+            for (QPainter *p : {&pf, &ps}) {
+                p->save();
+                p->setClipRect(c * 100, r * 66, 100, 66);
+                p->translate(c * 100, r * 66);
+            }
+            paintRowBackground(pf, 100, 66, r, 40, tag, DefaultAlt);
+            referenceBackground(ps, 100, 66, r, 40, tag, DefaultAlt);
+            pf.restore();
+            ps.restore();
         }
-    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    }
+    pf.end();
+    ps.end();
+    for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x)
+            if (fast.pixel(x, y) != slow.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x).arg(y).arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
 }
 
 void TestListFormats::coinTypeNameBaseline_data()

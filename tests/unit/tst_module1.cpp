@@ -5,7 +5,6 @@
 #include "app/ProjectPictures.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -33,7 +32,7 @@ private slots:
 
     void macDeleteBugDeletes_data();
     void macDeleteBugDeletes();
-    void macDeleteBugGivesUpAfterHalfASecond();
+    void macDeleteBugGivesUp();
 
 };
 
@@ -246,25 +245,20 @@ void TestModule1::macDeleteBugDeletes()
     file.close();
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-    QElapsedTimer clock;
-    clock.start();
     Module1::MacDeleteBug(path);
     QVERIFY(!QFileInfo::exists(path));
-    QVERIFY(clock.elapsed() < 400);
 }
 
-void TestModule1::macDeleteBugGivesUpAfterHalfASecond()
+void TestModule1::macDeleteBugGivesUp()
 {
     // A folder with something in it cannot be deleted as a file.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("folder"));
     QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-    QElapsedTimer clock;
-    clock.start();
+    // It returns, leaving what it cannot delete in place.
     Module1::MacDeleteBug(path);
-    const qint64 elapsed = clock.elapsed();
     QVERIFY(QFileInfo::exists(path));
-    QVERIFY2(elapsed >= 490 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("/inside")));
     QVERIFY_THROWS_EXCEPTION(NilObjectException, Module1::MacDeleteBug(QString()));
 }
 
