@@ -1,6 +1,7 @@
 #include "app/iniClass.h"
 
 #include "app/Errors.h"
+#include "app/Module1.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,8 +11,90 @@
 #include <QStandardPaths>
 
 namespace {
-const QChar CR = QChar(13);
+const char CR = '\r';
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The first line end (CR or LF) at or after `from`, or -1.
+qsizetype lineEndFrom(const QByteArray &text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (isLineEnd(text.at(i)))
+            return i;
+    return -1;
 }
+
+// Decodes the UTF-8 character at `pos`; its length in bytes, 0 when the
+// bytes there are no valid UTF-8.
+int decodeUtf8(const QByteArray &text, qsizetype pos, char32_t *out)
+{
+    const auto byte = [&](qsizetype i) { return uchar(text.at(i)); };
+    const uchar first = byte(pos);
+    int length;
+    char32_t cp;
+    if (first < 0x80) {
+        *out = first;
+        return 1;
+    } else if ((first & 0xE0) == 0xC0) {
+        length = 2;
+        cp = first & 0x1F;
+    } else if ((first & 0xF0) == 0xE0) {
+        length = 3;
+        cp = first & 0x0F;
+    } else if ((first & 0xF8) == 0xF0) {
+        length = 4;
+        cp = first & 0x07;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size())
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    *out = cp;
+    return length;
+}
+
+// Where `needle` stands at `pos` of the file's bytes, letter case ignored:
+// the position just after it, or -1.
+qsizetype matchAt(const QByteArray &text, qsizetype pos, const QList<uint> &needle)
+{
+    for (uint want : needle) {
+        if (pos >= text.size())
+            return -1;
+        char32_t have;
+        const int length = decodeUtf8(text, pos, &have);
+        if (length == 0 || QChar::toCaseFolded(char32_t(have)) != QChar::toCaseFolded(char32_t(want)))
+            return -1;
+        pos += length;
+    }
+    return pos;
+}
+
+// The first place of `needle` in the bytes at or after `from`, letter case
+// ignored; `end` receives the position after it. -1 when there is none.
+qsizetype findNoCase(const QByteArray &text, const QString &needle, qsizetype from, qsizetype *end = nullptr)
+{
+    const QList<uint> chars = needle.toUcs4();
+    for (qsizetype i = qMax<qsizetype>(from, 0); i < text.size(); ++i) {
+        const qsizetype after = matchAt(text, i, chars);
+        if (after >= 0) {
+            if (end)
+                *end = after;
+            return i;
+        }
+    }
+    return -1;
+}
+
+QByteArray entry(const QString &key, const QString &value)
+{
+    return key.toUtf8() + '=' + value.toUtf8() + CR;
+}
+} // namespace
 
 int iniClass::GetPreference(const QString &section, const QString &key, QString &value) const
 {
@@ -22,90 +105,119 @@ int iniClass::GetPreference(const QString &section, const QString &key, QString 
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(QStringLiteral("Unable to read the settings file %1.").arg(iniFileName),
                             QStringLiteral("iniClass.GetPreference"));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QByteArray text = file.readAll();
 
-    const int header = text.indexOf(QLatin1Char('[') + section + QLatin1Char(']') + CR, 0,
-                                    Qt::CaseInsensitive);
-    if (header < 0)
-        return 0;
+    // The section's header line: "[name]" and the line's end right after it.
+    const QString headerText = QLatin1Char('[') + section + QLatin1Char(']');
+    qsizetype header = -1, headerEnd = 0;
+    for (qsizetype from = 0;; from = header + 1) {
+        header = findNoCase(text, headerText, from, &headerEnd);
+        if (header < 0)
+            return 0;
+        if (headerEnd < text.size() && isLineEnd(text.at(headerEnd)))
+            break;
+    }
     // The key is searched from the section on, to the end of the file.
-    const int at = text.indexOf(key + QLatin1Char('='), header + 1, Qt::CaseInsensitive);
-    if (at < 0)
+    qsizetype start = 0;
+    if (findNoCase(text, key + QLatin1Char('='), header + 1, &start) < 0)
         return 0;
-    const int start = at + key.size() + 1;
-    int end = text.indexOf(CR, start);
+    qsizetype end = lineEndFrom(text, start);
     if (end < 0)
         end = text.size();
-    value = text.mid(start, end - start);
-    return value.size();
+    value = QString::fromUtf8(text.mid(start, end - start));
+    return int(value.size());
 }
 
-QString iniClass::withPreference(const QString &text, const QString &section, const QString &key,
-                                 const QString &value)
+QByteArray iniClass::withPreference(const QByteArray &text, const QString &section, const QString &key,
+                                    const QString &value)
 {
     const QString headerText = QLatin1Char('[') + section + QLatin1Char(']');
-    const int header = text.indexOf(headerText, 0, Qt::CaseInsensitive);
+    qsizetype headerTextEnd = 0;
+    const qsizetype header = findNoCase(text, headerText, 0, &headerTextEnd);
     if (header < 0) {
-        // A last line without its CR gets one, so the new header starts a line.
-        const QString lines = text.isEmpty() || text.endsWith(CR) ? text : text + CR;
-        return lines + headerText + CR + key + QLatin1Char('=') + value + CR;
+        // A last line without its line end gets one, so the new header starts a line.
+        QByteArray lines = text;
+        if (!lines.isEmpty() && !isLineEnd(lines.back()))
+            lines += CR;
+        return lines + headerText.toUtf8() + CR + entry(key, value);
     }
 
-    const QString before = text.left(header);
-    int headerEnd = text.indexOf(CR, header);
-    QString head, body;
+    const QByteArray before = text.left(header);
+    QByteArray head, body;
+    const qsizetype headerEnd = lineEndFrom(text, headerTextEnd);
     if (headerEnd < 0) {
         // A header standing last without its line end gets one.
         head = text.mid(header) + CR;
     } else {
-        head = text.mid(header, headerEnd - header + 1);
-        body = text.mid(headerEnd + 1);
+        // A CRLF line end stays whole with its line.
+        const qsizetype bodyStart =
+            text.at(headerEnd) == '\r' && headerEnd + 1 < text.size() && text.at(headerEnd + 1) == '\n'
+                ? headerEnd + 2
+                : headerEnd + 1;
+        head = text.mid(header, bodyStart - header);
+        body = text.mid(bodyStart);
     }
-    // The section's entries run up to the first line that begins with "[".
-    int next = -1;
-    for (int i = 0; i + 1 < body.size(); ++i) {
-        if (body.at(i) == CR && body.at(i + 1) == QLatin1Char('[')) {
-            next = i;
-            break;
-        }
-    }
-    QString entries = next < 0 ? body : body.left(next + 1);
-    const QString rest = next < 0 ? QString() : body.mid(next + 1);
-    // A last line without its CR gets one, so every written line ends with CR.
-    if (!entries.isEmpty() && !entries.endsWith(CR))
+    // The section's entries run up to the first line that begins with "["
+    // (none when the next header follows at once).
+    qsizetype next = body.startsWith('[') ? 0 : -1;
+    for (qsizetype i = 0; next < 0 && i + 1 < body.size(); ++i)
+        if (isLineEnd(body.at(i)) && body.at(i + 1) == '[')
+            next = i + 1;
+    QByteArray entries = next < 0 ? body : body.left(next);
+    const QByteArray rest = next < 0 ? QByteArray() : body.mid(next);
+    // A last line without its line end gets one, so every written line ends.
+    if (!entries.isEmpty() && !isLineEnd(entries.back()))
         entries += CR;
 
-    const int at = entries.indexOf(key + QLatin1Char('='), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return before + head + entries + key + QLatin1Char('=') + value + CR + rest;
-    const int valueStart = at + key.size() + 1;
-    int lineEnd = entries.indexOf(CR, valueStart);
-    const QString after = lineEnd < 0 ? QString() : entries.mid(lineEnd + 1);
-    return before + head + entries.left(valueStart) + value + CR + after + rest;
+    qsizetype valueStart = 0;
+    if (findNoCase(entries, key + QLatin1Char('='), 0, &valueStart) < 0)
+        return before + head + entries + entry(key, value) + rest;
+    // Only the value changes; the key as written and the line's end stay.
+    const qsizetype lineEnd = lineEndFrom(entries, valueStart);
+    return before + head + entries.left(valueStart) + value.toUtf8() + entries.mid(lineEnd) + rest;
+}
+
+QString iniClass::writeFailureMessage(const QString &file)
+{
+    return QStringLiteral("Tallomint cannot save its settings in \"%1\". The coin database, the window's place "
+                          "and the other choices you make will not be remembered at the next start.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+void iniClass::reportWriteFailure()
+{
+    if (m_writeFailureReported)
+        return;
+    m_writeFailureReported = true;
+    Module1::ShowMessageBox(writeFailureMessage(iniFileName), MessageIcon::Caution);
 }
 
 void iniClass::SetPreference(const QString &section, const QString &key, const QString &value)
 {
+    if (iniFileName.isEmpty())
+        return;
+    bool stored = false;
     try {
-        if (iniFileName.isEmpty())
-            return;
-        QString text;
+        QByteArray text;
+        bool readable = true;
         if (QFileInfo::exists(iniFileName)) {
             QFile file(iniFileName);
-            if (!file.open(QIODevice::ReadOnly))
-                return;
-            text = QString::fromUtf8(file.readAll());
+            readable = file.open(QIODevice::ReadOnly);
+            if (readable)
+                text = file.readAll();
         }
-        const QString newText = withPreference(text, section, key, value);
-        // Written aside and renamed into place: a crash never leaves half a file.
-        QSaveFile out(iniFileName);
-        if (!out.open(QIODevice::WriteOnly))
-            return;
-        out.write(newText.toUtf8());
-        out.commit();
+        if (readable) {
+            // Written aside and renamed into place: a crash never leaves half a file.
+            QSaveFile out(iniFileName);
+            const QByteArray newText = withPreference(text, section, key, value);
+            stored = out.open(QIODevice::WriteOnly) && out.write(newText) == newText.size() && out.commit();
+        }
     } catch (...) {
-        // A setting that cannot be stored is dropped; callers never see a failure.
+        stored = false;
     }
+    // Callers never see a failure; the user hears of it once.
+    if (!stored)
+        reportWriteFailure();
 }
 
 QString applicationDataFolder()

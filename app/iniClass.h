@@ -1,6 +1,9 @@
 #pragma once
-// The settings file: sections of key=value lines, every line ended by a
-// carriage return. Every call reads the file afresh; every write rewrites it.
+// The settings file: sections of key=value lines. Lines written end with a
+// carriage return; lines read may end with CR, LF or CRLF. Every call reads
+// the file afresh; every write rewrites it, keeping every byte it does not
+// change (also bytes that are not UTF-8).
+#include <QByteArray>
 #include <QString>
 
 class iniClass {
@@ -12,15 +15,23 @@ public:
     // Sets value to what is stored (or "") and returns its length; 0 means
     // absent or empty. A file that exists but cannot be read throws.
     virtual int GetPreference(const QString &section, const QString &key, QString &value) const;
-    // Stores the value; any failure is dropped.
+    // Stores the value. A failure reaches no caller; the first one is
+    // reported to the user, once (the settings folder cannot be written).
     virtual void SetPreference(const QString &section, const QString &key, const QString &value);
     virtual void Constructor(const QString &file) { iniFileName = file; }
 
     QString iniFileName;
 
-    // The text SetPreference writes for a given old text (exposed for tests).
-    static QString withPreference(const QString &text, const QString &section, const QString &key,
-                                  const QString &value);
+    // The bytes SetPreference writes for the given old bytes (exposed for tests).
+    static QByteArray withPreference(const QByteArray &text, const QString &section, const QString &key,
+                                     const QString &value);
+
+    // The message shown when a setting could not be stored.
+    static QString writeFailureMessage(const QString &file);
+
+private:
+    void reportWriteFailure();
+    bool m_writeFailureReported = false;
 };
 
 namespace modINICheck {

@@ -3,7 +3,9 @@
 #include "app/Errors.h"
 #include "app/iniClass.h"
 
+#include "ScriptedPrompts.h"
 #include "TestDatabases.h"
+#include "app/Module1.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,8 @@ private slots:
     void everyWrittenLineEndsWithCarriageReturn();
     void keyOfALaterSectionIsReadUntilItsOwnIsWritten();
     void unreadableFileThrowsButWritesAreDropped();
+    void unwritableFolderIsReportedOnce_data();
+    void unwritableFolderIsReportedOnce();
 
     void checkINILocation_data();
     void checkINILocation();
@@ -75,7 +79,22 @@ void TestIniClass::getPreference_data()
     QTest::newRow("value containing =") << QByteArray("[Options]\rFilter=a=b==c\r") << "Options" << "Filter"
                                         << "a=b==c";
     QTest::newRow("line feeds only") << QByteArray("[Database]\nPath=/coins/a.rdb2\n") << "Database" << "Path"
-                                     << "";
+                                     << "/coins/a.rdb2";
+    QTest::newRow("CRLF line ends") << QByteArray("[Database]\r\nPath=/coins/a.rdb2\r\n[Window]\r\nTop=4\r\n")
+                                    << "Database" << "Path" << "/coins/a.rdb2";
+    QTest::newRow("CRLF, key of a later section")
+        << QByteArray("[Database]\r\nPath=/coins/a.rdb2\r\n[Window]\r\nTop=4\r\n") << "Database" << "Top" << "4";
+    QTest::newRow("LF, last section, last line without its end")
+        << QByteArray("[Database]\nPath=/a.rdb2\n[Window]\nTop=4") << "Window" << "Top" << "4";
+    QTest::newRow("mixed line ends") << QByteArray("[Database]\rPath=/a.rdb2\n[Window]\r\nLeft=7\rTop=9\n")
+                                     << "Window" << "Top" << "9";
+    QTest::newRow("LF, empty value reads as absent") << QByteArray("[Window]\nTop=\nLeft=3\n") << "Window" << "Top"
+                                                     << "";
+    QTest::newRow("bytes that are not UTF-8 elsewhere")
+        << QByteArray("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/a.rdb2\r") << "Database" << "Path"
+        << "/a.rdb2";
+    QTest::newRow("non-ASCII section in another letter case")
+        << QByteArray("[M\xc3\xbcnzen]\rZahl=3\r") << QString::fromUtf8("MÜNZEN") << "zahl" << "3";
     QTest::newRow("header followed by a blank") << QByteArray("[Database] \rPath=/coins/a.rdb2\r") << "Database"
                                                 << "Path" << "";
     QTest::newRow("last line without its CR") << QByteArray("[Database]\rPath=/coins/a.rdb2") << "Database"
@@ -144,6 +163,46 @@ void TestIniClass::setPreference_data()
         << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\r");
     QTest::newRow("header standing last without its CR")
         << QByteArray("[Database]") << "Database" << "Path" << "/a.rdb2" << QByteArray("[Database]\rPath=/a.rdb2\r");
+    QTest::newRow("empty section followed at once by the next")
+        << QByteArray("[Database]\r[Window]\rTop=1\r") << "Database" << "Path" << "/a.rdb2"
+        << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\r");
+
+    // Files of other line ends: only the value changes; lines the program
+    // adds end with CR.
+    const QByteArray lf("[Database]\nPath=/a.rdb2\n[Window]\nTop=1\nLeft=2\n");
+    QTest::newRow("LF: existing key") << lf << "Window" << "Top" << "40"
+                                      << QByteArray("[Database]\nPath=/a.rdb2\n[Window]\nTop=40\nLeft=2\n");
+    QTest::newRow("LF: existing key of the first section")
+        << lf << "Database" << "Path" << "/b.rdb2" << QByteArray("[Database]\nPath=/b.rdb2\n[Window]\nTop=1\nLeft=2\n");
+    QTest::newRow("LF: new key of the first section")
+        << lf << "Database" << "Extra" << "x" << QByteArray("[Database]\nPath=/a.rdb2\nExtra=x\r[Window]\nTop=1\nLeft=2\n");
+    QTest::newRow("LF: new key of the last section") << lf << "Window" << "Width" << "900" << lf + "Width=900\r";
+    QTest::newRow("LF: new section") << lf << "Color" << "AltGrid" << "FF" << lf + "[Color]\rAltGrid=FF\r";
+    QTest::newRow("LF: last line without its end")
+        << QByteArray("[Window]\nTop=1") << "Window" << "Left" << "2" << QByteArray("[Window]\nTop=1\rLeft=2\r");
+    const QByteArray crlf("[Database]\r\nPath=/a.rdb2\r\n[Window]\r\nTop=1\r\n");
+    QTest::newRow("CRLF: existing key")
+        << crlf << "Database" << "Path" << "/b.rdb2" << QByteArray("[Database]\r\nPath=/b.rdb2\r\n[Window]\r\nTop=1\r\n");
+    QTest::newRow("CRLF: new key of the first section")
+        << crlf << "Database" << "Extra" << "x"
+        << QByteArray("[Database]\r\nPath=/a.rdb2\r\nExtra=x\r[Window]\r\nTop=1\r\n");
+    QTest::newRow("CRLF: new key of an empty section")
+        << QByteArray("[Database]\r\n[Window]\r\nTop=1\r\n") << "Database" << "Path" << "/a.rdb2"
+        << QByteArray("[Database]\r\nPath=/a.rdb2\r[Window]\r\nTop=1\r\n");
+    QTest::newRow("CRLF: new section") << crlf << "Color" << "AltGrid" << "FF" << crlf + "[Color]\rAltGrid=FF\r";
+
+    // Bytes that are not UTF-8 are kept as they are, wherever they stand.
+    const QByteArray latin("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/home/j\xf6rg/a.rdb2\rSize=3\r");
+    QTest::newRow("not UTF-8: another section's value is kept")
+        << latin << "Database" << "Size" << "4"
+        << QByteArray("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/home/j\xf6rg/a.rdb2\rSize=4\r");
+    QTest::newRow("not UTF-8: the changed value alone is replaced")
+        << latin << "Database" << "Path" << QString::fromUtf8("/home/jörg/b.rdb2")
+        << QByteArray("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/home/j\xc3\xb6rg/b.rdb2\rSize=3\r");
+    QTest::newRow("not UTF-8: new section") << latin << "Window" << "Top" << "1" << latin + "[Window]\rTop=1\r";
+    QTest::newRow("UTF-8 value written as UTF-8")
+        << QByteArray() << "Database" << "Path" << QString::fromUtf8("/home/jörg/Münzen.rdb2")
+        << QByteArray("[Database]\rPath=/home/j\xc3\xb6rg/M\xc3\xbcnzen.rdb2\r");
 }
 
 void TestIniClass::setPreference()
@@ -225,6 +284,47 @@ void TestIniClass::unreadableFileThrowsButWritesAreDropped()
     lost.SetPreference(QStringLiteral("Database"), QStringLiteral("Path"), QStringLiteral("/a.rdb2"));
     QVERIFY(!QFile::exists(nowhere));
     QCOMPARE(lost.GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), value), 0);
+}
+
+void TestIniClass::unwritableFolderIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("settingsFile"); // below the test folder
+    QTest::addColumn<QByteArray>("fileInPlace"); // written to "blocker" first
+    QTest::newRow("folder missing, cannot be made") << "blocker/Tallomint/coin2.ini" << QByteArray("a file");
+    QTest::newRow("folder in the settings file's place") << "blocker" << QByteArray();
+}
+
+void TestIniClass::unwritableFolderIsReportedOnce()
+{
+    QFETCH(QString, settingsFile);
+    QFETCH(QByteArray, fileInPlace);
+    const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+    if (fileInPlace.isNull())
+        QVERIFY(QDir().mkpath(blocker));
+    else
+        QVERIFY(writeBytes(blocker, fileInPlace));
+    const QString path = m_dir->filePath(settingsFile);
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings in \"%1\".").arg(path));
+    iniClass ini(path);
+    // The main window's close writes six settings in a row: one message.
+    for (const char *key : {"Show", "ColumnWidth", "Top", "Left", "Width", "Height"})
+        ini.SetPreference(QStringLiteral("Window"), QString::fromLatin1(key), QStringLiteral("1"));
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(prompts.messages().size(), 1);
+    QCOMPARE(prompts.calls.first().icon, int(MessageIcon::Caution));
+    // Nothing was made or changed.
+    if (fileInPlace.isNull())
+        QVERIFY(QFileInfo(blocker).isDir());
+    else
+        QCOMPARE(readBytes(blocker), fileInPlace);
+
+    // A settings file that can be written reports nothing.
+    ScriptedPrompts quiet;
+    iniClass good(m_dir->filePath(QStringLiteral("coin2.ini")));
+    good.SetPreference(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("1"));
+    QVERIFY(quiet.calls.isEmpty());
 }
 
 void TestIniClass::checkINILocation_data()
