@@ -24,7 +24,9 @@ int g_exitStatus = 0;
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tallomint"));
-    setApplicationDisplayName(QStringLiteral("Tallomint"));
+    // Set, but empty: the desktop would otherwise append it to every
+    // window's title ("Tallomint - Collection — Tallomint").
+    setApplicationDisplayName(QStringLiteral(""));
     setApplicationVersion(QStringLiteral(TALLOMINT_VERSION));
     setOrganizationName(QStringLiteral("Quorvale Software, LLC"));
 }

@@ -39,7 +39,7 @@ QString startFolder()
 
 void QtPrompts::messageBox(const QString &text, int icon)
 {
-    QMessageBox box(iconFor(icon), QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+    QMessageBox box(iconFor(icon), QApplication::applicationName(), text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.addButton(QStringLiteral("Close Message"), QMessageBox::AcceptRole);
     box.exec();
@@ -47,7 +47,7 @@ void QtPrompts::messageBox(const QString &text, int icon)
 
 ConfirmResult QtPrompts::confirm(const ConfirmRequest &request)
 {
-    QMessageBox box(iconFor(request.icon), QApplication::applicationDisplayName(), request.message,
+    QMessageBox box(iconFor(request.icon), QApplication::applicationName(), request.message,
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.setInformativeText(request.explanation);
     QPushButton *action = box.addButton(request.actionText, QMessageBox::AcceptRole);

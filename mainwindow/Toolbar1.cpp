@@ -38,6 +38,9 @@ Toolbar1::Toolbar1(QWidget *parent) : QToolBar(parent)
 {
     setMovable(false);
     setFloatable(false);
+    setAllowedAreas(Qt::TopToolBarArea);
+    // A right-click on the bar opens nothing, not even the window's menu of bars.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
     ToolItem1 = makeButton(this, "ToolItem1", QStringLiteral("Collection"), ProjectPictures::tbarcoin());

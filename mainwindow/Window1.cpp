@@ -244,6 +244,9 @@ void Window1::CreateControls()
     Toolbar11 = new Toolbar1(this);
     Toolbar11->setObjectName(QStringLiteral("Toolbar11"));
     addToolBar(Qt::TopToolBarArea, Toolbar11);
+    // The toolbar stays: no switch or menu hides it.
+    Toolbar11->toggleViewAction()->setEnabled(false);
+    Toolbar11->toggleViewAction()->setVisible(false);
     connect(Toolbar11, &Toolbar1::itemPressed, this, &Window1::Toolbar11_Action);
 
     Timer3 = new QTimer(this);

@@ -13,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QTimer;
 class QToolButton;
@@ -172,6 +173,9 @@ public:
     static QString FitText2Width(int width, PrintPage &g, const QString &text);
     static void DrawWishGrid(PrintPage &g);
     static void drawsearchlist(PrintPage &g);
+
+    // The window offers no menu of its bars: nothing hides the toolbar.
+    QMenu *createPopupMenu() override { return nullptr; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

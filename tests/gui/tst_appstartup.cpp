@@ -5,6 +5,7 @@
 #include "app/CoinSchema.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/QtPrompts.h"
 #include "app/Startup.h"
 #include "mainwindow/Window1.h"
 
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QWindow>
+#include <functional>
 #include <QTest>
 
 using namespace ShellTest;
@@ -74,6 +77,8 @@ private slots:
 
     void openDocument_data();
     void openDocument();
+
+    void titlesAreTheWindowsOwn();
 
 private:
     QString settingsFile() const { return QDir(m_folders->data()).filePath(QStringLiteral("Tallomint/coin2.ini")); }
@@ -396,6 +401,41 @@ void TestAppStartup::openDocument()
         if (isCoinDatabase)
             QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
     }
+}
+
+void TestAppStartup::titlesAreTheWindowsOwn()
+{
+    // Set, but empty: the desktop appends no program name to a title.
+    QVERIFY(QGuiApplication::applicationDisplayName().isEmpty());
+    QCOMPARE(QGuiApplication::applicationName(), QStringLiteral("Tallomint"));
+
+    const QString database = file(QStringLiteral("coins.rdb2"));
+    makeDatabase(database, Form::Current);
+    storeSettings(QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
+    QVERIFY(App::instance()->Event_Open());
+    Window1 *w = Window1::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QList<QPair<std::function<void()>, QString>> views{
+        {[w] { w->ChoseWishList(); }, QStringLiteral("Tallomint - Wish List")},
+        {[w] { w->ChoseSearchStats(); }, QStringLiteral("Tallomint - Searches")},
+        {[w] { w->ChoseCollection(); }, QStringLiteral("Tallomint - Collection")},
+    };
+    QCOMPARE(w->windowHandle()->title(), QStringLiteral("Tallomint - Collection"));
+    for (const auto &view : views) {
+        view.first();
+        QCOMPARE(w->windowTitle(), view.second);
+        QCOMPARE(w->windowHandle()->title(), view.second);
+    }
+
+    // A message box, which has no title of its own, carries the program's name.
+    QtPrompts platform;
+    QString boxTitle;
+    onNextModal(m_guard, [&boxTitle](QDialog *dialog) {
+        boxTitle = dialog->windowTitle();
+        dialog->done(0);
+    });
+    platform.messageBox(QStringLiteral("Hello"), MessageIcon::Note);
+    QCOMPARE(boxTitle, QStringLiteral("Tallomint"));
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "app/Module1.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
+#include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
 
 #include <QAction>
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -49,6 +52,7 @@ private slots:
     void helpFileMissing();
     void backup();
     void defaultColumnWidths();
+    void nothingHidesTheToolbar();
     void noRowIsSelectedUntilTheUserSelectsOne();
     void refillShowsEveryChange_data();
     void refillShowsEveryChange();
@@ -510,6 +514,32 @@ void TestWindow1::helpFileMissing()
         m_prompts->expectMessage(QStringLiteral("Unable to locate help files."));
         w->invokeMenuHandler(QStringLiteral("mnuHelp"));
     }
+}
+
+void TestWindow1::nothingHidesTheToolbar()
+{
+    Window1 *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    Toolbar1 *bar = w->Toolbar11;
+    QVERIFY(bar->isVisible());
+    QVERIFY(!bar->isMovable());
+    QVERIFY(!bar->isFloatable());
+    // The window offers no menu of its bars, and the bar's own switch is off.
+    QMenu *offered = w->createPopupMenu();
+    QVERIFY(!offered);
+    QVERIFY(!bar->toggleViewAction()->isEnabled());
+    QVERIFY(!bar->toggleViewAction()->isVisible());
+    bar->toggleViewAction()->trigger();
+    QVERIFY(bar->isVisible());
+
+    // A right-click beside the buttons and on a button opens no menu.
+    const QRect last = bar->actionGeometry(bar->ToolItem3);
+    for (const QPoint &at : {QPoint(last.right() + 20, last.center().y()), last.center()}) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar->childAt(at) ? bar->childAt(at) : bar, &click);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+    QVERIFY(bar->isVisible());
 }
 
 void TestWindow1::backup()
