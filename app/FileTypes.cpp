@@ -33,6 +33,14 @@ bool FileType::matches(const QString &path) const
     return false;
 }
 
+QString FileType::withExtension(const QString &path) const
+{
+    const QStringList list = extensionList();
+    if (path.isEmpty() || list.isEmpty() || matches(path))
+        return path;
+    return path + list.first();
+}
+
 QString FileType::qtFilter() const
 {
     QStringList patterns;

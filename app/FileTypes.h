@@ -17,6 +17,9 @@ struct FileType {
 
     QStringList extensionList() const;
     bool matches(const QString &path) const;
+    // The path with the type's first extension added when its name has
+    // none of the type's extensions ("coins" gives "coins.rdb2"); "" stays "".
+    QString withExtension(const QString &path) const;
     // "Tallomint Coin DB (*.rdb2)"
     QString qtFilter() const;
     operator QString() const { return displayName; }

@@ -29,13 +29,15 @@ QMessageBox::Icon iconFor(int code)
         return QMessageBox::Information;
     }
 }
+} // namespace
 
-QString startFolder()
+QString QtPrompts::startFolder()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
+    if (!docs.isEmpty() && QDir().mkpath(docs))
+        return docs;
+    return QDir::homePath();
 }
-} // namespace
 
 void QtPrompts::messageBox(const QString &text, int icon)
 {
@@ -73,9 +75,23 @@ QString QtPrompts::openFile(const QString &typeNames)
 
 QString QtPrompts::saveFile(const QString &proposedName, const QString &typeNames)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                        QDir(startFolder()).filePath(proposedName),
-                                        FileTypes::qtFilter(typeNames));
+    QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder(), FileTypes::qtFilter(typeNames));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets that of the one type offered,
+    // before the dialog asks whether to replace an existing file.
+    const QStringList names = typeNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() == 1) {
+        for (const FileType *type : FileTypes::all()) {
+            if (type->displayName.compare(names.first(), Qt::CaseInsensitive) == 0 &&
+                !type->extensionList().isEmpty())
+                dialog.setDefaultSuffix(type->extensionList().first().mid(1));
+        }
+    }
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 std::optional<QColor> QtPrompts::pickColor(const QString &prompt, const QColor &initial)

@@ -14,4 +14,8 @@ public:
     bool openUrl(const QUrl &url) override;
     void setClipboardText(const QString &text) override;
     void setClipboardImage(const QImage &picture) override;
+
+    // Where the file dialogs start: the Documents folder (made when missing),
+    // or the home folder when there is none.
+    static QString startFolder();
 };

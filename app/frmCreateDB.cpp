@@ -9,11 +9,27 @@
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
+// The save dialog asked about the name as typed; the name with its extension
+// added may be another existing file, replaced only when the user says so.
+bool confirmReplace(const QString &file)
+{
+    ConfirmRequest request;
+    request.icon = MessageIcon::Caution;
+    request.message = QStringLiteral("\"%1\" already exists. Do you want to replace it?")
+                          .arg(QFileInfo(file).fileName());
+    request.explanation = QStringLiteral("Replacing it deletes the coin database now in \"%1\".")
+                              .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    request.actionText = QStringLiteral("Replace");
+    request.cancelText = QStringLiteral("Cancel");
+    return Prompts::instance().confirm(request) == ConfirmResult::Action;
+}
+
 QString creationErrorKind(const std::exception &e)
 {
     const QString kind = errorKindName(e);
@@ -72,13 +88,17 @@ frmCreateDB::frmCreateDB(QWidget *parent) : QDialog(parent)
 void frmCreateDB::PushButton1_Action()
 {
     try {
-        const QString file = Prompts::instance().saveFile(QStringLiteral("My Coin Database.rdb2"),
-                                                          FileTypes::RDB()->displayName);
-        if (file.isEmpty()) {
+        const QString typed = Prompts::instance().saveFile(QStringLiteral("My Coin Database.rdb2"),
+                                                           FileTypes::RDB()->displayName);
+        if (typed.isEmpty()) {
             Module1::ShowMessageBox(QStringLiteral("The software is not able to run without a database."),
                                     MessageIcon::Stop);
             return;
         }
+        // A coin database is known by its extension (to Locate and to the desktop).
+        const QString file = FileTypes::RDB()->withExtension(typed);
+        if (file != typed && QFileInfo::exists(file) && !confirmReplace(file))
+            return;
         if (!Module1::CoinDB)
             Module1::CoinDB = std::make_unique<CoinDatabase>();
         // The previous database, if any, is let go before the new file is made.

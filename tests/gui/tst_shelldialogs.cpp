@@ -6,6 +6,7 @@
 #include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/QtPrompts.h"
 #include "app/Startup.h"
 #include "app/frmAbout.h"
 #include "app/frmCreateDB.h"
@@ -17,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +96,9 @@ private slots:
     void chooserCreateRefusedKeepsItOpen();
     void chooserCreateReplacesAnExistingFile_data();
     void chooserCreateReplacesAnExistingFile();
+    void chooserCreateAddsTheExtension_data();
+    void chooserCreateAddsTheExtension();
+    void saveDialogStartsInDocuments();
     void chooserLocate_data();
     void chooserLocate();
     void chooserQuit();
@@ -255,6 +261,118 @@ void TestShellDialogs::chooserCreateReplacesAnExistingFile()
     // Nothing was written to the database that was open before.
     QCOMPARE(column(other, QStringLiteral("SELECT RowID FROM Coins")), otherCoins);
     QCOMPARE(column(other, QStringLiteral("SELECT count(*) FROM CoinCats")), QStringList{"1"});
+}
+
+void TestShellDialogs::chooserCreateAddsTheExtension_data()
+{
+    QTest::addColumn<QString>("typed");     // the save dialog's answer, in the test folder
+    QTest::addColumn<QString>("existing");  // a coin database there first; "" none
+    QTest::addColumn<int>("replace");       // -1: not asked; else the answer (ConfirmResult)
+    QTest::addColumn<QString>("created");   // the file made; "" none
+    const int notAsked = -1;
+    QTest::newRow("name without extension") << "coins" << "" << notAsked << "coins.rdb2";
+    QTest::newRow("name with a blank") << "My Coins" << "" << notAsked << "My Coins.rdb2";
+    QTest::newRow("another extension") << "coins.v2" << "" << notAsked << "coins.v2.rdb2";
+    QTest::newRow("name with the extension") << "coins.rdb2" << "" << notAsked << "coins.rdb2";
+    QTest::newRow("name with the extension in capitals") << "COINS.RDB2" << "" << notAsked << "COINS.RDB2";
+    QTest::newRow("replacing the database of the name with the extension, confirmed")
+        << "coins" << "coins.rdb2" << int(ConfirmResult::Action) << "coins.rdb2";
+    QTest::newRow("replacing the database of the name with the extension, declined")
+        << "coins" << "coins.rdb2" << int(ConfirmResult::Cancel) << "";
+    QTest::newRow("the name as typed was confirmed by the save dialog")
+        << "coins.rdb2" << "coins.rdb2" << notAsked << "coins.rdb2";
+}
+
+void TestShellDialogs::chooserCreateAddsTheExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QFETCH(int, replace);
+    QFETCH(QString, created);
+    QByteArray existingBytes;
+    if (!existing.isEmpty()) {
+        makeDatabase(m_dir->filePath(existing), TestDatabases::Form::Current);
+        CoinDatabase db(m_dir->filePath(existing));
+        QVERIFY(db.connect());
+        TestDatabases::addCoin(db, 20, QStringLiteral("1907"), QString(), QStringLiteral("old coin"));
+        db.close();
+        existingBytes = readBytes(m_dir->filePath(existing));
+    }
+    const QString good = goodDatabase();
+    Module1::CoinDB = std::make_unique<CoinDatabase>();
+
+    m_prompts->answerSaveFile(m_dir->filePath(typed));
+    if (replace >= 0)
+        m_prompts->answerConfirm(ConfirmResult(replace));
+    if (created.isEmpty())
+        m_prompts->answerOpenFile(good); // the chooser stays open: leave it by Locate
+    frmCreateDB chooser;
+    bool openAfterCreate = false;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        click(dialog, "PushButton1");
+        openAfterCreate = dialog->isVisible();
+        if (openAfterCreate)
+            click(dialog, "PushButton3");
+    });
+    QCOMPARE(chooser.exec(), int(QDialog::Accepted));
+    QCOMPARE(openAfterCreate, created.isEmpty());
+
+    if (replace >= 0) {
+        const ScriptedPrompts::Call ask = m_prompts->calls.at(1);
+        QCOMPARE(ask.kind, ScriptedPrompts::Kind::Confirm);
+        QCOMPARE(ask.text, QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(existing));
+        QCOMPARE(ask.buttons, (QStringList{"Replace", "Cancel"}));
+    }
+    if (created.isEmpty()) {
+        QCOMPARE(storedPath(), good);
+        QCOMPARE(readBytes(m_dir->filePath(existing)), existingBytes);
+    } else {
+        const QString path = m_dir->filePath(created);
+        QCOMPARE(storedPath(), path);
+        QCOMPARE(Module1::CoinDB->databaseFile(), path);
+        QVERIFY(Module1::CoinDB->isConnected());
+        QCOMPARE(column(path, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"0"});
+        QCOMPARE(column(path, QStringLiteral("SELECT count(*) FROM CoinCats")), QStringList{"73"});
+        QCOMPARE(FileTypes::typeOf(path), QStringLiteral("Tallomint Coin DB"));
+    }
+    // No file of the name as typed when that name lacked the extension.
+    if (!FileTypes::RDB()->matches(typed))
+        QVERIFY(!QFile::exists(m_dir->filePath(typed)));
+}
+
+void TestShellDialogs::saveDialogStartsInDocuments()
+{
+    // The user's Documents folder, as the desktop names it; not made yet.
+    const QString docs = m_folders->path(QStringLiteral("My Documents"));
+    QFile dirs(QDir(m_folders->config()).filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + docs.toUtf8() + "\"\n");
+    dirs.close();
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), docs);
+    QVERIFY(!QFileInfo::exists(docs));
+
+    QtPrompts platform;
+    QString startedIn, proposed, suffix;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        startedIn = files->directory().absolutePath();
+        proposed = files->selectedFiles().value(0);
+        suffix = files->defaultSuffix();
+        // The user types a name without the extension.
+        files->selectFile(QStringLiteral("coins"));
+        dialog->accept(); // the dialog's own accept, as its Save button
+    });
+    const QString chosen = platform.saveFile(QStringLiteral("My Coin Database.rdb2"), FileTypes::RDB()->displayName);
+    QCOMPARE(startedIn, docs);
+    QVERIFY(QFileInfo(docs).isDir());
+    QCOMPARE(proposed, QDir(docs).filePath(QStringLiteral("My Coin Database.rdb2")));
+    QCOMPARE(suffix, QStringLiteral("rdb2"));
+    QCOMPARE(chosen, QDir(docs).filePath(QStringLiteral("coins.rdb2")));
+
+    // Cancelled: no file.
+    onNextModal(m_guard, [](QDialog *dialog) { dialog->reject(); });
+    QCOMPARE(platform.saveFile(QStringLiteral("My Coin Database.rdb2"), FileTypes::RDB()->displayName), QString());
 }
 
 void TestShellDialogs::chooserLocate_data()

@@ -14,6 +14,8 @@ private slots:
     void typeOf();
     void filterOffersEveryNamedType_data();
     void filterOffersEveryNamedType();
+    void withExtension_data();
+    void withExtension();
 };
 
 void TestFileTypes::initTestCase() { FileTypes::_Initialize(); }
@@ -103,6 +105,29 @@ void TestFileTypes::filterOffersEveryNamedType()
     offered.sort();
     patterns.sort();
     QCOMPARE(offered, patterns);
+}
+
+void TestFileTypes::withExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("no extension") << "/home/ann/coins" << "/home/ann/coins.rdb2";
+    QTest::newRow("with a blank") << "/home/ann/My Coins" << "/home/ann/My Coins.rdb2";
+    QTest::newRow("has it") << "/home/ann/coins.rdb2" << "/home/ann/coins.rdb2";
+    QTest::newRow("has it in capitals") << "/home/ann/COINS.RDB2" << "/home/ann/COINS.RDB2";
+    QTest::newRow("another extension") << "/home/ann/coins.v2" << "/home/ann/coins.v2.rdb2";
+    QTest::newRow("the old form's extension") << "/home/ann/coins.rdb" << "/home/ann/coins.rdb.rdb2";
+    QTest::newRow("only the file name counts") << "/home/ann/x.rdb2/coins" << "/home/ann/x.rdb2/coins.rdb2";
+    QTest::newRow("the extension alone is no name") << "/home/ann/.rdb2" << "/home/ann/.rdb2.rdb2";
+    QTest::newRow("cancelled stays cancelled") << "" << "";
+}
+
+void TestFileTypes::withExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QCOMPARE(FileTypes::RDB()->withExtension(typed), stored);
+    QVERIFY(stored.isEmpty() || FileTypes::typeOf(stored) == QLatin1String("Tallomint Coin DB"));
 }
 
 QTEST_GUILESS_MAIN(TestFileTypes)
