@@ -878,9 +878,30 @@ bool Window1::_mnuAbout_Action()
     return false;
 }
 
-QString Window1::helpFile()
+#ifndef TALLOMINT_INSTALLED_HELP
+#define TALLOMINT_INSTALLED_HELP "../share/tallomint/help"
+#endif
+
+QString Window1::helpFile(const QString &programFolder)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    const QDir folder(programFolder);
+    const QStringList candidates{
+        QDir::cleanPath(folder.filePath(QStringLiteral("help/index.html"))),
+        QDir::cleanPath(folder.filePath(QStringLiteral(TALLOMINT_INSTALLED_HELP "/index.html"))),
+    };
+    for (const QString &file : candidates)
+        if (QFileInfo(file).isFile())
+            return file;
+    return candidates.first();
+}
+
+QString Window1::helpFile() { return helpFile(QCoreApplication::applicationDirPath()); }
+
+QString Window1::helpOpenFailedMessage(const QString &file)
+{
+    return QStringLiteral("The help page could not be opened: no program to show it was found. "
+                          "It is the file \"%1\"; open it in a web browser.")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 bool Window1::_mnuHelp_Action()
@@ -890,7 +911,8 @@ bool Window1::_mnuHelp_Action()
         Module1::ShowMessageBox(QStringLiteral("Unable to locate help files."), MessageIcon::Stop);
         return false;
     }
-    Prompts::instance().openUrl(QUrl::fromLocalFile(file));
+    if (!Prompts::instance().openUrl(QUrl::fromLocalFile(file)))
+        Module1::ShowMessageBox(helpOpenFailedMessage(file), MessageIcon::Caution);
     return false;
 }
 
@@ -899,8 +921,12 @@ bool Window1::_mnuNewOpenCoinDB_Action()
     setVisible(false);
     frmCreateDB chooser;
     chooser.exec();
-    if (chooser.quitChosen())
-        return true; // the program is ending; the window stays hidden
+    if (chooser.quitChosen()) {
+        // The program is ending without closing the window: its state is
+        // saved here, as its close would. The window stays hidden.
+        Event_Close();
+        return true;
+    }
     setVisible(true);
     if (Module1::CoinDB)
         Module1::CoinDB->close();

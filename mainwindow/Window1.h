@@ -159,8 +159,11 @@ public:
     bool _mnuPrefs_Action();
     void ShowSavedPreferences(bool filterChanged);
 
-    // The folder holding the help pages ("help" beside the program).
+    // The help page: "help/index.html" beside the program (the build
+    // folder), else the installed one; the first when neither exists.
     static QString helpFile();
+    static QString helpFile(const QString &programFolder);
+    static QString helpOpenFailedMessage(const QString &file);
     static QString backupFileName(const QDate &date);
 
     // Printing (printing/Window1_Printing.cpp): the shown list and the blank

@@ -2,6 +2,7 @@
 // compacting, help and backup, driven through its own methods and widgets.
 #include "ScriptedPrompts.h"
 #include "TestDatabases.h"
+#include "app/App.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -17,9 +18,13 @@
 #include <QDate>
 #include <QFile>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -50,6 +55,11 @@ private slots:
     void compactDatabase();
     void updateOneRowInPlace();
     void helpFileMissing();
+    void helpFileLookup_data();
+    void helpFileLookup();
+    void helpOpensOrSaysWhereItIs_data();
+    void helpOpensOrSaysWhereItIs();
+    void quitFromTheFileMenusChooserSavesTheWindowState();
     void backup();
     void defaultColumnWidths();
     void nothingHidesTheToolbar();
@@ -506,14 +516,116 @@ void TestWindow1::updateOneRowInPlace()
 void TestWindow1::helpFileMissing()
 {
     Window1 *w = openWindow();
-    if (QFileInfo::exists(Window1::helpFile())) {
-        QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuHelp")));
-        QCOMPARE(m_prompts->openedUrls.size(), 1);
-        QCOMPARE(m_prompts->openedUrls.first().toLocalFile(), Window1::helpFile());
-    } else {
-        m_prompts->expectMessage(QStringLiteral("Unable to locate help files."));
-        w->invokeMenuHandler(QStringLiteral("mnuHelp"));
+    QVERIFY(!QFileInfo::exists(Window1::helpFile()));
+    m_prompts->expectMessage(QStringLiteral("Unable to locate help files."));
+    QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuHelp")));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(m_prompts->openedUrls.isEmpty());
+}
+
+void TestWindow1::helpFileLookup_data()
+{
+    QTest::addColumn<QStringList>("pages"); // made below the test folder
+    QTest::addColumn<QString>("found");     // relative to the test folder
+    const QString beside = QStringLiteral("prefix/bin/help/index.html");
+    const QString installed = QStringLiteral("prefix/share/tallomint/help/index.html");
+    QTest::newRow("beside the program (the build folder)") << QStringList{beside} << beside;
+    QTest::newRow("installed") << QStringList{installed} << installed;
+    QTest::newRow("both: the one beside the program") << QStringList{installed, beside} << beside;
+    QTest::newRow("neither: the place beside the program") << QStringList{} << beside;
+    QTest::newRow("a folder named index.html is no page")
+        << QStringList{QStringLiteral("prefix/bin/help/index.html/"), installed} << installed;
+}
+
+void TestWindow1::helpFileLookup()
+{
+    QFETCH(QStringList, pages);
+    QFETCH(QString, found);
+    const QDir root(m_folders->path(QStringLiteral("help lookup")));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("prefix/bin"))));
+    for (const QString &page : pages) {
+        if (page.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(root.filePath(page)));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(page)).path()));
+        QFile file(root.filePath(page));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
     }
+    QCOMPARE(Window1::helpFile(root.filePath(QStringLiteral("prefix/bin"))), root.filePath(found));
+}
+
+void TestWindow1::helpOpensOrSaysWhereItIs_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a browser opens it") << true;
+    QTest::newRow("no program to open it") << false;
+}
+
+void TestWindow1::helpOpensOrSaysWhereItIs()
+{
+    QFETCH(bool, opens);
+    // A page beside the test program, removed again at the end.
+    const QString page = Window1::helpFile();
+    QVERIFY(!QFileInfo::exists(page));
+    QVERIFY(QDir().mkpath(QFileInfo(page).path()));
+    auto removePage = qScopeGuard([page] { QDir(QFileInfo(page).path()).removeRecursively(); });
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html></html>");
+    file.close();
+
+    Window1 *w = openWindow();
+    m_prompts->openUrlResult = opens;
+    if (!opens)
+        m_prompts->expectMessage(QStringLiteral("The help page could not be opened"));
+    QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuHelp")));
+    QCOMPARE(m_prompts->openedUrls, QList<QUrl>{QUrl::fromLocalFile(page)});
+    QCOMPARE(m_prompts->messages().size(), opens ? 0 : 1);
+    if (!opens) {
+        QVERIFY(m_prompts->messages().first().contains(QDir::toNativeSeparators(page)));
+        QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Caution));
+    }
+}
+
+void TestWindow1::quitFromTheFileMenusChooserSavesTheWindowState()
+{
+    Window1 *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->CheckBox1->setChecked(false);
+    w->ListBox1->setColumnWidth(0, 140);
+    w->setGeometry(QRect(QPoint(30, 40), QSize(900, 600)));
+    const QRect frame = w->geometry();
+    QVERIFY(!QFile::exists(ini()) || setting(QStringLiteral("Window"), QStringLiteral("Width")).isEmpty());
+
+    bool chooserShown = false;
+    auto *watch = new QTimer(w);
+    connect(watch, &QTimer::timeout, w, [&chooserShown, watch] {
+        auto *chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!chooser || chooser->objectName() != QLatin1String("frmCreateDB"))
+            return;
+        watch->stop();
+        chooserShown = true;
+        chooser->findChild<QPushButton *>(QStringLiteral("PushButton2"))->click(); // Quit
+    });
+    watch->start(5);
+    QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuNewOpenCoinDB")));
+    QVERIFY(chooserShown);
+    QVERIFY(App::quitRequested());
+    // A loop turn that ends at once clears the quit asked of the event loop.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    QVERIFY(!w->isVisible());
+    QCOMPARE(setting(QStringLiteral("Pictures"), QStringLiteral("Show")), QStringLiteral("0"));
+    // Without pictures their columns are hidden.
+    QCOMPARE(setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth")),
+             QStringLiteral("140,50,50,55,55,64,64,0,0,1*"));
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Top")), QString::number(frame.top()));
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Left")), QString::number(frame.left()));
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Width")), QStringLiteral("900"));
+    QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Height")), QStringLiteral("600"));
 }
 
 void TestWindow1::nothingHidesTheToolbar()
