@@ -149,8 +149,8 @@ QString PercentDisplay(const QString &found, const QString &searched)
     const double s = std::trunc(leadingNumber(searched));
     if (f == 0.0)
         return QStringLiteral("0%");
-    if (s == 0.0)
-        return QStringLiteral("0%"); // no finite share: shown as 0%
+    if (s <= 0.0)
+        return QStringLiteral("0%"); // no share of nothing, nor of a negative count
     const double percent = f / s * 100.0;
     QString fixed = QString::number(std::fabs(percent), 'f', 3);
     // "###.0##": one to three decimals, no leading "0" before the point.

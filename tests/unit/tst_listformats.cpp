@@ -145,6 +145,12 @@ void TestListFormats::percentDisplay_data()
     QTest::newRow("found 0.5 is 0") << "0.5" << "2" << "0%";
     QTest::newRow("searched 0 is no infinity") << "3" << "0" << "0%";
     QTest::newRow("searched empty") << "3" << "" << "0%";
+    QTest::newRow("searched -1") << "3" << "-1" << "0%";
+    QTest::newRow("searched -1077, found 11602") << "11602" << "-1077" << "0%";
+    QTest::newRow("searched -0.5 is 0") << "1" << "-0.5" << "0%";
+    QTest::newRow("searched huge") << "1" << "99999999999999999999" << ".0%";
+    QTest::newRow("found huge") << "1000000" << "1" << "100000000.0%";
+    QTest::newRow("found negative keeps its sign") << "-3" << "10" << "-30.0%";
 }
 
 void TestListFormats::percentDisplay()
