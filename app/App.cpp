@@ -5,6 +5,7 @@
 #include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/frmCreateDB.h"
 #include "app/frmError.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 bool g_quitRequested = false;
@@ -143,15 +145,103 @@ void App::Event_OpenDocument(const QString &file)
 
 int App::run(const QString &document)
 {
+    if (handOverToRunningProgram(document))
+        return 0;
     if (!Event_Open())
         return exitStatus();
     if (!document.isEmpty())
         Event_OpenDocument(document);
     if (quitRequested())
         return exitStatus();
+    startupFinished();
     const int status = exec();
+    stopListening();
     Event_Close();
     return status;
+}
+
+bool App::handOverToRunningProgram(const QString &document)
+{
+    stopListening();
+    const QString name = SingleInstance::serverNameFor(Startup::settingsFolder());
+    // Two starts at the same moment: the one that does not get the socket
+    // hands over to the one that does.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (SingleInstance::handOver(name, document))
+            return true;
+        auto *instance = new SingleInstance(name, this);
+        if (instance->listen()) {
+            m_instance = instance;
+            connect(instance, &SingleInstance::documentReceived, this, &App::documentFromAnotherStart);
+            connect(instance, &SingleInstance::activationRequested, this, &App::bringToFront);
+            return false;
+        }
+        delete instance;
+    }
+    // No socket to be had: this program runs on its own.
+    qWarning("Tallomint: cannot listen on %s; a later start opens a program of its own.", qPrintable(name));
+    return false;
+}
+
+void App::startupFinished()
+{
+    m_started = true;
+    openPendingDocuments();
+}
+
+void App::stopListening()
+{
+    delete m_instance;
+    m_instance = nullptr;
+    m_started = false;
+    m_pendingDocuments.clear();
+    if (m_pendingTimer)
+        m_pendingTimer->stop();
+}
+
+void App::documentFromAnotherStart(const QString &path)
+{
+    m_pendingDocuments << path;
+    openPendingDocuments();
+}
+
+void App::openPendingDocuments()
+{
+    if (m_pendingDocuments.isEmpty())
+        return;
+    // Not while start-up runs (it makes the settings the document road
+    // uses), nor under an open dialog: tried again shortly.
+    if (!m_started || activeModalWidget()) {
+        if (!m_pendingTimer) {
+            m_pendingTimer = new QTimer(this);
+            m_pendingTimer->setInterval(200);
+            connect(m_pendingTimer, &QTimer::timeout, this, &App::openPendingDocuments);
+        }
+        m_pendingTimer->start();
+        bringToFront();
+        return;
+    }
+    if (m_pendingTimer)
+        m_pendingTimer->stop();
+    while (!m_pendingDocuments.isEmpty() && !activeModalWidget()) {
+        Event_OpenDocument(m_pendingDocuments.takeFirst());
+        bringToFront();
+    }
+    if (!m_pendingDocuments.isEmpty())
+        openPendingDocuments(); // a dialog of the last one is in the way
+}
+
+void App::bringToFront()
+{
+    QWidget *front = activeModalWidget();
+    if (!front && Window1::exists() && Window1::instance()->isVisible())
+        front = Window1::instance();
+    if (!front)
+        return;
+    if (front->isMinimized())
+        front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    front->raise();
+    front->activateWindow();
 }
 
 bool App::event(QEvent *event)

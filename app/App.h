@@ -1,6 +1,10 @@
 #pragma once
 #include <QApplication>
+#include <QStringList>
 #include <exception>
+
+class QTimer;
+class SingleInstance;
 
 // The application object: start-up, documents handed over by the desktop,
 // and the report of errors that no handler caught.
@@ -17,6 +21,21 @@ public:
 
     // Runs the whole program: start-up, the document given, the event loop.
     int run(const QString &document);
+
+    // One program per user. Hands the document ("" only asks for the window)
+    // to the program already running, true: this start ends here. Otherwise
+    // listens for later starts and returns false.
+    bool handOverToRunningProgram(const QString &document);
+    // Start-up is over: what later starts handed over is opened from now on.
+    void startupFinished();
+    // Closes the socket; later starts run on their own again.
+    void stopListening();
+    // What a later start handed over: opened as soon as nothing is in the
+    // way (start-up, a modal dialog), as the open-document event opens it.
+    void documentFromAnotherStart(const QString &path);
+    // Brings the program to the front: the open dialog, or the main window.
+    void bringToFront();
+    QStringList pendingDocuments() const { return m_pendingDocuments; }
 
     static void CreateCoinTypes(QStringList &names);
     // Reloads the category names from the open database.
@@ -35,5 +54,13 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    void openPendingDocuments();
+
+    SingleInstance *m_instance = nullptr;
+    bool m_started = false;
+    QStringList m_pendingDocuments;
+    QTimer *m_pendingTimer = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/QtPrompts.h"
+#include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "mainwindow/Window1.h"
 
@@ -17,7 +18,10 @@
 #include <QFile>
 #include <QPushButton>
 #include <QWindow>
+#include <QComboBox>
+#include <QTimer>
 #include <functional>
+#include <thread>
 #include <QTest>
 
 using namespace ShellTest;
@@ -80,6 +84,11 @@ private slots:
 
     void titlesAreTheWindowsOwn();
 
+    void laterStartHandsOverItsDocument();
+    void laterStartWithoutADocumentBringsTheWindowForward();
+    void documentHandedOverDuringStartUpWaitsForIt();
+    void documentHandedOverUnderADialogWaitsForIt();
+
 private:
     QString settingsFile() const { return QDir(m_folders->data()).filePath(QStringLiteral("Tallomint/coin2.ini")); }
     QString file(const QString &name) const { return m_folders->path(name); }
@@ -106,6 +115,7 @@ void TestAppStartup::init()
 
 void TestAppStartup::cleanup()
 {
+    App::instance()->stopListening();
     delete m_guard;
     m_guard = nullptr;
     Window1::destroyInstance();
@@ -436,6 +446,129 @@ void TestAppStartup::titlesAreTheWindowsOwn()
     });
     platform.messageBox(QStringLiteral("Hello"), MessageIcon::Note);
     QCOMPARE(boxTitle, QStringLiteral("Tallomint"));
+}
+
+namespace {
+// A later start of the program: another process, here a thread of its own.
+bool laterStart(const QString &document)
+{
+    const QString name = SingleInstance::serverNameFor(Startup::settingsFolder());
+    bool taken = false;
+    std::thread start([&] { taken = SingleInstance::handOver(name, document); });
+    start.join();
+    return taken;
+}
+} // namespace
+
+void TestAppStartup::laterStartHandsOverItsDocument()
+{
+    const QString first = file(QStringLiteral("first.rdb2"));
+    makeDatabase(first, Form::Current);
+    storeSettings(QByteArray("[Database]\rPath=") + first.toUtf8() + '\r');
+    const QString document = file(QStringLiteral("handed over.rdb2"));
+    const QStringList documentNames{QString(), QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    makeDatabase(document, Form::Current, documentNames);
+
+    // The first start: nobody to hand over to, so it listens; then it starts up.
+    QVERIFY(!laterStart(document));
+    QVERIFY(!App::instance()->handOverToRunningProgram(QString()));
+    QVERIFY(App::instance()->Event_Open());
+    App::instance()->startupFinished();
+    Window1 *w = Window1::instance();
+    QCOMPARE(Module1::CoinDB->databaseFile(), first);
+
+    // A later start hands its document over and is done.
+    QVERIFY(laterStart(document));
+    QTRY_COMPARE(Module1::CoinDB->databaseFile(), document);
+    QVERIFY(Module1::CoinDB->isConnected());
+    QCOMPARE(Module1::gCoinTypes, documentNames);
+    QCOMPARE(readBytes(settingsFile()), QByteArray("[Database]\rPath=") + document.toUtf8() + '\r');
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+    QCOMPARE(m_prompts->calls.size(), 0);
+    QCOMPARE(Window1::instance(), w); // the same window: no second program
+}
+
+void TestAppStartup::laterStartWithoutADocumentBringsTheWindowForward()
+{
+    const QString first = file(QStringLiteral("first.rdb2"));
+    makeDatabase(first, Form::Current);
+    storeSettings(QByteArray("[Database]\rPath=") + first.toUtf8() + '\r');
+    QVERIFY(!App::instance()->handOverToRunningProgram(QString()));
+    QVERIFY(App::instance()->Event_Open());
+    App::instance()->startupFinished();
+    Window1 *w = Window1::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Another window of the desktop in front.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!w->isActiveWindow());
+
+    QVERIFY(laterStart(QString()));
+    QTRY_VERIFY(w->isActiveWindow());
+    QCOMPARE(Module1::CoinDB->databaseFile(), first);
+    QCOMPARE(m_prompts->calls.size(), 0);
+}
+
+void TestAppStartup::documentHandedOverDuringStartUpWaitsForIt()
+{
+    const QString document = file(QStringLiteral("handed over.rdb2"));
+    makeDatabase(document, Form::Current);
+    const QString first = file(QStringLiteral("first.rdb2"));
+    makeDatabase(first, Form::Current);
+    storeSettings(QByteArray("[Database]\rPath=") + first.toUtf8() + '\r');
+
+    // Listening, but the start-up has not run: the document waits.
+    QVERIFY(!App::instance()->handOverToRunningProgram(QString()));
+    QVERIFY(laterStart(document));
+    QTRY_COMPARE(App::instance()->pendingDocuments(), QStringList{document});
+    QVERIFY(!Module1::CoinDB);
+    QVERIFY(!Window1::exists());
+
+    QVERIFY(App::instance()->Event_Open());
+    QCOMPARE(Module1::CoinDB->databaseFile(), first);
+    App::instance()->startupFinished();
+    QCOMPARE(Module1::CoinDB->databaseFile(), document);
+    QVERIFY(App::instance()->pendingDocuments().isEmpty());
+    QVERIFY(Window1::instance()->isVisible());
+}
+
+void TestAppStartup::documentHandedOverUnderADialogWaitsForIt()
+{
+    const QString document = file(QStringLiteral("handed over.rdb2"));
+    makeDatabase(document, Form::Current);
+    const QString first = file(QStringLiteral("first.rdb2"));
+    makeDatabase(first, Form::Current);
+    storeSettings(QByteArray("[Database]\rPath=") + first.toUtf8() + '\r');
+    QVERIFY(!App::instance()->handOverToRunningProgram(QString()));
+    QVERIFY(App::instance()->Event_Open());
+    App::instance()->startupFinished();
+
+    // The about box is open when the document comes: it waits for the box.
+    bool waited = false;
+    QString openWhileBoxShown;
+    onNextModal(m_guard, [&](QDialog *box) {
+        QVERIFY(laterStart(document));
+        auto *poll = new QTimer(box);
+        connect(poll, &QTimer::timeout, box, [&, box, poll] {
+            if (App::instance()->pendingDocuments() != QStringList{document})
+                return;
+            poll->stop();
+            waited = true;
+            openWhileBoxShown = Module1::CoinDB->databaseFile();
+            box->done(QDialog::Accepted);
+        });
+        poll->start(5);
+    });
+    Window1::instance()->invokeMenuHandler(QStringLiteral("mnuAbout"));
+    QVERIFY(waited);
+    QCOMPARE(openWhileBoxShown, first);
+    QTRY_COMPARE(Module1::CoinDB->databaseFile(), document);
+    QVERIFY(App::instance()->pendingDocuments().isEmpty());
+    QVERIFY(Window1::instance()->isVisible());
 }
 
 int main(int argc, char **argv)

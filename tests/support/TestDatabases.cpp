@@ -91,17 +91,26 @@ TestFolders::TestFolders()
 {
     m_oldData = qgetenv("XDG_DATA_HOME");
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     QDir().mkpath(data());
     QDir().mkpath(config());
+    QDir().mkpath(runtime());
+    QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_DATA_HOME", data().toUtf8());
     qputenv("XDG_CONFIG_HOME", config().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtime().toUtf8());
 }
 
 TestFolders::~TestFolders()
 {
     qputenv("XDG_DATA_HOME", m_oldData);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    if (m_oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
 }
 
 QString TestFolders::data() const { return m_dir.filePath(QStringLiteral("data")); }
 QString TestFolders::config() const { return m_dir.filePath(QStringLiteral("config")); }
+QString TestFolders::runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }

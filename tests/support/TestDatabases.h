@@ -33,17 +33,19 @@ QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &par
 
 } // namespace TestDatabases
 
-// Points the application-data and preferences folders at a temporary folder
-// for the life of the object, so no test touches the user's files.
+// Points the application-data, preferences and runtime folders at a
+// temporary folder for the life of the object, so no test touches the
+// user's files (or the socket of a program the user runs).
 class TestFolders {
 public:
     TestFolders();
     ~TestFolders();
     QString data() const;
     QString config() const;
+    QString runtime() const;
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldData, m_oldConfig;
+    QByteArray m_oldData, m_oldConfig, m_oldRuntime;
 };
