@@ -85,21 +85,24 @@ bool App::Event_Open()
         Module1::myINI->GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), path);
 
         step = QStringLiteral("opening the coin database");
-        switch (Startup::decideDatabase(path)) {
-        case Startup::DatabaseStep::LockedDisk:
-            Module1::ShowMessageBox(QString::fromUtf8(Startup::LockedDiskMessage), MessageIcon::Stop);
-            quitApplication(0);
-            return false;
-        case Startup::DatabaseStep::ShowChooser:
+        // The file is looked at read-only first: whatever cannot be opened
+        // is named in a message, then the user chooses another database.
+        const Startup::DatabaseCheck check = Startup::checkDatabase(path);
+        if (check.problem == Startup::DatabaseProblem::NoPath) {
             Module1::CoinDB = std::make_unique<CoinDatabase>();
             if (!showChooser())
                 return false;
-            break;
-        case Startup::DatabaseStep::Connect:
+        } else {
             Module1::CoinDB = std::make_unique<CoinDatabase>(path);
-            if (!Module1::CoinDB->connect() && !showChooser())
-                return false;
-            break;
+            QString problem = check.message;
+            if (check.problem == Startup::DatabaseProblem::None && !Module1::CoinDB->connect())
+                problem = Startup::problemMessage(path, Startup::problemOfError(Module1::CoinDB->errorCode()),
+                                                  Module1::CoinDB->errorMessage());
+            if (!problem.isEmpty()) {
+                Module1::ShowMessageBox(problem, MessageIcon::Stop);
+                if (!showChooser())
+                    return false;
+            }
         }
 
         step = QStringLiteral("reading the display options");
@@ -125,17 +128,22 @@ void App::Event_OpenDocument(const QString &file)
     Module1::isOpeningFromAppOpen = true;
     Window1 *window = Window1::instance();
     window->setVisible(false);
-    auto candidate = std::make_unique<CoinDatabase>(file);
-    if (!candidate->connect()) {
+    // A path given on the command line may be relative to the working folder.
+    const QString path = QFileInfo(file).absoluteFilePath();
+    auto candidate = std::make_unique<CoinDatabase>(path);
+    const Startup::DatabaseCheck check = Startup::checkDatabase(path);
+    if (check.problem != Startup::DatabaseProblem::None || !candidate->connect()) {
         // The database that was open stays open.
         Module1::isOpeningFromAppOpen = false;
-        Module1::ShowMessageBox(QStringLiteral("Unable to connect to coin database."), MessageIcon::Stop);
+        Module1::ShowMessageBox(check.problem == Startup::DatabaseProblem::ReadOnly
+                                    ? check.message
+                                    : Startup::connectFailureMessage(path, check, *candidate),
+                                MessageIcon::Stop);
         window->setVisible(true);
         return;
     }
     if (Module1::myINI)
-        Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"),
-                                      QFileInfo(file).absoluteFilePath());
+        Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"), path);
     candidate->close();
     Module1::CoinDB = std::move(candidate);
     Module1::isOpeningFromAppOpen = false;

@@ -52,6 +52,8 @@ bool LoadCoinTypes(CoinDatabase &db, QStringList &names)
         if (!name.isEmpty())
             loaded << name;
     }
+    if (rs->failed())
+        return false; // never half the names
     names = loaded;
     return true;
 }

@@ -3,11 +3,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace {
 
 QString fromUtf8(const char *text) { return QString::fromUtf8(text ? text : ""); }
+
+// SQLite's primary result code of a failure (SQLITE_BUSY for every kind of busy).
+int primaryCode(const SQLite::Exception &e)
+{
+    const int code = e.getErrorCode();
+    return code > 0 ? (code & 0xff) : SQLITE_ERROR;
+}
+
+// A REAL that holds a whole number SQLite's text would show as "2500.0";
+// doubles hold every whole number up to 2^53 exactly.
+bool isWholeReal(const SQLite::Column &col, qint64 *whole)
+{
+    if (col.getType() != SQLITE_FLOAT)
+        return false;
+    const double value = col.getDouble();
+    if (!(std::fabs(value) <= 9007199254740992.0) || std::trunc(value) != value)
+        return false;
+    *whole = qint64(value);
+    return true;
+}
 
 void bindValue(SQLite::Statement &stmt, int index, const QVariant &value)
 {
@@ -46,18 +67,23 @@ void bindAll(SQLite::Statement &stmt, const QVariantList &params)
 
 // ---------------------------------------------------------------- RecordSet
 
-void RecordSet::moveNext()
+bool RecordSet::moveNext()
 {
     if (!m_stmt)
-        return;
+        return !failed();
     try {
         if (!m_stmt->executeStep()) {
             m_stmt.reset();
             m_db.reset();
         }
-    } catch (const SQLite::Exception &) {
+        return true;
+    } catch (const SQLite::Exception &e) {
+        // The rows end here, but not because there are no more.
+        m_errorCode = primaryCode(e);
+        m_errorMessage = fromUtf8(e.what());
         m_stmt.reset();
         m_db.reset();
+        return false;
     }
 }
 
@@ -71,6 +97,9 @@ QString RecordSet::field(int index) const
     if (!m_stmt || index < 0 || index >= m_names.size())
         return QString();
     const SQLite::Column col = m_stmt->getColumn(index);
+    qint64 whole = 0;
+    if (isWholeReal(col, &whole))
+        return QString::number(whole);
     return QString::fromUtf8(col.getText(""), col.getBytes());
 }
 
@@ -82,6 +111,9 @@ QByteArray RecordSet::fieldBytes(const QString &name) const
     if (!m_stmt || index < 0)
         return QByteArray();
     const SQLite::Column col = m_stmt->getColumn(index);
+    qint64 whole = 0;
+    if (isWholeReal(col, &whole))
+        return QByteArray::number(whole);
     return QByteArray(col.getText(""), col.getBytes());
 }
 
@@ -133,7 +165,7 @@ void CoinDatabase::setError(int code, const QString &message)
     m_errorMessage = message;
 }
 
-bool CoinDatabase::connect(bool readOnly)
+bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
 {
     close();
     clearError();
@@ -144,15 +176,20 @@ bool CoinDatabase::connect(bool readOnly)
     try {
         auto db = std::make_shared<SQLite::Database>(
             QFile::encodeName(m_file).toStdString(),
-            readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, 5000);
+            readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, qMax(0, busyTimeoutMs));
         // SQLite opens lazily: reading the schema tells a database from any other file.
         db->exec("SELECT count(*) FROM sqlite_master");
         m_db = db;
         return true;
     } catch (const SQLite::Exception &e) {
-        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        setError(primaryCode(e), fromUtf8(e.what()));
         return false;
     }
+}
+
+bool CoinDatabase::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
 }
 
 bool CoinDatabase::createDatabaseFile()
@@ -181,7 +218,7 @@ bool CoinDatabase::createDatabaseFile()
         m_db = db;
         return true;
     } catch (const SQLite::Exception &e) {
-        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        setError(primaryCode(e), fromUtf8(e.what()));
         return false;
     }
 }
@@ -202,7 +239,7 @@ bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
         }
         return true;
     } catch (const SQLite::Exception &e) {
-        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        setError(primaryCode(e), fromUtf8(e.what()));
         return false;
     }
 }
@@ -231,7 +268,7 @@ std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariant
         }
         return rs;
     } catch (const SQLite::Exception &e) {
-        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        setError(primaryCode(e), fromUtf8(e.what()));
         return std::nullopt;
     }
 }
@@ -255,11 +292,11 @@ bool CoinDatabase::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db->getHandle()) == 0;
 }
 
-bool CoinDatabase::beginTransaction()
+bool CoinDatabase::beginTransaction(bool immediate)
 {
     if (inTransaction())
         return false;
-    return execute(QStringLiteral("BEGIN"));
+    return execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 bool CoinDatabase::commit()
@@ -296,6 +333,10 @@ std::optional<QStringList> CoinDatabase::tableNames()
     QStringList names;
     for (; !rs->eof(); rs->moveNext())
         names << rs->field(0);
+    if (rs->failed()) {
+        setError(rs->errorCode(), rs->errorMessage());
+        return std::nullopt;
+    }
     return names;
 }
 
@@ -307,6 +348,10 @@ std::optional<QStringList> CoinDatabase::columnNames(const QString &table)
     QStringList names;
     for (; !rs->eof(); rs->moveNext())
         names << rs->field(0);
+    if (rs->failed()) {
+        setError(rs->errorCode(), rs->errorMessage());
+        return std::nullopt;
+    }
     if (names.isEmpty()) {
         setError(SQLITE_ERROR, QStringLiteral("no such table: %1").arg(table));
         return std::nullopt;

@@ -16,18 +16,27 @@ class Database;
 class Statement;
 }
 
-// A forward-only cursor over the rows of a SELECT.
+// A forward-only cursor over the rows of a SELECT. A read that fails on the
+// way ends the rows like their end does, but failed() then tells it apart:
+// whoever needs every row checks it once the loop is done.
 class RecordSet {
 public:
     RecordSet() = default;
     bool eof() const { return !m_stmt; }
-    void moveNext();
+    // False when the next row could not be read (see failed()).
+    bool moveNext();
+    bool failed() const { return m_errorCode != 0; }
+    int errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
     int fieldCount() const { return m_names.size(); }
     QString fieldName(int index) const { return m_names.value(index); }
     bool hasField(const QString &name) const { return indexOf(name) >= 0; }
     // The column of a field (letter case ignored), or -1.
     int fieldIndex(const QString &name) const { return indexOf(name); }
-    // Text of the column (NULL reads as ""). Column names ignore letter case.
+    // Text of the column (NULL reads as ""): SQLite's own text of the stored
+    // value, except that a REAL holding a whole number (up to 2^53 either
+    // way) reads as its integer text, "2500" rather than "2500.0". Column
+    // names ignore letter case.
     QString field(const QString &name) const;
     QString field(int index) const;
     QByteArray fieldBytes(const QString &name) const;
@@ -47,6 +56,8 @@ private:
     std::shared_ptr<SQLite::Statement> m_stmt; // released at the end of the rows
     QStringList m_names;
     QHash<QString, int> m_index;              // lower-case name -> column
+    int m_errorCode = 0;
+    QString m_errorMessage;
 };
 
 class CoinDatabase {
@@ -60,14 +71,22 @@ public:
     void setDatabaseFile(const QString &file) { m_file = file; }
     QString databaseFile() const { return m_file; }
 
+    // How long a statement waits for another connection's lock before it
+    // fails as busy.
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+
     // Opens an existing coin database; never creates a file. False when the
-    // file is missing or is not an SQLite database.
-    bool connect(bool readOnly = false);
+    // file is missing, is not an SQLite database or cannot be read (locked
+    // by another program for longer than the busy timeout, or damaged).
+    bool connect(bool readOnly = false, int busyTimeoutMs = DefaultBusyTimeoutMs);
     // Makes a new, empty database file in place of whatever is there (the
     // old file and its journal are removed first) and connects to it.
     bool createDatabaseFile();
     void close();
     bool isConnected() const { return bool(m_db); }
+    // True when SQLite can only read the open file (opened read-only, or a
+    // file or folder it cannot write).
+    bool isReadOnly() const;
 
     bool execute(const QString &sql, const QVariantList &params = {});
     // No value when the statement failed (error() then tells why).
@@ -76,8 +95,10 @@ public:
     bool insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values);
 
     // Transactions. Without an open transaction every statement is saved as
-    // it runs, and commit() is just a boundary.
-    bool beginTransaction();
+    // it runs, and commit() is just a boundary. An immediate transaction
+    // takes the write lock at once (waiting for it up to the busy timeout),
+    // so what it reads stays true until it commits.
+    bool beginTransaction(bool immediate = false);
     bool commit();
     bool rollback();
     bool inTransaction() const;
@@ -93,6 +114,7 @@ public:
     qint64 rowsChanged() const;
 
     bool error() const { return m_errorCode != 0; }
+    // SQLite's primary result code of the last failure (SQLITE_BUSY, ...).
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
 
@@ -109,7 +131,10 @@ private:
 // Runs a many-row change as one unit: rolls back unless commit() was called.
 class DatabaseTransaction {
 public:
-    explicit DatabaseTransaction(CoinDatabase &db) : m_db(db) { m_active = db.beginTransaction(); }
+    explicit DatabaseTransaction(CoinDatabase &db, bool immediate = false) : m_db(db)
+    {
+        m_active = db.beginTransaction(immediate);
+    }
     ~DatabaseTransaction()
     {
         if (m_active)

@@ -1,5 +1,6 @@
 #include "app/CoinSchema.h"
 
+#include "app/Categories.h"
 #include "app/Errors.h"
 #include "app/Module1.h"
 
@@ -20,28 +21,17 @@ const char *const CreateCoinCats = "create table CoinCats(CatIndex integer, CatN
 const char *const CreateGroupings = "CREATE TABLE Groupings (grpName VarCHAR(255), grpCats VarChar(255))";
 const char *const CreateGroupingsUpgrade = "create table  Groupings(grpName varchar, grpCats varchar)";
 
-void CreateNewDatabaseTables(CoinDatabase &db)
-{
-    auto run = [&db](const char *sql) {
-        if (!db.execute(QString::fromLatin1(sql)))
-            throw PlatformError(db.errorMessage(), QStringLiteral("CreateNewDatabaseTables"));
-    };
-    run(CreateCoins);
-    run(CreateWishList);
-    run(CreateSearchStats);
-    Module1::AddCoinCatsTable(db);
-    int expected = 0;
-    for (int i = 1; i < Module1::gCoinTypes.size(); ++i)
-        expected += Module1::gCoinTypes.at(i).isEmpty() ? 0 : 1;
-    auto count = db.select(QStringLiteral("SELECT count(*) FROM CoinCats"));
-    if (!count || count->eof() || count->field(0).toInt() != expected)
-        throw PlatformError(QStringLiteral("The category names could not be written."),
-                            QStringLiteral("CreateNewDatabaseTables"));
-    run(CreateGroupings);
-    db.commit();
-}
+const char *const RowIdIndexNames[3] = {"CoinsRowID", "WishListRowID", "SearchStatsRowID"};
 
-} // namespace CoinSchema
+QStringList createRowIdIndexes()
+{
+    static const char *const tables[3] = {"Coins", "WishList", "SearchStats"};
+    QStringList statements;
+    for (int i = 0; i < 3; ++i)
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (RowID)")
+                          .arg(QLatin1String(RowIdIndexNames[i]), QLatin1String(tables[i]));
+    return statements;
+}
 
 namespace {
 
@@ -50,85 +40,234 @@ bool containsName(const QStringList &names, const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-} // namespace
-
-namespace Module1 {
-
-void AddCoinCatsTable(CoinDatabase &db)
+// The first column of every row; no value when the read fails on the way.
+std::optional<QStringList> firstColumn(CoinDatabase &db, const QString &sql, const QVariantList &params = {})
 {
-    db.execute(QString::fromLatin1(CoinSchema::CreateCoinCats));
-    db.commit();
-    if (!db.select(QStringLiteral("SELECT * FROM CoinCats")))
-        return;
-    // The whole list goes in as one unit: never half a set of names.
-    DatabaseTransaction transaction(db);
-    for (int i = 1; i < gCoinTypes.size(); ++i) {
-        if (gCoinTypes.at(i).isEmpty())
+    auto rs = db.select(sql, params);
+    if (!rs)
+        return std::nullopt;
+    QStringList values;
+    for (; !rs->eof(); rs->moveNext())
+        values << rs->field(0);
+    if (rs->failed())
+        return std::nullopt;
+    return values;
+}
+
+// Inserts one CoinCats row per non-empty name 1..n. The caller holds the transaction.
+bool fillCoinCats(CoinDatabase &db, const QStringList &names)
+{
+    for (int i = 1; i < names.size(); ++i) {
+        if (names.at(i).isEmpty())
             continue;
-        db.insertRecord(QStringLiteral("CoinCats"),
-                        {{QStringLiteral("CatIndex"), i}, {QStringLiteral("CatName"), gCoinTypes.at(i)}});
+        if (!db.insertRecord(QStringLiteral("CoinCats"),
+                             {{QStringLiteral("CatIndex"), i}, {QStringLiteral("CatName"), names.at(i)}}))
+            return false;
     }
-    transaction.commit();
-    db.commit();
+    return true;
 }
 
-void AddGroupingsTable(CoinDatabase &db)
+QStringList builtInNames()
 {
-    db.execute(QString::fromLatin1(CoinSchema::CreateGroupingsUpgrade));
-    db.commit();
+    QStringList names{QString()};
+    Categories::CreateCoinTypes(names);
+    return names;
 }
 
-void Check4NeededTables()
+// Gives every keyless wish-list row a RowID: copied with a new key, then
+// the keyless originals go. The caller holds the transaction.
+bool reKeyWishList(CoinDatabase &db)
 {
-    CoinDatabase &db = requireCoinDB(QStringLiteral("Module1.Check4NeededTables"));
-
-    if (auto columns = db.columnNames(QStringLiteral("SearchStats"))) {
-        if (!containsName(*columns, QStringLiteral("CoinType")))
-            db.execute(QStringLiteral("alter table SearchStats add CoinType integer"));
-    }
-
-    // Every table is scanned, so a long table list never hides CoinCats
-    // and a second set of category rows is never added.
-    if (auto tables = db.tableNames()) {
-        if (!containsName(*tables, QStringLiteral("CoinCats")))
-            AddCoinCatsTable(db);
-    }
-    if (auto tables = db.tableNames()) {
-        if (!containsName(*tables, QStringLiteral("Groupings")))
-            AddGroupingsTable(db);
-    }
-
-    if (auto columns = db.columnNames(QStringLiteral("Coins"))) {
-        if (!containsName(*columns, QStringLiteral("RowColor")))
-            db.execute(QStringLiteral("alter table Coins add RowColor VarChar(15)"));
-    }
-
-    // Wish-list rows without a key get one: copied with a new RowID, then the
-    // keyless originals are deleted, all as one unit.
     auto rs = db.select(QStringLiteral("SELECT * FROM WishList WHERE RowID IS NULL"));
     if (!rs)
-        return;
+        return false;
     QList<QStringList> keyless;
     for (; !rs->eof(); rs->moveNext())
         keyless << QStringList{rs->field(QStringLiteral("CatIndex")), rs->field(QStringLiteral("Year")),
                                rs->field(QStringLiteral("Mint")), rs->field(QStringLiteral("Comments"))};
-    DatabaseTransaction transaction(db);
-    bool ok = true;
+    if (rs->failed())
+        return false; // never a copy of half the rows
+    rs.reset();
     for (const QStringList &row : keyless) {
-        ok = db.insertRecord(QStringLiteral("WishList"),
-                             {{QStringLiteral("RowID"), CreateRowUID()},
-                              {QStringLiteral("CatIndex"), qlonglong(Val(row.at(0)))},
+        if (!db.insertRecord(QStringLiteral("WishList"),
+                             {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                              {QStringLiteral("CatIndex"), Module1::ClampInt64(Module1::Val(row.at(0)))},
                               {QStringLiteral("Year"), row.at(1)},
                               {QStringLiteral("Mint"), row.at(2)},
-                              {QStringLiteral("Comments"), row.at(3)}});
-        if (!ok)
-            break;
+                              {QStringLiteral("Comments"), row.at(3)}}))
+            return false;
+    }
+    return db.execute(QStringLiteral("DELETE FROM WishList WHERE RowID IS NULL"));
+}
+
+} // namespace
+
+bool hasCoinTables(const QStringList &tableNames)
+{
+    return containsName(tableNames, QStringLiteral("Coins")) && containsName(tableNames, QStringLiteral("WishList")) &&
+           containsName(tableNames, QStringLiteral("SearchStats"));
+}
+
+void CreateNewDatabaseTables(CoinDatabase &db)
+{
+    const QString where = QStringLiteral("CreateNewDatabaseTables");
+    // One unit: a new database has all of it or none of it.
+    DatabaseTransaction transaction(db, true);
+    if (!transaction.isActive())
+        throw PlatformError(db.errorMessage(), where);
+    auto run = [&db, &where](const QString &sql) {
+        if (!db.execute(sql))
+            throw PlatformError(db.errorMessage(), where);
+    };
+    run(QString::fromLatin1(CreateCoins));
+    run(QString::fromLatin1(CreateWishList));
+    run(QString::fromLatin1(CreateSearchStats));
+    if (!Module1::AddCoinCatsTable(db))
+        throw PlatformError(QStringLiteral("The category names could not be written: ") + db.errorMessage(), where);
+    int expected = 0;
+    for (int i = 1; i < Module1::gCoinTypes.size(); ++i)
+        expected += Module1::gCoinTypes.at(i).isEmpty() ? 0 : 1;
+    auto count = db.select(QStringLiteral("SELECT count(*) FROM CoinCats"));
+    if (!count || count->eof() || count->field(0).toInt() != expected)
+        throw PlatformError(QStringLiteral("The category names could not be written."), where);
+    count.reset();
+    run(QString::fromLatin1(CreateGroupings));
+    for (const QString &sql : createRowIdIndexes())
+        run(sql);
+    if (!transaction.commit())
+        throw PlatformError(db.errorMessage(), where);
+}
+
+std::optional<Upgrade> neededUpgrade(CoinDatabase &db)
+{
+    Upgrade needs;
+    const auto tables = db.tableNames();
+    if (!tables)
+        return std::nullopt;
+    needs.coinTables = hasCoinTables(*tables);
+    if (!needs.coinTables)
+        return needs;
+
+    const auto searchColumns = db.columnNames(QStringLiteral("SearchStats"));
+    const auto coinColumns = db.columnNames(QStringLiteral("Coins"));
+    if (!searchColumns || !coinColumns)
+        return std::nullopt;
+    needs.coinType = !containsName(*searchColumns, QStringLiteral("CoinType"));
+    needs.rowColor = !containsName(*coinColumns, QStringLiteral("RowColor"));
+    needs.groupings = !containsName(*tables, QStringLiteral("Groupings"));
+    needs.coinCats = !containsName(*tables, QStringLiteral("CoinCats"));
+    if (!needs.coinCats) {
+        const auto someCategory = firstColumn(db, QStringLiteral("SELECT 1 FROM CoinCats LIMIT 1"));
+        if (!someCategory)
+            return std::nullopt;
+        needs.emptyCoinCats = someCategory->isEmpty();
+    }
+    const auto someKeyless = firstColumn(db, QStringLiteral("SELECT 1 FROM WishList WHERE RowID IS NULL LIMIT 1"));
+    if (!someKeyless)
+        return std::nullopt;
+    needs.keylessWishRows = !someKeyless->isEmpty();
+    // A file SQLite can only read keeps the form it has.
+    if (!db.isReadOnly()) {
+        const auto indexes = firstColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        if (!indexes)
+            return std::nullopt;
+        for (const char *name : RowIdIndexNames)
+            needs.rowIdIndexes = needs.rowIdIndexes || !containsName(*indexes, QLatin1String(name));
+    }
+    return needs;
+}
+
+UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames)
+{
+    UpgradeResult result;
+    auto fail = [&result](const QString &message) {
+        result.ok = false;
+        result.changed = false;
+        result.message = message;
+        return result;
+    };
+    // A look first, without any lock beyond reading: most openings end here.
+    auto needs = neededUpgrade(db);
+    if (!needs)
+        return fail(db.errorMessage());
+    if (!needs->coinTables)
+        return fail(QStringLiteral("The file is not a coin database."));
+    if (!needs->any())
+        return result;
+
+    // The write lock, then the decision again: another copy of the program
+    // may have brought the database up to date since the look above.
+    DatabaseTransaction transaction(db, true);
+    if (!transaction.isActive())
+        return fail(db.errorMessage());
+    needs = neededUpgrade(db);
+    if (!needs)
+        return fail(db.errorMessage());
+    if (!needs->coinTables)
+        return fail(QStringLiteral("The file is not a coin database."));
+    if (!needs->any())
+        return result; // done meanwhile; the empty transaction is let go
+
+    auto run = [&db](const QString &sql) { return db.execute(sql); };
+    bool ok = true;
+    if (ok && needs->coinType)
+        ok = run(QStringLiteral("alter table SearchStats add CoinType integer"));
+    if (ok && needs->coinCats)
+        ok = run(QString::fromLatin1(CreateCoinCats)) && fillCoinCats(db, categoryNames);
+    if (ok && needs->emptyCoinCats)
+        ok = fillCoinCats(db, builtInNames());
+    if (ok && needs->groupings)
+        ok = run(QString::fromLatin1(CreateGroupingsUpgrade));
+    if (ok && needs->rowColor)
+        ok = run(QStringLiteral("alter table Coins add RowColor VarChar(15)"));
+    if (ok && needs->keylessWishRows)
+        ok = reKeyWishList(db);
+    if (ok && needs->rowIdIndexes) {
+        for (const QString &sql : createRowIdIndexes())
+            ok = ok && run(sql);
     }
     if (!ok)
-        return; // rolled back whole: the old rows stay as they were
-    db.execute(QStringLiteral("DELETE FROM WishList WHERE RowID IS NULL"));
-    transaction.commit();
-    db.commit();
+        return fail(db.errorMessage()); // rolled back whole: the database stays as it was
+    if (!transaction.commit())
+        return fail(db.errorMessage());
+    result.changed = true;
+    return result;
+}
+
+} // namespace CoinSchema
+
+namespace Module1 {
+
+bool AddCoinCatsTable(CoinDatabase &db)
+{
+    // The table and its names go in as one unit, inside the caller's
+    // transaction when there is one: never a table without its names.
+    std::optional<DatabaseTransaction> own;
+    if (!db.inTransaction()) {
+        own.emplace(db, true);
+        if (!own->isActive())
+            return false;
+    }
+    // An existing table is left as it is: a second set of names never goes in.
+    if (!db.execute(QString::fromLatin1(CoinSchema::CreateCoinCats)) || !CoinSchema::fillCoinCats(db, gCoinTypes))
+        return false;
+    return !own || own->commit();
+}
+
+bool AddGroupingsTable(CoinDatabase &db)
+{
+    if (!db.execute(QString::fromLatin1(CoinSchema::CreateGroupingsUpgrade)))
+        return false;
+    return db.inTransaction() || db.commit(); // a caller's transaction commits it
+}
+
+bool Check4NeededTables(QString *failure)
+{
+    CoinDatabase &db = requireCoinDB(QStringLiteral("Module1.Check4NeededTables"));
+    const CoinSchema::UpgradeResult result = CoinSchema::upgrade(db, gCoinTypes);
+    if (failure)
+        *failure = result.message;
+    return result.ok;
 }
 
 } // namespace Module1

@@ -1,6 +1,9 @@
 #pragma once
-// The five tables of a coin database, as every copy of the program makes them.
+// The five tables of a coin database, as every copy of the program makes
+// them, and the upgrade that brings an older database up to them.
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class CoinDatabase;
 
@@ -12,7 +15,51 @@ extern const char *const CreateCoinCats;
 extern const char *const CreateGroupings;        // for a new database
 extern const char *const CreateGroupingsUpgrade; // when an opened database lacks the table
 
-// Creates the five tables of a new database and fills CoinCats from the
-// category list in memory. Throws PlatformError when a table cannot be made.
+// The indexes on RowID of Coins, WishList and SearchStats (the tables stay
+// as they are; SQLite keeps an index beside its table).
+extern const char *const RowIdIndexNames[3];
+QStringList createRowIdIndexes();
+
+// Creates the five tables of a new database, their RowID indexes, and fills
+// CoinCats from the category list in memory, all in one transaction.
+// Throws PlatformError (nothing written) when that fails.
 void CreateNewDatabaseTables(CoinDatabase &db);
+
+// True when the tables every coin database has are there: Coins, WishList
+// and SearchStats (letter case ignored).
+bool hasCoinTables(const QStringList &tableNames);
+
+// What an opened coin database lacks of the current schema.
+struct Upgrade {
+    bool coinTables = true;       // false: not a coin database at all
+    bool coinType = false;        // SearchStats.CoinType
+    bool coinCats = false;        // the CoinCats table
+    bool emptyCoinCats = false;   // CoinCats without a single row
+    bool groupings = false;       // the Groupings table
+    bool rowColor = false;        // Coins.RowColor
+    bool keylessWishRows = false; // wish-list rows whose RowID is NULL
+    bool rowIdIndexes = false;    // an index on RowID (never asked of a read-only file)
+    bool any() const
+    {
+        return coinType || coinCats || emptyCoinCats || groupings || rowColor || keylessWishRows || rowIdIndexes;
+    }
+};
+
+// Reads what the database lacks; writes nothing. No value when it cannot be
+// read (the database's error tells why).
+std::optional<Upgrade> neededUpgrade(CoinDatabase &db);
+
+struct UpgradeResult {
+    bool ok = true;
+    bool changed = false; // something was written
+    QString message;      // why it failed
+};
+
+// Brings a coin database up to the current schema: decides from a read-only
+// look whether anything is due, and only then takes the write lock (BEGIN
+// IMMEDIATE), decides again under it (another copy of the program may have
+// done the work meanwhile) and makes every change in that one transaction.
+// A missing CoinCats is made from categoryNames; one found empty gets the
+// built-in names. A file without the coin tables is never written to.
+UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames);
 } // namespace CoinSchema

@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <cmath>
+#include <limits>
+
 namespace Module1 {
 
 std::unique_ptr<CoinDatabase> CoinDB;
@@ -58,8 +61,8 @@ void ShowMessageBox(const QString &text, int icon) { Prompts::instance().message
 
 QString CreateRowUID()
 {
-    // Seeded once from the system; never re-seeded per call.
-    static QRandomGenerator generator = QRandomGenerator::securelySeeded();
+    // Seeded once per thread from the system; never re-seeded per call.
+    thread_local QRandomGenerator generator = QRandomGenerator::securelySeeded();
     QString id;
     id.reserve(128);
     for (int i = 0; i < 128; ++i) {
@@ -122,6 +125,7 @@ double Val(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
+        constexpr qulonglong Max = std::numeric_limits<qulonglong>::max();
         qulonglong n = 0;
         for (int i = 2; i < t.size(); ++i) {
             const char c = t.at(i).toLatin1();
@@ -134,7 +138,8 @@ double Val(const QString &text)
                 digit = c - 'A' + 10;
             else
                 break;
-            n = n * 16 + qulonglong(digit);
+            // More digits than 64 bits hold stay at the largest value.
+            n = n > (Max - qulonglong(digit)) / 16 ? Max : n * 16 + qulonglong(digit);
         }
         return double(n);
     }
@@ -166,12 +171,42 @@ double Val(const QString &text)
         if (k > j)
             i = k;
     }
-    return t.left(i).toDouble();
+    // A number beyond the range of a double reads as the largest one.
+    const double value = t.left(i).toDouble();
+    if (std::isinf(value))
+        return value < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    return std::isnan(value) ? 0.0 : value;
+}
+
+int ClampInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(value);
+}
+
+qint64 ClampInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is the first double beyond the range; -2^63 is its first value.
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    return qint64(value);
 }
 
 QColor AltGridFromHex(const QString &hex)
 {
-    const qulonglong n = qulonglong(Val(QStringLiteral("&h") + hex));
+    // Val gives at most 2^64 (2^64 - 1 rounded to a double), which no
+    // unsigned 64-bit number holds: that end stays at the largest value.
+    const double v = Val(QStringLiteral("&h") + hex);
+    const qulonglong n = v >= 18446744073709551616.0 ? std::numeric_limits<qulonglong>::max() : qulonglong(v);
     return QColor(int((n / 65536) & 0xFF), int((n / 256) & 0xFF), int(n & 0xFF));
 }
 

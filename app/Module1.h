@@ -53,14 +53,26 @@ QImage Transparent(const QImage &picture);
 // Deletes a file, trying again for up to half a second while it is still there.
 void MacDeleteBug(const QString &file);
 
-// Schema: brings the open database up to the current tables and columns.
-void Check4NeededTables();
-void AddCoinCatsTable(CoinDatabase &db);
-void AddGroupingsTable(CoinDatabase &db);
+// Schema: brings the open database up to the current tables and columns
+// (see CoinSchema::upgrade). False, with the reason in failure, when that
+// could not be done; the database is then left as it was.
+bool Check4NeededTables(QString *failure = nullptr);
+// Creates CoinCats filled from gCoinTypes as one unit (inside the caller's
+// transaction when one is open). False when the table exists already or
+// cannot be made.
+bool AddCoinCatsTable(CoinDatabase &db);
+bool AddGroupingsTable(CoinDatabase &db);
 
 // The leading decimal number of a text (0 when there is none); a text
-// beginning "&h" is read as hexadecimal.
+// beginning "&h" is read as hexadecimal. Always a finite number: a value
+// beyond what a double holds is clamped to the largest one, and
+// hexadecimal digits beyond 64 bits to 2^64 - 1.
 double Val(const QString &text);
+
+// The whole part of a number (truncated toward zero) held within the range
+// of the type: beyond it the nearest end of the range, NaN gives 0.
+int ClampInt(double value);
+qint64 ClampInt64(double value);
 
 // The alternate row colour as stored in the settings ("EFFFEF"), and back.
 QColor AltGridFromHex(const QString &hex);

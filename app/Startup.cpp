@@ -1,10 +1,13 @@
 #include "app/Startup.h"
 
+#include "app/CoinDatabase.h"
+#include "app/CoinSchema.h"
 #include "app/Module1.h"
 #include "app/iniClass.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace Startup {
@@ -25,16 +28,106 @@ bool isWriteable(const QString &path)
     return true;
 }
 
+bool isDatabaseWriteable(const QString &path)
+{
+    return isWriteable(path) && isWriteable(QFileInfo(path).absolutePath());
+}
+
+QString problemMessage(const QString &path, DatabaseProblem problem, const QString &detail)
+{
+    const QString file = QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    switch (problem) {
+    case DatabaseProblem::None:
+    case DatabaseProblem::NoPath:
+        return QString();
+    case DatabaseProblem::NotFound:
+        return file + QStringLiteral(" could not be found.");
+    case DatabaseProblem::Folder:
+        return file + QStringLiteral(" is a folder.");
+    case DatabaseProblem::ReadOnly:
+        return QString::fromUtf8(LockedDiskMessage);
+    case DatabaseProblem::NotCoinDatabase:
+        return file + QStringLiteral(" is not a coin database.");
+    case DatabaseProblem::Damaged:
+        return file + QStringLiteral(" is damaged.");
+    case DatabaseProblem::InUse:
+        return file + QStringLiteral(" is in use by another program.");
+    case DatabaseProblem::CannotOpen:
+        return detail.isEmpty() ? file + QStringLiteral(" could not be opened.")
+                                : file + QStringLiteral(" could not be opened: ") + detail;
+    }
+    return QString();
+}
+
+DatabaseProblem problemOfError(int sqliteCode)
+{
+    switch (sqliteCode) {
+    case SQLITE_NOTADB:
+        return DatabaseProblem::NotCoinDatabase;
+    case SQLITE_CORRUPT:
+        return DatabaseProblem::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DatabaseProblem::InUse;
+    default:
+        return DatabaseProblem::CannotOpen;
+    }
+}
+
+DatabaseCheck checkDatabase(const QString &path)
+{
+    auto found = [&path](DatabaseProblem problem, const QString &detail = QString()) {
+        return DatabaseCheck{problem, problemMessage(path, problem, detail)};
+    };
+    if (path.trimmed().isEmpty())
+        return DatabaseCheck{DatabaseProblem::NoPath, QString()};
+    const QFileInfo info(path);
+    // A relative path would depend on the folder the program starts in.
+    if (!info.isAbsolute() || !info.exists())
+        return found(DatabaseProblem::NotFound);
+    if (info.isDir())
+        return found(DatabaseProblem::Folder);
+    if (!isDatabaseWriteable(path))
+        return found(DatabaseProblem::ReadOnly);
+
+    // Read-only from here on: whatever the file is, it is left as it is.
+    CoinDatabase db(path);
+    if (!db.connect(true, LockCheckTimeoutMs))
+        return found(problemOfError(db.errorCode()), db.errorMessage());
+    const auto tables = db.tableNames();
+    if (!tables)
+        return found(problemOfError(db.errorCode()), db.errorMessage());
+    if (!CoinSchema::hasCoinTables(*tables))
+        return found(DatabaseProblem::NotCoinDatabase);
+    // The first page of each list: a damaged table shows here, not half
+    // way through filling the list.
+    for (const char *table : {"Coins", "WishList", "SearchStats"}) {
+        auto rs = db.select(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table)));
+        if (!rs || rs->failed())
+            return found(problemOfError(rs ? rs->errorCode() : db.errorCode()),
+                         rs ? rs->errorMessage() : db.errorMessage());
+    }
+    return DatabaseCheck{};
+}
+
+QString connectFailureMessage(const QString &path, const DatabaseCheck &check, const CoinDatabase &db)
+{
+    QString cause = check.message;
+    if (check.problem == DatabaseProblem::None)
+        cause = problemMessage(path, problemOfError(db.errorCode()), db.errorMessage());
+    return QStringLiteral("Unable to connect to coin database.\n") + cause;
+}
+
 DatabaseStep decideDatabase(const QString &storedPath)
 {
-    if (storedPath.trimmed().isEmpty())
-        return DatabaseStep::ShowChooser;
-    const QFileInfo info(storedPath);
-    if (!info.isAbsolute() || !info.exists())
-        return DatabaseStep::ShowChooser;
-    if (!isWriteable(storedPath))
+    switch (checkDatabase(storedPath).problem) {
+    case DatabaseProblem::None:
+        return DatabaseStep::Connect;
+    case DatabaseProblem::ReadOnly:
         return DatabaseStep::LockedDisk;
-    return DatabaseStep::Connect;
+    default:
+        return DatabaseStep::ShowChooser;
+    }
 }
 
 QString settingsFolderName() { return QStringLiteral("Tallomint"); }

@@ -8,6 +8,7 @@
 #include "app/PictureCanvas.h"
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
+#include "app/Startup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,8 +156,16 @@ void frmCreateDB::PushButton3_Action()
     if (file.isEmpty())
         return;
     Module1::CoinDB = std::make_unique<CoinDatabase>(file);
-    if (!Module1::CoinDB->connect()) {
-        Module1::ShowMessageBox(QStringLiteral("Unable to connect to coin database."), MessageIcon::Stop);
+    // Looked at read-only first: a file that is no coin database is never
+    // written to, and one that cannot be written is refused here rather
+    // than at every later start.
+    const Startup::DatabaseCheck check = Startup::checkDatabase(file);
+    if (check.problem == Startup::DatabaseProblem::ReadOnly) {
+        Module1::ShowMessageBox(check.message, MessageIcon::Stop);
+        return;
+    }
+    if (check.problem != Startup::DatabaseProblem::None || !Module1::CoinDB->connect()) {
+        Module1::ShowMessageBox(Startup::connectFailureMessage(file, check, *Module1::CoinDB), MessageIcon::Stop);
         return;
     }
     if (Module1::myINI)

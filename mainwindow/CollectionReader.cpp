@@ -169,7 +169,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
             out.keys.emplace_back(sortValue(*rs, fields.catIndex), sortValue(*rs, fields.year));
         out.rows.append(buildRow(*rs, fields, coinTypes, dollarSign, &shared));
     }
-    return true;
+    return !rs->failed(); // a read that failed half way is no list
 }
 
 } // namespace
@@ -213,9 +213,12 @@ std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, co
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
                                                 const QStringList &coinTypes, bool dollarSign, int threads)
 {
-    // The range of row numbers, to share out among the readers.
+    // The range of row numbers, to share out among the readers. Each end
+    // alone is one step down the table's tree; asked together, SQLite
+    // would read every row.
     qint64 first = 0, last = -1;
-    if (auto range = db.select(QStringLiteral("SELECT min(_rowid_), max(_rowid_) FROM Coins"))) {
+    if (auto range = db.select(
+            QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"))) {
         if (!range->eof() && range->fieldType(0) != SQLITE_NULL) {
             first = range->fieldInt64(0);
             last = range->fieldInt64(1);

@@ -1,5 +1,7 @@
 #include "mainwindow/ListBox1.h"
 
+#include "app/Module1.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -299,13 +301,16 @@ QList<int> ListBox1::computeWidths(const QStringList &expressions, int totalWidt
                 w = 1.0;
             if (!(w > 0.0))
                 w = 0.0;
-            weights[i] = w;
+            // A weight beyond all reason still leaves the sum finite.
+            weights[i] = qMin(w, 1.0e12);
+            w = weights[i];
             totalWeight += w;
             if (w > 0.0)
                 lastStar = i;
         } else if (e.endsWith(QLatin1Char('%'))) {
             const double percent = e.left(e.size() - 1).trimmed().toDouble();
-            const int w = percent > 0 ? int(double(qMax(totalWidth, 0)) * percent / 100.0) : 0;
+            const int w = percent > 0 ? qMin(Module1::ClampInt(double(qMax(totalWidth, 0)) * percent / 100.0), 1000000)
+                                      : 0;
             widths[i] = w;
             fixed += w;
         } else {

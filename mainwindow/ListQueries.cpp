@@ -2,6 +2,8 @@
 
 #include "app/Module1.h"
 
+#include <limits>
+
 namespace ListQueries {
 
 namespace {
@@ -47,8 +49,11 @@ QList<int> groupCategories(const QString &grpCats)
         items.removeLast();
     QList<int> categories;
     for (int i = 0; i < items.size(); ++i) {
-        if (i == 0 || readsAsNumber(items.at(i)))
-            categories << int(Module1::Val(items.at(i))) + 1;
+        if (i == 0 || readsAsNumber(items.at(i))) {
+            // A number past the range of an int stays at its end.
+            const int row = Module1::ClampInt(Module1::Val(items.at(i)));
+            categories << (row < std::numeric_limits<int>::max() ? row + 1 : row);
+        }
     }
     if (categories.size() == 1 && items.size() == 1 && items.first().trimmed().isEmpty())
         categories.clear(); // nothing ticked

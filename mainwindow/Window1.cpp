@@ -336,7 +336,7 @@ void Window1::Event_Open()
 {
     int length = 0;
     const QString value = setting(QStringLiteral("Pictures"), QStringLiteral("Show"), &length);
-    CheckBox1->setChecked(length > 0 ? int(Module1::Val(value)) != 0 : true);
+    CheckBox1->setChecked(length > 0 ? Module1::ClampInt(Module1::Val(value)) != 0 : true);
 
     if (!Module1::isOpeningFromAppOpen)
         OpenDB();
@@ -346,7 +346,7 @@ void Window1::Event_Open()
     // A stored window value, as a whole number; false when there is none.
     auto stored = [](const char *key, int *n) {
         int keyLength = 0;
-        *n = int(Module1::Val(setting(QStringLiteral("Window"), QString::fromLatin1(key), &keyLength)));
+        *n = Module1::ClampInt(Module1::Val(setting(QStringLiteral("Window"), QString::fromLatin1(key), &keyLength)));
         return keyLength > 0;
     };
     QRect frame = geometry();
@@ -355,10 +355,12 @@ void Window1::Event_Open()
         frame.moveTop(n);
     if (stored("Left", &n) && n >= 0 && n < screen.width())
         frame.moveLeft(n);
+    // No wider or higher than a window can be (a larger stored value would
+    // reach past the end of the coordinates).
     if (stored("Width", &n) && n >= 760)
-        frame.setWidth(n);
+        frame.setWidth(qMin(n, maximumWidth()));
     if (stored("Height", &n) && n >= 445)
-        frame.setHeight(n);
+        frame.setHeight(qMin(n, maximumHeight()));
     setGeometry(frame);
     layoutControls();
 
@@ -396,7 +398,12 @@ void Window1::OpenDB()
     }
     m_thumbs->openDatabase(Module1::CoinDB->databaseFile());
     forgetFillCache();
-    Module1::Check4NeededTables();
+    QString failure;
+    if (!Module1::Check4NeededTables(&failure)) {
+        // Left as it was: what it holds is still shown, as far as it goes.
+        Module1::ShowMessageBox(QStringLiteral("The coin database could not be brought up to date: ") + failure,
+                                MessageIcon::Stop);
+    }
     App::GetCoinTypesDB();
     FillCatList();
     {
@@ -446,6 +453,10 @@ void Window1::FillCatList()
             for (; !groups->eof(); groups->moveNext()) {
                 names << groups->field(0);
                 myGroupCats << groups->field(1);
+            }
+            if (groups->failed()) {
+                names.clear(); // never half the groups
+                myGroupCats.clear();
             }
         }
     }
@@ -510,6 +521,8 @@ void Window1::FillCoinList()
     const CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
     for (; !rs->eof(); rs->moveNext())
         rows.append(CollectionReader::collectionRow(*rs, fields, Module1::gCoinTypes, Module1::UseDollarSign));
+    if (rs->failed())
+        rows.clear(); // never half a list
     rsRowCount = int(rows.size());
     ListBox1->listModel()->setRows(std::move(rows));
 }
@@ -541,6 +554,8 @@ void Window1::FillWishListList()
         row.tag0 = rs->field(wRowID);
         rows.append(std::move(row));
     }
+    if (rs->failed())
+        rows.clear(); // never half a list
     rsRowCount = int(rows.size());
     ListBox1->listModel()->setRows(std::move(rows));
 }
@@ -565,6 +580,8 @@ void Window1::FillSearchList()
         row.tag0 = rs->field(sRowID);
         rows.append(std::move(row));
     }
+    if (rs->failed())
+        rows.clear(); // never half a list
     rsRowCount = int(rows.size());
     ListBox1->listModel()->setRows(std::move(rows));
 }

@@ -25,8 +25,10 @@
 #include <QTest>
 
 using namespace ShellTest;
+using TestDatabases::BadFile;
 using TestDatabases::Form;
 Q_DECLARE_METATYPE(TestDatabases::Form)
+Q_DECLARE_METATYPE(TestDatabases::BadFile)
 
 namespace {
 QByteArray readBytes(const QString &path)
@@ -76,7 +78,10 @@ private slots:
     void storedOldDatabaseIsUpgradedInPlace();
     void unusableStoredPathShowsTheChooser_data();
     void unusableStoredPathShowsTheChooser();
-    void readOnlyDatabaseStopsTheProgram();
+    void badStoredDatabaseIsNamedThenTheChooser_data();
+    void badStoredDatabaseIsNamedThenTheChooser();
+    void readOnlyDatabaseLeadsToTheChooser();
+    void storedPathIsCheckedOnlyOnce();
     void unreadableSettingsEndTheStartUp();
 
     void openDocument_data();
@@ -245,26 +250,18 @@ void TestAppStartup::storedOldDatabaseIsUpgradedInPlace()
 
 void TestAppStartup::unusableStoredPathShowsTheChooser_data()
 {
-    QTest::addColumn<QByteArray>("settings"); // %1 stands for the test folder
-    QTest::addColumn<QByteArray>("fileBytes"); // written to "stored.rdb2" first when not null
+    QTest::addColumn<QByteArray>("settings");
 
-    QTest::newRow("no Database section") << QByteArray("[Pictures]\rShow=1\r") << QByteArray();
-    QTest::newRow("empty path") << QByteArray("[Database]\rPath=\r") << QByteArray();
-    QTest::newRow("blanks only") << QByteArray("[Database]\rPath=   \r") << QByteArray();
-    QTest::newRow("relative path") << QByteArray("[Database]\rPath=stored.rdb2\r") << QByteArray("");
-    QTest::newRow("missing file") << QByteArray("[Database]\rPath=%1/stored.rdb2\r") << QByteArray();
-    QTest::newRow("not a database") << QByteArray("[Database]\rPath=%1/stored.rdb2\r")
-                                    << QByteArray("SQLite format 2\0 and then rubbish", 33).repeated(100);
+    // No database was ever chosen: the chooser, without a word.
+    QTest::newRow("no Database section") << QByteArray("[Pictures]\rShow=1\r");
+    QTest::newRow("empty path") << QByteArray("[Database]\rPath=\r");
+    QTest::newRow("blanks only") << QByteArray("[Database]\rPath=   \r");
 }
 
 void TestAppStartup::unusableStoredPathShowsTheChooser()
 {
     QFETCH(QByteArray, settings);
-    QFETCH(QByteArray, fileBytes);
-    const QString stored = file(QStringLiteral("stored.rdb2"));
-    if (!fileBytes.isNull())
-        QVERIFY(writeBytes(stored, fileBytes));
-    storeSettings(settings.replace("%1", QFileInfo(stored).absolutePath().toUtf8()));
+    storeSettings(settings);
     const QString good = file(QStringLiteral("good.rdb2"));
     makeDatabase(good, Form::Current);
     locateFromChooser(good);
@@ -279,19 +276,64 @@ void TestAppStartup::unusableStoredPathShowsTheChooser()
     QVERIFY(Module1::CoinDB && Module1::CoinDB->isConnected());
     QCOMPARE(Module1::CoinDB->databaseFile(), good);
     QVERIFY(Window1::exists() && Window1::instance()->isVisible());
-    // The file the settings named is left as it was.
-    if (!fileBytes.isNull())
-        QCOMPARE(readBytes(stored), fileBytes);
-    else
-        QVERIFY(!QFile::exists(stored));
 }
 
-void TestAppStartup::readOnlyDatabaseStopsTheProgram()
+void TestAppStartup::badStoredDatabaseIsNamedThenTheChooser_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::addColumn<QString>("stored");  // the stored path; %1 stands for the bad file's path
+    QTest::addColumn<QString>("message"); // %1 stands for the stored path
+
+    const QString lockedDisk = QString::fromUtf8(Startup::LockedDiskMessage);
+    QTest::newRow("missing") << BadFile::Missing << "%1" << "\"%1\" could not be found.";
+    QTest::newRow("relative path") << BadFile::NotADatabase << "stored.rdb2" << "\"%1\" could not be found.";
+    QTest::newRow("a folder") << BadFile::Folder << "%1" << "\"%1\" is a folder.";
+    QTest::newRow("not a database") << BadFile::NotADatabase << "%1" << "\"%1\" is not a coin database.";
+    QTest::newRow("0-byte file") << BadFile::Empty << "%1" << "\"%1\" is not a coin database.";
+    QTest::newRow("SQLite file without the coin tables") << BadFile::NoCoinTables << "%1"
+                                                         << "\"%1\" is not a coin database.";
+    QTest::newRow("SQLite file without SearchStats") << BadFile::SomeCoinTables << "%1"
+                                                     << "\"%1\" is not a coin database.";
+    QTest::newRow("damaged") << BadFile::Damaged << "%1" << "\"%1\" is damaged.";
+    QTest::newRow("in use by another program") << BadFile::InUse << "%1" << "\"%1\" is in use by another program.";
+    QTest::newRow("read-only file") << BadFile::ReadOnly << "%1" << lockedDisk;
+    QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << "%1" << lockedDisk;
+}
+
+void TestAppStartup::badStoredDatabaseIsNamedThenTheChooser()
+{
+    QFETCH(BadFile, kind);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    const QString bad = file(QStringLiteral("bad/stored.rdb2"));
+    TestDatabases::BadFileFixture fixture(bad, kind);
+    stored.replace(QLatin1String("%1"), bad);
+    message.replace(QLatin1String("%1"), stored);
+    storeSettings(QByteArray("[Database]\rPath=") + stored.toUtf8() + '\r');
+    const QByteArray before = fixture.snapshot();
+    const QString good = file(QStringLiteral("good.rdb2"));
+    makeDatabase(good, Form::Current);
+    m_prompts->expectMessage(message);
+    locateFromChooser(good);
+
+    QVERIFY(App::instance()->Event_Open());
+
+    // The message naming the file and the cause, then the chooser.
+    QCOMPARE(m_prompts->messages(), QStringList{message});
+    QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
+    QCOMPARE(m_modals, QStringList{"frmCreateDB"});
+    QVERIFY(Module1::CoinDB && Module1::CoinDB->isConnected());
+    QCOMPARE(Module1::CoinDB->databaseFile(), good);
+    QVERIFY(Window1::exists() && Window1::instance()->isVisible());
+    // The bad file is left exactly as it was.
+    QCOMPARE(fixture.snapshot(), before);
+}
+
+void TestAppStartup::readOnlyDatabaseLeadsToTheChooser()
 {
     const QString database = file(QStringLiteral("locked.rdb2"));
-    makeDatabase(database, Form::Current);
-    QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    const QByteArray before = readBytes(database);
+    TestDatabases::BadFileFixture fixture(database, BadFile::ReadOnly);
+    const QByteArray before = fixture.snapshot();
     storeSettings(QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
     // A status of our own first, so the one start-up asks for shows.
     App::quitApplication(99);
@@ -299,7 +341,7 @@ void TestAppStartup::readOnlyDatabaseStopsTheProgram()
     m_prompts->expectMessage(QStringLiteral("Tallomint can not run from a locked disk. Please copy to an unlocked disk and try again."));
     onNextModal(m_guard, [this](QDialog *dialog) {
         m_modals << dialog->objectName();
-        dialog->done(QDialog::Rejected);
+        clickButton(dialog, "PushButton2"); // Quit
     });
 
     const bool goesOn = App::instance()->Event_Open();
@@ -310,12 +352,36 @@ void TestAppStartup::readOnlyDatabaseStopsTheProgram()
     QVERIFY(!goesOn);
     QVERIFY(quit);
     QCOMPARE(status, 0);
-    QCOMPARE(m_modals, QStringList{});
+    QCOMPARE(m_modals, QStringList{"frmCreateDB"});
     QCOMPARE(m_prompts->calls.size(), 1);
     QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
     QVERIFY(m_prompts->calls.first().text.endsWith(
         QLatin1String("Also, make sure that the coin database file is not marked as Locked/Read-Only.")));
     QVERIFY(!Window1::exists());
+    QCOMPARE(fixture.snapshot(), before);
+}
+
+void TestAppStartup::storedPathIsCheckedOnlyOnce()
+{
+    // A coin database that opens: no message, no chooser, and nothing
+    // written to it when nothing is due.
+    const QString database = file(QStringLiteral("current.rdb2"));
+    makeDatabase(database, Form::Current);
+    const QByteArray before = readBytes(database);
+    storeSettings(QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
+    onNextModal(m_guard, [this](QDialog *dialog) {
+        m_modals << dialog->objectName();
+        dialog->done(QDialog::Rejected);
+    });
+
+    QVERIFY(App::instance()->Event_Open());
+
+    QCOMPARE(m_modals, QStringList{});
+    QCOMPARE(m_prompts->messages(), QStringList{});
+    QVERIFY(Window1::exists() && Window1::instance()->isVisible());
+    QCOMPARE(Module1::CoinDB->databaseFile(), database);
+    Window1::destroyInstance();
+    Module1::CoinDB.reset();
     QCOMPARE(readBytes(database), before);
 }
 

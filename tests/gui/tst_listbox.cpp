@@ -74,6 +74,12 @@ void TestListBox::computeWidths_data()
     QTest::newRow("no star") << "10,20" << 300 << QList<int>{10, 20};
     QTest::newRow("spaces") << " 10 , 2* " << 100 << QList<int>{10, 90};
     QTest::newRow("percent") << "50%,1*" << 200 << QList<int>{100, 100};
+    // Stored expressions far past any screen are held within bounds.
+    QTest::newRow("percent 1e308") << "1e308%,1*" << 200 << QList<int>{1000000, 0};
+    QTest::newRow("percent 1e999") << "1e999%,1*" << 0 << QList<int>{0, 0};
+    QTest::newRow("width 1e308") << "1e308,1*" << 200 << QList<int>{1000000, 0};
+    QTest::newRow("star 1e308 beside a star") << "1e308*,1*" << 300 << QList<int>{299, 1};
+    QTest::newRow("two stars 1e999") << "1e999*,1e999*" << 301 << QList<int>{150, 151};
 }
 
 void TestListBox::computeWidths()

@@ -26,6 +26,8 @@
 #include <QTest>
 
 using namespace ShellTest;
+using TestDatabases::BadFile;
+Q_DECLARE_METATYPE(TestDatabases::BadFile)
 
 namespace {
 QByteArray readBytes(const QString &path)
@@ -101,6 +103,8 @@ private slots:
     void saveDialogStartsInDocuments();
     void chooserLocate_data();
     void chooserLocate();
+    void chooserLocateRefusesWhatItCannotUse_data();
+    void chooserLocateRefusesWhatItCannotUse();
     void chooserQuit();
 
     void aboutBoxShowsVersionAndOpensTheWebSite();
@@ -437,6 +441,57 @@ void TestShellDialogs::chooserLocate()
         QCOMPARE(readBytes(path), bytes);
     if (file == QLatin1String("gone.rdb2"))
         QVERIFY(!QFile::exists(path));
+}
+
+void TestShellDialogs::chooserLocateRefusesWhatItCannotUse_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::addColumn<QString>("message"); // %1 stands for the file's path
+
+    const QString lockedDisk = QString::fromUtf8(Startup::LockedDiskMessage);
+    const QString unable = QStringLiteral("Unable to connect to coin database.\n");
+    QTest::newRow("read-only file") << BadFile::ReadOnly << lockedDisk;
+    QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << lockedDisk;
+    QTest::newRow("a folder") << BadFile::Folder << unable + "\"%1\" is a folder.";
+    QTest::newRow("0-byte file") << BadFile::Empty << unable + "\"%1\" is not a coin database.";
+    QTest::newRow("SQLite file without the coin tables") << BadFile::NoCoinTables
+                                                         << unable + "\"%1\" is not a coin database.";
+    QTest::newRow("damaged") << BadFile::Damaged << unable + "\"%1\" is damaged.";
+    QTest::newRow("in use by another program") << BadFile::InUse << unable + "\"%1\" is in use by another program.";
+}
+
+void TestShellDialogs::chooserLocateRefusesWhatItCannotUse()
+{
+    QFETCH(BadFile, kind);
+    QFETCH(QString, message);
+    const QString path = m_dir->filePath(QStringLiteral("bad/located.rdb2"));
+    TestDatabases::BadFileFixture fixture(path, kind);
+    message.replace(QLatin1String("%1"), path);
+    const QByteArray before = fixture.snapshot();
+    const QString good = goodDatabase();
+    Module1::CoinDB = std::make_unique<CoinDatabase>();
+
+    m_prompts->answerOpenFile(path);
+    m_prompts->expectMessage(message);
+    m_prompts->answerOpenFile(good);
+
+    frmCreateDB chooser;
+    bool openAfterRefusal = false;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        click(dialog, "PushButton3");
+        openAfterRefusal = dialog->isVisible();
+        QVERIFY(!QFile::exists(iniPath()));
+        click(dialog, "PushButton3"); // and then a good one
+    });
+    QCOMPARE(chooser.exec(), int(QDialog::Accepted));
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(m_prompts->messages(), QStringList{message});
+    QCOMPARE(m_prompts->calls.at(1).icon, int(MessageIcon::Stop));
+    QCOMPARE(storedPath(), good);
+    QVERIFY(Module1::CoinDB->isConnected());
+    QCOMPARE(Module1::CoinDB->databaseFile(), good);
+    // The refused file is left exactly as it was.
+    QCOMPARE(fixture.snapshot(), before);
 }
 
 void TestShellDialogs::chooserQuit()

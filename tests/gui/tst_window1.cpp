@@ -44,12 +44,17 @@ private slots:
     void showPicturesToggle();
     void savedStateRestore_data();
     void savedStateRestore();
+    void overflowingStoredWindowValuesAreClamped_data();
+    void overflowingStoredWindowValuesAreClamped();
     void closeWritesSettings_data();
     void closeWritesSettings();
     void menuEnablingFollowsViewAndSelection();
     void paintsRowColoursOnScreen();
     void coinTypeNamesDrawnInSearchView();
     void openDbFailureEmptiesTheList();
+    void openDbOfAFileWithoutCoinTablesWritesNothing();
+    void searchedCountsReadAsStored_data();
+    void searchedCountsReadAsStored();
     void openDbShowsTheCollectionOfTheNewDatabase();
     void compactDatabase_data();
     void compactDatabase();
@@ -326,6 +331,51 @@ void TestWindow1::savedStateRestore()
         QVERIFY(g.width() >= 775);
 }
 
+void TestWindow1::overflowingStoredWindowValuesAreClamped_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected"); // -1: the value is not applied
+    QTest::newRow("width 1e308") << "Width" << "1e308" << 32000;
+    QTest::newRow("height 1e308") << "Height" << "1e308" << 32000;
+    QTest::newRow("width of 20 digits") << "Width" << "12345678901234567890" << 32000;
+    QTest::newRow("width of 400 digits") << "Width" << QString(400, QLatin1Char('9')) << 32000;
+    QTest::newRow("width just past an int") << "Width" << "2147483648" << 32000;
+    QTest::newRow("height of 20 hex digits") << "Height" << "&hFFFFFFFFFFFFFFFFFFFF" << 32000;
+    QTest::newRow("top 1e308") << "Top" << "1e308" << -1;
+    QTest::newRow("top -1e308") << "Top" << "-1e308" << -1;
+    QTest::newRow("left of 20 digits") << "Left" << "-12345678901234567890" << -1;
+    QTest::newRow("left of 20 hex digits") << "Left" << "&h10000000000000000000" << -1;
+}
+
+void TestWindow1::overflowingStoredWindowValuesAreClamped()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    Window1::destroyInstance();
+    const QRect unstored = Window1::instance()->geometry();
+    Window1::destroyInstance();
+    Module1::myINI->SetPreference(QStringLiteral("Window"), key, value);
+    Window1 *w = Window1::instance();
+    const QRect g = w->geometry();
+    QVERIFY(g.isValid());
+    const int got = key == QLatin1String("Top")    ? g.top()
+                    : key == QLatin1String("Left") ? g.left()
+                    : key == QLatin1String("Width") ? g.width()
+                                                    : g.height();
+    const int before = key == QLatin1String("Top")    ? unstored.top()
+                       : key == QLatin1String("Left") ? unstored.left()
+                       : key == QLatin1String("Width") ? unstored.width()
+                                                       : unstored.height();
+    QCOMPARE(got, expected < 0 ? before : expected);
+    // The other edge stays where it was.
+    if (key == QLatin1String("Width"))
+        QCOMPARE(g.left(), unstored.left());
+    if (key == QLatin1String("Height"))
+        QCOMPARE(g.top(), unstored.top());
+}
+
 void TestWindow1::closeWritesSettings_data()
 {
     QTest::addColumn<int>("view");
@@ -438,6 +488,59 @@ void TestWindow1::openDbFailureEmptiesTheList()
     w->OpenDB();
     QCOMPARE(m_prompts->calls.last().icon, 2);
     QCOMPARE(w->ListBox1->ListCount(), 0);
+}
+
+void TestWindow1::openDbOfAFileWithoutCoinTablesWritesNothing()
+{
+    Window1 *w = openWindow();
+    const QString other = m_folders->path(QStringLiteral("recipes.rdb2"));
+    {
+        CoinDatabase db(other);
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE Recipes (Name, Text)")));
+    }
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    Module1::CoinDB = std::make_unique<CoinDatabase>(other);
+    m_prompts->expectMessage(
+        QStringLiteral("The coin database could not be brought up to date: The file is not a coin database."));
+    w->OpenDB();
+    QCOMPARE(m_prompts->calls.last().icon, 2);
+    QCOMPARE(w->ListBox1->ListCount(), 0);
+    Window1::destroyInstance();
+    Module1::CoinDB.reset();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestWindow1::searchedCountsReadAsStored_data()
+{
+    QTest::addColumn<QVariant>("searched"); // as written to the Double column
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole number written as text") << QVariant(QStringLiteral("2500")) << "2500";
+    QTest::newRow("whole number written as a REAL") << QVariant(2500.0) << "2500";
+    QTest::newRow("a fraction") << QVariant(12.5) << "12.5";
+    QTest::newRow("zero") << QVariant(0.0) << "0";
+}
+
+void TestWindow1::searchedCountsReadAsStored()
+{
+    QFETCH(QVariant, searched);
+    QFETCH(QString, shown);
+    {
+        CoinDatabase db(m_db);
+        QVERIFY(db.connect());
+        QVERIFY(db.execute(QStringLiteral("UPDATE SearchStats SET Searched = ?"), {searched}));
+    }
+    Window1 *w = openWindow();
+    w->ChoseSearchStats();
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    QCOMPARE(w->ListBox1->Cell(0, 1), shown);
+    // The stored value is as it was written: a REAL.
+    QCOMPARE(TestDatabases::column(*Module1::CoinDB, QStringLiteral("SELECT typeof(Searched) FROM SearchStats")),
+             QStringList{"real"});
 }
 
 void TestWindow1::openDbShowsTheCollectionOfTheNewDatabase()

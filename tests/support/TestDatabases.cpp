@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <stdexcept>
 
@@ -55,6 +56,10 @@ void make(const QString &path, Form form, int wishRows)
                 {i % 2 ? QVariant() : QVariant(i + 1), QStringLiteral("D"), QString::number(1900 + i),
                  QStringLiteral("wanted #%1 'good'").arg(i)});
     }
+    if (form == Form::Current) {
+        for (const QString &sql : CoinSchema::createRowIdIndexes())
+            run(db, sql);
+    }
     if (!transaction.commit())
         throw std::runtime_error("cannot save test database");
 }
@@ -83,6 +88,108 @@ QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &par
     for (; !rs->eof(); rs->moveNext())
         values << rs->field(0);
     return values;
+}
+
+namespace {
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+const QFile::Permissions ReadOnlyMarks = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions FileReadOnlyMarks = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+} // namespace
+
+BadFileFixture::BadFileFixture(const QString &path, BadFile kind) : m_path(path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    switch (kind) {
+    case BadFile::Missing:
+        break;
+    case BadFile::Folder:
+        QDir().mkpath(path);
+        writeFile(path + QStringLiteral("/inside.txt"), "kept");
+        break;
+    case BadFile::NotADatabase:
+        writeFile(path, QByteArray("Year,Mint,Comments\r1909,S,VDB\r").repeated(200));
+        break;
+    case BadFile::Empty:
+        writeFile(path, QByteArray());
+        break;
+    case BadFile::NoCoinTables:
+    case BadFile::SomeCoinTables: {
+        CoinDatabase db(path);
+        if (!db.createDatabaseFile())
+            throw std::runtime_error("cannot create test database");
+        if (kind == BadFile::NoCoinTables) {
+            run(db, QStringLiteral("CREATE TABLE Recipes (Name, Text)"));
+            run(db, QStringLiteral("INSERT INTO Recipes VALUES ('bread', 'flour, water')"));
+        } else {
+            run(db, QString::fromLatin1(CoinSchema::CreateCoins));
+            run(db, QString::fromLatin1(CoinSchema::CreateWishList));
+        }
+        break;
+    }
+    case BadFile::Damaged: {
+        make(path, Form::Current);
+        QFile file(path);
+        // The first page holds the list of tables: after its 100-byte header, rubbish.
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(100) || file.write(QByteArray(300, '\xff')) != 300)
+            throw std::runtime_error("cannot damage test database");
+        break;
+    }
+    case BadFile::InUse:
+        make(path, Form::Current);
+        m_holder = std::make_unique<CoinDatabase>(path);
+        if (!m_holder->connect() || !m_holder->execute(QStringLiteral("BEGIN EXCLUSIVE")))
+            throw std::runtime_error("cannot lock test database");
+        break;
+    case BadFile::ReadOnly:
+        make(path, Form::Current);
+        QFile::setPermissions(path, FileReadOnlyMarks);
+        break;
+    case BadFile::ReadOnlyFolder:
+        make(path, Form::Current);
+        QFile::setPermissions(folder, ReadOnlyMarks);
+        break;
+    }
+}
+
+BadFileFixture::~BadFileFixture()
+{
+    if (m_holder)
+        m_holder->rollback();
+    m_holder.reset();
+    const QFile::Permissions writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QFile::setPermissions(QFileInfo(m_path).absolutePath(), writable);
+    if (QFileInfo(m_path).isFile())
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QByteArray BadFileFixture::snapshot() const
+{
+    QByteArray out;
+    const QFileInfo info(m_path);
+    if (info.isDir()) {
+        const QDir dir(m_path);
+        for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            out += name.toUtf8() + ':' + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()) + '\n';
+        }
+    } else if (info.exists()) {
+        QFile file(m_path);
+        out = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    } else {
+        out = "<missing>";
+    }
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        if (QFileInfo::exists(m_path + QLatin1String(suffix)))
+            out += QByteArray("+") + suffix;
+    }
+    return out;
 }
 
 } // namespace TestDatabases

@@ -5,19 +5,22 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QTemporaryDir>
+#include <memory>
 
 class CoinDatabase;
 
 namespace TestDatabases {
 
 enum class Form {
-    Current,          // the five tables of a new database, categories filled
+    Current,          // the five tables of a new database, categories filled, RowID indexes
+    NoRowIdIndexes,   // the five tables, without the RowID indexes
     NoCoinType,       // SearchStats lacks CoinType
     NoRowColor,       // Coins lacks RowColor
     NoCoinCats,       // no CoinCats table
     NoGroupings,      // no Groupings table
     NullWishKeys,     // wish-list rows whose RowID is NULL
 };
+// Every form but Current is one of an older program: none has the RowID indexes.
 
 // Makes a database of that form at path (replacing any file there); with
 // NullWishKeys, `wishRows` keyless rows are added.
@@ -30,6 +33,37 @@ QString addCoin(CoinDatabase &db, int catIndex, const QString &year, const QStri
 // The first column of every row a statement gives, as text; one
 // "<failed: ...>" item when the statement fails.
 QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &params = {});
+
+// What may stand where a coin database is expected.
+enum class BadFile {
+    Missing,         // nothing at the path
+    Folder,          // a folder (with a file in it)
+    NotADatabase,    // a text file
+    Empty,           // a file of 0 bytes
+    NoCoinTables,    // an SQLite database of something else
+    SomeCoinTables,  // Coins and WishList, but no SearchStats
+    Damaged,         // a coin database whose first page is overwritten
+    InUse,           // a coin database another connection holds locked
+    ReadOnly,        // a coin database marked read-only
+    ReadOnlyFolder,  // a coin database in a folder marked read-only (no room for SQLite's journal)
+};
+
+// A bad file made at a path; undoes what would keep it from being cleaned
+// away (the lock, the read-only marks) when it goes.
+class BadFileFixture {
+public:
+    BadFileFixture(const QString &path, BadFile kind);
+    ~BadFileFixture();
+    BadFileFixture(const BadFileFixture &) = delete;
+    BadFileFixture &operator=(const BadFileFixture &) = delete;
+    // Everything at the path: the bytes of a file, or the names and bytes
+    // of a folder's files, and whether a journal lies beside it.
+    QByteArray snapshot() const;
+
+private:
+    QString m_path;
+    std::unique_ptr<CoinDatabase> m_holder;
+};
 
 } // namespace TestDatabases
 

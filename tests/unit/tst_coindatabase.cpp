@@ -1,8 +1,11 @@
-// The database layer: bound values, text of stored values, transactions.
+// The database layer: bound values, text of stored values, transactions,
+// reads that fail on the way.
 #include "app/CoinDatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
+#include <sqlite3.h>
 
 class TestCoinDatabase : public QObject {
     Q_OBJECT
@@ -11,8 +14,13 @@ private slots:
     void connectRefusesAFileThatIsNoDatabase();
     void valuesAreBoundAndReadAsStoredText_data();
     void valuesAreBoundAndReadAsStoredText();
+    void realsReadAsIntegerTextWhenWhole_data();
+    void realsReadAsIntegerTextWhenWhole();
     void transactionRollsBackWholeUnlessCommitted();
+    void immediateTransactionTakesTheWriteLockAtOnce();
     void createReplacesAnExistingFile();
+    void readFailingHalfWayIsReported();
+    void lockedDatabaseIsReportedBusy();
 
 private:
     QTemporaryDir m_dir;
@@ -45,7 +53,9 @@ void TestCoinDatabase::valuesAreBoundAndReadAsStoredText_data()
     QTest::addColumn<QString>("readBack");
     QTest::newRow("apostrophe in text") << "VarChar(255)" << QVariant(QStringLiteral("O'Brien's \"best\"; --"))
                                         << "O'Brien's \"best\"; --";
-    QTest::newRow("double column keeps number text") << "Double" << QVariant(QStringLiteral("2500")) << "2500.0";
+    QTest::newRow("whole number in a double column reads as an integer") << "Double" << QVariant(QStringLiteral("2500"))
+                                                                         << "2500";
+    QTest::newRow("fraction in a double column") << "Double" << QVariant(QStringLiteral("12.5")) << "12.5";
     QTest::newRow("integer column") << "Integer" << QVariant(QStringLiteral("1909")) << "1909";
     QTest::newRow("empty year stays empty") << "Integer" << QVariant(QString()) << "";
     QTest::newRow("null reads empty") << "Integer" << QVariant() << "";
@@ -67,6 +77,49 @@ void TestCoinDatabase::valuesAreBoundAndReadAsStoredText()
     QCOMPARE(rs->field(QStringLiteral("v")), readBack);
     rs->moveNext();
     QVERIFY(rs->eof());
+}
+
+void TestCoinDatabase::realsReadAsIntegerTextWhenWhole_data()
+{
+    QTest::addColumn<double>("value");     // stored as a REAL
+    QTest::addColumn<QString>("readBack"); // what field() gives
+
+    const double twoTo53 = 9007199254740992.0;
+    QTest::newRow("2500") << 2500.0 << "2500";
+    QTest::newRow("12.5 as SQLite gives it") << 12.5 << "12.5";
+    QTest::newRow("negative whole") << -3.0 << "-3";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("small fraction") << 0.1 << "0.1";
+    QTest::newRow("2^53") << twoTo53 << "9007199254740992";
+    QTest::newRow("-2^53") << -twoTo53 << "-9007199254740992";
+    // Beyond 2^53 a double no longer holds every whole number: SQLite's text.
+    QTest::newRow("2^53 + 2") << twoTo53 + 2.0 << "9.00719925474099e+15";
+    QTest::newRow("1e300") << 1e300 << "1.0e+300";
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << "1.79769313486232e+308";
+}
+
+void TestCoinDatabase::realsReadAsIntegerTextWhenWhole()
+{
+    QFETCH(double, value);
+    QFETCH(QString, readBack);
+    CoinDatabase db(m_dir.filePath(QStringLiteral("reals.rdb2")));
+    QVERIFY(db.createDatabaseFile());
+    QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v Double)")));
+    QVERIFY(db.insertRecord(QStringLiteral("t"), {{QStringLiteral("v"), value}}));
+    auto rs = db.select(QStringLiteral("SELECT v, v AS again FROM t"));
+    QVERIFY(rs && !rs->eof());
+    QCOMPARE(rs->field(0), readBack);
+    QCOMPARE(rs->field(QStringLiteral("again")), readBack); // by name as by number
+    QCOMPARE(rs->fieldBytes(QStringLiteral("again")), readBack.toUtf8());
+    QCOMPARE(rs->fieldType(1), SQLITE_FLOAT);
+    QCOMPARE(rs->fieldDouble(1), value);
+    rs.reset();
+    // The stored value is not touched: still the same REAL.
+    auto stored = db.select(QStringLiteral("SELECT typeof(v), v = ? FROM t"), {value});
+    QVERIFY(stored && !stored->eof());
+    QCOMPARE(stored->field(0), QStringLiteral("real"));
+    QCOMPARE(stored->field(1), QStringLiteral("1"));
 }
 
 void TestCoinDatabase::transactionRollsBackWholeUnlessCommitted()
@@ -92,6 +145,35 @@ void TestCoinDatabase::transactionRollsBackWholeUnlessCommitted()
     QCOMPARE(rs->field(0), QStringLiteral("1"));
 }
 
+void TestCoinDatabase::immediateTransactionTakesTheWriteLockAtOnce()
+{
+    const QString path = m_dir.filePath(QStringLiteral("immediate.rdb2"));
+    {
+        CoinDatabase db(path);
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v)")));
+    }
+    CoinDatabase first(path), second(path);
+    QVERIFY(first.connect(false, 0));
+    QVERIFY(second.connect(false, 0));
+    // A deferred transaction takes no lock until it writes.
+    QVERIFY(first.beginTransaction());
+    QVERIFY(second.beginTransaction(true));
+    QVERIFY(first.rollback());
+    QVERIFY(second.rollback());
+    // An immediate one holds the write lock from its start: a second writer is busy.
+    QVERIFY(first.beginTransaction(true));
+    QVERIFY(!second.beginTransaction(true));
+    QCOMPARE(second.errorCode(), SQLITE_BUSY);
+    QVERIFY(!second.inTransaction());
+    // Reading goes on beside it.
+    auto rs = second.select(QStringLiteral("SELECT count(*) FROM t"));
+    QVERIFY(rs && !rs->eof());
+    QCOMPARE(rs->field(0), QStringLiteral("0"));
+    rs.reset(); // a reader still on a row keeps the writer from committing
+    QVERIFY(first.commit());
+}
+
 void TestCoinDatabase::createReplacesAnExistingFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("old.rdb2"));
@@ -104,6 +186,65 @@ void TestCoinDatabase::createReplacesAnExistingFile()
     QVERIFY(db.createDatabaseFile());
     QCOMPARE(db.tableNames().value(), QStringList());
     QVERIFY(db.connect());
+}
+
+void TestCoinDatabase::readFailingHalfWayIsReported()
+{
+    CoinDatabase db(m_dir.filePath(QStringLiteral("halfway.rdb2")));
+    QVERIFY(db.createDatabaseFile());
+    QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v INTEGER)")));
+    for (const qint64 v : {qint64(1), qint64(2), std::numeric_limits<qint64>::min(), qint64(4)})
+        QVERIFY(db.insertRecord(QStringLiteral("t"), {{QStringLiteral("v"), v}}));
+
+    // The third row cannot be computed: abs() of the smallest integer overflows.
+    auto rs = db.select(QStringLiteral("SELECT abs(v) FROM t ORDER BY rowid"));
+    QVERIFY(rs);
+    QStringList read;
+    for (; !rs->eof(); rs->moveNext())
+        read << rs->field(0);
+    QCOMPARE(read, (QStringList{"1", "2"}));
+    QVERIFY(rs->failed());
+    QCOMPARE(rs->errorCode(), SQLITE_ERROR);
+    QVERIFY2(rs->errorMessage().contains(QLatin1String("integer overflow")), qPrintable(rs->errorMessage()));
+    // It stays failed, and moving on changes nothing.
+    QVERIFY(!rs->moveNext());
+    QVERIFY(rs->eof() && rs->failed());
+
+    // Rows that simply end are not a failure.
+    auto whole = db.select(QStringLiteral("SELECT v FROM t WHERE v > 0 ORDER BY rowid"));
+    QVERIFY(whole);
+    int count = 0;
+    for (; !whole->eof(); whole->moveNext())
+        ++count;
+    QCOMPARE(count, 3);
+    QVERIFY(!whole->failed());
+    QVERIFY(whole->moveNext());
+
+    // A statement whose first row fails gives no record set at all.
+    QVERIFY(!db.select(QStringLiteral("SELECT abs(v) FROM t WHERE v < 0")));
+    QVERIFY(db.error());
+}
+
+void TestCoinDatabase::lockedDatabaseIsReportedBusy()
+{
+    const QString path = m_dir.filePath(QStringLiteral("locked.rdb2"));
+    {
+        CoinDatabase db(path);
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v)")));
+    }
+    CoinDatabase holder(path);
+    QVERIFY(holder.connect());
+    QVERIFY(holder.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    // Neither a reader nor a writer gets in while another holds the file.
+    CoinDatabase reader(path);
+    QVERIFY(!reader.connect(true, 50));
+    QCOMPARE(reader.errorCode(), SQLITE_BUSY);
+    QVERIFY(!reader.isConnected());
+    QVERIFY(holder.rollback());
+    QVERIFY(reader.connect(true, 50));
+    QVERIFY(reader.isReadOnly());
+    QVERIFY(holder.isConnected() && !holder.isReadOnly());
 }
 
 QTEST_GUILESS_MAIN(TestCoinDatabase)

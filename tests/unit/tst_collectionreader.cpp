@@ -5,8 +5,10 @@
 #include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "mainwindow/CollectionReader.h"
+#include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -20,6 +22,10 @@ private slots:
     void sameRowsInTheSameOrder();
     void rowNumbersAreKept();
     void failedQueryGivesNothing();
+    void moneyOfWholeRealsReadsAsIntegerText_data();
+    void moneyOfWholeRealsReadsAsIntegerText();
+    void readFailingHalfWayGivesNothing_data();
+    void readFailingHalfWayGivesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -55,6 +61,7 @@ void TestCollectionReader::initTestCase()
                                                           {QStringLiteral("CatIndex"), category},
                                                           {QStringLiteral("Year"), year},
                                                           {QStringLiteral("Cost"), QString::number(i)},
+                                                          {QStringLiteral("EstValue"), double(i) / 4.0},
                                                           {QStringLiteral("Comments"), QStringLiteral("it's #%1").arg(i)}}));
     }
     QVERIFY(tx.commit());
@@ -131,6 +138,93 @@ void TestCollectionReader::failedQueryGivesNothing()
     broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
     QVERIFY(!CollectionReader::read(db, broken, m_types, false, 3));
     QVERIFY(!CollectionReader::read(db, broken, m_types, false, 1));
+}
+
+void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("several readers") << 3;
+    QTest::newRow("one reader") << 1;
+}
+
+void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
+{
+    QFETCH(int, threads);
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    // The text rule worked out by SQLite itself: a whole REAL as its integer.
+    QHash<QString, QPair<QString, QString>> storedText;
+    auto all = db.select(QStringLiteral(
+        "SELECT RowID, "
+        "CASE WHEN typeof(Cost) = 'real' AND Cost = CAST(Cost AS INTEGER) THEN CAST(CAST(Cost AS INTEGER) AS TEXT) "
+        "ELSE ifnull(CAST(Cost AS TEXT), '') END, "
+        "CASE WHEN typeof(EstValue) = 'real' AND EstValue = CAST(EstValue AS INTEGER) "
+        "THEN CAST(CAST(EstValue AS INTEGER) AS TEXT) ELSE ifnull(CAST(EstValue AS TEXT), '') END FROM Coins"));
+    QVERIFY(all);
+    int whole = 0, fractional = 0;
+    for (; !all->eof(); all->moveNext()) {
+        storedText.insert(all->field(0), {all->field(1), all->field(2)});
+        (all->field(2).contains(QLatin1Char('.')) ? fractional : whole) += 1;
+    }
+    QVERIFY(!all->failed());
+    QVERIFY(whole > 100 && fractional > 100);
+
+    auto rows = CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, true, threads);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), storedText.size());
+    for (const auto &row : *rows) {
+        const auto text = storedText.value(row.tag0);
+        QCOMPARE(row.cells[5], MoneyDisplay(text.first, true));
+        QCOMPARE(row.cells[6], MoneyDisplay(text.second, true));
+    }
+    // What the reader reads for those cells, field by field.
+    auto some = db.select(QStringLiteral("SELECT Cost, EstValue FROM Coins WHERE Cost IN (2500, 2501)  ORDER BY Cost"));
+    QVERIFY(some && !some->eof());
+    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("2500|625"));
+    some->moveNext();
+    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("2501|625.25"));
+}
+
+void TestCollectionReader::readFailingHalfWayGivesNothing_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("several readers") << 3;
+    QTest::newRow("one reader") << 1;
+}
+
+void TestCollectionReader::readFailingHalfWayGivesNothing()
+{
+    QFETCH(int, threads);
+    // A copy whose Coins table has one damaged page in its middle: the
+    // first rows read well, the reading fails on the way.
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.rdb2"));
+    QFile::remove(damaged);
+    QVERIFY(QFile::copy(m_path, damaged));
+    qint64 pageSize = 0, page = 0;
+    {
+        CoinDatabase db(damaged);
+        QVERIFY(db.connect(true));
+        pageSize = TestDatabases::column(db, QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+        const QStringList leaves = TestDatabases::column(
+            db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'Coins' AND pagetype = 'leaf' ORDER BY pageno"));
+        QVERIFY2(leaves.size() > 10, qPrintable(leaves.join(QLatin1Char(' '))));
+        page = leaves.at(leaves.size() / 2).toLongLong();
+    }
+    {
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek((page - 1) * pageSize));
+        QCOMPARE(file.write(QByteArray(int(pageSize), '\xab')), pageSize);
+    }
+    CoinDatabase db(damaged);
+    QVERIFY(db.connect());
+    // The beginning of the table reads well ...
+    auto first = db.select(QStringLiteral("SELECT RowID FROM Coins LIMIT 1"));
+    QVERIFY(first && !first->eof());
+    first.reset();
+    // ... but a list of every coin is no list at all, for any filter.
+    QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, false, threads));
+    QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 1, 73, {}), m_types, false, threads));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionReader)

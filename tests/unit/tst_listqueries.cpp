@@ -8,6 +8,7 @@
 #include "mainwindow/ListQueries.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace ListQueries;
 
@@ -162,6 +163,13 @@ void TestListQueries::groupCategories_data()
     QTest::newRow("first item not a number") << QStringLiteral("a") + M + QStringLiteral("9") + M
                                              << QList<int>{1, 10};
     QTest::newRow("fraction dropped") << QStringLiteral("2.7") + M << QList<int>{3};
+    // Numbers past an int stay at its ends (no category has such a number).
+    QTest::newRow("20 digits") << QStringLiteral("12345678901234567890") + M + QStringLiteral("1") + M
+                               << QList<int>{std::numeric_limits<int>::max(), 2};
+    QTest::newRow("1e308") << QStringLiteral("1e308") + M << QList<int>{std::numeric_limits<int>::max()};
+    QTest::newRow("-1e308") << QStringLiteral("3") + M + QStringLiteral("-1e308") + M
+                            << QList<int>{4, std::numeric_limits<int>::min() + 1};
+    QTest::newRow("int max") << QStringLiteral("2147483647") + M << QList<int>{std::numeric_limits<int>::max()};
 }
 
 void TestListQueries::groupCategories()

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 class TestModule1 : public QObject {
     Q_OBJECT
@@ -27,6 +28,10 @@ private slots:
 
     void val_data();
     void val();
+    void clampInt_data();
+    void clampInt();
+    void altGridFromHexOfOverflowingText_data();
+    void altGridFromHexOfOverflowingText();
     void altGridHexRoundTrip_data();
     void altGridHexRoundTrip();
 
@@ -195,6 +200,72 @@ void TestModule1::val_data()
     QTest::newRow("hex stops at non-digit") << "&h1g" << 1.0;
     QTest::newRow("hex without digits") << "&hzz" << 0.0;
     QTest::newRow("money sign is no number") << "$12" << 0.0;
+    // Numbers too large for their type are clamped, never undefined.
+    const double maxDouble = std::numeric_limits<double>::max();
+    const double twoTo64 = 18446744073709551616.0;
+    QTest::newRow("20 digits") << "12345678901234567890" << 12345678901234567890.0;
+    QTest::newRow("1e308") << "1e308" << 1e308;
+    QTest::newRow("1e309 is clamped") << "1e309" << maxDouble;
+    QTest::newRow("-1e309 is clamped") << "-1e309" << -maxDouble;
+    QTest::newRow("400 digits are clamped") << QString(400, QLatin1Char('9')) << maxDouble;
+    QTest::newRow("1e-400 is 0") << "1e-400" << 0.0;
+    QTest::newRow("16 hex digits") << "&hFFFFFFFFFFFFFFFF" << twoTo64; // 2^64 - 1 as a double
+    QTest::newRow("20 hex digits are clamped") << "&hFFFFFFFFFFFFFFFFFFFF" << twoTo64;
+    QTest::newRow("hex 2^80 is clamped") << "&h100000000000000000000" << twoTo64;
+    QTest::newRow("hex 2^63") << "&h8000000000000000" << 9223372036854775808.0;
+}
+
+void TestModule1::clampInt_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<qint64>("asInt64");
+    const int intMax = std::numeric_limits<int>::max(), intMin = std::numeric_limits<int>::min();
+    const qint64 longMax = std::numeric_limits<qint64>::max(), longMin = std::numeric_limits<qint64>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("0") << 0.0 << 0 << qint64(0);
+    QTest::newRow("truncated toward zero") << 2.9 << 2 << qint64(2);
+    QTest::newRow("negative truncated toward zero") << -2.9 << -2 << qint64(-2);
+    QTest::newRow("int max") << 2147483647.0 << intMax << qint64(intMax);
+    QTest::newRow("just below int max") << 2147483646.9 << 2147483646 << qint64(2147483646);
+    QTest::newRow("past int max") << 2147483648.0 << intMax << qint64(2147483648LL);
+    QTest::newRow("int min") << -2147483648.0 << intMin << qint64(intMin);
+    QTest::newRow("past int min") << -2147483649.5 << intMin << qint64(-2147483649LL);
+    QTest::newRow("2^63") << 9223372036854775808.0 << intMax << longMax;
+    QTest::newRow("-2^63") << -9223372036854775808.0 << intMin << longMin;
+    QTest::newRow("largest below 2^63") << 9223372036854774784.0 << intMax << qint64(9223372036854774784LL);
+    QTest::newRow("1e308") << 1e308 << intMax << longMax;
+    QTest::newRow("-1e308") << -1e308 << intMin << longMin;
+    QTest::newRow("infinity") << inf << intMax << longMax;
+    QTest::newRow("minus infinity") << -inf << intMin << longMin;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0 << qint64(0);
+}
+
+void TestModule1::clampInt()
+{
+    QFETCH(double, value);
+    QFETCH(int, asInt);
+    QFETCH(qint64, asInt64);
+    QCOMPARE(Module1::ClampInt(value), asInt);
+    QCOMPARE(Module1::ClampInt64(value), asInt64);
+}
+
+void TestModule1::altGridFromHexOfOverflowingText_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("six digits") << "C0FFEE" << QColor(0xc0, 0xff, 0xee);
+    QTest::newRow("only the low 24 bits") << "7A0B0C0D" << QColor(0x0b, 0x0c, 0x0d);
+    QTest::newRow("13 digits, still exact") << "10000000B0C0D" << QColor(0x0b, 0x0c, 0x0d);
+    QTest::newRow("20 digits: the largest value") << "FFFFFFFFFFFFFFFFFFFF" << QColor(255, 255, 255);
+    QTest::newRow("2^80: the largest value") << "100000000000000000000" << QColor(255, 255, 255);
+}
+
+void TestModule1::altGridFromHexOfOverflowingText()
+{
+    QFETCH(QString, hex);
+    QFETCH(QColor, color);
+    QCOMPARE(Module1::AltGridFromHex(hex).rgba(), color.rgba());
 }
 
 void TestModule1::val()

@@ -10,9 +10,11 @@
 #include "TestDatabases.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 using TestDatabases::Form;
 Q_DECLARE_METATYPE(TestDatabases::Form)
@@ -66,6 +68,24 @@ QStringList defaultCategories()
     return names;
 }
 
+// The RowID indexes as SQLite keeps them, by name.
+QStringList rowIdIndexes(CoinDatabase &db)
+{
+    return column(db, QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+}
+
+const QStringList AllRowIdIndexes{
+    "CoinsRowID: CREATE INDEX CoinsRowID ON Coins (RowID)",
+    "SearchStatsRowID: CREATE INDEX SearchStatsRowID ON SearchStats (RowID)",
+    "WishListRowID: CREATE INDEX WishListRowID ON WishList (RowID)",
+};
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestSchemaUpgrade : public QObject {
@@ -80,6 +100,13 @@ private slots:
     void currentDatabaseIsLeftUnchanged();
     void categoryTableIsFilledFromTheListInMemory_data();
     void categoryTableIsFilledFromTheListInMemory();
+    void emptyCategoryTableGetsTheBuiltInNames();
+    void racingUpgradesFromTwoConnections_data();
+    void racingUpgradesFromTwoConnections();
+    void upgradeThatCannotLockChangesNothing();
+    void fileWithoutTheCoinTablesIsNeverWritten();
+    void readOnlyFileGetsNoIndexes();
+    void newDatabaseIsMadeWhole();
     void withoutADatabaseItThrows();
 
 private:
@@ -140,6 +167,7 @@ void TestSchemaUpgrade::bringsEachOldFormUpToDate_data()
     QTest::newRow("no CoinCats") << Form::NoCoinCats << "CoinCats" << asStored(CoinSchema::CreateCoinCats);
     QTest::newRow("no Groupings") << Form::NoGroupings << "Groupings"
                                   << QStringLiteral("CREATE TABLE Groupings(grpName varchar, grpCats varchar)");
+    QTest::newRow("no RowID indexes") << Form::NoRowIdIndexes << "Coins" << coins; // the table stays as it is
 }
 
 void TestSchemaUpgrade::bringsEachOldFormUpToDate()
@@ -179,6 +207,8 @@ void TestSchemaUpgrade::bringsEachOldFormUpToDate()
     tables.sort();
     QCOMPARE(tables, (QStringList{"CoinCats", "Coins", "Groupings", "SearchStats", "WishList"}));
     QCOMPARE(storedSql(db, table), expectedSql);
+    QCOMPARE(rowIdIndexes(db), AllRowIdIndexes);
+    QVERIFY(!db.inTransaction());
 
     // Every row is still there, with its values.
     QCOMPARE(column(db, QStringLiteral("SELECT RowID FROM Coins")), QStringList{coinId});
@@ -190,7 +220,10 @@ void TestSchemaUpgrade::bringsEachOldFormUpToDate()
     QCOMPARE(column(db, QStringLiteral("SELECT RowID || '|' || CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList")),
              QStringList{wishId + QStringLiteral("|9|1916|D|Mercury")});
     QCOMPARE(column(db, QStringLiteral("SELECT RowID || '|' || Searched || '|' || Found || '|' || ifnull(CoinType, 'NULL') FROM SearchStats")),
-             QStringList{searchId + QStringLiteral("|2000.0|3|NULL")});
+             QStringList{searchId + QStringLiteral("|2000.0|3|NULL")}); // SQLite's own text, in SQL
+    auto search = db.select(QStringLiteral("SELECT Searched FROM SearchStats"));
+    QVERIFY(search && !search->eof());
+    QCOMPARE(search->field(0), QStringLiteral("2000")); // read by the program: the whole number
     QCOMPARE(column(db, QStringLiteral("SELECT grpName FROM Groupings")),
              form == Form::NoGroupings ? QStringList{} : QStringList{"Gold"});
     // The categories: one set, numbered from 1.
@@ -291,10 +324,191 @@ void TestSchemaUpgrade::categoryTableIsFilledFromTheListInMemory()
              expected);
     QCOMPARE(column(*Module1::CoinDB, QStringLiteral("SELECT DISTINCT typeof(CatIndex) FROM CoinCats")),
              expected.isEmpty() ? QStringList{} : QStringList{"integer"});
-    // Opening again adds nothing.
-    Module1::Check4NeededTables();
+    // Opening again adds nothing; a table left without a single name gets
+    // the built-in ones.
+    QVERIFY(Module1::Check4NeededTables());
     QCOMPARE(column(*Module1::CoinDB, QStringLiteral("SELECT count(*) FROM CoinCats")),
-             QStringList{QString::number(expected.size())});
+             QStringList{QString::number(expected.isEmpty() ? 73 : expected.size())});
+}
+
+void TestSchemaUpgrade::emptyCategoryTableGetsTheBuiltInNames()
+{
+    makeDatabase(Form::Current);
+    {
+        CoinDatabase db(path());
+        QVERIFY(db.connect());
+        QVERIFY(db.execute(QStringLiteral("DELETE FROM CoinCats")));
+    }
+    // Not the list in memory: the built-in names.
+    Module1::gCoinTypes = QStringList{QString(), QStringLiteral("Mine"), QStringLiteral("Yours")};
+    openAndUpgrade();
+    const QStringList defaults = defaultCategories();
+    QStringList expected;
+    for (int i = 1; i < defaults.size(); ++i)
+        expected << QStringLiteral("%1|%2").arg(i).arg(defaults.at(i));
+    QCOMPARE(column(*Module1::CoinDB, QStringLiteral("SELECT CatIndex || '|' || CatName FROM CoinCats ORDER BY rowid")),
+             expected);
+}
+
+void TestSchemaUpgrade::racingUpgradesFromTwoConnections_data()
+{
+    QTest::addColumn<int>("keylessRows");
+    QTest::newRow("20,000 keyless wish-list rows") << 20000;
+    QTest::newRow("200 keyless wish-list rows") << 200;
+    QTest::newRow("none: categories and indexes only") << 0;
+}
+
+void TestSchemaUpgrade::racingUpgradesFromTwoConnections()
+{
+    QFETCH(int, keylessRows);
+    // An old database lacking nearly everything: categories, groupings,
+    // both added columns, wish-list keys, indexes.
+    makeDatabase(Form::NullWishKeys, keylessRows);
+    {
+        CoinDatabase db(path());
+        QVERIFY(db.connect());
+        QVERIFY(db.execute(QStringLiteral("DROP TABLE CoinCats")));
+        QVERIFY(db.execute(QStringLiteral("DROP TABLE Groupings")));
+        QVERIFY(db.execute(QStringLiteral("ALTER TABLE Coins DROP COLUMN RowColor")));
+        QVERIFY(db.execute(QStringLiteral("ALTER TABLE SearchStats DROP COLUMN CoinType")));
+    }
+    QStringList wishesBefore;
+    {
+        CoinDatabase db(path());
+        QVERIFY(db.connect());
+        wishesBefore = column(db, QStringLiteral("SELECT Year FROM WishList ORDER BY Year"));
+    }
+    const QStringList names = defaultCategories();
+
+    // Two copies of the program open it at the same moment.
+    QSemaphore ready, go;
+    CoinSchema::UpgradeResult results[2];
+    std::vector<std::thread> copies;
+    for (int i = 0; i < 2; ++i) {
+        copies.emplace_back([&, i] {
+            CoinDatabase db(path());
+            const bool connected = db.connect();
+            ready.release();
+            go.acquire();
+            if (connected)
+                results[i] = CoinSchema::upgrade(db, names);
+            else
+                results[i] = CoinSchema::UpgradeResult{false, false, db.errorMessage()};
+        });
+    }
+    ready.acquire(2);
+    go.release(2);
+    for (std::thread &copy : copies)
+        copy.join();
+
+    QVERIFY2(results[0].ok, qPrintable(results[0].message));
+    QVERIFY2(results[1].ok, qPrintable(results[1].message));
+    // One of them did the work; the other found it done.
+    QCOMPARE(int(results[0].changed) + int(results[1].changed), 1);
+
+    CoinDatabase db(path());
+    QVERIFY(db.connect());
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM WishList")), QStringList{QString::number(keylessRows)});
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM WishList WHERE RowID IS NULL")), QStringList{"0"});
+    QCOMPARE(column(db, QStringLiteral("SELECT count(DISTINCT RowID) FROM WishList")),
+             QStringList{QString::number(keylessRows)});
+    QCOMPARE(column(db, QStringLiteral("SELECT Year FROM WishList ORDER BY Year")), wishesBefore);
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT CatIndex) FROM CoinCats")),
+             QStringList{"73 73"});
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('Coins') WHERE name = 'RowColor'")),
+             QStringList{"1"});
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('SearchStats') WHERE name = 'CoinType'")),
+             QStringList{"1"});
+    QCOMPARE(rowIdIndexes(db), AllRowIdIndexes);
+}
+
+void TestSchemaUpgrade::upgradeThatCannotLockChangesNothing()
+{
+    makeDatabase(Form::NullWishKeys, 50);
+    CoinDatabase holder(path());
+    QVERIFY(holder.connect());
+    const QStringList before = dump(holder);
+    // Another program is writing and keeps the write lock.
+    QVERIFY(holder.beginTransaction(true));
+
+    CoinDatabase db(path());
+    QVERIFY(db.connect(false, 100));
+    const CoinSchema::UpgradeResult result = CoinSchema::upgrade(db, defaultCategories());
+    QVERIFY(!result.ok);
+    QVERIFY(!result.changed);
+    QVERIFY2(result.message.contains(QLatin1String("locked")), qPrintable(result.message));
+    QVERIFY(!db.inTransaction());
+    QVERIFY(holder.rollback());
+    QCOMPARE(dump(db), before);
+
+    // Once the other program is done, the same connection brings it up to date.
+    const CoinSchema::UpgradeResult again = CoinSchema::upgrade(db, defaultCategories());
+    QVERIFY2(again.ok && again.changed, qPrintable(again.message));
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM WishList WHERE RowID IS NULL")), QStringList{"0"});
+}
+
+void TestSchemaUpgrade::fileWithoutTheCoinTablesIsNeverWritten()
+{
+    {
+        CoinDatabase db(path());
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE Coins (RowID, Note)"))); // Coins alone is not enough
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE Notes (Text)")));
+        QVERIFY(db.insertRecord(QStringLiteral("Notes"), {{QStringLiteral("Text"), QStringLiteral("mine")}}));
+    }
+    const QByteArray before = readBytes(path());
+    Module1::CoinDB = std::make_unique<CoinDatabase>(path());
+    QVERIFY(Module1::CoinDB->connect());
+    QString failure;
+    QVERIFY(!Module1::Check4NeededTables(&failure));
+    QCOMPARE(failure, QStringLiteral("The file is not a coin database."));
+    Module1::CoinDB.reset();
+    QCOMPARE(readBytes(path()), before);
+}
+
+void TestSchemaUpgrade::readOnlyFileGetsNoIndexes()
+{
+    makeDatabase(Form::NoRowIdIndexes);
+    const QByteArray before = readBytes(path());
+    CoinDatabase db(path());
+    QVERIFY(db.connect(true));
+    QVERIFY(db.isReadOnly());
+    const CoinSchema::UpgradeResult result = CoinSchema::upgrade(db, defaultCategories());
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QVERIFY(!result.changed);
+    QCOMPARE(rowIdIndexes(db), QStringList{});
+    db.close();
+    QCOMPARE(readBytes(path()), before);
+
+    // What a read-only file lacks beyond the indexes is a failure, not a success.
+    makeDatabase(Form::NoRowColor);
+    CoinDatabase old(path());
+    QVERIFY(old.connect(true));
+    const CoinSchema::UpgradeResult refused = CoinSchema::upgrade(old, defaultCategories());
+    QVERIFY(!refused.ok);
+    QVERIFY(!refused.message.isEmpty());
+}
+
+void TestSchemaUpgrade::newDatabaseIsMadeWhole()
+{
+    CoinDatabase db(path());
+    QVERIFY(db.createDatabaseFile());
+    CoinSchema::CreateNewDatabaseTables(db);
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(column(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+             (QStringList{asStored(CoinSchema::CreateCoins), asStored(CoinSchema::CreateWishList),
+                          asStored(CoinSchema::CreateSearchStats), asStored(CoinSchema::CreateCoinCats),
+                          asStored(CoinSchema::CreateGroupings)}));
+    QCOMPARE(rowIdIndexes(db), AllRowIdIndexes);
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM CoinCats")), QStringList{"73"});
+    // Nothing is due on a new database: opening it writes nothing.
+    const auto needs = CoinSchema::neededUpgrade(db);
+    QVERIFY(needs && needs->coinTables && !needs->any());
+
+    // Made again over a database that has them: nothing is added, nothing is half made.
+    QVERIFY_THROWS_EXCEPTION(PlatformError, CoinSchema::CreateNewDatabaseTables(db));
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM CoinCats")), QStringList{"73"});
 }
 
 void TestSchemaUpgrade::withoutADatabaseItThrows()
