@@ -7,6 +7,7 @@
 // "NAME VALUE UNIT", on stdout. Progress and details go to stderr.
 #include "BenchDatabase.h"
 
+#include "app/App.h"
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
 #include "app/CoinSchema.h"
@@ -32,8 +33,10 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEvent>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -165,6 +168,22 @@ bool resetPeakRss()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// Notices the first paint of the main list with rows in it.
+class FirstListPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && Window1::exists()) {
+            const ListBox1 *list = Window1::instance()->ListBox1;
+            painted = watched == list->viewport() && list->ListCount() > 0;
+        }
+        return false;
+    }
+};
+
 void report(const char *name, double value, const char *unit, int decimals)
 {
     std::printf("%s %.*f %s\n", name, decimals, value, unit);
@@ -198,9 +217,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     FileTypes::_Initialize();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallomint"));
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    App app(argc, argv);
+    Categories::CreateCoinTypes(Module1::gCoinTypes); // the names the built coins use
 
     // The database: reused when --db names a file of the right size.
     const QString dbPath = options.db.isEmpty() ? work.filePath(QStringLiteral("bench.rdb2"))
@@ -219,21 +237,46 @@ int main(int argc, char **argv)
         if (!BenchDatabase::build(dbPath, options.coins))
             return 1;
     }
+    // Start-up would show the chooser, which nobody answers here.
+    const Startup::DatabaseCheck check = Startup::checkDatabase(dbPath);
+    if (check.problem != Startup::DatabaseProblem::None) {
+        err() << "bench: the database cannot be opened: " << check.message << Qt::endl;
+        return 1;
+    }
 
-    // The program's state as its start-up leaves it.
+    // The settings of a user whose database is this one, then the
+    // program's start-up as it runs at every start, up to the first paint
+    // of the filled collection list.
     QDir().mkpath(Startup::settingsFolder());
-    Module1::myINI = std::make_unique<iniClass>(Startup::settingsFilePath());
-    Module1::AltGridColor = Startup::readAltGridColor(*Module1::myINI);
-    Module1::UseDollarSign = Startup::readUseDollarSign(*Module1::myINI);
-    Module1::CoinDB = std::make_unique<CoinDatabase>(dbPath);
-
+    {
+        QSaveFile settings(Startup::settingsFilePath());
+        if (!settings.open(QIODevice::WriteOnly) ||
+            settings.write(QByteArray("[Database]\rPath=") + dbPath.toUtf8() + '\r') < 0 || !settings.commit()) {
+            err() << "bench: cannot write the settings file" << Qt::endl;
+            return 1;
+        }
+    }
+    Module1::ResetGlobals();
+    FirstListPaint firstPaint;
+    app.installEventFilter(&firstPaint);
     QElapsedTimer clock;
     clock.start();
-    Window1 *window = Window1::instance(); // its open event opens the database and fills the list
-    window->show();
+    if (!app.Event_Open()) {
+        err() << "bench: the start-up ended" << Qt::endl;
+        return 1;
+    }
+    while (!firstPaint.painted && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    const double openWindow = seconds(clock);
+    app.removeEventFilter(&firstPaint);
+    if (!firstPaint.painted) {
+        err() << "bench: the collection list was never painted" << Qt::endl;
+        return 1;
+    }
+    Window1 *window = Window1::instance();
     settle();
-    err() << "bench: window opened in " << seconds(clock) << " s; peak memory so far " << peakRssMB() << " MB"
-          << Qt::endl;
+    err() << "bench: open_window: from the start-up to the first paint of " << window->ListBox1->ListCount()
+          << " coins; peak memory so far " << peakRssMB() << " MB" << Qt::endl;
     err() << "bench: thumbnails of the rows in sight loaded in " << waitForThumbnails(window) << " s"
           << Qt::endl;
     if (window->ListBox1->ListCount() != options.coins) {
@@ -389,6 +432,7 @@ int main(int argc, char **argv)
     const double chart100 = chartOf(100);
     const double chart100k = chartOf(100000);
 
+    report("open_window", openWindow, "s", 3);
     report("fill_collection", fill, "s", 3);
     report("sqlite3_scan", scan, "s", 3);
     report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
