@@ -92,7 +92,13 @@ DatabaseCheck checkDatabase(const QString &path)
 
     // Read-only from here on: whatever the file is, it is left as it is.
     CoinDatabase db(path);
-    if (!db.connect(true, LockCheckTimeoutMs))
+    bool opened = db.connect(true, LockCheckTimeoutMs);
+    // The one exception: a journal left by a program that ended in the
+    // middle of a write. Only a connection that may write can roll it back,
+    // which puts the file back as it was at its last commit.
+    if (!opened && db.errorCode() == SQLITE_READONLY)
+        opened = db.connect(false, LockCheckTimeoutMs);
+    if (!opened)
         return found(problemOfError(db.errorCode()), db.errorMessage());
     const auto tables = db.tableNames();
     if (!tables)

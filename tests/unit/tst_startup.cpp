@@ -1,5 +1,6 @@
 // The decisions of start-up: which road the stored database path takes, and
 // the two display options read from the settings file.
+#include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "app/Startup.h"
 #include "app/iniClass.h"
@@ -25,6 +26,7 @@ private slots:
     void readUseDollarSign_data();
     void readUseDollarSign();
     void settingsFileLivesInTheDataFolder();
+    void databaseLeftInTheMiddleOfAWriteIsRecovered();
 
 private:
     QString settingsWith(const QByteArray &text);
@@ -136,6 +138,43 @@ void TestStartup::settingsFileLivesInTheDataFolder()
     TestFolders folders;
     QCOMPARE(Startup::settingsFolder(), QDir(folders.data()).filePath(QStringLiteral("Tallomint")));
     QCOMPARE(Startup::settingsFilePath(), QDir(folders.data()).filePath(QStringLiteral("Tallomint/coin2.ini")));
+}
+
+void TestStartup::databaseLeftInTheMiddleOfAWriteIsRecovered()
+{
+    const QString path = m_dir->filePath(QStringLiteral("coins.rdb2"));
+    const QString crashed = m_dir->filePath(QStringLiteral("crashed.rdb2"));
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    {
+        CoinDatabase db(path);
+        QVERIFY(db.connect());
+        DatabaseTransaction transaction(db);
+        for (int i = 0; i < 3000; ++i)
+            TestDatabases::addCoin(db, 1 + i % 73, QString::number(1800 + i % 200), QStringLiteral("P"),
+                                   QString(200, QLatin1Char('c')));
+        QVERIFY(transaction.commit());
+        // A write half done: with a tiny cache, changed pages reach the file
+        // before the commit. The program that did it ends now (the files
+        // are copied as they stand), leaving its journal behind.
+        QVERIFY(db.execute(QStringLiteral("PRAGMA cache_size = 10")));
+        QVERIFY(db.beginTransaction());
+        QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET Comments = 'half written ' || Comments")));
+        QVERIFY(QFile::copy(path, crashed));
+        QVERIFY(QFile::copy(path + QStringLiteral("-journal"), crashed + QStringLiteral("-journal")));
+        QVERIFY(db.rollback());
+    }
+    QVERIFY(QFile::exists(crashed + QStringLiteral("-journal")));
+
+    const Startup::DatabaseCheck check = Startup::checkDatabase(crashed);
+    QCOMPARE(int(check.problem), int(Startup::DatabaseProblem::None));
+    QCOMPARE(check.message, QString());
+    // Back as it was at its last commit.
+    CoinDatabase db(crashed);
+    QVERIFY(db.connect(true));
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"3000"});
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT count(*) FROM Coins WHERE Comments LIKE 'half%'")),
+             QStringList{"0"});
+    QVERIFY(!QFile::exists(crashed + QStringLiteral("-journal")));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
