@@ -81,7 +81,7 @@ private slots:
     void badStoredDatabaseIsNamedThenTheChooser_data();
     void badStoredDatabaseIsNamedThenTheChooser();
     void readOnlyDatabaseLeadsToTheChooser();
-    void storedPathIsCheckedOnlyOnce();
+    void currentDatabaseOpensWithoutAWrite();
     void unreadableSettingsEndTheStartUp();
 
     void openDocument_data();
@@ -361,7 +361,7 @@ void TestAppStartup::readOnlyDatabaseLeadsToTheChooser()
     QCOMPARE(fixture.snapshot(), before);
 }
 
-void TestAppStartup::storedPathIsCheckedOnlyOnce()
+void TestAppStartup::currentDatabaseOpensWithoutAWrite()
 {
     // A coin database that opens: no message, no chooser, and nothing
     // written to it when nothing is due.

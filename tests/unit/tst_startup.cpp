@@ -13,6 +13,8 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(Startup::DatabaseStep)
+Q_DECLARE_METATYPE(Startup::DatabaseProblem)
+Q_DECLARE_METATYPE(TestDatabases::BadFile)
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -21,6 +23,8 @@ private slots:
 
     void decideDatabase_data();
     void decideDatabase();
+    void checkDatabase_data();
+    void checkDatabase();
     void readAltGridColor_data();
     void readAltGridColor();
     void readUseDollarSign_data();
@@ -84,6 +88,51 @@ void TestStartup::decideDatabase()
     const auto step = Startup::decideDatabase(stored);
     QDir::setCurrent(cwd);
     QCOMPARE(step, expected);
+}
+
+void TestStartup::checkDatabase_data()
+{
+    QTest::addColumn<TestDatabases::BadFile>("kind");
+    QTest::addColumn<Startup::DatabaseProblem>("problem");
+    QTest::addColumn<QString>("message"); // %1 stands for the path
+
+    using B = TestDatabases::BadFile;
+    using P = Startup::DatabaseProblem;
+    const QString lockedDisk = QString::fromUtf8(Startup::LockedDiskMessage);
+    QTest::newRow("missing") << B::Missing << P::NotFound << "\"%1\" could not be found.";
+    QTest::newRow("a folder") << B::Folder << P::Folder << "\"%1\" is a folder.";
+    QTest::newRow("text file") << B::NotADatabase << P::NotCoinDatabase << "\"%1\" is not a coin database.";
+    QTest::newRow("0 bytes") << B::Empty << P::NotCoinDatabase << "\"%1\" is not a coin database.";
+    QTest::newRow("no coin tables") << B::NoCoinTables << P::NotCoinDatabase << "\"%1\" is not a coin database.";
+    QTest::newRow("no SearchStats") << B::SomeCoinTables << P::NotCoinDatabase << "\"%1\" is not a coin database.";
+    QTest::newRow("damaged") << B::Damaged << P::Damaged << "\"%1\" is damaged.";
+    QTest::newRow("in use") << B::InUse << P::InUse << "\"%1\" is in use by another program.";
+    QTest::newRow("read-only") << B::ReadOnly << P::ReadOnly << lockedDisk;
+    QTest::newRow("read-only folder") << B::ReadOnlyFolder << P::ReadOnly << lockedDisk;
+}
+
+void TestStartup::checkDatabase()
+{
+    QFETCH(TestDatabases::BadFile, kind);
+    QFETCH(Startup::DatabaseProblem, problem);
+    QFETCH(QString, message);
+    const QString path = m_dir->filePath(QStringLiteral("bad/coins.rdb2"));
+    TestDatabases::BadFileFixture fixture(path, kind);
+    const QByteArray before = fixture.snapshot();
+    const Startup::DatabaseCheck check = Startup::checkDatabase(path);
+    QCOMPARE(check.problem, problem);
+    QCOMPARE(check.message, message.replace(QLatin1String("%1"), path));
+    QCOMPARE(fixture.snapshot(), before);
+    // The road of start-up that follows from it.
+    QCOMPARE(Startup::decideDatabase(path),
+             problem == Startup::DatabaseProblem::ReadOnly ? Startup::DatabaseStep::LockedDisk
+                                                           : Startup::DatabaseStep::ShowChooser);
+    // A good database beside it passes.
+    const QString good = m_dir->filePath(QStringLiteral("good.rdb2"));
+    TestDatabases::make(good, TestDatabases::Form::Current);
+    const Startup::DatabaseCheck fine = Startup::checkDatabase(good);
+    QCOMPARE(fine.problem, Startup::DatabaseProblem::None);
+    QCOMPARE(fine.message, QString());
 }
 
 void TestStartup::readAltGridColor_data()
