@@ -257,7 +257,7 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
     rowids.reserve(expected);
     for (; !order->eof(); order->moveNext())
         rowids << order->fieldInt64(0);
-    if (rowids.size() != expected) {
+    if (order->failed() || rowids.size() != expected) {
         result.message = ReadFailed;
         return result;
     }
