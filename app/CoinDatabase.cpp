@@ -169,6 +169,8 @@ bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
 {
     close();
     clearError();
+    if (busyTimeoutMs >= 0)
+        m_busyTimeoutMs = busyTimeoutMs;
     if (m_file.isEmpty() || !QFileInfo(m_file).isFile()) {
         setError(SQLITE_CANTOPEN, QStringLiteral("The coin database file does not exist."));
         return false;
@@ -176,7 +178,7 @@ bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
     try {
         auto db = std::make_shared<SQLite::Database>(
             QFile::encodeName(m_file).toStdString(),
-            readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, qMax(0, busyTimeoutMs));
+            readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, m_busyTimeoutMs);
         // SQLite opens lazily: reading the schema tells a database from any other file.
         db->exec("SELECT count(*) FROM sqlite_master");
         m_db = db;
@@ -212,7 +214,7 @@ bool CoinDatabase::createDatabaseFile()
     try {
         auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                                                     5000);
+                                                     m_busyTimeoutMs);
         // Write the header now, so the file exists as a database at once.
         db->exec("PRAGMA user_version = 0");
         m_db = db;
@@ -224,6 +226,18 @@ bool CoinDatabase::createDatabaseFile()
 }
 
 void CoinDatabase::close() { m_db.reset(); }
+
+void CoinDatabase::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = qMax(0, milliseconds);
+    if (!m_db)
+        return;
+    try {
+        m_db->setBusyTimeout(m_busyTimeoutMs);
+    } catch (const SQLite::Exception &e) {
+        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+    }
+}
 
 bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
 {

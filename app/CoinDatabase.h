@@ -72,13 +72,17 @@ public:
     QString databaseFile() const { return m_file; }
 
     // How long a statement waits for another connection's lock before it
-    // fails as busy.
+    // fails (5 s unless set); applies to the open connection and later ones.
     static constexpr int DefaultBusyTimeoutMs = 5000;
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeoutMs; }
 
     // Opens an existing coin database; never creates a file. False when the
     // file is missing, is not an SQLite database or cannot be read (locked
     // by another program for longer than the busy timeout, or damaged).
-    bool connect(bool readOnly = false, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    // A busy timeout given here (0 or more) is set before the connection is
+    // made; otherwise the one set with setBusyTimeout holds.
+    bool connect(bool readOnly = false, int busyTimeoutMs = -1);
     // Makes a new, empty database file in place of whatever is there (the
     // old file and its journal are removed first) and connects to it.
     bool createDatabaseFile();
@@ -124,6 +128,7 @@ private:
 
     QString m_file;
     std::shared_ptr<SQLite::Database> m_db;
+    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
     int m_errorCode = 0;
     QString m_errorMessage;
 };

@@ -202,12 +202,13 @@ std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, co
                                     qint64 rowidHint)
 {
     const QString head = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Coins WHERE ");
-    std::optional<RecordSet> rs;
-    if (rowidHint > 0)
-        rs = db.select(head + QStringLiteral("_rowid_ = ? AND RowID = ?"), {rowidHint, rowId});
-    if (!rs || rs->eof())
-        rs = db.select(head + QStringLiteral("RowID = ?"), {rowId});
-    return rs;
+    if (rowidHint > 0) {
+        auto rs = db.select(head + QStringLiteral("_rowid_ = ? AND RowID = ?"), {rowidHint, rowId});
+        // A failed read (a locked database) fails at once rather than waiting twice.
+        if (!rs || !rs->eof())
+            return rs;
+    }
+    return db.select(head + QStringLiteral("RowID = ?"), {rowId});
 }
 
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,

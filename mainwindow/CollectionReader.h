@@ -27,8 +27,8 @@ MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fiel
                                  bool dollarSign);
 
 // A coin's record with the given columns: by SQLite's row number when the
-// hint still holds that coin, else by its RowID. No value, or no row, when
-// there is none.
+// hint still holds that coin, else by its RowID. No row when there is no
+// such coin; no value when the read failed (errorCode() of db tells why).
 std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId,
                                     qint64 rowidHint);
 

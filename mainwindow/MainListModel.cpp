@@ -53,14 +53,29 @@ QString MainListModel::CellTag(int row, int column) const
         return m_rows.at(row).tag0;
     if (column == 1) {
         const Row &r = m_rows.at(row);
-        if (!r.tag1Pending || !tag1Loader)
-            return r.tag1;
-        auto it = m_loadedTag1.constFind(row);
-        if (it == m_loadedTag1.constEnd())
-            it = m_loadedTag1.insert(row, tag1Loader(r));
-        return *it;
+        return r.tag1Pending ? m_loadedTag1.value(row) : r.tag1;
     }
     return QString();
+}
+
+bool MainListModel::rowColorPending(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    return m_rows.at(row).tag1Pending && !m_loadedTag1.contains(row);
+}
+
+bool MainListModel::setLoadedRowColor(const QString &rowId, const QString &color)
+{
+    if (rowId.isEmpty())
+        return false;
+    const int row = rowOfRowID(rowId);
+    if (!rowColorPending(row))
+        return false;
+    m_loadedTag1.insert(row, color);
+    // The row colour changes the painting of the whole row.
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return true;
 }
 
 void MainListModel::SetCellTag(int row, int column, const QString &tag)

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVector>
 #include <array>
-#include <functional>
 
 class MainListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -21,12 +20,8 @@ public:
         QString tag0; // the row's RowID
         QString tag1; // the collection row's RowColorText
         qint64 sqlRowid = 0; // SQLite's own row number, a hint for quick lookups
-        bool tag1Pending = false; // tag1 is read when it is first asked for
+        bool tag1Pending = false; // tag1 arrives later (setLoadedRowColor)
     };
-
-    // Reads a row's tag1 when a fill left it pending (the row colour is
-    // stored behind the pictures, so it is read only for rows in sight).
-    std::function<QString(const Row &row)> tag1Loader;
 
     explicit MainListModel(QObject *parent = nullptr);
 
@@ -36,8 +31,17 @@ public:
     void AddRow(const QString &cell0);
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString &text);
-    // Only tags 0 and 1 are kept; other columns read "".
+    // Only tags 0 and 1 are kept; other columns read "". Never reads the
+    // database: a row colour still pending reads "".
     QString CellTag(int row, int column) const;
+    // Whether the row's colour (tag 1) is still to come. A fill leaves it
+    // pending when the colour is stored behind the pictures: it is then read
+    // in the background for the rows in sight only.
+    bool rowColorPending(int row) const;
+    // The stored colour of a coin whose row colour was pending; a row whose
+    // tag the program has set meanwhile keeps that tag. False when no listed
+    // row was waiting for it.
+    bool setLoadedRowColor(const QString &rowId, const QString &color);
     void SetCellTag(int row, int column, const QString &tag);
     void RemoveRow(int row);
     void DeleteAllRows();
@@ -71,7 +75,9 @@ private:
     std::array<Qt::Alignment, ColumnCount> m_alignment;
     mutable QHash<RowIdKey, int> m_index; // RowID (letter case ignored) -> row
     mutable bool m_indexValid = false;
-    mutable QHash<int, QString> m_loadedTag1; // pending tags read so far, by row
+    // Pending tags read so far, by row; beside the rows rather than in them,
+    // so that rows shared with a kept fill are not copied.
+    QHash<int, QString> m_loadedTag1;
 };
 
 // A row is plain QStrings, which move in memory as bytes: a growing list of

@@ -4,6 +4,8 @@
 #include "mainwindow/CollectionReader.h"
 
 #include <QThread>
+#include <QTimer>
+#include <utility>
 #include <limits>
 
 namespace Module1 {
@@ -28,7 +30,11 @@ ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId, qint64 
     result.rowId = rowId;
     auto rs = CollectionReader::selectCoin(db, QStringLiteral("PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc"),
                                            rowId, rowidHint);
-    if (!rs || rs->eof())
+    if (!rs) {
+        result.failed = true;
+        return result;
+    }
+    if (rs->eof())
         return result;
     result.found = true;
     if (rs->field(0) == QLatin1String("1")) {
@@ -38,6 +44,23 @@ ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId, qint64 
     if (rs->field(1) == QLatin1String("1")) {
         result.hasBack = true;
         result.back = decodePicture(rs->fieldBytes(QStringLiteral("PhotoBackvc")));
+    }
+    return result;
+}
+
+RowColorResult readRowColors(CoinDatabase &db, const QVector<RowColorRequest> &coins)
+{
+    RowColorResult result;
+    for (const RowColorRequest &coin : coins) {
+        if (!result.failed.isEmpty()) {
+            result.failed << coin.rowId;
+            continue;
+        }
+        auto rs = CollectionReader::selectCoin(db, QStringLiteral("rowColor"), coin.rowId, coin.rowidHint);
+        if (!rs)
+            result.failed << coin.rowId;
+        else
+            result.colors.append({coin.rowId, rs->eof() ? QString() : rs->field(0)});
     }
     return result;
 }
@@ -112,23 +135,51 @@ public:
     {
         m_generation = generation;
         m_db = std::make_unique<CoinDatabase>(path);
-        if (!m_db->connect(true))
-            m_db.reset();
+        m_db->setBusyTimeout(ThreadedThumbnailSource::BusyTimeoutMs);
+        m_connected = m_db->connect(true);
     }
     void load(const QString &rowId, quint64 generation, qint64 rowidHint)
     {
         ThumbnailResult result;
-        if (m_db && generation == m_generation)
-            result = decodeThumbnails(*m_db, rowId, rowidHint);
+        if (generation == m_generation) {
+            if (connected())
+                result = decodeThumbnails(*m_db, rowId, rowidHint);
+            else
+                result.failed = true;
+        }
         result.rowId = rowId;
         result.generation = generation;
         emit loaded(result);
     }
+    // The batch is read from the database opened last: the scheduler asks
+    // for colours of another database only after it has opened that one.
+    void loadRowColors(const QVector<RowColorRequest> &coins, quint64 generation)
+    {
+        RowColorResult result;
+        if (connected()) {
+            result = readRowColors(*m_db, coins);
+        } else {
+            for (const RowColorRequest &coin : coins)
+                result.failed << coin.rowId;
+        }
+        result.generation = generation;
+        emit rowColorsLoaded(result);
+    }
 signals:
     void loaded(const ThumbnailResult &result);
+    void rowColorsLoaded(const RowColorResult &result);
 
 private:
+    // A database that could not be opened (held by another program) is
+    // opened again at the next read.
+    bool connected()
+    {
+        if (!m_connected && m_db)
+            m_connected = m_db->connect(true);
+        return m_connected;
+    }
     std::unique_ptr<CoinDatabase> m_db;
+    bool m_connected = false;
     quint64 m_generation = 0;
 };
 } // namespace
@@ -137,9 +188,12 @@ ThreadedThumbnailSource::ThreadedThumbnailSource(QObject *parent)
     : ThumbnailSource(parent), m_thread(new QThread(this)), m_worker(new ThumbnailWorker)
 {
     qRegisterMetaType<ThumbnailResult>();
+    qRegisterMetaType<RowColorResult>();
     m_thread->setObjectName(QStringLiteral("thumbnails"));
     m_worker->moveToThread(m_thread);
-    connect(static_cast<ThumbnailWorker *>(m_worker), &ThumbnailWorker::loaded, this, &ThumbnailSource::loaded,
+    auto *worker = static_cast<ThumbnailWorker *>(m_worker);
+    connect(worker, &ThumbnailWorker::loaded, this, &ThumbnailSource::loaded, Qt::QueuedConnection);
+    connect(worker, &ThumbnailWorker::rowColorsLoaded, this, &ThumbnailSource::rowColorsLoaded,
             Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
 }
@@ -166,13 +220,96 @@ void ThreadedThumbnailSource::request(const QString &rowId, quint64 generation, 
         Qt::QueuedConnection);
 }
 
+void ThreadedThumbnailSource::requestRowColors(const QVector<RowColorRequest> &coins, quint64 generation)
+{
+    auto *worker = static_cast<ThumbnailWorker *>(m_worker);
+    QMetaObject::invokeMethod(
+        worker, [worker, coins, generation] { worker->loadRowColors(coins, generation); }, Qt::QueuedConnection);
+}
+
 // -------------------------------------------------------------- scheduler
 
 ThumbnailScheduler::ThumbnailScheduler(ThumbnailSource *source, const QImage &placeholder, int capacity,
                                        QObject *parent)
-    : QObject(parent), myPicts(capacity), m_source(source), m_placeholder(placeholder)
+    : QObject(parent), myPicts(capacity), m_source(source), m_placeholder(placeholder), m_retryTimer(new QTimer(this))
 {
     connect(m_source, &ThumbnailSource::loaded, this, &ThumbnailScheduler::onLoaded);
+    connect(m_source, &ThumbnailSource::rowColorsLoaded, this, &ThumbnailScheduler::onRowColorsLoaded);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setInterval(RetryDelayMs);
+    connect(m_retryTimer, &QTimer::timeout, this, [this] {
+        const QStringList rows = std::exchange(m_retryRows, QStringList());
+        if (!rows.isEmpty())
+            emit retryDue(rows);
+    });
+}
+
+void ThumbnailScheduler::retryLater(const QString &rowId)
+{
+    m_retryRows << rowId;
+    if (!m_retryTimer->isActive())
+        m_retryTimer->start();
+}
+
+void ThumbnailScheduler::wantRowColor(const QString &rowId, qint64 rowidHint)
+{
+    if (rowId.isEmpty())
+        return;
+    const RowIdKey key{rowId};
+    if (m_colorsAsked.contains(key))
+        return;
+    const bool wasBusy = busy();
+    m_colorsAsked.insert(key);
+    m_colorQueue.append(RowColorRequest{rowId, rowidHint});
+    if (!m_colorSendPending && !m_colorsInFlight) {
+        // Sent once the paint that asked is over, with the other rows it asked for.
+        m_colorSendPending = true;
+        QMetaObject::invokeMethod(this, &ThumbnailScheduler::sendRowColors, Qt::QueuedConnection);
+    }
+    if (!wasBusy)
+        emit queueChanged(true);
+}
+
+void ThumbnailScheduler::sendRowColors()
+{
+    m_colorSendPending = false;
+    if (m_colorsInFlight)
+        return;
+    QVector<RowColorRequest> batch;
+    qsizetype taken = 0;
+    for (; taken < m_colorQueue.size() && batch.size() < RowColorBatch; ++taken) {
+        const RowColorRequest &coin = m_colorQueue.at(taken);
+        if (isRowColorWanted && !isRowColorWanted(coin.rowId))
+            m_colorsAsked.remove(RowIdKey{coin.rowId}); // scrolled away: asked again when painted
+        else
+            batch.append(coin);
+    }
+    m_colorQueue.remove(0, taken);
+    if (batch.isEmpty()) {
+        emit queueChanged(busy());
+        return;
+    }
+    m_colorsInFlight = true;
+    m_colorBatch = batch;
+    m_source->requestRowColors(batch, m_colorGeneration);
+}
+
+void ThumbnailScheduler::onRowColorsLoaded(const RowColorResult &result)
+{
+    if (result.generation != m_colorGeneration)
+        return; // asked for rows since replaced; that batch was forgotten then
+    m_colorsInFlight = false;
+    // Every coin of the batch may be asked for again, also one left unanswered.
+    for (const RowColorRequest &coin : std::exchange(m_colorBatch, {}))
+        m_colorsAsked.remove(RowIdKey{coin.rowId});
+    for (const QString &rowId : result.failed)
+        retryLater(rowId);
+    if (!result.colors.isEmpty())
+        emit rowColorsLoaded(result.colors);
+    if (!m_colorQueue.isEmpty())
+        sendRowColors();
+    else
+        emit queueChanged(busy());
 }
 
 QImage ThumbnailScheduler::pictureFor(const QString &rowId, int side, qint64 rowidHint)
@@ -228,7 +365,12 @@ void ThumbnailScheduler::onLoaded(const ThumbnailResult &result)
             break;
         }
     }
-    if (result.generation == m_generation) {
+    if (result.generation == m_generation && result.failed) {
+        // Nothing could be read: the entry goes, and the coin is painted
+        // again a while later, which loads it anew.
+        myPicts.remove(result.rowId);
+        retryLater(result.rowId);
+    } else if (result.generation == m_generation) {
         if (cPictClass *entry = myPicts.find(result.rowId)) {
             if (result.hasFront)
                 entry->FrontPicture = result.front;
@@ -245,8 +387,23 @@ void ThumbnailScheduler::onLoaded(const ThumbnailResult &result)
 void ThumbnailScheduler::openDatabase(const QString &path)
 {
     myPicts.clear();
+    forgetRowColors();
+    m_retryRows.clear();
+    m_retryTimer->stop();
     ++m_generation;
     m_source->setDatabase(path, m_generation);
+}
+
+void ThumbnailScheduler::forgetRowColors()
+{
+    // A batch being read is answered under the old generation and ignored:
+    // it may hold a colour read before the change that made the new rows.
+    m_colorQueue.clear();
+    m_colorsAsked.clear();
+    m_colorsInFlight = false;
+    m_colorBatch.clear();
+    ++m_colorGeneration;
+    emit queueChanged(busy());
 }
 
 void ThumbnailScheduler::dropEntry(const QString &rowId) { myPicts.remove(rowId); }

@@ -74,13 +74,6 @@ void storeSetting(const QString &section, const QString &key, const QString &val
     Module1::myINI->SetPreference(section, key, value);
 }
 
-// A coin's row colour, read when its row is first painted.
-QString loadRowColor(CoinDatabase &db, const QString &rowId, qint64 rowidHint)
-{
-    auto rs = CollectionReader::selectCoin(db, QStringLiteral("rowColor"), rowId, rowidHint);
-    return rs && !rs->eof() ? rs->field(0) : QString();
-}
-
 QIcon iconOf(const QImage &picture)
 {
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
@@ -154,9 +147,6 @@ void Window1::CreateControls()
     QFont listFont = ListBox1->font();
     listFont.setPixelSize(11);
     ListBox1->setFont(listFont);
-    ListBox1->listModel()->tag1Loader = [](const MainListModel::Row &row) {
-        return Module1::CoinDB ? loadRowColor(*Module1::CoinDB, row.tag0, row.sqlRowid) : QString();
-    };
     ListBox1->cellBackgroundPaint = [this](QPainter &g, const QRect &r, int row, int col) {
         return ListBox1_CellBackgroundPaint(g, r, row, col);
     };
@@ -208,9 +198,8 @@ void Window1::CreateControls()
     connect(Timer2, &QTimer::timeout, this, &Window1::Timer2_Action);
     ThumbnailSource *source = g_sourceFactory ? g_sourceFactory(this) : new ThreadedThumbnailSource(this);
     m_thumbs = new ThumbnailScheduler(source, ProjectPictures::NA(), 600, this);
-    m_thumbs->isWanted = [this](const QString &rowId) {
-        if (Module1::gViewType != ViewType::Collection || !CheckBox1->isChecked())
-            return false;
+    // Whether a listed coin's row is in sight, or within `margin` rows of it.
+    auto inSight = [this](const QString &rowId, int margin) {
         const int row = RowID2RowIndex(rowId);
         if (row < 0)
             return false;
@@ -218,16 +207,47 @@ void Window1::CreateControls()
         int last = ListBox1->rowAt(ListBox1->viewport()->height() - 1);
         if (last < 0)
             last = ListBox1->ListCount() - 1;
-        return row >= first - ThumbnailMarginRows && row <= last + ThumbnailMarginRows;
+        return row >= first - margin && row <= last + margin;
     };
+    m_thumbs->isWanted = [this, inSight](const QString &rowId) {
+        if (Module1::gViewType != ViewType::Collection || !CheckBox1->isChecked())
+            return false;
+        return inSight(rowId, ThumbnailMarginRows);
+    };
+    m_thumbs->isRowColorWanted = [inSight](const QString &rowId) { return inSight(rowId, 0); };
+    // Colours read in the background repaint their rows.
+    connect(m_thumbs, &ThumbnailScheduler::rowColorsLoaded, this,
+            [this](const QVector<QPair<QString, QString>> &colors) {
+                MainListModel *model = ListBox1->listModel();
+                for (const auto &color : colors)
+                    model->setLoadedRowColor(color.first, color.second);
+            });
+    // New rows ask for their own colours.
+    connect(ListBox1->listModel(), &QAbstractItemModel::modelReset, m_thumbs,
+            &ThumbnailScheduler::forgetRowColors);
+    // A read that failed (a locked database) is tried again by painting the
+    // coin's row again: what it still lacks is asked for anew.
+    connect(m_thumbs, &ThumbnailScheduler::retryDue, this, [this](const QStringList &rowIds) {
+        MainListModel *model = ListBox1->listModel();
+        for (const QString &rowId : rowIds) {
+            const int row = model->rowOfRowID(rowId);
+            if (row < 0)
+                continue;
+            ListBox1->viewport()->update(QRect(0, ListBox1->rowViewportPosition(row), ListBox1->viewport()->width(),
+                                               ListBox1->rowHeight(row)));
+        }
+    });
     // The timers run only while there is work: no wake-ups on an idle window.
-    connect(m_thumbs, &ThumbnailScheduler::queueChanged, this, [this](bool busy) {
-        if (busy && !Timer2->isActive())
+    // Both follow the thumbnail loaders only: the row colours need no ticks,
+    // and their short reads do not spin the wheel.
+    connect(m_thumbs, &ThumbnailScheduler::queueChanged, this, [this] {
+        const bool loading = !Module1::mypThreads.isEmpty();
+        if (loading && !Timer2->isActive())
             Timer2->start();
-        else if (!busy)
+        else if (!loading)
             Timer2->stop();
         if (ProgressWheel1) {
-            if (busy)
+            if (loading)
                 ProgressWheel1->start();
             else
                 ProgressWheel1->stop();
@@ -765,9 +785,20 @@ void Window1::CheckBox1_Action()
 
 bool Window1::ListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
 {
-    paintRowBackground(g, cell.width(), cell.height(), row, ListBox1->ListCount(),
-                       row < ListBox1->ListCount() ? ListBox1->CellTag(row, 1) : QString(),
-                       Module1::AltGridColor);
+    // The database is never read here: a row whose colour has not been read
+    // yet paints without it and asks the background loader for it.
+    const MainListModel *model = ListBox1->listModel();
+    const int count = model->ListCount();
+    QString tag1;
+    if (row >= 0 && row < count) {
+        if (model->rowColorPending(row)) {
+            const MainListModel::Row &listed = model->rowAt(row);
+            m_thumbs->wantRowColor(listed.tag0, listed.sqlRowid);
+        } else {
+            tag1 = model->CellTag(row, 1);
+        }
+    }
+    paintRowBackground(g, cell.width(), cell.height(), row, count, tag1, Module1::AltGridColor);
     return false;
 }
 

@@ -33,6 +33,28 @@ public:
         requests << qMakePair(rowId, generation);
         hints << hint;
     }
+    QList<QPair<QStringList, quint64>> colorRequests; // RowIDs of each batch, its generation
+    QList<QList<qint64>> colorHints;
+    void requestRowColors(const QVector<RowColorRequest> &coins, quint64 generation) override
+    {
+        QStringList ids;
+        QList<qint64> hints;
+        for (const RowColorRequest &coin : coins) {
+            ids << coin.rowId;
+            hints << coin.rowidHint;
+        }
+        colorRequests << qMakePair(ids, generation);
+        colorHints << hints;
+    }
+    void answerColors(quint64 generation, const QVector<QPair<QString, QString>> &colors,
+                      const QStringList &failed = {})
+    {
+        RowColorResult r;
+        r.generation = generation;
+        r.colors = colors;
+        r.failed = failed;
+        emit rowColorsLoaded(r);
+    }
     void answer(const QString &rowId, quint64 generation, bool found = true, const QImage &front = QImage(),
                 const QImage &back = QImage())
     {
@@ -68,6 +90,10 @@ QString pictureText(const QImage &image, const char *format = "JPG")
     return QString::fromLatin1(lines);
 }
 
+using RowColors = QVector<QPair<QString, QString>>;
+
+RowColors colorsOf(const QSignalSpy &spy, int i) { return spy.at(i).first().value<RowColors>(); }
+
 QList<int> states()
 {
     QList<int> s;
@@ -98,6 +124,17 @@ private slots:
     void repaintTouchesExactlyTheUpdatedRows();
     void clearingDropsTheListedCoinsOnly();
     void openingAnotherDatabaseEmptiesTheCache();
+    void rowColorsAreAskedOnceAndReadInBatches();
+    void rowColorBatchesHoldAtMostOneHundred_data();
+    void rowColorBatchesHoldAtMostOneHundred();
+    void rowColorsOfRowsScrolledAwayAreNotRead();
+    void failedRowColorsAreAskedAgainLater();
+    void rowColorsReadBeforeTheRowsWereReplacedAreDropped();
+    void failedThumbnailLoadsAreTriedAgainLater();
+    void readRowColorsFindsTheStoredColour_data();
+    void readRowColorsFindsTheStoredColour();
+    void readsOfALockedDatabaseFailInsteadOfLookingEmpty();
+    void paintingNeverWaitsForALockedDatabase();
 
 private:
     Window1 *openWindow(RecordingSource **recorder = nullptr);
@@ -452,6 +489,325 @@ void TestThumbnails::openingAnotherDatabaseEmptiesTheCache()
     w->OpenDB();
     QCOMPARE(w->myPicts().size(), 0);
     QCOMPARE(source->databases.size(), databases + 1);
+}
+
+void TestThumbnails::rowColorsAreAskedOnceAndReadInBatches()
+{
+    RecordingSource source;
+    ThumbnailScheduler s(&source, ProjectPictures::NA());
+    s.openDatabase(m_db);
+    QSignalSpy loaded(&s, &ThumbnailScheduler::rowColorsLoaded);
+    QSignalSpy busy(&s, &ThumbnailScheduler::queueChanged);
+    // Every cell of a row asks; the row is asked for once (letter case ignored).
+    s.wantRowColor(QStringLiteral("A"), 7);
+    s.wantRowColor(QStringLiteral("a"), 7);
+    s.wantRowColor(QStringLiteral("B"), 0);
+    s.wantRowColor(QString(), 3); // a row without a RowID has nothing to read
+    QVERIFY(s.busy());
+    QCOMPARE(busy.first().first().toBool(), true);
+    // Sent once the painting is over, not from inside it.
+    QVERIFY(source.colorRequests.isEmpty());
+    QTRY_COMPARE(source.colorRequests.size(), 1);
+    QCOMPARE(source.colorRequests.first().first, (QStringList{"A", "B"}));
+    QCOMPARE(source.colorHints.first(), (QList<qint64>{7, 0}));
+    // While a batch is read, new rows wait for it; rows in it are not asked again.
+    s.wantRowColor(QStringLiteral("C"));
+    s.wantRowColor(QStringLiteral("A"));
+    QCoreApplication::processEvents();
+    QCOMPARE(source.colorRequests.size(), 1);
+    source.answerColors(source.colorRequests.first().second,
+                        {{QStringLiteral("A"), QStringLiteral("255,0,0")}, {QStringLiteral("B"), QString()}});
+    QCOMPARE(loaded.size(), 1);
+    const RowColors colors = colorsOf(loaded, 0);
+    QCOMPARE(colors.size(), 2);
+    QCOMPARE(colors.at(0), qMakePair(QStringLiteral("A"), QStringLiteral("255,0,0")));
+    QCOMPARE(colors.at(1), qMakePair(QStringLiteral("B"), QString()));
+    // The next batch follows at once.
+    QCOMPARE(source.colorRequests.size(), 2);
+    QCOMPARE(source.colorRequests.at(1).first, QStringList{QStringLiteral("C")});
+    QVERIFY(s.busy());
+    source.answerColors(source.colorRequests.at(1).second, {{QStringLiteral("C"), QStringLiteral("1,2,3")}});
+    QVERIFY(!s.busy());
+    QCOMPARE(busy.last().first().toBool(), false);
+    // An answered row may be asked for again (its rows were filled anew).
+    s.wantRowColor(QStringLiteral("A"));
+    QTRY_COMPARE(source.colorRequests.size(), 3);
+}
+
+void TestThumbnails::rowColorBatchesHoldAtMostOneHundred_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<int>>("batches");
+    QTest::newRow("one row") << 1 << QList<int>{1};
+    QTest::newRow("exactly one batch") << 100 << QList<int>{100};
+    QTest::newRow("one more") << 101 << QList<int>{100, 1};
+    QTest::newRow("many") << 250 << QList<int>{100, 100, 50};
+}
+
+void TestThumbnails::rowColorBatchesHoldAtMostOneHundred()
+{
+    QFETCH(int, rows);
+    QFETCH(QList<int>, batches);
+    RecordingSource source;
+    ThumbnailScheduler s(&source, ProjectPictures::NA());
+    s.openDatabase(m_db);
+    QStringList all;
+    for (int i = 0; i < rows; ++i) {
+        all << QStringLiteral("coin%1").arg(i);
+        s.wantRowColor(all.last());
+    }
+    QStringList asked;
+    for (int b = 0; b < batches.size(); ++b) {
+        QTRY_COMPARE(source.colorRequests.size(), b + 1);
+        const auto &batch = source.colorRequests.at(b);
+        QCOMPARE(int(batch.first.size()), batches.at(b));
+        asked << batch.first;
+        QVector<QPair<QString, QString>> colors;
+        for (const QString &id : batch.first)
+            colors.append({id, QStringLiteral("1,1,1")});
+        source.answerColors(batch.second, colors);
+    }
+    QCOMPARE(asked, all); // every row once, in the order asked
+    QVERIFY(!s.busy());
+}
+
+void TestThumbnails::rowColorsOfRowsScrolledAwayAreNotRead()
+{
+    RecordingSource source;
+    ThumbnailScheduler s(&source, ProjectPictures::NA());
+    s.openDatabase(m_db);
+    bool goneInSight = false;
+    s.isRowColorWanted = [&goneInSight](const QString &rowId) {
+        return goneInSight || rowId != QLatin1String("gone");
+    };
+    s.wantRowColor(QStringLiteral("gone"));
+    s.wantRowColor(QStringLiteral("here"));
+    QTRY_COMPARE(source.colorRequests.size(), 1);
+    QCOMPARE(source.colorRequests.first().first, QStringList{QStringLiteral("here")});
+    source.answerColors(source.colorRequests.first().second, {{QStringLiteral("here"), QString()}});
+    QVERIFY(!s.busy());
+    // Only scrolled back into sight is it read, when it is painted again.
+    goneInSight = true;
+    s.wantRowColor(QStringLiteral("gone"));
+    QTRY_COMPARE(source.colorRequests.size(), 2);
+    QCOMPARE(source.colorRequests.at(1).first, QStringList{QStringLiteral("gone")});
+
+    // Nothing left in sight: nothing is sent, and the scheduler is idle again.
+    RecordingSource idle;
+    ThumbnailScheduler t(&idle, ProjectPictures::NA());
+    t.isRowColorWanted = [](const QString &) { return false; };
+    QSignalSpy busy(&t, &ThumbnailScheduler::queueChanged);
+    t.wantRowColor(QStringLiteral("gone"));
+    QTRY_VERIFY(!t.busy());
+    QVERIFY(idle.colorRequests.isEmpty());
+    QCOMPARE(busy.last().first().toBool(), false);
+}
+
+void TestThumbnails::failedRowColorsAreAskedAgainLater()
+{
+    RecordingSource source;
+    ThumbnailScheduler s(&source, ProjectPictures::NA());
+    s.openDatabase(m_db);
+    QSignalSpy loaded(&s, &ThumbnailScheduler::rowColorsLoaded);
+    QSignalSpy retry(&s, &ThumbnailScheduler::retryDue);
+    s.wantRowColor(QStringLiteral("A"));
+    s.wantRowColor(QStringLiteral("B"));
+    QTRY_COMPARE(source.colorRequests.size(), 1);
+    // A was read, then the database was locked: B failed.
+    source.answerColors(source.colorRequests.first().second, {{QStringLiteral("A"), QStringLiteral("9,9,9")}},
+                        {QStringLiteral("B")});
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(colorsOf(loaded, 0).size(), 1); // B is no colour
+    QVERIFY(!s.busy());
+    QCOMPARE(retry.size(), 0); // not at once: a while later
+    QTRY_COMPARE(retry.size(), 1);
+    QCOMPARE(retry.first().first().toStringList(), QStringList{QStringLiteral("B")});
+    // Painting B again asks for it again.
+    s.wantRowColor(QStringLiteral("B"));
+    QTRY_COMPARE(source.colorRequests.size(), 2);
+    QCOMPARE(source.colorRequests.at(1).first, QStringList{QStringLiteral("B")});
+    // A batch the source left unanswered for some rows does not block them.
+    source.answerColors(source.colorRequests.at(1).second, {});
+    s.wantRowColor(QStringLiteral("B"));
+    QTRY_COMPARE(source.colorRequests.size(), 3);
+}
+
+void TestThumbnails::rowColorsReadBeforeTheRowsWereReplacedAreDropped()
+{
+    RecordingSource source;
+    ThumbnailScheduler s(&source, ProjectPictures::NA());
+    s.openDatabase(m_db);
+    QSignalSpy loaded(&s, &ThumbnailScheduler::rowColorsLoaded);
+    s.wantRowColor(QStringLiteral("A"));
+    QTRY_COMPARE(source.colorRequests.size(), 1);
+    const quint64 old = source.colorRequests.first().second;
+    // The list is filled anew (its colour may have changed since the read).
+    s.forgetRowColors();
+    QVERIFY(!s.busy());
+    s.wantRowColor(QStringLiteral("A"));
+    QTRY_COMPARE(source.colorRequests.size(), 2);
+    const quint64 fresh = source.colorRequests.at(1).second;
+    QVERIFY(fresh != old);
+    source.answerColors(old, {{QStringLiteral("A"), QStringLiteral("1,1,1")}}, {QStringLiteral("A")});
+    QCOMPARE(loaded.size(), 0);
+    QVERIFY(s.busy()); // still waiting for the fresh batch
+    source.answerColors(fresh, {{QStringLiteral("A"), QStringLiteral("2,2,2")}});
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(colorsOf(loaded, 0).first().second, QStringLiteral("2,2,2"));
+    // Opening another database forgets them too.
+    s.wantRowColor(QStringLiteral("B"));
+    QTRY_COMPARE(source.colorRequests.size(), 3);
+    s.openDatabase(m_db);
+    source.answerColors(source.colorRequests.at(2).second, {{QStringLiteral("B"), QStringLiteral("3,3,3")}});
+    QCOMPARE(loaded.size(), 1);
+    QVERIFY(!s.busy());
+}
+
+void TestThumbnails::failedThumbnailLoadsAreTriedAgainLater()
+{
+    RecordingSource source;
+    ThumbnailScheduler s(&source, ProjectPictures::NA());
+    s.openDatabase(m_db);
+    QSignalSpy retry(&s, &ThumbnailScheduler::retryDue);
+    s.pictureFor(QStringLiteral("locked"), 0);
+    s.pictureFor(QStringLiteral("next"), 0);
+    s.tick();
+    ThumbnailResult r;
+    r.rowId = QStringLiteral("locked");
+    r.generation = s.generation();
+    r.failed = true;
+    emit source.loaded(r);
+    // The queue goes on; the coin is not marked as loaded, and its entry goes
+    // so that its next painting loads it anew.
+    QCOMPARE(source.requests.size(), 2);
+    QCOMPARE(source.requests.at(1).first, QStringLiteral("next"));
+    QVERIFY(Module1::UpdateTheseRows.isEmpty());
+    QCOMPARE(s.myPicts.indexOf(QStringLiteral("locked")), -1);
+    QTRY_COMPARE(retry.size(), 1);
+    QCOMPARE(retry.first().first().toStringList(), QStringList{QStringLiteral("locked")});
+    source.answer(QStringLiteral("next"), s.generation());
+    QCOMPARE(s.pictureFor(QStringLiteral("locked"), 0), ProjectPictures::NA());
+    s.tick();
+    QCOMPARE(source.requests.size(), 3);
+    QCOMPARE(source.requests.at(2).first, QStringLiteral("locked"));
+    source.answer(QStringLiteral("locked"), s.generation(), true, solid(Qt::red));
+    QCOMPARE(s.pictureFor(QStringLiteral("locked"), 0).pixelColor(0, 0), QColor(Qt::red));
+}
+
+void TestThumbnails::readRowColorsFindsTheStoredColour_data()
+{
+    QTest::addColumn<int>("coin");    // -1: no such coin
+    QTest::addColumn<int>("hintOf");  // the coin whose row number is the hint; -1: none
+    QTest::addColumn<QString>("color");
+    QTest::newRow("stored colour") << 0 << 0 << "255,0,0";
+    QTest::newRow("stored colour, no hint") << 0 << -1 << "255,0,0";
+    QTest::newRow("stored colour, hint of another coin") << 0 << 1 << "255,0,0";
+    QTest::newRow("no colour") << 1 << 1 << "";
+    QTest::newRow("no such coin") << -1 << 0 << "";
+}
+
+void TestThumbnails::readRowColorsFindsTheStoredColour()
+{
+    QFETCH(int, coin);
+    QFETCH(int, hintOf);
+    QFETCH(QString, color);
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET rowColor = ? WHERE RowID = ?"),
+                       {QStringLiteral("255,0,0"), m_ids.at(0)}));
+    qint64 hint = 0;
+    if (hintOf >= 0) {
+        auto rs = db.select(QStringLiteral("SELECT _rowid_ FROM Coins WHERE RowID = ?"), {m_ids.at(hintOf)});
+        QVERIFY(rs && !rs->eof());
+        hint = rs->fieldInt64(0);
+    }
+    const QString id = coin < 0 ? QStringLiteral("x' OR '1'='1") : m_ids.at(coin);
+    const RowColorResult r = readRowColors(db, {RowColorRequest{id, hint}});
+    QVERIFY(r.failed.isEmpty());
+    QCOMPARE(r.colors.size(), 1);
+    QCOMPARE(r.colors.first().first, id);
+    QCOMPARE(r.colors.first().second, color);
+}
+
+void TestThumbnails::readsOfALockedDatabaseFailInsteadOfLookingEmpty()
+{
+    CoinDatabase db(m_db);
+    db.setBusyTimeout(0);
+    QCOMPARE(db.busyTimeout(), 0);
+    QVERIFY(db.connect(true));
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET rowColor = '1,2,3'")));
+
+    const RowColorResult colors =
+        readRowColors(db, {RowColorRequest{m_ids.at(0), 0}, RowColorRequest{m_ids.at(1), 0}});
+    QVERIFY(colors.colors.isEmpty());
+    QCOMPARE(colors.failed, (QStringList{m_ids.at(0), m_ids.at(1)}));
+    QVERIFY(db.error());
+    const ThumbnailResult pictures = decodeThumbnails(db, m_ids.at(0), 1);
+    QVERIFY(pictures.failed);
+    QVERIFY(!pictures.found);
+
+    // Once the lock is gone the same reads succeed.
+    QVERIFY(other.execute(QStringLiteral("ROLLBACK")));
+    const RowColorResult after = readRowColors(db, {RowColorRequest{m_ids.at(0), 0}});
+    QVERIFY(after.failed.isEmpty());
+    QCOMPARE(after.colors.size(), 1);
+    QVERIFY(!decodeThumbnails(db, m_ids.at(0), 0).failed);
+}
+
+void TestThumbnails::paintingNeverWaitsForALockedDatabase()
+{
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET rowColor = ? WHERE RowID = ?"),
+                       {QStringLiteral("255,0,0"), m_ids.at(1)}));
+    // The list is filled before another program takes the database.
+    Window1 *w = Window1::instance(); // the real background worker
+    QCOMPARE(w->ListBox1->ListCount(), 5);
+    const int row = w->RowID2RowIndex(m_ids.at(1));
+    QVERIFY(row >= 0);
+    QVERIFY(w->ListBox1->listModel()->rowColorPending(row));
+    QSignalSpy retry(w->thumbnails(), &ThumbnailScheduler::retryDue);
+
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    w->show();
+
+    // The paint returns without the colour and without touching the
+    // window's own connection (which would wait for the lock and fail).
+    auto paintRow = [w, row] {
+        QImage cell(50, 20, QImage::Format_RGB32);
+        cell.fill(Qt::black);
+        QPainter p(&cell);
+        w->ListBox1_CellBackgroundPaint(p, cell.rect(), row, 4);
+        p.end();
+        return cell.pixelColor(25, 10);
+    };
+    const QColor plain = row % 2 ? QColor(226, 242, 226) : QColor(245, 246, 247);
+    QCOMPARE(paintRow(), plain);
+    QVERIFY(!Module1::CoinDB->error());
+    QCOMPARE(w->ListBox1->CellTag(row, 1), QString());
+
+    // The background read fails and is tried again later; meanwhile the row
+    // still paints without its colour.
+    QTRY_VERIFY_WITH_TIMEOUT(retry.size() >= 1, 20000);
+    QVERIFY(w->ListBox1->listModel()->rowColorPending(row));
+    QCOMPARE(paintRow(), plain);
+    QVERIFY(!Module1::CoinDB->error());
+
+    // Once the other program lets go, the colour arrives and is painted.
+    QVERIFY(other.execute(QStringLiteral("ROLLBACK")));
+    QTRY_COMPARE_WITH_TIMEOUT(w->ListBox1->CellTag(row, 1), QStringLiteral("255,0,0"), 20000);
+    QCOMPARE(paintRow(), QColor(255, 127, 127));
+    // The thumbnails that failed meanwhile are loaded too.
+    auto frontSize = [w, this] {
+        const int index = w->RowID2PhotoIndex(m_ids.at(0));
+        return index < 0 ? QSize() : w->myPicts().at(index).FrontPicture.size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(frontSize(), QSize(64, 64), 20000);
 }
 
 QTEST_MAIN(TestThumbnails)

@@ -157,8 +157,10 @@ void TestWindow1::startsOnTheCollection()
     QCOMPARE(w->ListBox1->Cell(1, 5), QStringLiteral("$1,234.50"));
     QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("O'Hara's"));
     QCOMPARE(w->ListBox1->CellTag(1, 0), m_rowIds.at(0));
-    QCOMPARE(w->ListBox1->CellTag(1, 1), QStringLiteral("255,0,0"));
     QCOMPARE(w->ListBox1->Cell(1, 7), QStringLiteral(" "));
+    // The row colour, stored behind the pictures, is read in the background
+    // once the row has been painted.
+    QTRY_COMPARE(w->ListBox1->CellTag(1, 1), QStringLiteral("255,0,0"));
 }
 
 void TestWindow1::viewSetUp_data()
@@ -449,8 +451,9 @@ void TestWindow1::paintsRowColoursOnScreen()
     const int rowTop1 = w->ListBox1->visualRect(w->ListBox1->model()->index(1, 0)).top();
     // Row 0, even: 253,254,255 at the top fading to 237,238,239; line 10 is 245,246,247.
     QCOMPARE(QColor(shot.pixel(x, rowTop0 + 10)), QColor(245, 246, 247));
-    // Row 1 has its own colour red: line 10 is 255,127,127.
-    QCOMPARE(QColor(shot.pixel(x, rowTop1 + 10)), QColor(255, 127, 127));
+    // Row 1 has its own colour red: line 10 is 255,127,127 once it has been
+    // read in the background.
+    QTRY_COMPARE(QColor(viewport->grab().toImage().pixel(x, rowTop1 + 10)), QColor(255, 127, 127));
     const int rowTop2 = w->ListBox1->visualRect(w->ListBox1->model()->index(2, 0)).top();
     QCOMPARE(QColor(shot.pixel(x, rowTop2 + 10)), QColor(245, 246, 247));
     // Without its own colour, odd row 1 takes the alternate colour 239,255,239

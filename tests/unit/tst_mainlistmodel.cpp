@@ -23,7 +23,7 @@ MainListModel::Row makeRow(int i)
 class TestMainListModel : public QObject {
     Q_OBJECT
 private slots:
-    void pendingRowColoursAreReadOncePerRow();
+    void pendingRowColoursArriveByRowId();
     void addSetAndReadCells();
     void onlyTagsZeroAndOneAreKept();
     void rowIdLookupIgnoresCase();
@@ -277,31 +277,63 @@ void TestMainListModel::setRowsOf100000()
     QCOMPARE(m.CellTag(4, 1), QStringLiteral("255,0,0"));
 }
 
-void TestMainListModel::pendingRowColoursAreReadOncePerRow()
+void TestMainListModel::pendingRowColoursArriveByRowId()
 {
     MainListModel model;
-    QStringList asked;
-    model.tag1Loader = [&asked](const MainListModel::Row &row) {
-        asked << row.tag0;
-        return QStringLiteral("1,2,") + row.tag0;
-    };
-    QVector<MainListModel::Row> rows(3);
-    for (int i = 0; i < 3; ++i) {
-        rows[i].tag0 = QString::number(i);
+    QVector<MainListModel::Row> rows(4);
+    for (int i = 0; i < 4; ++i) {
+        rows[i].tag0 = QStringLiteral("Coin") + QString::number(i);
         rows[i].tag1Pending = true;
     }
+    rows[3].tag1Pending = false;
+    rows[3].tag1 = QStringLiteral("4,5,6"); // read with the row
     model.setRows(rows);
-    QCOMPARE(model.CellTag(1, 1), QStringLiteral("1,2,1"));
-    QCOMPARE(model.CellTag(1, 1), QStringLiteral("1,2,1"));
-    QCOMPARE(asked, QStringList{QStringLiteral("1")}); // read once, then kept
-    // A tag set by the program wins over the stored one.
-    model.SetCellTag(2, 1, QStringLiteral("9,9,9"));
-    QCOMPARE(model.CellTag(2, 1), QStringLiteral("9,9,9"));
-    // Removing a row moves the rows after it: their tags are read anew, never mixed up.
+    // A pending colour reads "" until it arrives; the model reads nothing itself.
+    QCOMPARE(model.CellTag(1, 1), QString());
+    QVERIFY(model.rowColorPending(1));
+    QVERIFY(!model.rowColorPending(3));
+    QVERIFY(!model.rowColorPending(-1));
+    QVERIFY(!model.rowColorPending(4));
+    QCOMPARE(model.CellTag(3, 1), QStringLiteral("4,5,6"));
+
+    // It arrives by RowID (letter case ignored) and repaints the whole row.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QVERIFY(model.setLoadedRowColor(QStringLiteral("COIN1"), QStringLiteral("1,2,3")));
+    QCOMPARE(model.CellTag(1, 1), QStringLiteral("1,2,3"));
+    QVERIFY(!model.rowColorPending(1));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).value<QModelIndex>(), model.index(1, 0));
+    QCOMPARE(changed.first().at(1).value<QModelIndex>(), model.index(1, 9));
+    // An empty stored colour counts as read.
+    QVERIFY(model.setLoadedRowColor(QStringLiteral("Coin0"), QString()));
+    QVERIFY(!model.rowColorPending(0));
+    // Only once, and only for a listed row still waiting.
+    QVERIFY(!model.setLoadedRowColor(QStringLiteral("Coin1"), QStringLiteral("9,9,9")));
+    QCOMPARE(model.CellTag(1, 1), QStringLiteral("1,2,3"));
+    QVERIFY(!model.setLoadedRowColor(QStringLiteral("Coin3"), QStringLiteral("9,9,9")));
+    QVERIFY(!model.setLoadedRowColor(QStringLiteral("not listed"), QStringLiteral("9,9,9")));
+    QVERIFY(!model.setLoadedRowColor(QString(), QStringLiteral("9,9,9")));
+    QCOMPARE(changed.size(), 2);
+
+    // A tag set by the program wins over a stored one read later.
+    model.SetCellTag(2, 1, QStringLiteral("7,7,7"));
+    QVERIFY(!model.setLoadedRowColor(QStringLiteral("Coin2"), QStringLiteral("1,1,1")));
+    QCOMPARE(model.CellTag(2, 1), QStringLiteral("7,7,7"));
+
+    // Removing a row moves the rows after it: their colours are asked for
+    // anew and land on the right row, never on a neighbour.
     model.RemoveRow(0);
-    QCOMPARE(model.CellTag(0, 1), QStringLiteral("1,2,1"));
-    QCOMPARE(model.CellTag(1, 1), QStringLiteral("9,9,9"));
-    QCOMPARE(asked, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    QVERIFY(model.rowColorPending(0));
+    QCOMPARE(model.CellTag(0, 1), QString());
+    QCOMPARE(model.CellTag(1, 1), QStringLiteral("7,7,7"));
+    QVERIFY(model.setLoadedRowColor(QStringLiteral("Coin1"), QStringLiteral("1,2,3")));
+    QCOMPARE(model.CellTag(0, 1), QStringLiteral("1,2,3"));
+    QCOMPARE(model.CellTag(2, 1), QStringLiteral("4,5,6"));
+
+    // New rows forget the colours read for the old ones.
+    model.setRows(rows);
+    QVERIFY(model.rowColorPending(1));
+    QCOMPARE(model.CellTag(1, 1), QString());
 }
 
 QTEST_GUILESS_MAIN(TestMainListModel)
