@@ -38,13 +38,13 @@ public:
     void requestRowColors(const QVector<RowColorRequest> &coins, quint64 generation) override
     {
         QStringList ids;
-        QList<qint64> hints;
+        QList<qint64> rowidHints;
         for (const RowColorRequest &coin : coins) {
             ids << coin.rowId;
-            hints << coin.rowidHint;
+            rowidHints << coin.rowidHint;
         }
         colorRequests << qMakePair(ids, generation);
-        colorHints << hints;
+        colorHints << rowidHints;
     }
     void answerColors(quint64 generation, const QVector<QPair<QString, QString>> &colors,
                       const QStringList &failed = {})

@@ -31,11 +31,15 @@ void TestListModelTester::modelKeepsQtsRulesThroughEveryChange()
     row.tag0 = QStringLiteral("idX");
     model.setRow(1, row);
     QVector<MainListModel::Row> rows(50);
-    for (int i = 0; i < rows.size(); ++i)
+    for (int i = 0; i < rows.size(); ++i) {
         rows[i].tag0 = QString::number(i);
+        rows[i].tag1Pending = true;
+    }
     model.setRows(rows);
     QCOMPARE(model.rowCount(), 50);
     QCOMPARE(model.rowOfRowID(QStringLiteral("49")), 49);
+    QVERIFY(model.setLoadedRowColor(QStringLiteral("49"), QStringLiteral("1,2,3")));
+    QVERIFY(model.setLoadedRowColor(QStringLiteral("0"), QString()));
     model.DeleteAllRows();
     QCOMPARE(model.rowCount(), 0);
     model.setRows({});
