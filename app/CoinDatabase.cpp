@@ -176,9 +176,9 @@ bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
         return false;
     }
     try {
-        auto db = std::make_shared<SQLite::Database>(
-            QFile::encodeName(m_file).toStdString(),
-            readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, m_busyTimeoutMs);
+        auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(),
+                                                     readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE,
+                                                     m_busyTimeoutMs);
         // SQLite opens lazily: reading the schema tells a database from any other file.
         db->exec("SELECT count(*) FROM sqlite_master");
         m_db = db;
@@ -213,8 +213,7 @@ bool CoinDatabase::createDatabaseFile()
     }
     try {
         auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                                                     m_busyTimeoutMs);
+                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, m_busyTimeoutMs);
         // Write the header now, so the file exists as a database at once.
         db->exec("PRAGMA user_version = 0");
         m_db = db;

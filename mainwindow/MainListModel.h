@@ -4,11 +4,11 @@
 // Rows are found by RowID through a hash, never by a scan.
 #include "mainwindow/RowIdKey.h"
 
+#include <array>
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 #include <QVector>
-#include <array>
 
 class MainListModel : public QAbstractTableModel {
     Q_OBJECT

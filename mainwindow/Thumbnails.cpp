@@ -3,10 +3,10 @@
 #include "app/CoinDatabase.h"
 #include "mainwindow/CollectionReader.h"
 
+#include <limits>
 #include <QThread>
 #include <QTimer>
 #include <utility>
-#include <limits>
 
 namespace Module1 {
 QList<std::shared_ptr<cPictThread>> mypThreads;
@@ -193,8 +193,7 @@ ThreadedThumbnailSource::ThreadedThumbnailSource(QObject *parent)
     m_worker->moveToThread(m_thread);
     auto *worker = static_cast<ThumbnailWorker *>(m_worker);
     connect(worker, &ThumbnailWorker::loaded, this, &ThumbnailSource::loaded, Qt::QueuedConnection);
-    connect(worker, &ThumbnailWorker::rowColorsLoaded, this, &ThumbnailSource::rowColorsLoaded,
-            Qt::QueuedConnection);
+    connect(worker, &ThumbnailWorker::rowColorsLoaded, this, &ThumbnailSource::rowColorsLoaded, Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
 }
 

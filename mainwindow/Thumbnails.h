@@ -6,6 +6,8 @@
 // to paint.
 #include "mainwindow/RowIdKey.h"
 
+#include <functional>
+#include <memory>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -14,8 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <functional>
-#include <memory>
 
 class CoinDatabase;
 class QThread;
@@ -203,10 +203,10 @@ private:
     ThumbnailSource *m_source;
     QImage m_placeholder;
     quint64 m_generation = 1;
-    quint64 m_colorGeneration = 1;          // raised whenever the rows asking are replaced
-    QVector<RowColorRequest> m_colorQueue;  // asked for, not yet sent
-    QSet<RowIdKey> m_colorsAsked;           // queued or being read
-    QVector<RowColorRequest> m_colorBatch;  // being read
+    quint64 m_colorGeneration = 1;         // raised whenever the rows asking are replaced
+    QVector<RowColorRequest> m_colorQueue; // asked for, not yet sent
+    QSet<RowIdKey> m_colorsAsked;          // queued or being read
+    QVector<RowColorRequest> m_colorBatch; // being read
     bool m_colorsInFlight = false;
     bool m_colorSendPending = false;
     QStringList m_retryRows;

@@ -223,8 +223,7 @@ void Window1::CreateControls()
                     model->setLoadedRowColor(color.first, color.second);
             });
     // New rows ask for their own colours.
-    connect(ListBox1->listModel(), &QAbstractItemModel::modelReset, m_thumbs,
-            &ThumbnailScheduler::forgetRowColors);
+    connect(ListBox1->listModel(), &QAbstractItemModel::modelReset, m_thumbs, &ThumbnailScheduler::forgetRowColors);
     // A read that failed (a locked database) is tried again by painting the
     // coin's row again: what it still lacks is asked for anew.
     connect(m_thumbs, &ThumbnailScheduler::retryDue, this, [this](const QStringList &rowIds) {
@@ -233,8 +232,8 @@ void Window1::CreateControls()
             const int row = model->rowOfRowID(rowId);
             if (row < 0)
                 continue;
-            ListBox1->viewport()->update(QRect(0, ListBox1->rowViewportPosition(row), ListBox1->viewport()->width(),
-                                               ListBox1->rowHeight(row)));
+            ListBox1->viewport()->update(
+                QRect(0, ListBox1->rowViewportPosition(row), ListBox1->viewport()->width(), ListBox1->rowHeight(row)));
         }
     });
     // The timers run only while there is work: no wake-ups on an idle window.

@@ -92,7 +92,10 @@ QString pictureText(const QImage &image, const char *format = "JPG")
 
 using RowColors = QVector<QPair<QString, QString>>;
 
-RowColors colorsOf(const QSignalSpy &spy, int i) { return spy.at(i).first().value<RowColors>(); }
+RowColors colorsOf(const QSignalSpy &spy, int i)
+{
+    return spy.at(i).first().value<RowColors>();
+}
 
 QList<int> states()
 {
@@ -577,9 +580,7 @@ void TestThumbnails::rowColorsOfRowsScrolledAwayAreNotRead()
     ThumbnailScheduler s(&source, ProjectPictures::NA());
     s.openDatabase(m_db);
     bool goneInSight = false;
-    s.isRowColorWanted = [&goneInSight](const QString &rowId) {
-        return goneInSight || rowId != QLatin1String("gone");
-    };
+    s.isRowColorWanted = [&goneInSight](const QString &rowId) { return goneInSight || rowId != QLatin1String("gone"); };
     s.wantRowColor(QStringLiteral("gone"));
     s.wantRowColor(QStringLiteral("here"));
     QTRY_COMPARE(source.colorRequests.size(), 1);
@@ -696,8 +697,8 @@ void TestThumbnails::failedThumbnailLoadsAreTriedAgainLater()
 
 void TestThumbnails::readRowColorsFindsTheStoredColour_data()
 {
-    QTest::addColumn<int>("coin");    // -1: no such coin
-    QTest::addColumn<int>("hintOf");  // the coin whose row number is the hint; -1: none
+    QTest::addColumn<int>("coin");   // -1: no such coin
+    QTest::addColumn<int>("hintOf"); // the coin whose row number is the hint; -1: none
     QTest::addColumn<QString>("color");
     QTest::newRow("stored colour") << 0 << 0 << "255,0,0";
     QTest::newRow("stored colour, no hint") << 0 << -1 << "255,0,0";
@@ -740,8 +741,7 @@ void TestThumbnails::readsOfALockedDatabaseFailInsteadOfLookingEmpty()
     QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
     QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET rowColor = '1,2,3'")));
 
-    const RowColorResult colors =
-        readRowColors(db, {RowColorRequest{m_ids.at(0), 0}, RowColorRequest{m_ids.at(1), 0}});
+    const RowColorResult colors = readRowColors(db, {RowColorRequest{m_ids.at(0), 0}, RowColorRequest{m_ids.at(1), 0}});
     QVERIFY(colors.colors.isEmpty());
     QCOMPARE(colors.failed, (QStringList{m_ids.at(0), m_ids.at(1)}));
     QVERIFY(db.error());
