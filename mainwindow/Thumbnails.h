@@ -176,6 +176,7 @@ public:
 
     static constexpr int RowColorBatch = 100;
     static constexpr int RetryDelayMs = 500;
+
     // Forgets every entry; loads still queued belong to the old database.
     void openDatabase(const QString &path);
     quint64 generation() const { return m_generation; }
