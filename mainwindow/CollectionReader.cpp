@@ -146,7 +146,7 @@ MainListModel::Row buildRow(const RecordSet &rs, const CollectionReader::CoinFie
     if (f.rowColor >= 0)
         row.tag1 = rs.field(f.rowColor);
     else
-        row.tag1Pending = true; // the row colour is read when the row is painted
+        row.tag1Pending = true; // read in the background once the row is painted
     return row;
 }
 

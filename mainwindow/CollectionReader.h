@@ -22,7 +22,7 @@ struct CoinFields {
 };
 
 // The collection row of the current record: cells 0 to 9 and tags 0 and 1.
-// Without a rowColor field, tag 1 is left to be read when first asked for.
+// Without a rowColor field, tag 1 is left pending (read for the rows in sight).
 MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fields, const QStringList &coinTypes,
                                  bool dollarSign);
 
