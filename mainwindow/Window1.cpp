@@ -862,6 +862,7 @@ void Window1::AddMenuHandlers()
     addExchangeHandlers();
     addChartHandlers();
     addPreferencesHandlers();
+    addEditorHandlers();
 
     MenuBar1 *bar = MenuBar1::instance();
     for (QAction *action : bar->allItems()) {

@@ -177,6 +177,10 @@ public:
     static void DrawWishGrid(PrintPage &g);
     static void drawsearchlist(PrintPage &g);
 
+    // The coin editor (editor/Window1_Editor.cpp): the add button of the
+    // collection opens it.
+    void addEditorHandlers();
+
     // The window offers no menu of its bars: nothing hides the toolbar.
     QMenu *createPopupMenu() override { return nullptr; }
 

@@ -1,0 +1,59 @@
+#pragma once
+// A coin's pictures as the database keeps them, and reading picture files in
+// memory: base64 text in lines of 76 characters, thumbnails of at most 64 by
+// 64 pixels saved as JPEG, and pictures read at the size they are shown at,
+// turned upright by their EXIF orientation.
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+namespace CoinPictures {
+
+// The stored text of a picture file's bytes: base64 in lines of 76
+// characters, each ended by LF.
+QString pictureText(const QByteArray &bytes);
+// The bytes of a stored picture text; line ends of any kind are skipped.
+QByteArray pictureBytes(const QByteArray &text);
+inline QByteArray pictureBytes(const QString &text) { return pictureBytes(text.toLatin1()); }
+
+// The size of the picture in the bytes as it is shown (after its EXIF
+// orientation); an invalid size when the bytes are no picture Qt can read.
+QSize pictureSize(const QByteArray &bytes);
+
+// Reads the picture in the bytes, turned upright, at the given size (its own
+// size when `size` is invalid); a null image when the bytes are no picture
+// that can be read. Formats that can decode at a reduced size do so, so a
+// large photo read small never needs the memory of its full size.
+QImage readPicture(const QByteArray &bytes, const QSize &size = QSize());
+
+// The size of a thumbnail of a picture: each side cut to 64 on its own.
+QSize thumbnailSize(const QSize &source);
+
+// The thumbnail of a picture file's bytes: the whole picture scaled into
+// thumbnailSize(), over white, 32 bits per pixel. Null when the bytes are no
+// picture that can be read.
+QImage makeThumbnail(const QByteArray &fileBytes);
+
+// The thumbnail as stored: JPEG (the encoder's default quality) of the
+// picture over white, in pictureText() form. Empty when it cannot be encoded.
+QString thumbnailText(const QImage &thumbnail);
+
+// The blank of a picture box: 100 by 100, filled white.
+QImage blankPicture();
+
+// How the picture viewer fits a picture of `picture` pixels on a screen of
+// `screen` pixels, with a margin of 60 pixels each way: a picture within
+// (screen - 60) in both directions keeps its size; a larger one has both
+// sides multiplied by 0.95 (fractions dropped) until both are below those
+// bounds. No side goes below 1 pixel. The window is then centred.
+struct Fit {
+    QSize size;        // the window's (and shown picture's) size
+    bool reduced = false;
+    int passes = 0;
+    QPoint topLeft;    // where the window's content is placed
+};
+Fit fitToScreen(const QSize &picture, const QSize &screen);
+
+} // namespace CoinPictures

@@ -1,0 +1,58 @@
+#pragma once
+// The editor's small widgets: a picture box that draws one side's picture
+// from its top-left corner inside a black frame and takes clicks, dropped
+// files and its contextual menu; and the row-colour swatch.
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+class QMimeData;
+
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+
+    // What the box draws; the owner keeps it current.
+    QImage picture;
+
+    // Handlers of the owner.
+    std::function<void()> mouseUp;                          // an accepted click was released
+    std::function<void(const QMimeData *)> dropObject;      // something was dropped
+    std::function<bool(QMenu *)> constructContextualMenu;   // true: show the menu
+    std::function<void(const QString &)> contextualMenuAction;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// The row-colour swatch: filled with its colour inside a one-pixel black
+// border; a click asks for a new colour.
+class ColorSwatch : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColorSwatch(QWidget *parent = nullptr);
+    QColor fillColor() const { return m_color; }
+    void setFillColor(const QColor &color);
+    std::function<void()> mouseUp;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QColor m_color = Qt::white;
+    bool m_pressed = false;
+};

@@ -1,0 +1,130 @@
+#pragma once
+// The coin editor: adds coins to the collection (AddEditMode 1), edits the
+// coin EditRowID (2), or takes a wish-list entry handed over in Move2String
+// into the collection (3), with a front and a back picture.
+#include "editor/CoinEditing.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class ColorSwatch;
+class MenuBar3;
+class PictureBox;
+
+class frmAddCoin : public QDialog {
+    Q_OBJECT
+public:
+    // The open editor, or a new one prepared for Module1::AddEditMode.
+    static frmAddCoin *instance();
+    static bool exists();
+    // Closes and deletes the editor (for tests).
+    static void destroyInstance();
+    // Opens a new editor modally for Module1::AddEditMode; true when it
+    // stored a coin (an add, the edit, or the moved coin).
+    static bool ShowModal();
+
+    // Whether this opening stored a coin, and the RowID of the last one.
+    bool coinStored() const { return m_stored; }
+    QString storedRowID() const { return m_storedRowId; }
+
+    // Controls.
+    MenuBar3 *menuBar3 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QComboBox *PopupMenu1 = nullptr;  // category
+    QLineEdit *EditField1 = nullptr;  // Year
+    QLineEdit *EditField3 = nullptr;  // Quantity
+    QLineEdit *EditField2 = nullptr;  // Mint
+    QLineEdit *EditField4 = nullptr;  // Grade
+    QLabel *StaticText1 = nullptr;
+    QLabel *StaticText2 = nullptr;
+    QLabel *StaticText3 = nullptr;
+    QLabel *StaticText4 = nullptr;
+    QLabel *StaticText5 = nullptr;
+    QLabel *StaticText6 = nullptr;
+    QLineEdit *EditField5 = nullptr;  // Cost
+    PictureBox *Canvas1 = nullptr;    // front
+    PictureBox *Canvas2 = nullptr;    // back
+    QLabel *StaticText7 = nullptr;
+    QLabel *StaticText8 = nullptr;
+    QLabel *StaticText9 = nullptr;
+    QLineEdit *EditField7 = nullptr;  // Value
+    QPlainTextEdit *EditField6 = nullptr; // Comments
+    QLabel *StaticText10 = nullptr;
+    QLabel *StaticText11 = nullptr;
+    ColorSwatch *Rectangle1 = nullptr; // row colour
+    QPushButton *PushButton1 = nullptr; // Add / Edit / Move
+    QPushButton *PushButton2 = nullptr; // Close (Cancel when moving)
+    QProgressBar *ProgressBar1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;     // Clear Values On Add
+
+    // The category was changed after the editor opened.
+    bool didTypeChange = false;
+    // A coin was inserted: the main list is refilled when the editor closes.
+    bool UpdateMainListOnClose = false;
+
+    // The two sides as they stand.
+    const PictureSide &front() const { return m_front; }
+    const PictureSide &back() const { return m_back; }
+
+    // Handlers.
+    void PopupMenu1_Change();
+    bool EditField2_KeyDown(const QString &key);
+    bool EditField4_KeyDown(const QString &key);
+    void EditField5_TextChange();
+    void EditField7_TextChange();
+    void Canvas1_MouseUp();
+    void Canvas1_DropObject(const QMimeData *item);
+    bool Canvas1_ConstructContextualMenu(QMenu *menu);
+    bool Canvas1_ContextualMenuAction(const QString &itemText);
+    void Canvas2_MouseUp();
+    void Canvas2_DropObject(const QMimeData *item);
+    bool Canvas2_ConstructContextualMenu(QMenu *menu);
+    bool Canvas2_ContextualMenuAction(const QString &itemText);
+    void Rectangle1_MouseUp();
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+    void Event_Open();
+    void Event_Close();
+    void FillEditValues();
+
+public slots:
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    frmAddCoin();
+    void CreateControls();
+    void FillCatList();
+    void ClearFront();
+    void ClearBack();
+    void clearSide(PictureSide &side, PictureBox *box);
+    // Takes a chosen or dropped file as the side's picture; a file that is
+    // no picture is named in a message and changes nothing.
+    void takePictureFile(PictureSide &side, PictureBox *box, const QString &path);
+    void takeDrop(PictureSide &side, PictureBox *box, const QMimeData *item);
+    void loadStoredThumbnail(PictureSide &side, PictureBox *box, const QString &flag, const QByteArray &text);
+    bool typedInUpperCase(QLineEdit *field, const QString &key);
+    void keepDollarSign(QLineEdit *field);
+    CoinInput gatherInput() const;
+    void setProgress(int value);
+    void refreshMainListAfterEdit();
+
+    PictureSide m_front;
+    PictureSide m_back;
+    bool m_stored = false;
+    QString m_storedRowId;
+    bool m_closing = false;
+};

@@ -1,0 +1,215 @@
+#include "editor/frmBigShow.h"
+
+#include "app/Errors.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "app/Prompts.h"
+#include "editor/CoinPictures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<frmBigShow> g_viewer;
+
+// The format a picture is exported in, by the name's extension; PNG when
+// the name has none of the picture types' extensions.
+QByteArray exportFormat(const QString &path)
+{
+    if (FileTypes::Jpeg() && FileTypes::Jpeg()->matches(path))
+        return "JPEG";
+    if (FileTypes::Bmp() && FileTypes::Bmp()->matches(path))
+        return "BMP";
+    return "PNG";
+}
+} // namespace
+
+// ------------------------------------------------------------- menu bar
+
+MenuBar2::MenuBar2(QWidget *parent) : QMenuBar(parent)
+{
+    setObjectName(QStringLiteral("MenuBar2"));
+    QMenu *file = addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    file->menuAction()->setObjectName(QStringLiteral("FileMenu"));
+    QAction *exportItem = file->addAction(QStringLiteral("Export Picture"));
+    exportItem->setObjectName(QStringLiteral("mnuExportPicture"));
+    QAction *dash = file->addSeparator();
+    dash->setObjectName(QStringLiteral("mnuDash439j"));
+    QAction *close = file->addAction(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("mnuClose"));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+}
+
+QAction *MenuBar2::item(const QString &name) const { return findChild<QAction *>(name); }
+
+// --------------------------------------------------------------- canvas
+
+void BigPictureCanvas::paintEvent(QPaintEvent *)
+{
+    if (!picture || picture->isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), *picture); // stretched each way on its own
+}
+
+// --------------------------------------------------------------- viewer
+
+frmBigShow *frmBigShow::instance()
+{
+    if (!g_viewer)
+        g_viewer = new frmBigShow();
+    return g_viewer;
+}
+
+bool frmBigShow::exists() { return !g_viewer.isNull(); }
+
+void frmBigShow::destroyInstance()
+{
+    frmBigShow *viewer = g_viewer;
+    g_viewer = nullptr;
+    delete viewer;
+}
+
+frmBigShow::frmBigShow() : QDialog(QApplication::activeWindow())
+{
+    setObjectName(QStringLiteral("frmBigShow"));
+    setWindowTitle(QStringLiteral("Picture Viewer"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    menuBar2 = new MenuBar2(this);
+    layout->setMenuBar(menuBar2);
+    Canvas1 = new BigPictureCanvas(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    Canvas1->setMinimumSize(64, 64);
+    Canvas1->setMaximumSize(32000, 32000);
+    Canvas1->picture = &myPicture;
+    layout->addWidget(Canvas1);
+    resize(300, 300 + menuBar2->sizeHint().height());
+    AddMenuHandlers();
+}
+
+void frmBigShow::AddMenuHandlers()
+{
+    m_handlers.insert(QStringLiteral("mnuexportpicture"), [this] { return _mnuExportPicture_Action(); });
+    m_handlers.insert(QStringLiteral("mnuclose"), [this] { return _mnuclose_Action(); });
+    for (QAction *action : menuBar2->findChildren<QAction *>()) {
+        const QString name = action->objectName();
+        if (name.isEmpty() || action->menu() || action->isSeparator())
+            continue;
+        connect(action, &QAction::triggered, this, [this, name] { invokeMenuHandler(name); });
+    }
+}
+
+bool frmBigShow::invokeMenuHandler(const QString &name)
+{
+    const auto it = m_handlers.constFind(name.toLower());
+    return it != m_handlers.constEnd() && it.value()();
+}
+
+QSize frmBigShow::screenSize() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+bool frmBigShow::setPictureData(const QByteArray &fileBytes)
+{
+    const QSize size = CoinPictures::pictureSize(fileBytes);
+    if (!size.isValid())
+        return false;
+    const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screenSize());
+    // Read at the fitted size: a reduced picture never needs its full size in memory.
+    const QImage picture = CoinPictures::readPicture(fileBytes, fit.reduced ? fit.size : QSize());
+    if (picture.isNull())
+        return false;
+    myPicture = picture;
+    Canvas1->update();
+    return true;
+}
+
+void frmBigShow::Fit2Screen()
+{
+    if (myPicture.isNull())
+        throw NilObjectException(QStringLiteral("The viewer has no picture."), QStringLiteral("frmBigShow.Fit2Screen"));
+    const CoinPictures::Fit fit = CoinPictures::fitToScreen(myPicture.size(), screenSize());
+    if (fit.reduced)
+        myPicture = myPicture.scaled(fit.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The picture fills the content; the menu bar sits above it.
+    const int bar = menuBar2->sizeHint().height();
+    setGeometry(fit.topLeft.x(), qMax(0, fit.topLeft.y() - bar), fit.size.width(), fit.size.height() + bar);
+    Canvas1->update();
+}
+
+bool frmBigShow::_mnuExportPicture_Action()
+{
+    if (myPicture.isNull())
+        throw NilObjectException(QStringLiteral("The viewer has no picture."),
+                                 QStringLiteral("frmBigShow._mnuExportPicture_Action"));
+    QStringList types;
+    for (const FileType *type : {FileTypes::Png(), FileTypes::Jpeg(), FileTypes::Bmp()})
+        if (type)
+            types << type->displayName;
+    const QString path = Prompts::instance().saveFile(QStringLiteral("Picture.png"), types.join(QLatin1Char(';')));
+    if (path.isEmpty())
+        return false;
+    const QByteArray format = exportFormat(path);
+    // A copy at the picture's own size; formats without transparency get white behind it.
+    QImage copy(myPicture.size(), format == "PNG" ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    copy.fill(format == "PNG" ? QColor(Qt::transparent) : QColor(Qt::white));
+    {
+        QPainter painter(&copy);
+        painter.drawImage(0, 0, myPicture);
+    }
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QImageWriter writer(&file, format);
+        ok = writer.write(copy);
+    }
+    ok = ok && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        Module1::ShowMessageBox(
+            QStringLiteral("The picture could not be saved as \"%1\".").arg(QFileInfo(path).fileName()),
+            MessageIcon::Stop);
+    }
+    return false;
+}
+
+bool frmBigShow::_mnuclose_Action()
+{
+    close();
+    return false;
+}
+
+bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
+{
+    frmBigShow *viewer = instance();
+    const QPointer<frmBigShow> guard(viewer);
+    if (!viewer->setPictureData(fileBytes)) {
+        destroyInstance();
+        return false;
+    }
+    viewer->Fit2Screen();
+    viewer->exec();
+    // Closing ends the viewer: the next picture opens in a new one.
+    if (guard && g_viewer == guard)
+        destroyInstance();
+    return true;
+}
