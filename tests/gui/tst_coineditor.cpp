@@ -1,0 +1,1038 @@
+// The coin editor driven through its widgets: its three modes, the fields
+// and their typing rules, choosing, dropping and removing pictures, the
+// checks, adding, editing and moving coins in a temporary database, the
+// failures that keep it open, and the main list that follows.
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
+#include "app/Categories.h"
+#include "app/CoinColumns.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "editor/CoinEntry.h"
+#include "editor/CoinPictures.h"
+#include "editor/PictureBox.h"
+#include "editor/frmAddCoin.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Thumbnails.h"
+#include "mainwindow/Window1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace C = CoinColumns;
+
+class TestCoinEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensInEachMode_data();
+    void opensInEachMode();
+    void newAddEditorIsBlank();
+    void requiredLabelsAreRed();
+    void keyboardOrder();
+    void dialogMenuBar();
+    void keepValuesSetting_data();
+    void keepValuesSetting();
+    void checksKeepTheEditorOpen_data();
+    void checksKeepTheEditorOpen();
+    void addWithChosenAndDroppedPictures();
+    void clearValuesOnAdd();
+    void fileThatIsNoPicture_data();
+    void fileThatIsNoPicture();
+    void dropTakesTheFirstFile();
+    void dropWithoutFileChangesNothing();
+    void cancelledOpenDialogKeepsThePicture();
+    void fileDeletedAfterChoosingStillStores();
+    void contextualRemove();
+    void rightClickNeverOpensTheFileDialog();
+    void editLoadsTheCoin_data();
+    void editLoadsTheCoin();
+    void editSavesAndCloses();
+    void editOfACoinDeletedMeanwhile();
+    void editOfACoinThatIsGone();
+    void unreadableStoredThumbnailIsKept();
+    void storedRowColor_data();
+    void storedRowColor();
+    void refusedSaveKeepsEverything_data();
+    void refusedSaveKeepsEverything();
+    void moveStoresAndCloses();
+    void moveCancelled_data();
+    void moveCancelled();
+    void upperCaseTyping();
+    void pastedTextKeepsItsCase();
+    void dollarSignWhileTyping_data();
+    void dollarSignWhileTyping();
+    void rowColourPicker();
+    void categoryChangeCounted();
+    void closingRefillsTheMainListAfterAnAdd();
+    void editRefreshesTheRowAndItsThumbnails_data();
+    void editRefreshesTheRowAndItsThumbnails();
+    void addButtonOpensTheEditor();
+    void secondOpeningStartsAfresh();
+
+private:
+    frmAddCoin *open(int mode, const QString &rowId = QString());
+    QString pictureFile(const QString &name, const QImage &image, const char *format = "PNG");
+    QString field(const QString &rowId, const QString &column) const;
+    int coinCount() const;
+    void drop(QWidget *box, const QList<QUrl> &urls);
+    QString setting(const QString &key) const;
+
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    QString m_db;
+    QString m_coin; // category 5, 1950, cost 12.5, both pictures, colour 0,128,255
+    QObject *m_guard = nullptr;
+};
+
+namespace {
+
+QImage halves(int w, int h, QColor left = Qt::red, QColor right = Qt::blue)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(left);
+    QPainter(&image).fillRect(w / 2, 0, w - w / 2, h, right);
+    return image;
+}
+
+// Types a character the way a keyboard does, also one that QTest's key
+// table does not know.
+void typeChar(QWidget *w, QChar c)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+}
+
+QImage grabbed(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+bool isWhite(QRgb c) { return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245; }
+bool isBlack(QRgb c) { return qRed(c) < 10 && qGreen(c) < 10 && qBlue(c) < 10; }
+
+} // namespace
+
+void TestCoinEditor::initTestCase() { FileTypes::_Initialize(); }
+
+void TestCoinEditor::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_guard = new QObject(this);
+    Module1::ResetGlobals();
+    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
+    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
+    TestDatabases::make(m_db, TestDatabases::Form::Current);
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    m_coin = TestDatabases::addCoin(db, 5, QStringLiteral("1950"), QStringLiteral("D"), QStringLiteral("O'Hara's"));
+    const QString thumb = CoinPictures::thumbnailText(halves(40, 30));
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET Cost = 12.5, EstValue = '', Quantity = 2, Grade = 'VF', "
+                                      "PhotoFront = 1, PhotoBack = 1, PhotoFrontvc = ?, PhotoBackvc = ?, "
+                                      "pBigFront = 'big', pBigBack = 'big', rowColor = '0,128,255' WHERE RowID = ?"),
+                       {thumb, thumb, m_coin}));
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    QVERIFY(Module1::CoinDB->connect());
+}
+
+void TestCoinEditor::cleanup()
+{
+    delete m_guard;
+    m_guard = nullptr;
+    frmAddCoin::destroyInstance();
+    Window1::destroyInstance();
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    m_prompts.reset();
+    Module1::ResetGlobals();
+    m_folders.reset();
+}
+
+frmAddCoin *TestCoinEditor::open(int mode, const QString &rowId)
+{
+    Module1::AddEditMode = mode;
+    Module1::EditRowID = rowId;
+    frmAddCoin *editor = frmAddCoin::instance();
+    editor->show();
+    return editor;
+}
+
+QString TestCoinEditor::pictureFile(const QString &name, const QImage &image, const char *format)
+{
+    const QString path = m_folders->path(name);
+    if (!image.save(path, format))
+        return QString();
+    return path;
+}
+
+QString TestCoinEditor::field(const QString &rowId, const QString &column) const
+{
+    return ShellTest::column(m_db, QStringLiteral("SELECT %1 FROM Coins WHERE RowID = ?").arg(column), {rowId})
+        .value(0, QStringLiteral("<no row>"));
+}
+
+int TestCoinEditor::coinCount() const
+{
+    return ShellTest::column(m_db, QStringLiteral("SELECT COUNT(*) FROM Coins")).value(0).toInt();
+}
+
+void TestCoinEditor::drop(QWidget *box, const QList<QUrl> &urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &dropped);
+}
+
+QString TestCoinEditor::setting(const QString &key) const
+{
+    QString value;
+    iniClass(m_folders->path(QStringLiteral("coin2.ini"))).GetPreference(QStringLiteral("AddCoin"), key, value);
+    return value;
+}
+
+// ----------------------------------------------------------------- opening
+
+void TestCoinEditor::opensInEachMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("closeText");
+    QTest::addColumn<bool>("clearBox");
+    QTest::addColumn<bool>("locked"); // category, Year and Mint disabled
+    QTest::newRow("add") << 1 << "Add Coin(s)" << "Add" << "Close" << true << false;
+    QTest::newRow("edit") << 2 << "Edit Coin" << "Edit" << "Close" << false << false;
+    QTest::newRow("move") << 3 << "Move Coin From Wish List" << "Move" << "Cancel" << false << true;
+}
+
+void TestCoinEditor::opensInEachMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    QFETCH(QString, closeText);
+    QFETCH(bool, clearBox);
+    QFETCH(bool, locked);
+    Module1::Move2String = CoinEntry::makeMove2String(4, QStringLiteral("1999"), QStringLiteral("D"),
+                                                      QStringLiteral("a comment"));
+    frmAddCoin *e = open(mode, m_coin);
+    QCOMPARE(e->windowTitle(), title);
+    QCOMPARE(e->PushButton1->text(), button);
+    QVERIFY(e->PushButton1->isDefault());
+    QVERIFY(e->PushButton2->isVisible());
+    QCOMPARE(e->PushButton2->text(), closeText);
+    QCOMPARE(e->CheckBox1->isVisible(), clearBox);
+    QCOMPARE(e->PopupMenu1->isEnabled(), !locked);
+    QCOMPARE(e->EditField1->isEnabled(), !locked);
+    QCOMPARE(e->EditField2->isEnabled(), !locked);
+    QVERIFY(e->EditField4->isEnabled());
+    QCOMPARE(e->PopupMenu1->count(), 73);
+    QVERIFY(!e->didTypeChange);
+    QVERIFY(!e->ProgressBar1->isVisible());
+    QVERIFY(!(e->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(e->findChild<QWidget *>(QStringLiteral("content"))->size(), QSize(605, 285));
+    if (mode == 3) {
+        QCOMPARE(e->PopupMenu1->currentIndex(), 4);
+        QCOMPARE(e->EditField1->text(), QStringLiteral("1999"));
+        QCOMPARE(e->EditField2->text(), QStringLiteral("D"));
+        QCOMPARE(e->EditField6->toPlainText(), QStringLiteral("a comment"));
+        QCOMPARE(e->EditField3->text(), QStringLiteral("1"));
+        QCOMPARE(e->focusWidget(), static_cast<QWidget *>(e->EditField4));
+    }
+}
+
+void TestCoinEditor::newAddEditorIsBlank()
+{
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QCOMPARE(e->PopupMenu1->currentIndex(), -1);
+    QCOMPARE(e->PopupMenu1->itemText(0), Module1::gCoinTypes.at(1));
+    QCOMPARE(e->PopupMenu1->itemText(72), Module1::gCoinTypes.at(73));
+    QCOMPARE(e->EditField3->text(), QStringLiteral("1"));
+    for (QLineEdit *f : {e->EditField1, e->EditField2, e->EditField4, e->EditField5, e->EditField7})
+        QCOMPARE(f->text(), QString());
+    QCOMPARE(e->EditField6->toPlainText(), QString());
+    QCOMPARE(e->Rectangle1->fillColor(), QColor(Qt::white));
+    QVERIFY(!e->front().has && !e->back().has);
+    // Both boxes white inside a one-pixel black frame.
+    for (PictureBox *box : {e->Canvas1, e->Canvas2}) {
+        QCOMPARE(box->size(), QSize(64, 64));
+        const QImage shot = grabbed(box);
+        QVERIFY(isBlack(shot.pixel(0, 0)) && isBlack(shot.pixel(63, 63)) && isBlack(shot.pixel(0, 40)) &&
+                isBlack(shot.pixel(40, 63)));
+        QVERIFY(isWhite(shot.pixel(1, 1)) && isWhite(shot.pixel(62, 62)) && isWhite(shot.pixel(32, 32)));
+        QMenu menu;
+        QVERIFY(!(box == e->Canvas1 ? e->Canvas1_ConstructContextualMenu(&menu)
+                                    : e->Canvas2_ConstructContextualMenu(&menu)));
+        QVERIFY(menu.actions().isEmpty());
+    }
+}
+
+void TestCoinEditor::requiredLabelsAreRed()
+{
+    frmAddCoin *e = open(1);
+    const QList<QLabel *> labels = e->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 11);
+    for (QLabel *label : labels) {
+        const bool required = label == e->StaticText1 || label == e->StaticText2 || label == e->StaticText4;
+        QCOMPARE(label->palette().color(QPalette::WindowText) == QColor(255, 0, 0), required);
+    }
+    QCOMPARE(e->StaticText1->text(), QStringLiteral("Category:"));
+    QCOMPARE(e->StaticText4->text(), QStringLiteral("Quantity:"));
+}
+
+void TestCoinEditor::keyboardOrder()
+{
+    frmAddCoin *e = open(1);
+    QList<QWidget *> order;
+    QWidget *w = e->PopupMenu1;
+    for (int i = 0; i < 8; ++i) {
+        order << w;
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(e) || w->parentWidget() == e->EditField6)
+            w = w->nextInFocusChain();
+    }
+    QCOMPARE(order, (QList<QWidget *>{e->PopupMenu1, e->EditField1, e->EditField3, e->EditField2, e->EditField4,
+                                       e->EditField5, e->EditField7, e->EditField6}));
+    QVERIFY(e->EditField6->tabChangesFocus());
+}
+
+void TestCoinEditor::dialogMenuBar()
+{
+    frmAddCoin *e = open(1);
+    QVERIFY(e->menuBar3 && e->menuBar3->isVisible());
+    QCOMPARE(e->menuBar3->window(), static_cast<QWidget *>(e));
+    QVERIFY(e->menuBar3->item(QStringLiteral("EditPaste")));
+    QVERIFY(!e->findChild<QAction *>(QStringLiteral("mnuPrintList")));
+}
+
+void TestCoinEditor::keepValuesSetting_data()
+{
+    QTest::addColumn<QString>("stored"); // "-" = no entry
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("no entry") << "-" << 1 << false;
+    QTest::newRow("1") << "1" << 1 << true;
+    QTest::newRow("0") << "0" << 1 << false;
+    QTest::newRow("2") << "2" << 1 << true;
+    QTest::newRow("no number") << "yes" << 1 << false;
+    QTest::newRow("kept through an edit") << "1" << 2 << true;
+    QTest::newRow("kept through a move") << "0" << 3 << false;
+}
+
+void TestCoinEditor::keepValuesSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, mode);
+    QFETCH(bool, checked);
+    if (stored != QLatin1String("-"))
+        Module1::myINI->SetPreference(QStringLiteral("AddCoin"), QStringLiteral("KeepValues"), stored);
+    Module1::Move2String = CoinEntry::makeMove2String(0, QString(), QString(), QString());
+    frmAddCoin *e = open(mode, m_coin);
+    QCOMPARE(e->CheckBox1->isChecked(), checked);
+    e->PushButton2->click();
+    QVERIFY(!e->isVisible());
+    QCOMPARE(setting(QStringLiteral("KeepValues")), checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// ------------------------------------------------------------------ checks
+
+void TestCoinEditor::checksKeepTheEditorOpen_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no category") << -1 << "3001" << "0" << "Please choose a category.";
+    QTest::newRow("year 3001") << 2 << "3001" << "0" << "Please enter a year between 0 and 3000";
+    QTest::newRow("year -1") << 2 << "-1" << "1" << "Please enter a year between 0 and 3000";
+    QTest::newRow("quantity 0") << 2 << "1999" << "0" << "Please enter a quantity between 1 and 32767.";
+    QTest::newRow("quantity empty") << 2 << "1999" << "" << "Please enter a quantity between 1 and 32767.";
+    QTest::newRow("quantity 32768") << 2 << "" << "32768" << "Please enter a quantity between 1 and 32767.";
+}
+
+void TestCoinEditor::checksKeepTheEditorOpen()
+{
+    QFETCH(int, row);
+    QFETCH(QString, year);
+    QFETCH(QString, quantity);
+    QFETCH(QString, message);
+    frmAddCoin *e = open(1);
+    e->PopupMenu1->setCurrentIndex(row);
+    e->EditField1->setText(year);
+    e->EditField3->setText(quantity);
+    e->EditField6->setPlainText(QStringLiteral("kept"));
+    m_prompts->expectMessage(message);
+    QTest::keyClick(e->EditField1, Qt::Key_Return); // Return presses the default button
+    QCOMPARE(m_prompts->messages(), QStringList{message});
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
+    QVERIFY(e->isVisible());
+    QCOMPARE(e->EditField1->text(), year);
+    QCOMPARE(e->EditField6->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(!e->ProgressBar1->isVisible());
+    QCOMPARE(coinCount(), 1);
+    QVERIFY(!e->coinStored());
+}
+
+// ------------------------------------------------------------------ adding
+
+void TestCoinEditor::addWithChosenAndDroppedPictures()
+{
+    const QString front = pictureFile(QStringLiteral("front.png"), halves(640, 480));
+    const QString back = pictureFile(QStringLiteral("back.jpg"), halves(30, 200, Qt::green, Qt::black), "JPEG");
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    m_prompts->answerOpenFile(front);
+    QTest::mouseClick(e->Canvas1, Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(m_prompts->calls.last().typeNames, QStringLiteral("image/png;image/x-bmp;image/jpeg"));
+    drop(e->Canvas2, {QUrl::fromLocalFile(back)});
+    QVERIFY(e->front().has && e->front().changed && e->front().hasFile);
+    QCOMPARE(e->front().thumbnail.size(), QSize(64, 64));
+    QCOMPARE(e->back().thumbnail.size(), QSize(30, 64));
+    QCOMPARE(e->back().fileName, back);
+    // A thumbnail narrower than the box sits in its top-left corner.
+    const QImage shot = grabbed(e->Canvas2);
+    QVERIFY(qGreen(shot.pixel(10, 10)) > 200);
+    QVERIFY(isBlack(shot.pixel(63, 10)) && isBlack(shot.pixel(40, 0)));
+    QCOMPARE(shot.pixel(45, 30), grabbed(e->Canvas2).pixel(45, 30));
+
+    e->PopupMenu1->setCurrentIndex(4);
+    e->EditField1->setText(QStringLiteral("1999"));
+    QTest::keyClicks(e->EditField2, QStringLiteral("d"));
+    QTest::keyClicks(e->EditField4, QStringLiteral("ms-63"));
+    e->EditField5->setText(QStringLiteral("1,234.50"));
+    e->EditField7->setText(QStringLiteral("20"));
+    e->EditField6->setPlainText(QStringLiteral("O'Hara's"));
+    QSignalSpy progress(e->ProgressBar1, &QProgressBar::valueChanged);
+    e->PushButton1->click();
+
+    QCOMPARE(coinCount(), 2);
+    const QString id = e->storedRowID();
+    QCOMPARE(id.size(), 128);
+    QVERIFY(e->coinStored());
+    QCOMPARE(field(id, C::CatIndex), QStringLiteral("5"));
+    QCOMPARE(field(id, C::Year), QStringLiteral("1999"));
+    QCOMPARE(field(id, C::Mint), QStringLiteral("D"));
+    QCOMPARE(field(id, C::Grade), QStringLiteral("MS-63"));
+    QCOMPARE(Module1::Val(field(id, C::Cost)), 1234.5);
+    QCOMPARE(Module1::Val(field(id, C::EstValue)), 20.0);
+    QCOMPARE(field(id, C::Comments), QStringLiteral("O'Hara's"));
+    QCOMPARE(field(id, C::rowColor), QStringLiteral("255,255,255"));
+    QCOMPARE(field(id, C::PhotoFront) + field(id, C::PhotoBack), QStringLiteral("11"));
+    QFile frontFile(front);
+    QVERIFY(frontFile.open(QIODevice::ReadOnly));
+    QCOMPARE(CoinPictures::pictureBytes(field(id, C::pBigFront)), frontFile.readAll());
+    const QImage backThumb = CoinPictures::readPicture(CoinPictures::pictureBytes(field(id, C::PhotoBackvc)));
+    QCOMPARE(backThumb.size(), QSize(30, 64));
+    for (const QString &line : field(id, C::PhotoFrontvc).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY(line.size() <= 76);
+    QList<int> values;
+    for (const QList<QVariant> &v : progress)
+        values << v.at(0).toInt();
+    QCOMPARE(values, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+    // Open for the next coin: the values stay, the pictures do not.
+    QVERIFY(e->isVisible());
+    QVERIFY(!e->ProgressBar1->isVisible());
+    QVERIFY(e->UpdateMainListOnClose);
+    QCOMPARE(e->EditField1->text(), QStringLiteral("1999"));
+    QCOMPARE(e->PopupMenu1->currentIndex(), 4);
+    QCOMPARE(e->focusWidget(), static_cast<QWidget *>(e->PopupMenu1));
+    QVERIFY(!e->front().has && !e->back().has);
+    QVERIFY(isWhite(grabbed(e->Canvas1).pixel(32, 32)));
+    // A second add stores another coin, without pictures.
+    e->PushButton1->click();
+    QCOMPARE(coinCount(), 3);
+    QVERIFY(e->storedRowID() != id);
+    QCOMPARE(field(e->storedRowID(), C::PhotoFront) + field(e->storedRowID(), C::PhotoBack), QStringLiteral("00"));
+}
+
+void TestCoinEditor::clearValuesOnAdd()
+{
+    frmAddCoin *e = open(1);
+    e->CheckBox1->setChecked(true);
+    e->PopupMenu1->setCurrentIndex(0);
+    e->EditField1->setText(QStringLiteral("1900"));
+    e->EditField2->setText(QStringLiteral("S"));
+    e->EditField3->setText(QStringLiteral("5"));
+    e->EditField4->setText(QStringLiteral("F"));
+    e->EditField5->setText(QStringLiteral("1"));
+    e->EditField7->setText(QStringLiteral("2"));
+    e->EditField6->setPlainText(QStringLiteral("x"));
+    e->Rectangle1->setFillColor(Qt::red);
+    e->PushButton1->click();
+    QCOMPARE(coinCount(), 2);
+    QCOMPARE(e->PopupMenu1->currentIndex(), -1);
+    for (QLineEdit *f : {e->EditField1, e->EditField2, e->EditField4, e->EditField5, e->EditField7})
+        QCOMPARE(f->text(), QString());
+    QCOMPARE(e->EditField3->text(), QStringLiteral("1"));
+    QCOMPARE(e->EditField6->toPlainText(), QString());
+    QCOMPARE(e->Rectangle1->fillColor(), QColor(Qt::white));
+    QCOMPARE(field(e->storedRowID(), C::rowColor), QStringLiteral("255,0,0"));
+}
+
+void TestCoinEditor::fileThatIsNoPicture_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("chosen") << false;
+    QTest::newRow("dropped") << true;
+}
+
+void TestCoinEditor::fileThatIsNoPicture()
+{
+    QFETCH(bool, dropped);
+    const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
+    const QString text = m_folders->path(QStringLiteral("notes.png"));
+    QFile f(text);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Year,Mint\n1999,D\n");
+    f.close();
+    frmAddCoin *e = open(1);
+    m_prompts->answerOpenFile(picture);
+    e->Canvas1_MouseUp();
+    const PictureSide before = e->front();
+    QCOMPARE(before.thumbnail.size(), QSize(50, 30));
+    if (!dropped)
+        m_prompts->answerOpenFile(text);
+    m_prompts->expectMessage(QStringLiteral("\"notes.png\" is not a picture"));
+    if (dropped)
+        drop(e->Canvas1, {QUrl::fromLocalFile(text)});
+    else
+        e->Canvas1_MouseUp();
+    QVERIFY(m_prompts->allAnswered());
+    QCOMPARE(e->front().thumbnail, before.thumbnail);
+    QCOMPARE(e->front().fileName, picture);
+    QCOMPARE(e->front().fileBytes, before.fileBytes);
+}
+
+void TestCoinEditor::dropTakesTheFirstFile()
+{
+    const QString first = pictureFile(QStringLiteral("first.png"), halves(20, 10));
+    const QString second = pictureFile(QStringLiteral("second.png"), halves(30, 30));
+    frmAddCoin *e = open(1);
+    drop(e->Canvas1, {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QCOMPARE(e->front().fileName, first);
+    QCOMPARE(e->front().thumbnail.size(), QSize(20, 10));
+    QVERIFY(!e->back().has);
+}
+
+void TestCoinEditor::dropWithoutFileChangesNothing()
+{
+    frmAddCoin *e = open(1);
+    QMimeData mime;
+    mime.setText(QStringLiteral("just text"));
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e->Canvas1, &dropped);
+    drop(e->Canvas2, {QUrl(QStringLiteral("https://example.org/coin.png"))});
+    QVERIFY(!e->front().has && !e->front().changed);
+    QVERIFY(!e->back().has && !e->back().changed);
+}
+
+void TestCoinEditor::cancelledOpenDialogKeepsThePicture()
+{
+    const QString picture = pictureFile(QStringLiteral("coin.bmp"), halves(100, 40), "BMP");
+    frmAddCoin *e = open(1);
+    m_prompts->answerOpenFile(picture);
+    e->Canvas2_MouseUp();
+    QCOMPARE(e->back().thumbnail.size(), QSize(64, 40));
+    m_prompts->answerOpenFile(QString());
+    e->Canvas2_MouseUp();
+    QVERIFY(e->back().has && e->back().changed);
+    QCOMPARE(e->back().fileName, picture);
+    QCOMPARE(e->back().thumbnail.size(), QSize(64, 40));
+}
+
+void TestCoinEditor::fileDeletedAfterChoosingStillStores()
+{
+    const QString picture = pictureFile(QStringLiteral("gone.png"), halves(50, 30));
+    QFile f(picture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    frmAddCoin *e = open(1);
+    m_prompts->answerOpenFile(picture);
+    e->Canvas1_MouseUp();
+    QVERIFY(QFile::remove(picture));
+    e->PopupMenu1->setCurrentIndex(1);
+    e->PushButton1->click();
+    QVERIFY(e->coinStored());
+    QCOMPARE(CoinPictures::pictureBytes(field(e->storedRowID(), C::pBigFront)), bytes);
+}
+
+void TestCoinEditor::contextualRemove()
+{
+    const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
+    frmAddCoin *e = open(1);
+    m_prompts->answerOpenFile(picture);
+    e->Canvas1_MouseUp();
+    QMenu menu;
+    QVERIFY(e->Canvas1_ConstructContextualMenu(&menu));
+    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions().first()->text(), QStringLiteral("Remove Front Picture"));
+    QMenu backMenu;
+    QVERIFY(!e->Canvas2_ConstructContextualMenu(&backMenu)); // the back has none
+    QVERIFY(!e->Canvas1_ContextualMenuAction(QStringLiteral("remove front picture")));
+    QVERIFY(!e->front().has);
+    QVERIFY(e->front().changed);
+    QCOMPARE(e->front().fileName, picture);
+    QVERIFY(isWhite(grabbed(e->Canvas1).pixel(32, 32)));
+    QMenu again;
+    QVERIFY(!e->Canvas1_ConstructContextualMenu(&again));
+    // An add now stores the coin without a front.
+    e->PopupMenu1->setCurrentIndex(0);
+    e->PushButton1->click();
+    QCOMPARE(field(e->storedRowID(), C::PhotoFront), QStringLiteral("0"));
+    QCOMPARE(field(e->storedRowID(), QStringLiteral("pBigFront IS NULL")), QStringLiteral("1"));
+}
+
+void TestCoinEditor::rightClickNeverOpensTheFileDialog()
+{
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    // No open dialog is scripted: one would fail the test.
+    QTest::mouseClick(e->Canvas1, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseClick(e->Canvas1, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 20));
+    QCOMPARE(m_prompts->calls.size(), 0);
+}
+
+// ----------------------------------------------------------------- editing
+
+void TestCoinEditor::editLoadsTheCoin_data()
+{
+    QTest::addColumn<bool>("dollar");
+    QTest::addColumn<QString>("cost");
+    QTest::newRow("plain") << false << "12.50";
+    QTest::newRow("with the currency sign") << true << "$12.50";
+}
+
+void TestCoinEditor::editLoadsTheCoin()
+{
+    QFETCH(bool, dollar);
+    QFETCH(QString, cost);
+    Module1::UseDollarSign = dollar;
+    frmAddCoin *e = open(2, m_coin);
+    QCOMPARE(e->PopupMenu1->currentIndex(), 4);
+    QVERIFY(!e->didTypeChange);
+    QCOMPARE(e->EditField1->text(), QStringLiteral("1950"));
+    QCOMPARE(e->EditField2->text(), QStringLiteral("D"));
+    QCOMPARE(e->EditField3->text(), QStringLiteral("2"));
+    QCOMPARE(e->EditField4->text(), QStringLiteral("VF"));
+    QCOMPARE(e->EditField5->text(), cost);
+    QCOMPARE(e->EditField7->text(), QString()); // an empty value stays empty
+    QCOMPARE(e->EditField6->toPlainText(), QStringLiteral("O'Hara's"));
+    QCOMPARE(e->Rectangle1->fillColor(), QColor(0, 128, 255));
+    QVERIFY(e->front().has && !e->front().changed && !e->front().hasFile);
+    QCOMPARE(e->front().thumbnail.size(), QSize(40, 30));
+    QVERIFY(qRed(grabbed(e->Canvas1).pixel(5, 15)) > 200);
+}
+
+void TestCoinEditor::editSavesAndCloses()
+{
+    const QString thumb = field(m_coin, C::PhotoFrontvc);
+    frmAddCoin *e = open(2, m_coin);
+    e->EditField1->setText(QStringLiteral("1951"));
+    e->EditField4->setText(QStringLiteral("XF"));
+    e->EditField6->setPlainText(QStringLiteral("it's \"fine\""));
+    QSignalSpy progress(e->ProgressBar1, &QProgressBar::valueChanged);
+    e->PushButton1->click();
+    QVERIFY(!e->isVisible());
+    QVERIFY(e->coinStored());
+    QCOMPARE(e->result(), int(QDialog::Accepted));
+    QCOMPARE(field(m_coin, C::Year), QStringLiteral("1951"));
+    QCOMPARE(field(m_coin, C::Grade), QStringLiteral("XF"));
+    QCOMPARE(field(m_coin, C::Comments), QStringLiteral("it's \"fine\""));
+    QCOMPARE(field(m_coin, C::CatIndex), QStringLiteral("5"));
+    QCOMPARE(Module1::Val(field(m_coin, C::Cost)), 12.5);
+    QCOMPARE(field(m_coin, C::EstValue), QString()); // untouched, still empty
+    QCOMPARE(field(m_coin, C::PhotoFrontvc), thumb);     // pictures untouched
+    QCOMPARE(field(m_coin, C::pBigFront), QStringLiteral("big"));
+    QCOMPARE(field(m_coin, C::rowColor), QStringLiteral("0,128,255"));
+    QList<int> values;
+    for (const QList<QVariant> &v : progress)
+        values << v.at(0).toInt();
+    QCOMPARE(values, (QList<int>{1, 8, 9, 10}));
+}
+
+void TestCoinEditor::editOfACoinDeletedMeanwhile()
+{
+    frmAddCoin *e = open(2, m_coin);
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins WHERE RowID = ?"), {m_coin}));
+    e->EditField1->setText(QStringLiteral("1960"));
+    m_prompts->expectMessage(QStringLiteral("Error finding coin to edit."));
+    e->PushButton1->click();
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(e->isVisible());
+    QVERIFY(!e->coinStored());
+    QCOMPARE(e->EditField1->text(), QStringLiteral("1960"));
+    QCOMPARE(coinCount(), 0);
+}
+
+void TestCoinEditor::editOfACoinThatIsGone()
+{
+    m_prompts->expectMessage(QStringLiteral("Error finding coin to edit."));
+    frmAddCoin *e = open(2, QStringLiteral("no such coin"));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QCOMPARE(e->PopupMenu1->currentIndex(), -1);
+    QCOMPARE(e->EditField3->text(), QStringLiteral("1"));
+    QVERIFY(!e->front().has);
+    QVERIFY(!e->didTypeChange);
+}
+
+void TestCoinEditor::unreadableStoredThumbnailIsKept()
+{
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET PhotoFrontvc = 'not a picture' WHERE RowID = ?"),
+                                     {m_coin}));
+    frmAddCoin *e = open(2, m_coin);
+    QVERIFY(e->front().has);
+    QVERIFY(!e->front().thumbnail.isNull());
+    e->EditField4->setText(QStringLiteral("AU"));
+    e->PushButton1->click();
+    QVERIFY(e->coinStored());
+    QCOMPARE(field(m_coin, C::PhotoFront), QStringLiteral("1"));
+    QCOMPARE(field(m_coin, C::PhotoFrontvc), QStringLiteral("not a picture"));
+    QCOMPARE(field(m_coin, C::pBigFront), QStringLiteral("big"));
+}
+
+void TestCoinEditor::storedRowColor_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("empty") << "" << QColor(Qt::white) << false;
+    QTest::newRow("blank") << "  " << QColor(Qt::white) << false;
+    QTest::newRow("four items") << "1,2,3,4" << QColor(1, 2, 3) << false;
+    QTest::newRow("single number") << "255" << QColor(Qt::white) << true;
+}
+
+void TestCoinEditor::storedRowColor()
+{
+    QFETCH(QString, stored);
+    QFETCH(QColor, shown);
+    QFETCH(bool, error);
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET rowColor = ? WHERE RowID = ?"), {stored, m_coin}));
+    if (error)
+        m_prompts->expectMessage(QStringLiteral("Error in FillEditValues."));
+    frmAddCoin *e = open(2, m_coin);
+    QCOMPARE(e->Rectangle1->fillColor(), shown);
+    QCOMPARE(e->EditField1->text(), QStringLiteral("1950")); // what came before stays loaded
+    if (error)
+        QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
+}
+
+void TestCoinEditor::refusedSaveKeepsEverything_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("add") << 1;
+    QTest::newRow("edit") << 2;
+    QTest::newRow("move") << 3;
+}
+
+void TestCoinEditor::refusedSaveKeepsEverything()
+{
+    QFETCH(int, mode);
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral(
+        "CREATE TRIGGER full1 BEFORE INSERT ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral(
+        "CREATE TRIGGER full2 BEFORE UPDATE ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    Module1::Move2String = CoinEntry::makeMove2String(2, QStringLiteral("1900"), QStringLiteral("O"),
+                                                      QStringLiteral("wish"));
+    const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
+    frmAddCoin *e = open(mode, m_coin);
+    e->PopupMenu1->setCurrentIndex(2);
+    e->EditField4->setText(QStringLiteral("MS"));
+    m_prompts->answerOpenFile(picture);
+    e->Canvas1_MouseUp();
+    m_prompts->expectMessage(QStringLiteral("disk full"));
+    e->PushButton1->click();
+    QVERIFY(m_prompts->messages().last().startsWith(QStringLiteral("Error adding or editing coin - ")));
+    QVERIFY(e->isVisible());
+    QVERIFY(!e->coinStored());
+    QVERIFY(!e->UpdateMainListOnClose);
+    QCOMPARE(Module1::AddEditMode, mode); // a move that failed is still a move
+    QCOMPARE(e->EditField4->text(), QStringLiteral("MS"));
+    QCOMPARE(e->PopupMenu1->currentIndex(), 2);
+    QVERIFY(e->front().has);
+    QCOMPARE(coinCount(), 1);
+    QCOMPARE(field(m_coin, C::Grade), QStringLiteral("VF"));
+    e->PushButton2->click();
+    QCOMPARE(e->result(), int(QDialog::Rejected));
+}
+
+void TestCoinEditor::moveStoresAndCloses()
+{
+    const QString comments = QStringLiteral("bought \u00BB sold 'twice'");
+    Module1::Move2String = CoinEntry::makeMove2String(4, QStringLiteral("1916"), QStringLiteral("S"), comments);
+    Module1::EditRowID = QStringLiteral("the wish-list row");
+    Module1::AddEditMode = 3;
+    frmAddCoin *e = frmAddCoin::instance();
+    QCOMPARE(e->EditField6->toPlainText(), comments);
+    ShellTest::onNextModal(m_guard, [](QDialog *dialog) {
+        auto *editor = qobject_cast<frmAddCoin *>(dialog);
+        QVERIFY(editor);
+        QTest::keyClicks(editor->EditField4, QStringLiteral("au"));
+        QTest::keyClick(editor->EditField4, Qt::Key_Return);
+    });
+    QVERIFY(frmAddCoin::ShowModal());
+    QVERIFY(!frmAddCoin::exists());
+    QCOMPARE(Module1::AddEditMode, 1);
+    QCOMPARE(coinCount(), 2);
+    const QStringList ids =
+        ShellTest::column(m_db, QStringLiteral("SELECT RowID FROM Coins WHERE RowID <> ?"), {m_coin});
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(field(ids.first(), C::Comments), comments);
+    QCOMPARE(field(ids.first(), C::CatIndex), QStringLiteral("5"));
+    QCOMPARE(field(ids.first(), C::Year), QStringLiteral("1916"));
+    QCOMPARE(field(ids.first(), C::Mint), QStringLiteral("S"));
+    QCOMPARE(field(ids.first(), C::Grade), QStringLiteral("AU"));
+    QCOMPARE(field(ids.first(), C::Quantity), QStringLiteral("1"));
+}
+
+void TestCoinEditor::moveCancelled_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("window closed") << "close";
+}
+
+void TestCoinEditor::moveCancelled()
+{
+    QFETCH(QString, how);
+    Module1::Move2String = CoinEntry::makeMove2String(4, QStringLiteral("1916"), QStringLiteral("S"), QString());
+    Module1::AddEditMode = 3;
+    ShellTest::onNextModal(m_guard, [how](QDialog *dialog) {
+        auto *editor = qobject_cast<frmAddCoin *>(dialog);
+        QVERIFY(editor);
+        if (how == QLatin1String("button"))
+            editor->PushButton2->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(editor->EditField4, Qt::Key_Escape);
+        else
+            editor->close();
+    });
+    QVERIFY(!frmAddCoin::ShowModal());
+    QCOMPARE(Module1::AddEditMode, 3); // the caller keeps its wish-list entry
+    QCOMPARE(coinCount(), 1);
+    QCOMPARE(setting(QStringLiteral("KeepValues")), QStringLiteral("0"));
+}
+
+// ------------------------------------------------------------ field input
+
+void TestCoinEditor::upperCaseTyping()
+{
+    frmAddCoin *e = open(1);
+    QTest::keyClicks(e->EditField2, QStringLiteral("s-1"));
+    QCOMPARE(e->EditField2->text(), QStringLiteral("S-1"));
+    QTest::keyClicks(e->EditField4, QStringLiteral("ms"));
+    typeChar(e->EditField4, QChar(0x00E9)); // e acute is typed as it is
+    QCOMPARE(e->EditField4->text(), QStringLiteral("MS\u00E9"));
+    // A typed letter replaces the selection.
+    e->EditField4->setSelection(0, 2);
+    QTest::keyClicks(e->EditField4, QStringLiteral("a"));
+    QCOMPARE(e->EditField4->text(), QStringLiteral("A\u00E9"));
+    QCOMPARE(e->EditField4->cursorPosition(), 1);
+    // Other fields keep what is typed.
+    QTest::keyClicks(e->EditField1, QStringLiteral("abc"));
+    QCOMPARE(e->EditField1->text(), QStringLiteral("abc"));
+}
+
+void TestCoinEditor::pastedTextKeepsItsCase()
+{
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    e->EditField4->setFocus();
+    QTRY_VERIFY(e->EditField4->hasFocus());
+    QGuiApplication::clipboard()->setText(QStringLiteral("ms-63 proof"));
+    e->menuBar3->item(QStringLiteral("EditPaste"))->trigger();
+    QCOMPARE(e->EditField4->text(), QStringLiteral("ms-63 proof"));
+}
+
+void TestCoinEditor::dollarSignWhileTyping_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys"); // "<" is Backspace
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("newCaret");
+    QTest::newRow("5 into empty") << true << "" << 0 << "5" << "$5" << 2;
+    QTest::newRow("dollar of $12 deleted") << true << "$12" << 1 << "<" << "$12" << 1;
+    QTest::newRow("all deleted") << true << "$5" << 2 << "<<" << "" << 0;
+    QTest::newRow("dollar typed first") << true << "" << 0 << "$5" << "$5" << 2;
+    QTest::newRow("off") << false << "" << 0 << "5" << "5" << 1;
+}
+
+void TestCoinEditor::dollarSignWhileTyping()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, start);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(int, newCaret);
+    Module1::UseDollarSign = on;
+    frmAddCoin *e = open(1);
+    for (QLineEdit *f : {e->EditField5, e->EditField7}) {
+        f->setText(start);
+        f->setCursorPosition(caret);
+        for (const QChar c : keys) {
+            if (c == QLatin1Char('<'))
+                QTest::keyClick(f, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(f, QString(c));
+        }
+        QCOMPARE(f->text(), text);
+        QCOMPARE(f->cursorPosition(), newCaret);
+    }
+}
+
+void TestCoinEditor::rowColourPicker()
+{
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    m_prompts->answerColor(QColor(255, 0, 0));
+    QTest::mouseClick(e->Rectangle1, Qt::LeftButton, {}, QPoint(20, 5));
+    QCOMPARE(m_prompts->calls.last().text, QStringLiteral("Select a Color"));
+    QCOMPARE(e->Rectangle1->fillColor(), QColor(255, 0, 0));
+    m_prompts->answerColor(QColor()); // cancelled
+    QTest::mouseClick(e->Rectangle1, Qt::LeftButton, {}, QPoint(20, 5));
+    QCOMPARE(e->Rectangle1->fillColor(), QColor(255, 0, 0));
+    QCOMPARE(grabbed(e->Rectangle1).pixel(100, 6), QColor(255, 0, 0).rgb());
+}
+
+void TestCoinEditor::categoryChangeCounted()
+{
+    frmAddCoin *e = open(2, m_coin);
+    QVERIFY(!e->didTypeChange);
+    e->PopupMenu1->setCurrentIndex(9);
+    e->PopupMenu1->setCurrentIndex(4);
+    QVERIFY(e->didTypeChange);
+    e->PushButton1->click();
+    QCOMPARE(field(m_coin, C::CatIndex), QStringLiteral("5"));
+}
+
+// ------------------------------------------------------- the main list follows
+
+void TestCoinEditor::closingRefillsTheMainListAfterAnAdd()
+{
+    Window1 *w = Window1::instance();
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    // A coin stored behind the window's back shows only when the list is refilled.
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("INSERT INTO Coins (RowID, CatIndex, Year) VALUES ('x', 1, 1800)")));
+    frmAddCoin *e = open(1);
+    e->PushButton2->click();
+    QCOMPARE(w->ListBox1->ListCount(), 1); // nothing inserted: no refill
+
+    e = open(1);
+    e->PopupMenu1->setCurrentIndex(0);
+    e->EditField1->setText(QStringLiteral("1793"));
+    e->PushButton1->click();
+    e->PushButton1->click();
+    QCOMPARE(w->ListBox1->ListCount(), 1); // not before the editor closes
+    e->PushButton2->click();
+    QCOMPARE(w->ListBox1->ListCount(), 4);
+    QVERIFY(w->RowID2RowIndex(e->storedRowID()) >= 0);
+}
+
+void TestCoinEditor::editRefreshesTheRowAndItsThumbnails_data()
+{
+    QTest::addColumn<bool>("categoryChanged");
+    QTest::newRow("same category: the row") << false;
+    QTest::newRow("new category: the collection") << true;
+}
+
+void TestCoinEditor::editRefreshesTheRowAndItsThumbnails()
+{
+    QFETCH(bool, categoryChanged);
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    const QString other = TestDatabases::addCoin(db, 40, QStringLiteral("1928"));
+    Window1 *w = Window1::instance();
+    QCOMPARE(w->ListBox1->ListCount(), 2);
+    QCOMPARE(w->ListBox1->CellTag(0, 0), m_coin);
+    w->myPicts().create(m_coin, QImage());
+    w->myPicts().create(other, QImage());
+    QVERIFY(w->RowID2PhotoIndex(m_coin) >= 0);
+
+    frmAddCoin *e = open(2, m_coin);
+    e->EditField4->setText(QStringLiteral("MS-70"));
+    if (categoryChanged)
+        e->PopupMenu1->setCurrentIndex(72); // after the other coin
+    e->PushButton1->click();
+    QVERIFY(!e->isVisible());
+    const int row = w->RowID2RowIndex(m_coin);
+    QCOMPARE(row, categoryChanged ? 1 : 0);
+    QCOMPARE(w->ListBox1->Cell(row, 4), QStringLiteral("MS-70"));
+    QCOMPARE(w->RowID2PhotoIndex(m_coin), -1); // its thumbnails load again
+    QVERIFY(w->RowID2PhotoIndex(other) >= 0);
+}
+
+void TestCoinEditor::addButtonOpensTheEditor()
+{
+    Window1 *w = Window1::instance();
+    w->show();
+    QString title;
+    ShellTest::onNextModal(m_guard, [&title](QDialog *dialog) {
+        title = dialog->windowTitle();
+        auto *editor = qobject_cast<frmAddCoin *>(dialog);
+        QVERIFY(editor);
+        editor->PopupMenu1->setCurrentIndex(3);
+        editor->PushButton1->click();
+        editor->PushButton2->click();
+    });
+    w->BevelButton2->click();
+    QCOMPARE(title, QStringLiteral("Add Coin(s)"));
+    QCOMPARE(Module1::AddEditMode, 1);
+    QCOMPARE(coinCount(), 2);
+    QCOMPARE(w->ListBox1->ListCount(), 2);
+    QVERIFY(!frmAddCoin::exists());
+    // In the wish list the button opens no coin editor.
+    w->ChoseWishList();
+    w->BevelButton2->click();
+    QVERIFY(!frmAddCoin::exists());
+}
+
+void TestCoinEditor::secondOpeningStartsAfresh()
+{
+    const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
+    frmAddCoin *first = open(1);
+    m_prompts->answerOpenFile(picture);
+    first->Canvas1_MouseUp();
+    first->PopupMenu1->setCurrentIndex(3);
+    first->PushButton1->click();
+    first->PushButton2->click();
+    frmAddCoin *second = open(1);
+    QVERIFY(!second->front().has && !second->front().changed && !second->front().hasFile);
+    QVERIFY(!second->coinStored());
+    QVERIFY(!second->UpdateMainListOnClose);
+    QCOMPARE(second->PopupMenu1->currentIndex(), -1);
+}
+
+QTEST_MAIN(TestCoinEditor)
+#include "tst_coineditor.moc"

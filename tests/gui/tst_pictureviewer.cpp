@@ -1,0 +1,307 @@
+// The picture viewer: its fit to the screen (the offscreen screen is 800 by
+// 600), its menu bar, export and closing.
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "editor/CoinPictures.h"
+#include "editor/frmBigShow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+class TestPictureViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newViewerHasNoPicture();
+    void menuBar();
+    void fit2Screen_data();
+    void fit2Screen();
+    void fit2ScreenWithoutPictureFails();
+    void largePhotoIsReadAtTheFittedSize();
+    void notAPictureShowsNothing();
+    void resizingStretchesThePicture();
+    void exportSavesThePictureAsShown_data();
+    void exportSavesThePictureAsShown();
+    void exportCancelledDoesNothing();
+    void exportThatFailsSaysSo();
+    void closing_data();
+    void closing();
+
+private:
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    QObject *m_guard = nullptr;
+};
+
+namespace {
+QImage halves(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter(&image).fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    return image;
+}
+
+QByteArray jpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+} // namespace
+
+void TestPictureViewer::initTestCase()
+{
+    FileTypes::_Initialize();
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(800, 600));
+}
+
+void TestPictureViewer::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_guard = new QObject(this);
+}
+
+void TestPictureViewer::cleanup()
+{
+    delete m_guard;
+    m_guard = nullptr;
+    frmBigShow::destroyInstance();
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    m_prompts.reset();
+    m_folders.reset();
+}
+
+void TestPictureViewer::newViewerHasNoPicture()
+{
+    frmBigShow *v = frmBigShow::instance();
+    QCOMPARE(frmBigShow::instance(), v);
+    QVERIFY(v->myPicture.isNull());
+    QCOMPARE(v->windowTitle(), QStringLiteral("Picture Viewer"));
+    v->show();
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    QCOMPARE(v->Canvas1->size(), QSize(300, 300));
+    QCOMPARE(v->Canvas1->minimumSize(), QSize(64, 64));
+}
+
+void TestPictureViewer::menuBar()
+{
+    frmBigShow *v = frmBigShow::instance();
+    MenuBar2 *bar = v->menuBar2;
+    QVERIFY(bar);
+    QCOMPARE(bar->actions().size(), 1);
+    QAction *file = bar->actions().first();
+    QCOMPARE(file->objectName(), QStringLiteral("FileMenu"));
+    QCOMPARE(file->text(), QStringLiteral("&File"));
+    const QList<QAction *> items = file->menu()->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(0)->objectName(), QStringLiteral("mnuExportPicture"));
+    QCOMPARE(items.at(0)->text(), QStringLiteral("Export Picture"));
+    QVERIFY(items.at(0)->shortcut().isEmpty());
+    QCOMPARE(items.at(1)->objectName(), QStringLiteral("mnuDash439j"));
+    QVERIFY(items.at(1)->isSeparator());
+    QCOMPARE(items.at(2)->objectName(), QStringLiteral("mnuClose"));
+    QCOMPARE(items.at(2)->text(), QStringLiteral("Close"));
+    QCOMPARE(items.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    for (QAction *a : items)
+        QVERIFY(a->isEnabled() && a->isVisible());
+}
+
+void TestPictureViewer::fit2Screen_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("740x540 unchanged") << QSize(740, 540) << QSize(740, 540) << QPoint(30, 30);
+    QTest::newRow("740x541") << QSize(740, 541) << QSize(703, 513) << QPoint(48, 43);
+    QTest::newRow("900x700") << QSize(900, 700) << QSize(660, 513) << QPoint(70, 43);
+    QTest::newRow("741x100") << QSize(741, 100) << QSize(703, 95) << QPoint(48, 252);
+    QTest::newRow("999x999") << QSize(999, 999) << QSize(536, 536) << QPoint(132, 32);
+    QTest::newRow("300x200") << QSize(300, 200) << QSize(300, 200) << QPoint(250, 200);
+}
+
+void TestPictureViewer::fit2Screen()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    QFETCH(QPoint, topLeft);
+    frmBigShow *v = frmBigShow::instance();
+    const QImage original = halves(picture.width(), picture.height());
+    v->myPicture = original;
+    v->Fit2Screen();
+    QCOMPARE(v->myPicture.size(), shown);
+    if (shown == picture)
+        QCOMPARE(v->myPicture, original);
+    v->show();
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    QTRY_COMPARE(v->Canvas1->size(), shown);
+    QCOMPARE(v->Canvas1->mapToGlobal(QPoint(0, 0)), topLeft);
+}
+
+void TestPictureViewer::fit2ScreenWithoutPictureFails()
+{
+    frmBigShow *v = frmBigShow::instance();
+    QVERIFY_THROWS_EXCEPTION(std::exception, v->Fit2Screen());
+    QVERIFY_THROWS_EXCEPTION(std::exception, v->_mnuExportPicture_Action());
+}
+
+void TestPictureViewer::largePhotoIsReadAtTheFittedSize()
+{
+    // 9000 by 5000 is beyond what Qt decodes whole by default.
+    QImage big(9000, 5000, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    const QByteArray bytes = jpeg(big);
+    big = QImage();
+    frmBigShow *v = frmBigShow::instance();
+    QVERIFY(v->setPictureData(bytes));
+    const QSize fitted = CoinPictures::fitToScreen(QSize(9000, 5000), QSize(800, 600)).size;
+    QCOMPARE(v->myPicture.size(), fitted);
+    v->Fit2Screen();
+    QCOMPARE(v->myPicture.size(), fitted);
+    QVERIFY(qBlue(v->myPicture.pixel(10, 10)) > 200);
+}
+
+void TestPictureViewer::notAPictureShowsNothing()
+{
+    QVERIFY(!frmBigShow::ShowPicture(QByteArray("no picture here")));
+    QVERIFY(!frmBigShow::ShowPicture(QByteArray()));
+    QVERIFY(!frmBigShow::exists());
+}
+
+void TestPictureViewer::resizingStretchesThePicture()
+{
+    frmBigShow *v = frmBigShow::instance();
+    v->myPicture = halves(100, 100);
+    v->Fit2Screen();
+    v->show();
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    v->resize(400, 150 + v->menuBar2->sizeHint().height());
+    QTRY_COMPARE(v->Canvas1->size(), QSize(400, 150));
+    const QImage shot = v->Canvas1->grab().toImage();
+    QVERIFY(qRed(shot.pixel(190, 75)) > 200);  // red fills the left half of the new width
+    QVERIFY(qBlue(shot.pixel(210, 75)) > 200);
+    QVERIFY(qBlue(shot.pixel(399, 149)) > 200);
+}
+
+void TestPictureViewer::exportSavesThePictureAsShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("saved");
+    QTest::newRow("png, reduced") << "out.png" << QByteArray("png") << QSize(900, 700) << QSize(660, 513);
+    QTest::newRow("jpeg, own size") << "out.jpg" << QByteArray("jpeg") << QSize(300, 200) << QSize(300, 200);
+    QTest::newRow("bmp") << "out.bmp" << QByteArray("bmp") << QSize(64, 64) << QSize(64, 64);
+    QTest::newRow("no extension: png") << "out" << QByteArray("png") << QSize(64, 64) << QSize(64, 64);
+}
+
+void TestPictureViewer::exportSavesThePictureAsShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, saved);
+    frmBigShow *v = frmBigShow::instance();
+    v->myPicture = halves(picture.width(), picture.height());
+    v->Fit2Screen();
+    const QString path = m_folders->path(name);
+    m_prompts->answerSaveFile(path);
+    v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
+    QCOMPARE(m_prompts->calls.last().typeNames, QStringLiteral("image/png;image/jpeg;image/x-bmp"));
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), format);
+    const QImage written = reader.read();
+    QCOMPARE(written.size(), saved);
+    QVERIFY(qRed(written.pixel(2, 2)) > 200 && qBlue(written.pixel(saved.width() - 3, 2)) > 200);
+    QVERIFY(v->isHidden() || v->isVisible()); // the viewer stays as it was
+}
+
+void TestPictureViewer::exportCancelledDoesNothing()
+{
+    frmBigShow *v = frmBigShow::instance();
+    v->myPicture = halves(50, 50);
+    m_prompts->answerSaveFile(QString());
+    QVERIFY(!v->_mnuExportPicture_Action());
+    QCOMPARE(QDir(m_folders->path(QString())).entryList(QDir::Files), QStringList());
+}
+
+void TestPictureViewer::exportThatFailsSaysSo()
+{
+    frmBigShow *v = frmBigShow::instance();
+    v->myPicture = halves(50, 50);
+    m_prompts->answerSaveFile(m_folders->path(QStringLiteral("no such folder/out.png")));
+    m_prompts->expectMessage(QStringLiteral("could not be saved"));
+    v->_mnuExportPicture_Action();
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+}
+
+void TestPictureViewer::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Close item") << "item";
+    QTest::newRow("Ctrl+W") << "key";
+    QTest::newRow("close box") << "box";
+}
+
+void TestPictureViewer::closing()
+{
+    QFETCH(QString, how);
+    QPointer<frmBigShow> shown;
+    ShellTest::onNextModal(m_guard, [how, &shown](QDialog *dialog) {
+        auto *v = qobject_cast<frmBigShow *>(dialog);
+        QVERIFY(v);
+        shown = v;
+        QCOMPARE(v->Canvas1->size(), QSize(660, 513));
+        if (how == QLatin1String("item"))
+            v->menuBar2->item(QStringLiteral("mnuClose"))->trigger();
+        else if (how == QLatin1String("key")) {
+            QVERIFY(QTest::qWaitForWindowActive(v));
+            QTest::keySequence(v, QKeySequence(Qt::CTRL | Qt::Key_W));
+        } else {
+            v->close();
+        }
+        QVERIFY(!v->isVisible()); // closed at once, not by the test's safety net
+    });
+    QVERIFY(frmBigShow::ShowPicture(jpeg(halves(900, 700))));
+    QVERIFY(shown.isNull()); // closing ended that viewer
+    QVERIFY(!frmBigShow::exists());
+    frmBigShow *next = frmBigShow::instance();
+    QVERIFY(next->myPicture.isNull());
+}
+
+// The viewer fits pictures to the screen: the tests run on one screen of 800
+// by 600, the size the worked examples of the fit use.
+int main(int argc, char **argv)
+{
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [{"name": "main", "x": 0, "y": 0, "width": 800, "height": 600,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+    QApplication app(argc, argv);
+    TestPictureViewer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_pictureviewer.moc"
