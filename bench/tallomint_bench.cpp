@@ -6,6 +6,7 @@
 // main window without a screen, and prints one line per operation,
 // "NAME VALUE UNIT", on stdout. Progress and details go to stderr.
 #include "BenchDatabase.h"
+#include "EditorBench.h"
 
 #include "app/App.h"
 #include "app/Categories.h"
@@ -68,7 +69,9 @@ void usage()
     std::fprintf(stderr, "usage: tallomint-bench [--coins N] [--db PATH] [--export-dir DIR]\n"
                          "  --coins N          coins in the benchmark database (default 100000)\n"
                          "  --db PATH          keep the database at PATH (made when missing) and reuse it\n"
-                         "                     when it holds N coins\n"
+                         "                     when it holds N coins; the coin editor's lines add coins\n"
+                         "                     to it and delete them again, so give a copy of a database\n"
+                         "                     that others read\n"
                          "  --export-dir DIR   keep the exported files (comma-separated, web page, plain\n"
                          "                     text, XML) in DIR\n");
 }
@@ -526,6 +529,17 @@ int main(int argc, char **argv)
     report("import_xml", importXml, "s", 1);
     if (peakReset)
         report("import_xml_peak_growth", importXmlGrowth, "MB", 1);
+
+    // The coin editor: a coin with two full-size photographs added to the
+    // whole collection, and the list refilled when the editor closes. The
+    // coins it adds are deleted again.
+    EditorBench::Figures editor;
+    if (!EditorBench::run(window, work.path(), 3, &editor, err(), [window] { waitForThumbnails(window); }))
+        return 1;
+    err() << "bench: add_coin_big_pictures: photographs of " << editor.photoBytes / 1024 << " KB each, chosen in "
+          << editor.choosePictures << " s" << Qt::endl;
+    report("add_coin_big_pictures", editor.addCoin, "s", 3);
+    report("editor_close_refresh", editor.closeRefresh, "s", 3);
 
     Window1::destroyInstance();
     Module1::ResetGlobals();

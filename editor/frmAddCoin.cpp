@@ -213,7 +213,8 @@ void frmAddCoin::CreateControls()
     ProgressBar1->setVisible(false);
     CheckBox1 = new QCheckBox(QStringLiteral("Clear Values On Add"), content);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(365, 244, 140, 20);
+    // Wide enough for its caption in this font; it still ends before "Add".
+    CheckBox1->setGeometry(365, 244, 152, 20);
     CheckBox1->setFont(twelvePixels(CheckBox1));
     CheckBox1->setVisible(false);
 
@@ -369,6 +370,9 @@ void frmAddCoin::FillEditValues()
             throw TypeMismatchException(QStringLiteral("The row colour is not red, green and blue."),
                                         QStringLiteral("frmAddCoin.FillEditValues"));
         Rectangle1->setFillColor(*color);
+        // The narrow fields show their loaded values from the start.
+        for (QLineEdit *f : {EditField1, EditField2, EditField3, EditField4, EditField5, EditField7})
+            f->home(false);
         Canvas1->repaint();
         Canvas2->repaint();
     } catch (const std::exception &) {
