@@ -384,7 +384,11 @@ void frmAddCoin::loadStoredThumbnail(PictureSide &side, PictureBox *box, const Q
 {
     if (flag != QLatin1String("1"))
         return;
-    const QImage picture = CoinPictures::readPicture(CoinPictures::pictureBytes(text));
+    // Read at most 64 by 64, as thumbnails are stored.
+    const QByteArray bytes = CoinPictures::pictureBytes(text);
+    const QSize size = CoinPictures::pictureSize(bytes);
+    const QImage picture =
+        size.isValid() ? CoinPictures::readPicture(bytes, CoinPictures::thumbnailSize(size)) : QImage();
     // A stored picture that cannot be read still counts as the coin's
     // picture: the save leaves it as stored unless a new one is chosen.
     side.thumbnail = picture.isNull() ? unreadablePicture() : picture;
