@@ -22,7 +22,10 @@
 
 namespace {
 
-double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
+}
 
 void settle()
 {
@@ -141,8 +144,8 @@ bool run(Window1 *window, const QString &folder, int runs, Figures *figures, QTe
             ok = false;
             break;
         }
-        err << "bench: editor run " << i + 1 << ": choosing " << choose << " s, add " << add << " s, close "
-            << close << " s" << Qt::endl;
+        err << "bench: editor run " << i + 1 << ": choosing " << choose << " s, add " << add << " s, close " << close
+            << " s" << Qt::endl;
         figures->choosePictures = figures->choosePictures < 0 ? choose : qMin(figures->choosePictures, choose);
         figures->addCoin = figures->addCoin < 0 ? add : qMin(figures->addCoin, add);
         figures->closeRefresh = figures->closeRefresh < 0 ? close : qMin(figures->closeRefresh, close);

@@ -1,8 +1,8 @@
 #pragma once
 // The coin editor on a large collection: adding a coin with two full-size
 // photographs, and closing the editor until the new coin is in the list.
-#include <QString>
 #include <functional>
+#include <QString>
 
 class QTextStream;
 class Window1;
@@ -10,10 +10,10 @@ class Window1;
 namespace EditorBench {
 
 struct Figures {
-    double addCoin = -1;      // best press of "Add" to the committed coin, s
-    double closeRefresh = -1; // best close of the editor to the coin shown in the list, s
+    double addCoin = -1;        // best press of "Add" to the committed coin, s
+    double closeRefresh = -1;   // best close of the editor to the coin shown in the list, s
     double choosePictures = -1; // choosing the two photographs (not part of the add), s
-    qint64 photoBytes = 0;    // size of one photograph's JPEG file
+    qint64 photoBytes = 0;      // size of one photograph's JPEG file
 };
 
 // Makes two 4000 by 3000 JPEG photographs in `folder`, then `runs` times

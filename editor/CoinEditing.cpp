@@ -126,8 +126,8 @@ StoreResult editCoin(CoinDatabase &db, const QString &rowId, const CoinInput &in
 
 LoadStatus loadCoin(CoinDatabase &db, const QString &rowId, StoredCoin *coin, QString *message)
 {
-    const QStringList columns{CatIndex,  Year,       Mint,      Quantity,     Grade,       Cost,    Comments,
-                              EstValue,  PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc, rowColor};
+    const QStringList columns{CatIndex, Year,       Mint,      Quantity,     Grade,       Cost,    Comments,
+                              EstValue, PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc, rowColor};
     auto rs = CoinStore(db).selectRow(CoinTables::Coins, rowId, columns);
     if (!rs) {
         if (message)

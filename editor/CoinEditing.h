@@ -4,25 +4,25 @@
 // stored through CoinStore (bound values, one transaction).
 #include "app/CoinStore.h"
 
+#include <functional>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <functional>
 
 // One side of the coin (front or back) as the editor holds it.
 struct PictureSide {
-    bool has = false;       // the box shows a picture of the coin, not the blank
-    bool changed = false;   // a picture was chosen or dropped since the editor opened
-    QImage thumbnail;       // what the box shows (at most 64 by 64)
-    bool hasFile = false;   // the picture came from a file (not from the database)
-    QByteArray fileBytes;   // that file's bytes, read when it was chosen
+    bool has = false;     // the box shows a picture of the coin, not the blank
+    bool changed = false; // a picture was chosen or dropped since the editor opened
+    QImage thumbnail;     // what the box shows (at most 64 by 64)
+    bool hasFile = false; // the picture came from a file (not from the database)
+    QByteArray fileBytes; // that file's bytes, read when it was chosen
     QString fileName;
 };
 
 // What the user entered, as typed.
 struct CoinInput {
-    int categoryRow = -1;   // row of the category list; category number = row + 1
+    int categoryRow = -1; // row of the category list; category number = row + 1
     QString year;
     QString quantity = QStringLiteral("1");
     QString mint;

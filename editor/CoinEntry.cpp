@@ -2,8 +2,8 @@
 
 #include "app/Module1.h"
 
-#include <QStringList>
 #include <cmath>
+#include <QStringList>
 
 namespace {
 const QChar FieldMark(0x00BB);

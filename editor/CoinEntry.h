@@ -4,9 +4,9 @@
 // the texts loaded for an edit, the typing rules of Mint, Grade, Cost and
 // Value, and the hand-over of a wish-list entry that moves into the
 // collection.
+#include <optional>
 #include <QColor>
 #include <QString>
-#include <optional>
 #include <utility>
 
 namespace CoinEntry {

@@ -16,7 +16,10 @@ namespace CoinPictures {
 QString pictureText(const QByteArray &bytes);
 // The bytes of a stored picture text; line ends of any kind are skipped.
 QByteArray pictureBytes(const QByteArray &text);
-inline QByteArray pictureBytes(const QString &text) { return pictureBytes(text.toLatin1()); }
+inline QByteArray pictureBytes(const QString &text)
+{
+    return pictureBytes(text.toLatin1());
+}
 
 // The size of the picture in the bytes as it is shown (after its EXIF
 // orientation); an invalid size when the bytes are no picture Qt can read.
@@ -49,10 +52,10 @@ QImage blankPicture();
 // sides multiplied by 0.95 (fractions dropped) until both are below those
 // bounds. No side goes below 1 pixel. The window is then centred.
 struct Fit {
-    QSize size;        // the window's (and shown picture's) size
+    QSize size; // the window's (and shown picture's) size
     bool reduced = false;
     int passes = 0;
-    QPoint topLeft;    // where the window's content is placed
+    QPoint topLeft; // where the window's content is placed
 };
 Fit fitToScreen(const QSize &picture, const QSize &screen);
 

@@ -75,7 +75,10 @@ void PictureBox::dropEvent(QDropEvent *event)
         dropObject(event->mimeData());
 }
 
-ColorSwatch::ColorSwatch(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+ColorSwatch::ColorSwatch(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
 
 void ColorSwatch::setFillColor(const QColor &color)
 {

@@ -2,10 +2,10 @@
 // The editor's small widgets: a picture box that draws one side's picture
 // from its top-left corner inside a black frame and takes clicks, dropped
 // files and its contextual menu; and the row-colour swatch.
+#include <functional>
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-#include <functional>
 
 class QMenu;
 class QMimeData;
@@ -19,9 +19,9 @@ public:
     QImage picture;
 
     // Handlers of the owner.
-    std::function<void()> mouseUp;                          // an accepted click was released
-    std::function<void(const QMimeData *)> dropObject;      // something was dropped
-    std::function<bool(QMenu *)> constructContextualMenu;   // true: show the menu
+    std::function<void()> mouseUp;                        // an accepted click was released
+    std::function<void(const QMimeData *)> dropObject;    // something was dropped
+    std::function<bool(QMenu *)> constructContextualMenu; // true: show the menu
     std::function<void(const QString &)> contextualMenuAction;
 
 protected:

@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
+#include "dialogs/DialogFrame.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
 #include "editor/PictureBox.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +32,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUrl>
-#include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -61,13 +61,6 @@ QImage unreadablePicture()
                : na.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QFont twelvePixels(const QWidget *w)
-{
-    QFont f = w->font();
-    f.setPixelSize(12);
-    return f;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ the instance
@@ -83,7 +76,10 @@ frmAddCoin *frmAddCoin::instance()
     return g_editor;
 }
 
-bool frmAddCoin::exists() { return !g_editor.isNull(); }
+bool frmAddCoin::exists()
+{
+    return !g_editor.isNull();
+}
 
 void frmAddCoin::destroyInstance()
 {
@@ -115,45 +111,31 @@ frmAddCoin::frmAddCoin() : QDialog(QApplication::activeWindow())
 
 void frmAddCoin::CreateControls()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    menuBar3 = new MenuBar3(this);
-    layout->setMenuBar(menuBar3);
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("content"));
-    content->setFixedSize(605, 285);
-    layout->addWidget(content);
+    QWidget *content = DialogFrame::build(this, 605, 285, true);
+    menuBar3 = findChild<MenuBar3 *>();
 
     GroupBox1 = new QGroupBox(content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(20, 14, 565, 217);
 
     // Positions are those of the window's content, also inside the group box.
-    auto inGroup = [this](QWidget *w, const char *name, int left, int top, int width, int height) {
+    auto inGroup = [](QWidget *w, const char *name, int left, int top, int width, int height) {
         w->setObjectName(QString::fromLatin1(name));
         w->setGeometry(left - 20, top - 14, width, height);
         return w;
     };
-    auto label = [&](const char *name, const QString &text, int left, int top, int width, bool red,
-                     bool twelve = true) {
-        auto *l = new QLabel(text, GroupBox1);
-        inGroup(l, name, left, top, width, 20);
-        if (twelve)
-            l->setFont(twelvePixels(l));
-        if (red) {
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, QColor(255, 0, 0));
-            l->setPalette(p);
-        }
+    auto label = [this](const char *name, const QString &text, int left, int top, int width, bool red,
+                        bool twelve = true) {
+        QLabel *l = DialogFrame::label(GroupBox1, name, text, left - 20, top - 14, width, 20, red);
+        if (!twelve)
+            l->setFont(QFont());
         return l;
     };
     auto field = [&](const char *name, int left, int top, int width, bool twelve = true) {
         auto *f = new QLineEdit(GroupBox1);
         inGroup(f, name, left, top, width, 20);
         if (twelve)
-            f->setFont(twelvePixels(f));
+            f->setFont(DialogFrame::textFont());
         return f;
     };
 
@@ -186,7 +168,7 @@ void frmAddCoin::CreateControls()
 
     EditField6 = new QPlainTextEdit(GroupBox1);
     inGroup(EditField6, "EditField6", 41, 115, 364, 76);
-    EditField6->setFont(twelvePixels(EditField6));
+    EditField6->setFont(DialogFrame::textFont());
     EditField6->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EditField6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditField6->setTabChangesFocus(true);
@@ -215,7 +197,7 @@ void frmAddCoin::CreateControls()
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     // Wide enough for its caption in this font; it still ends before "Add".
     CheckBox1->setGeometry(365, 244, 152, 20);
-    CheckBox1->setFont(twelvePixels(CheckBox1));
+    CheckBox1->setFont(DialogFrame::textFont());
     CheckBox1->setVisible(false);
 
     // Keyboard order: category, Year, Quantity, Mint, Grade, Cost, Value, Comments.
@@ -280,9 +262,8 @@ void frmAddCoin::Event_Open()
             // A move can be called off: nothing is stored, the entry stays.
             PushButton2->setText(QStringLiteral("Cancel"));
             const CoinEntry::WishEntry entry = CoinEntry::parseMove2String(Module1::Move2String);
-            PopupMenu1->setCurrentIndex(entry.categoryRow >= 0 && entry.categoryRow < PopupMenu1->count()
-                                            ? entry.categoryRow
-                                            : -1);
+            PopupMenu1->setCurrentIndex(
+                entry.categoryRow >= 0 && entry.categoryRow < PopupMenu1->count() ? entry.categoryRow : -1);
             EditField1->setText(entry.year);
             EditField2->setText(entry.mint);
             EditField6->setPlainText(entry.comments);
@@ -328,7 +309,10 @@ void frmAddCoin::Event_Close()
         Window1::instance()->HandleListFilter();
 }
 
-void frmAddCoin::PushButton2_Action() { close(); }
+void frmAddCoin::PushButton2_Action()
+{
+    close();
+}
 
 void frmAddCoin::FillCatList()
 {
@@ -406,8 +390,14 @@ void frmAddCoin::clearSide(PictureSide &side, PictureBox *box)
     box->repaint();
 }
 
-void frmAddCoin::ClearFront() { clearSide(m_front, Canvas1); }
-void frmAddCoin::ClearBack() { clearSide(m_back, Canvas2); }
+void frmAddCoin::ClearFront()
+{
+    clearSide(m_front, Canvas1);
+}
+void frmAddCoin::ClearBack()
+{
+    clearSide(m_back, Canvas2);
+}
 
 void frmAddCoin::takePictureFile(PictureSide &side, PictureBox *box, const QString &path)
 {
@@ -472,8 +462,14 @@ void frmAddCoin::Canvas2_MouseUp()
     takePictureFile(m_back, Canvas2, path);
 }
 
-void frmAddCoin::Canvas1_DropObject(const QMimeData *item) { takeDrop(m_front, Canvas1, item); }
-void frmAddCoin::Canvas2_DropObject(const QMimeData *item) { takeDrop(m_back, Canvas2, item); }
+void frmAddCoin::Canvas1_DropObject(const QMimeData *item)
+{
+    takeDrop(m_front, Canvas1, item);
+}
+void frmAddCoin::Canvas2_DropObject(const QMimeData *item)
+{
+    takeDrop(m_back, Canvas2, item);
+}
 
 bool frmAddCoin::Canvas1_ConstructContextualMenu(QMenu *menu)
 {
@@ -507,7 +503,10 @@ bool frmAddCoin::Canvas2_ContextualMenuAction(const QString &itemText)
 
 // ------------------------------------------------------------ field input
 
-void frmAddCoin::PopupMenu1_Change() { didTypeChange = true; }
+void frmAddCoin::PopupMenu1_Change()
+{
+    didTypeChange = true;
+}
 
 bool frmAddCoin::typedInUpperCase(QLineEdit *field, const QString &key)
 {
@@ -518,8 +517,14 @@ bool frmAddCoin::typedInUpperCase(QLineEdit *field, const QString &key)
     return true;
 }
 
-bool frmAddCoin::EditField2_KeyDown(const QString &key) { return typedInUpperCase(EditField2, key); }
-bool frmAddCoin::EditField4_KeyDown(const QString &key) { return typedInUpperCase(EditField4, key); }
+bool frmAddCoin::EditField2_KeyDown(const QString &key)
+{
+    return typedInUpperCase(EditField2, key);
+}
+bool frmAddCoin::EditField4_KeyDown(const QString &key)
+{
+    return typedInUpperCase(EditField4, key);
+}
 
 bool frmAddCoin::eventFilter(QObject *watched, QEvent *event)
 {
@@ -541,8 +546,14 @@ void frmAddCoin::keepDollarSign(QLineEdit *field)
     field->setCursorPosition(changed->second);
 }
 
-void frmAddCoin::EditField5_TextChange() { keepDollarSign(EditField5); }
-void frmAddCoin::EditField7_TextChange() { keepDollarSign(EditField7); }
+void frmAddCoin::EditField5_TextChange()
+{
+    keepDollarSign(EditField5);
+}
+void frmAddCoin::EditField7_TextChange()
+{
+    keepDollarSign(EditField7);
+}
 
 void frmAddCoin::Rectangle1_MouseUp()
 {

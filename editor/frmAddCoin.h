@@ -40,32 +40,32 @@ public:
     // Controls.
     MenuBar3 *menuBar3 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
-    QComboBox *PopupMenu1 = nullptr;  // category
-    QLineEdit *EditField1 = nullptr;  // Year
-    QLineEdit *EditField3 = nullptr;  // Quantity
-    QLineEdit *EditField2 = nullptr;  // Mint
-    QLineEdit *EditField4 = nullptr;  // Grade
+    QComboBox *PopupMenu1 = nullptr; // category
+    QLineEdit *EditField1 = nullptr; // Year
+    QLineEdit *EditField3 = nullptr; // Quantity
+    QLineEdit *EditField2 = nullptr; // Mint
+    QLineEdit *EditField4 = nullptr; // Grade
     QLabel *StaticText1 = nullptr;
     QLabel *StaticText2 = nullptr;
     QLabel *StaticText3 = nullptr;
     QLabel *StaticText4 = nullptr;
     QLabel *StaticText5 = nullptr;
     QLabel *StaticText6 = nullptr;
-    QLineEdit *EditField5 = nullptr;  // Cost
-    PictureBox *Canvas1 = nullptr;    // front
-    PictureBox *Canvas2 = nullptr;    // back
+    QLineEdit *EditField5 = nullptr; // Cost
+    PictureBox *Canvas1 = nullptr;   // front
+    PictureBox *Canvas2 = nullptr;   // back
     QLabel *StaticText7 = nullptr;
     QLabel *StaticText8 = nullptr;
     QLabel *StaticText9 = nullptr;
-    QLineEdit *EditField7 = nullptr;  // Value
+    QLineEdit *EditField7 = nullptr;      // Value
     QPlainTextEdit *EditField6 = nullptr; // Comments
     QLabel *StaticText10 = nullptr;
     QLabel *StaticText11 = nullptr;
-    ColorSwatch *Rectangle1 = nullptr; // row colour
+    ColorSwatch *Rectangle1 = nullptr;  // row colour
     QPushButton *PushButton1 = nullptr; // Add / Edit / Move
     QPushButton *PushButton2 = nullptr; // Close (Cancel when moving)
     QProgressBar *ProgressBar1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;     // Clear Values On Add
+    QCheckBox *CheckBox1 = nullptr; // Clear Values On Add
 
     // The category was changed after the editor opened.
     bool didTypeChange = false;

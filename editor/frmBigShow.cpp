@@ -50,7 +50,10 @@ MenuBar2::MenuBar2(QWidget *parent) : QMenuBar(parent)
     close->setShortcutContext(Qt::WindowShortcut);
 }
 
-QAction *MenuBar2::item(const QString &name) const { return findChild<QAction *>(name); }
+QAction *MenuBar2::item(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
 
 // --------------------------------------------------------------- canvas
 
@@ -72,7 +75,10 @@ frmBigShow *frmBigShow::instance()
     return g_viewer;
 }
 
-bool frmBigShow::exists() { return !g_viewer.isNull(); }
+bool frmBigShow::exists()
+{
+    return !g_viewer.isNull();
+}
 
 void frmBigShow::destroyInstance()
 {

@@ -1,12 +1,12 @@
 #pragma once
 // The picture viewer: shows one picture of a coin fitted to the screen, with
 // a File menu (MenuBar2) to export it or close the viewer.
+#include <functional>
 #include <QDialog>
 #include <QHash>
 #include <QImage>
 #include <QMenuBar>
 #include <QPointer>
-#include <functional>
 
 class QAction;
 

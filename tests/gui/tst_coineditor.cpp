@@ -2,21 +2,21 @@
 // and their typing rules, choosing, dropping and removing pictures, the
 // checks, adding, editing and moving coins in a temporary database, the
 // failures that keep it open, and the main list that follows.
-#include "ScriptedPrompts.h"
-#include "ShellTestHelpers.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
-#include "editor/PictureBox.h"
 #include "editor/frmAddCoin.h"
+#include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,14 +127,26 @@ void typeChar(QWidget *w, QChar c)
     QApplication::sendEvent(w, &release);
 }
 
-QImage grabbed(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage grabbed(QWidget *w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
-bool isWhite(QRgb c) { return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245; }
-bool isBlack(QRgb c) { return qRed(c) < 10 && qGreen(c) < 10 && qBlue(c) < 10; }
+bool isWhite(QRgb c)
+{
+    return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245;
+}
+bool isBlack(QRgb c)
+{
+    return qRed(c) < 10 && qGreen(c) < 10 && qBlue(c) < 10;
+}
 
 } // namespace
 
-void TestCoinEditor::initTestCase() { FileTypes::_Initialize(); }
+void TestCoinEditor::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestCoinEditor::init()
 {
@@ -226,9 +238,15 @@ void TestCoinEditor::opensInEachMode_data()
     QTest::addColumn<QString>("closeText");
     QTest::addColumn<bool>("clearBox");
     QTest::addColumn<bool>("locked"); // category, Year and Mint disabled
-    QTest::newRow("add") << 1 << "Add Coin(s)" << "Add" << "Close" << true << false;
-    QTest::newRow("edit") << 2 << "Edit Coin" << "Edit" << "Close" << false << false;
-    QTest::newRow("move") << 3 << "Move Coin From Wish List" << "Move" << "Cancel" << false << true;
+    QTest::newRow("add") << 1 << "Add Coin(s)"
+                         << "Add"
+                         << "Close" << true << false;
+    QTest::newRow("edit") << 2 << "Edit Coin"
+                          << "Edit"
+                          << "Close" << false << false;
+    QTest::newRow("move") << 3 << "Move Coin From Wish List"
+                          << "Move"
+                          << "Cancel" << false << true;
 }
 
 void TestCoinEditor::opensInEachMode()
@@ -239,8 +257,8 @@ void TestCoinEditor::opensInEachMode()
     QFETCH(QString, closeText);
     QFETCH(bool, clearBox);
     QFETCH(bool, locked);
-    Module1::Move2String = CoinEntry::makeMove2String(4, QStringLiteral("1999"), QStringLiteral("D"),
-                                                      QStringLiteral("a comment"));
+    Module1::Move2String =
+        CoinEntry::makeMove2String(4, QStringLiteral("1999"), QStringLiteral("D"), QStringLiteral("a comment"));
     frmAddCoin *e = open(mode, m_coin);
     QCOMPARE(e->windowTitle(), title);
     QCOMPARE(e->PushButton1->text(), button);
@@ -319,7 +337,7 @@ void TestCoinEditor::keyboardOrder()
             w = w->nextInFocusChain();
     }
     QCOMPARE(order, (QList<QWidget *>{e->PopupMenu1, e->EditField1, e->EditField3, e->EditField2, e->EditField4,
-                                       e->EditField5, e->EditField7, e->EditField6}));
+                                      e->EditField5, e->EditField7, e->EditField6}));
     QVERIFY(e->EditField6->tabChangesFocus());
 }
 
@@ -369,12 +387,24 @@ void TestCoinEditor::checksKeepTheEditorOpen_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no category") << -1 << "3001" << "0" << "Please choose a category.";
-    QTest::newRow("year 3001") << 2 << "3001" << "0" << "Please enter a year between 0 and 3000";
-    QTest::newRow("year -1") << 2 << "-1" << "1" << "Please enter a year between 0 and 3000";
-    QTest::newRow("quantity 0") << 2 << "1999" << "0" << "Please enter a quantity between 1 and 32767.";
-    QTest::newRow("quantity empty") << 2 << "1999" << "" << "Please enter a quantity between 1 and 32767.";
-    QTest::newRow("quantity 32768") << 2 << "" << "32768" << "Please enter a quantity between 1 and 32767.";
+    QTest::newRow("no category") << -1 << "3001"
+                                 << "0"
+                                 << "Please choose a category.";
+    QTest::newRow("year 3001") << 2 << "3001"
+                               << "0"
+                               << "Please enter a year between 0 and 3000";
+    QTest::newRow("year -1") << 2 << "-1"
+                             << "1"
+                             << "Please enter a year between 0 and 3000";
+    QTest::newRow("quantity 0") << 2 << "1999"
+                                << "0"
+                                << "Please enter a quantity between 1 and 32767.";
+    QTest::newRow("quantity empty") << 2 << "1999"
+                                    << ""
+                                    << "Please enter a quantity between 1 and 32767.";
+    QTest::newRow("quantity 32768") << 2 << ""
+                                    << "32768"
+                                    << "Please enter a quantity between 1 and 32767.";
 }
 
 void TestCoinEditor::checksKeepTheEditorOpen()
@@ -670,7 +700,7 @@ void TestCoinEditor::editSavesAndCloses()
     QCOMPARE(field(m_coin, C::CatIndex), QStringLiteral("5"));
     QCOMPARE(Module1::Val(field(m_coin, C::Cost)), 12.5);
     QCOMPARE(field(m_coin, C::EstValue), QString()); // untouched, still empty
-    QCOMPARE(field(m_coin, C::PhotoFrontvc), thumb);     // pictures untouched
+    QCOMPARE(field(m_coin, C::PhotoFrontvc), thumb); // pictures untouched
     QCOMPARE(field(m_coin, C::pBigFront), QStringLiteral("big"));
     QCOMPARE(field(m_coin, C::rowColor), QStringLiteral("0,128,255"));
     QList<int> values;
@@ -735,7 +765,8 @@ void TestCoinEditor::storedRowColor()
     QFETCH(QString, stored);
     QFETCH(QColor, shown);
     QFETCH(bool, error);
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET rowColor = ? WHERE RowID = ?"), {stored, m_coin}));
+    QVERIFY(
+        Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET rowColor = ? WHERE RowID = ?"), {stored, m_coin}));
     if (error)
         m_prompts->expectMessage(QStringLiteral("Error in FillEditValues."));
     frmAddCoin *e = open(2, m_coin);
@@ -756,12 +787,12 @@ void TestCoinEditor::refusedSaveKeepsEverything_data()
 void TestCoinEditor::refusedSaveKeepsEverything()
 {
     QFETCH(int, mode);
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral(
-        "CREATE TRIGGER full1 BEFORE INSERT ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral(
-        "CREATE TRIGGER full2 BEFORE UPDATE ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
-    Module1::Move2String = CoinEntry::makeMove2String(2, QStringLiteral("1900"), QStringLiteral("O"),
-                                                      QStringLiteral("wish"));
+    QVERIFY(Module1::CoinDB->execute(
+        QStringLiteral("CREATE TRIGGER full1 BEFORE INSERT ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    QVERIFY(Module1::CoinDB->execute(
+        QStringLiteral("CREATE TRIGGER full2 BEFORE UPDATE ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    Module1::Move2String =
+        CoinEntry::makeMove2String(2, QStringLiteral("1900"), QStringLiteral("O"), QStringLiteral("wish"));
     const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
     frmAddCoin *e = open(mode, m_coin);
     e->PopupMenu1->setCurrentIndex(2);
@@ -881,11 +912,16 @@ void TestCoinEditor::dollarSignWhileTyping_data()
     QTest::addColumn<QString>("keys"); // "<" is Backspace
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("newCaret");
-    QTest::newRow("5 into empty") << true << "" << 0 << "5" << "$5" << 2;
-    QTest::newRow("dollar of $12 deleted") << true << "$12" << 1 << "<" << "$12" << 1;
-    QTest::newRow("all deleted") << true << "$5" << 2 << "<<" << "" << 0;
-    QTest::newRow("dollar typed first") << true << "" << 0 << "$5" << "$5" << 2;
-    QTest::newRow("off") << false << "" << 0 << "5" << "5" << 1;
+    QTest::newRow("5 into empty") << true << "" << 0 << "5"
+                                  << "$5" << 2;
+    QTest::newRow("dollar of $12 deleted") << true << "$12" << 1 << "<"
+                                           << "$12" << 1;
+    QTest::newRow("all deleted") << true << "$5" << 2 << "<<"
+                                 << "" << 0;
+    QTest::newRow("dollar typed first") << true << "" << 0 << "$5"
+                                        << "$5" << 2;
+    QTest::newRow("off") << false << "" << 0 << "5"
+                         << "5" << 1;
 }
 
 void TestCoinEditor::dollarSignWhileTyping()
@@ -944,7 +980,8 @@ void TestCoinEditor::closingRefillsTheMainListAfterAnAdd()
     Window1 *w = Window1::instance();
     QCOMPARE(w->ListBox1->ListCount(), 1);
     // A coin stored behind the window's back shows only when the list is refilled.
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral("INSERT INTO Coins (RowID, CatIndex, Year) VALUES ('x', 1, 1800)")));
+    QVERIFY(
+        Module1::CoinDB->execute(QStringLiteral("INSERT INTO Coins (RowID, CatIndex, Year) VALUES ('x', 1, 1800)")));
     frmAddCoin *e = open(1);
     e->PushButton2->click();
     QCOMPARE(w->ListBox1->ListCount(), 1); // nothing inserted: no refill

@@ -1,22 +1,22 @@
 // The picture viewer: its fit to the screen (the offscreen screen is 800 by
 // 600), its menu bar, export and closing.
-#include "ScriptedPrompts.h"
-#include "ShellTestHelpers.h"
-#include "TestDatabases.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "editor/CoinPictures.h"
 #include "editor/frmBigShow.h"
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestPictureViewer : public QObject {
@@ -195,7 +195,7 @@ void TestPictureViewer::resizingStretchesThePicture()
     v->resize(400, 150 + v->menuBar2->sizeHint().height());
     QTRY_COMPARE(v->Canvas1->size(), QSize(400, 150));
     const QImage shot = v->Canvas1->grab().toImage();
-    QVERIFY(qRed(shot.pixel(190, 75)) > 200);  // red fills the left half of the new width
+    QVERIFY(qRed(shot.pixel(190, 75)) > 200); // red fills the left half of the new width
     QVERIFY(qBlue(shot.pixel(210, 75)) > 200);
     QVERIFY(qBlue(shot.pixel(399, 149)) > 200);
 }

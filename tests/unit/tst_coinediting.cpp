@@ -44,9 +44,9 @@ QByteArray jpegTurnedQuarter(const QImage &image)
 {
     QByteArray jpeg = encode(image, "JPEG");
     const QByteArray exif = QByteArray::fromHex("FFE10022"
-                                                "457869660000"            // "Exif\0\0"
-                                                "49492A0008000000"        // little-endian TIFF, IFD at 8
-                                                "0100"                    // one entry
+                                                "457869660000"             // "Exif\0\0"
+                                                "49492A0008000000"         // little-endian TIFF, IFD at 8
+                                                "0100"                     // one entry
                                                 "120103000100000006000000" // Orientation = 6
                                                 "00000000");
     jpeg.insert(2, exif); // after the start-of-image marker
@@ -168,25 +168,44 @@ void TestCoinEditing::checks_data()
     const QString category = QStringLiteral("Please choose a category.");
     const QString year = QStringLiteral("Please enter a year between 0 and 3000");
     const QString quantity = QStringLiteral("Please enter a quantity between 1 and 32767.");
-    QTest::newRow("no category, whatever else") << -1 << "-5" << "0" << category;
-    QTest::newRow("first category, all fine") << 0 << "1999" << "2" << QString();
-    QTest::newRow("year 0 passes") << 3 << "0" << "1" << QString();
-    QTest::newRow("empty year counts as 0") << 3 << "" << "1" << QString();
-    QTest::newRow("year 3000 passes") << 3 << "3000" << "1" << QString();
-    QTest::newRow("year -1") << 3 << "-1" << "1" << year;
-    QTest::newRow("year 3001") << 3 << "3001" << "1" << year;
-    QTest::newRow("year 3000.5") << 3 << "3000.5" << "1" << year;
-    QTest::newRow("year huge") << 3 << "1e999" << "1" << year;
-    QTest::newRow("year checked before quantity") << 3 << "4000" << "0" << year;
-    QTest::newRow("quantity 1") << 3 << "1999" << "1" << QString();
-    QTest::newRow("quantity 32767") << 3 << "1999" << "32767" << QString();
-    QTest::newRow("quantity 1.5") << 3 << "1999" << "1.5" << QString();
-    QTest::newRow("quantity 0") << 3 << "1999" << "0" << quantity;
-    QTest::newRow("quantity 0.5") << 3 << "1999" << "0.5" << quantity;
-    QTest::newRow("quantity 32768") << 3 << "1999" << "32768" << quantity;
-    QTest::newRow("quantity without number") << 3 << "1999" << "many" << quantity;
-    QTest::newRow("quantity empty") << 3 << "1999" << "" << quantity;
-    QTest::newRow("quantity negative") << 3 << "1999" << "-2" << quantity;
+    QTest::newRow("no category, whatever else") << -1 << "-5"
+                                                << "0" << category;
+    QTest::newRow("first category, all fine") << 0 << "1999"
+                                              << "2" << QString();
+    QTest::newRow("year 0 passes") << 3 << "0"
+                                   << "1" << QString();
+    QTest::newRow("empty year counts as 0") << 3 << ""
+                                            << "1" << QString();
+    QTest::newRow("year 3000 passes") << 3 << "3000"
+                                      << "1" << QString();
+    QTest::newRow("year -1") << 3 << "-1"
+                             << "1" << year;
+    QTest::newRow("year 3001") << 3 << "3001"
+                               << "1" << year;
+    QTest::newRow("year 3000.5") << 3 << "3000.5"
+                                 << "1" << year;
+    QTest::newRow("year huge") << 3 << "1e999"
+                               << "1" << year;
+    QTest::newRow("year checked before quantity") << 3 << "4000"
+                                                  << "0" << year;
+    QTest::newRow("quantity 1") << 3 << "1999"
+                                << "1" << QString();
+    QTest::newRow("quantity 32767") << 3 << "1999"
+                                    << "32767" << QString();
+    QTest::newRow("quantity 1.5") << 3 << "1999"
+                                  << "1.5" << QString();
+    QTest::newRow("quantity 0") << 3 << "1999"
+                                << "0" << quantity;
+    QTest::newRow("quantity 0.5") << 3 << "1999"
+                                  << "0.5" << quantity;
+    QTest::newRow("quantity 32768") << 3 << "1999"
+                                    << "32768" << quantity;
+    QTest::newRow("quantity without number") << 3 << "1999"
+                                             << "many" << quantity;
+    QTest::newRow("quantity empty") << 3 << "1999"
+                                    << "" << quantity;
+    QTest::newRow("quantity negative") << 3 << "1999"
+                                       << "-2" << quantity;
 }
 
 void TestCoinEditing::checks()
@@ -202,11 +221,16 @@ void TestCoinEditing::moneyText_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("dollars and grouping") << "$1,234.50" << "1234.50";
-    QTest::newRow("words stay") << "12 dollars" << "12 dollars";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("only signs") << "$,$" << "";
-    QTest::newRow("blanks stay") << " $5 " << " 5 ";
+    QTest::newRow("dollars and grouping") << "$1,234.50"
+                                          << "1234.50";
+    QTest::newRow("words stay") << "12 dollars"
+                                << "12 dollars";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only signs") << "$,$"
+                                << "";
+    QTest::newRow("blanks stay") << " $5 "
+                                 << " 5 ";
 }
 
 void TestCoinEditing::moneyText()
@@ -242,12 +266,18 @@ void TestCoinEditing::moneyEditText_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("12.5") << "12.5" << "12.50";
-    QTest::newRow("0") << "0" << ".00";
-    QTest::newRow("-3") << "-3" << "-3.00";
-    QTest::newRow("text without number") << "ask" << ".00";
-    QTest::newRow("too large to hold") << "1e999" << "1e999";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("12.5") << "12.5"
+                          << "12.50";
+    QTest::newRow("0") << "0"
+                       << ".00";
+    QTest::newRow("-3") << "-3"
+                        << "-3.00";
+    QTest::newRow("text without number") << "ask"
+                                         << ".00";
+    QTest::newRow("too large to hold") << "1e999"
+                                       << "1e999";
 }
 
 void TestCoinEditing::moneyEditText()
@@ -292,14 +322,21 @@ void TestCoinEditing::upperCaseKeys_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("typed"); // "" = typed as it is
-    QTest::newRow("s") << "s" << "S";
-    QTest::newRow("a") << "a" << "A";
-    QTest::newRow("z") << "z" << "Z";
-    QTest::newRow("capital") << "S" << "";
-    QTest::newRow("digit") << "7" << "";
-    QTest::newRow("hyphen") << "-" << "";
+    QTest::newRow("s") << "s"
+                       << "S";
+    QTest::newRow("a") << "a"
+                       << "A";
+    QTest::newRow("z") << "z"
+                       << "Z";
+    QTest::newRow("capital") << "S"
+                             << "";
+    QTest::newRow("digit") << "7"
+                           << "";
+    QTest::newRow("hyphen") << "-"
+                            << "";
     QTest::newRow("e acute") << QStringLiteral("\u00E9") << "";
-    QTest::newRow("no text") << "" << "";
+    QTest::newRow("no text") << ""
+                             << "";
 }
 
 void TestCoinEditing::upperCaseKeys()
@@ -333,7 +370,8 @@ void TestCoinEditing::rowColors()
     QCOMPARE(bool(read), ok);
     if (ok) {
         QCOMPARE(*read, color);
-        QCOMPARE(CoinEntry::RowColorText(*read), QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue()));
+        QCOMPARE(CoinEntry::RowColorText(*read),
+                 QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue()));
     }
     QCOMPARE(CoinEntry::RowColorText(Qt::white), QStringLiteral("255,255,255"));
     QCOMPARE(CoinEntry::RowColorText(Qt::red), QStringLiteral("255,0,0"));
@@ -347,14 +385,24 @@ void TestCoinEditing::move2String_data()
     QTest::addColumn<QString>("mint");
     QTest::addColumn<QString>("comments");
     const QString m = QStringLiteral("\u00BB");
-    QTest::newRow("plain") << "4" + m + "1999" + m + "D" + m + "a comment" + m << 4 << "1999" << "D" << "a comment";
+    QTest::newRow("plain") << "4" + m + "1999" + m + "D" + m + "a comment" + m << 4 << "1999"
+                           << "D"
+                           << "a comment";
     QTest::newRow("mark inside the comments") << "4" + m + "1999" + m + "D" + m + "a" + m + "b" + m << 4 << "1999"
-                                              << "D" << "a" + m + "b";
-    QTest::newRow("comments ending in a mark") << "0" + m + m + m + "x" + m + m << 0 << "" << "" << "x" + m;
-    QTest::newRow("empty comments") << "72" + m + "1800" + m + "CC" + m + m << 72 << "1800" << "CC" << "";
-    QTest::newRow("apostrophes kept") << "1" + m + "1" + m + "S" + m + "O'Hara's" + m << 1 << "1" << "S"
+                                              << "D"
+                                              << "a" + m + "b";
+    QTest::newRow("comments ending in a mark") << "0" + m + m + m + "x" + m + m << 0 << ""
+                                               << ""
+                                               << "x" + m;
+    QTest::newRow("empty comments") << "72" + m + "1800" + m + "CC" + m + m << 72 << "1800"
+                                    << "CC"
+                                    << "";
+    QTest::newRow("apostrophes kept") << "1" + m + "1" + m + "S" + m + "O'Hara's" + m << 1 << "1"
+                                      << "S"
                                       << "O'Hara's";
-    QTest::newRow("nothing") << "" << 0 << "" << "" << "";
+    QTest::newRow("nothing") << "" << 0 << ""
+                             << ""
+                             << "";
 }
 
 void TestCoinEditing::move2String()
@@ -673,12 +721,24 @@ void TestCoinEditing::editWritesOnlyWhatChanged_data()
     QTest::addColumn<QString>("expectedCat");
     QTest::addColumn<double>("expectedCost");
     QTest::addColumn<QString>("expectedFlag");
-    QTest::newRow("nothing but fields") << false << "$12.50" << "kept" << "5" << 12.5 << "1";
-    QTest::newRow("category changed") << true << "12.50" << "kept" << "9" << 12.5 << "1";
-    QTest::newRow("blank cost keeps the stored one") << false << "  " << "kept" << "5" << 7.25 << "1";
-    QTest::newRow("empty cost keeps the stored one") << false << "" << "kept" << "5" << 7.25 << "1";
-    QTest::newRow("picture removed: only the flag") << false << "1" << "removed" << "5" << 1.0 << "0";
-    QTest::newRow("new picture") << false << "1" << "new" << "5" << 1.0 << "1";
+    QTest::newRow("nothing but fields") << false << "$12.50"
+                                        << "kept"
+                                        << "5" << 12.5 << "1";
+    QTest::newRow("category changed") << true << "12.50"
+                                      << "kept"
+                                      << "9" << 12.5 << "1";
+    QTest::newRow("blank cost keeps the stored one") << false << "  "
+                                                     << "kept"
+                                                     << "5" << 7.25 << "1";
+    QTest::newRow("empty cost keeps the stored one") << false << ""
+                                                     << "kept"
+                                                     << "5" << 7.25 << "1";
+    QTest::newRow("picture removed: only the flag") << false << "1"
+                                                    << "removed"
+                                                    << "5" << 1.0 << "0";
+    QTest::newRow("new picture") << false << "1"
+                                 << "new"
+                                 << "5" << 1.0 << "1";
 }
 
 void TestCoinEditing::editWritesOnlyWhatChanged()
@@ -692,10 +752,11 @@ void TestCoinEditing::editWritesOnlyWhatChanged()
     // The stored coin: category 5, cost 7.25, value 3, both pictures.
     const QString oldThumb = CoinPictures::thumbnailText(halves(20, 20));
     const QString oldBig = CoinPictures::pictureText(QByteArray("old big picture"));
-    QVERIFY(m_db->execute(QStringLiteral("UPDATE Coins SET Cost = '7.25', EstValue = '3', PhotoFront = '1', PhotoBack = "
-                                         "'1', PhotoFrontvc = ?, PhotoBackvc = ?, pBigFront = ?, pBigBack = ? "
-                                         "WHERE RowID = ?"),
-                          {oldThumb, oldThumb, oldBig, oldBig, m_existing}));
+    QVERIFY(
+        m_db->execute(QStringLiteral("UPDATE Coins SET Cost = '7.25', EstValue = '3', PhotoFront = '1', PhotoBack = "
+                                     "'1', PhotoFrontvc = ?, PhotoBackvc = ?, pBigFront = ?, pBigBack = ? "
+                                     "WHERE RowID = ?"),
+                      {oldThumb, oldThumb, oldBig, oldBig, m_existing}));
     CoinInput input;
     input.categoryRow = 8;
     input.year = QStringLiteral("1951");
@@ -706,7 +767,7 @@ void TestCoinEditing::editWritesOnlyWhatChanged()
     input.value = QString(); // blank: the stored value stays
     input.comments = QStringLiteral("it's mine");
     input.rowColor = QColor(0, 128, 255);
-    input.front.has = true;   // the stored thumbnail, loaded
+    input.front.has = true; // the stored thumbnail, loaded
     input.back.has = true;
     if (frontState == QLatin1String("removed")) {
         input.front = PictureSide();
@@ -715,7 +776,8 @@ void TestCoinEditing::editWritesOnlyWhatChanged()
         input.front = sideFromFile(halves(100, 40));
     }
     QList<int> seen;
-    const StoreResult r = CoinEditing::editCoin(*m_db, m_existing, input, categoryChanged, [&seen](int v) { seen << v; });
+    const StoreResult r =
+        CoinEditing::editCoin(*m_db, m_existing, input, categoryChanged, [&seen](int v) { seen << v; });
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(r.rowsChanged, 1);
     QCOMPARE(field(m_existing, C::CatIndex), expectedCat);
@@ -775,8 +837,8 @@ void TestCoinEditing::refusedSaveStoresNothingAndSaysWhy()
     input.year = QStringLiteral("2001");
     input.front = sideFromFile(halves(10, 10));
     QString rowId;
-    const StoreResult r = edit ? CoinEditing::editCoin(*m_db, m_existing, input, true)
-                               : CoinEditing::addCoin(*m_db, input, &rowId);
+    const StoreResult r =
+        edit ? CoinEditing::editCoin(*m_db, m_existing, input, true) : CoinEditing::addCoin(*m_db, input, &rowId);
     QVERIFY(!r.ok);
     QVERIFY(!r.notFound);
     QVERIFY2(r.message.contains(QStringLiteral("the disk is full")), qPrintable(r.message));

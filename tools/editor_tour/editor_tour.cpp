@@ -11,18 +11,20 @@
 
 #include "app/Categories.h"
 #include "app/FileTypes.h"
+#include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/QtPrompts.h"
 #include "app/Startup.h"
-#include "app/iniClass.h"
 #include "editor/CoinEditing.h"
-#include "editor/PictureBox.h"
 #include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
+#include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 
+#include <cstdio>
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -39,8 +41,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -63,13 +63,14 @@ void shot(QWidget *window, const char *name)
     window->grab().save(path);
     // The whole screen as well, to look at the road as a user sees it.
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(QDir(g_out).filePath(QStringLiteral("screen-") + QLatin1String(name) +
-                                                        QStringLiteral(".png")));
+        screen->grabWindow(0).save(
+            QDir(g_out).filePath(QStringLiteral("screen-") + QLatin1String(name) + QStringLiteral(".png")));
     std::printf("saved %s\n", qPrintable(path));
 }
 
 // Runs act with the next modal window of type T once it is shown.
-template <typename T> void whenShown(QObject *guard, std::function<void(T *)> act)
+template <typename T>
+void whenShown(QObject *guard, std::function<void(T *)> act)
 {
     auto *poll = new QTimer(guard);
     poll->setInterval(20);
