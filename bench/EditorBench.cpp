@@ -47,6 +47,7 @@ public:
     bool printDialog(QPrinter *) override { return false; }
     bool openUrl(const QUrl &) override { return false; }
     void setClipboardText(const QString &) override {}
+    void setClipboardImage(const QImage &) override {}
 };
 
 // A photograph of a coin on a table, 4000 by 3000, with a camera's grain.

@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 
 #include <cmath>
+#include <limits>
 #include <QStringList>
 
 namespace {
@@ -65,7 +66,9 @@ QString MoneyEditText(const QString &stored)
     if (stored.isEmpty())
         return QString();
     const double value = Module1::Val(stored);
-    if (!std::isfinite(value))
+    // Val holds a number beyond a double at the largest one: such a text is
+    // shown as stored rather than as hundreds of digits.
+    if (!std::isfinite(value) || std::fabs(value) >= std::numeric_limits<double>::max())
         return stored;
     return FormatMinusHashDot00(value);
 }

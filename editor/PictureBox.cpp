@@ -75,37 +75,3 @@ void PictureBox::dropEvent(QDropEvent *event)
         dropObject(event->mimeData());
 }
 
-ColorSwatch::ColorSwatch(QWidget *parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void ColorSwatch::setFillColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-void ColorSwatch::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), m_color);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void ColorSwatch::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void ColorSwatch::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool pressed = m_pressed;
-    m_pressed = false;
-    event->accept();
-    if (pressed && mouseUp)
-        mouseUp();
-}

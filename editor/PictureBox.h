@@ -37,22 +37,3 @@ private:
     bool m_pressed = false;
 };
 
-// The row-colour swatch: filled with its colour inside a one-pixel black
-// border; a click asks for a new colour.
-class ColorSwatch : public QWidget {
-    Q_OBJECT
-public:
-    explicit ColorSwatch(QWidget *parent = nullptr);
-    QColor fillColor() const { return m_color; }
-    void setFillColor(const QColor &color);
-    std::function<void()> mouseUp;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QColor m_color = Qt::white;
-    bool m_pressed = false;
-};

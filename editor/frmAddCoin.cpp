@@ -8,6 +8,7 @@
 #include "dialogs/DialogFrame.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
+#include "app/ColorSwatch.h"
 #include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MainListModel.h"
@@ -225,7 +226,7 @@ void frmAddCoin::CreateControls()
     Canvas2->dropObject = [this](const QMimeData *item) { Canvas2_DropObject(item); };
     Canvas2->constructContextualMenu = [this](QMenu *menu) { return Canvas2_ConstructContextualMenu(menu); };
     Canvas2->contextualMenuAction = [this](const QString &text) { Canvas2_ContextualMenuAction(text); };
-    Rectangle1->mouseUp = [this] { Rectangle1_MouseUp(); };
+    Rectangle1->clicked = [this] { Rectangle1_MouseUp(); };
     connect(PushButton1, &QPushButton::clicked, this, &frmAddCoin::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmAddCoin::PushButton2_Action);
 }
@@ -353,7 +354,7 @@ void frmAddCoin::FillEditValues()
         if (!color)
             throw TypeMismatchException(QStringLiteral("The row colour is not red, green and blue."),
                                         QStringLiteral("frmAddCoin.FillEditValues"));
-        Rectangle1->setFillColor(*color);
+        Rectangle1->setColor(*color);
         // The narrow fields show their loaded values from the start.
         for (QLineEdit *f : {EditField1, EditField2, EditField3, EditField4, EditField5, EditField7})
             f->home(false);
@@ -558,9 +559,9 @@ void frmAddCoin::EditField7_TextChange()
 void frmAddCoin::Rectangle1_MouseUp()
 {
     const std::optional<QColor> chosen =
-        Prompts::instance().pickColor(QStringLiteral("Select a Color"), Rectangle1->fillColor());
+        Prompts::instance().pickColor(QStringLiteral("Select a Color"), Rectangle1->color());
     if (chosen)
-        Rectangle1->setFillColor(*chosen);
+        Rectangle1->setColor(*chosen);
 }
 
 // ------------------------------------------------------------------ saving
@@ -576,7 +577,7 @@ CoinInput frmAddCoin::gatherInput() const
     input.cost = EditField5->text();
     input.value = EditField7->text();
     input.comments = EditField6->toPlainText();
-    input.rowColor = Rectangle1->fillColor();
+    input.rowColor = Rectangle1->color();
     input.front = m_front;
     input.back = m_back;
     return input;
@@ -641,7 +642,7 @@ void frmAddCoin::PushButton1_Action()
                 EditField7->clear();
                 EditField6->clear();
                 EditField3->setText(QStringLiteral("1"));
-                Rectangle1->setFillColor(Qt::white);
+                Rectangle1->setColor(Qt::white);
             }
             ClearFront();
             ClearBack();

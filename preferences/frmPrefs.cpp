@@ -45,43 +45,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 
 } // namespace
 
-// ------------------------------------------------------------ the swatch
-
-ColorSwatch::ColorSwatch(QWidget *parent) : QFrame(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-}
-
-void ColorSwatch::setColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-void ColorSwatch::paintEvent(QPaintEvent *)
-{
-    QPainter g(this);
-    g.fillRect(rect(), m_color);
-    g.setPen(QColor(0, 0, 0));
-    g.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void ColorSwatch::mousePressEvent(QMouseEvent *event)
-{
-    // Taken, so that the release comes here too.
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void ColorSwatch::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    if (wasPressed && event->button() == Qt::LeftButton && clicked)
-        clicked();
-}
-
 // ------------------------------------------------------- the location label
 
 void WrappingLabel::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 // the database-location tools (Display), renaming the categories
 // (Categories) and the named groups of categories (Groupings). Every edit
 // stays in the dialog until "Save and Close"; the tools act at once.
+#include "app/ColorSwatch.h"
 #include "preferences/PreferenceEdits.h"
 
 #include <QColor>
@@ -21,24 +22,6 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 
-// A filled rectangle with a 1-pixel border; a click on it calls `clicked`.
-class ColorSwatch : public QFrame {
-    Q_OBJECT
-public:
-    explicit ColorSwatch(QWidget *parent = nullptr);
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color);
-    std::function<void()> clicked;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QColor m_color = Qt::white;
-    bool m_pressed = false;
-};
 
 // A label whose text wraps at blanks and, where a word (a long path) is
 // wider than the label, inside the word.

@@ -9,6 +9,7 @@
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
 #include "editor/frmAddCoin.h"
+#include "app/ColorSwatch.h"
 #include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
@@ -296,7 +297,7 @@ void TestCoinEditor::newAddEditorIsBlank()
     for (QLineEdit *f : {e->EditField1, e->EditField2, e->EditField4, e->EditField5, e->EditField7})
         QCOMPARE(f->text(), QString());
     QCOMPARE(e->EditField6->toPlainText(), QString());
-    QCOMPARE(e->Rectangle1->fillColor(), QColor(Qt::white));
+    QCOMPARE(e->Rectangle1->color(), QColor(Qt::white));
     QVERIFY(!e->front().has && !e->back().has);
     // Both boxes white inside a one-pixel black frame.
     for (PictureBox *box : {e->Canvas1, e->Canvas2}) {
@@ -515,7 +516,7 @@ void TestCoinEditor::clearValuesOnAdd()
     e->EditField5->setText(QStringLiteral("1"));
     e->EditField7->setText(QStringLiteral("2"));
     e->EditField6->setPlainText(QStringLiteral("x"));
-    e->Rectangle1->setFillColor(Qt::red);
+    e->Rectangle1->setColor(Qt::red);
     e->PushButton1->click();
     QCOMPARE(coinCount(), 2);
     QCOMPARE(e->PopupMenu1->currentIndex(), -1);
@@ -523,7 +524,7 @@ void TestCoinEditor::clearValuesOnAdd()
         QCOMPARE(f->text(), QString());
     QCOMPARE(e->EditField3->text(), QStringLiteral("1"));
     QCOMPARE(e->EditField6->toPlainText(), QString());
-    QCOMPARE(e->Rectangle1->fillColor(), QColor(Qt::white));
+    QCOMPARE(e->Rectangle1->color(), QColor(Qt::white));
     QCOMPARE(field(e->storedRowID(), C::rowColor), QStringLiteral("255,0,0"));
 }
 
@@ -676,7 +677,7 @@ void TestCoinEditor::editLoadsTheCoin()
     QCOMPARE(e->EditField5->text(), cost);
     QCOMPARE(e->EditField7->text(), QString()); // an empty value stays empty
     QCOMPARE(e->EditField6->toPlainText(), QStringLiteral("O'Hara's"));
-    QCOMPARE(e->Rectangle1->fillColor(), QColor(0, 128, 255));
+    QCOMPARE(e->Rectangle1->color(), QColor(0, 128, 255));
     QVERIFY(e->front().has && !e->front().changed && !e->front().hasFile);
     QCOMPARE(e->front().thumbnail.size(), QSize(40, 30));
     QVERIFY(qRed(grabbed(e->Canvas1).pixel(5, 15)) > 200);
@@ -770,7 +771,7 @@ void TestCoinEditor::storedRowColor()
     if (error)
         m_prompts->expectMessage(QStringLiteral("Error in FillEditValues."));
     frmAddCoin *e = open(2, m_coin);
-    QCOMPARE(e->Rectangle1->fillColor(), shown);
+    QCOMPARE(e->Rectangle1->color(), shown);
     QCOMPARE(e->EditField1->text(), QStringLiteral("1950")); // what came before stays loaded
     if (error)
         QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
@@ -955,10 +956,10 @@ void TestCoinEditor::rowColourPicker()
     m_prompts->answerColor(QColor(255, 0, 0));
     QTest::mouseClick(e->Rectangle1, Qt::LeftButton, {}, QPoint(20, 5));
     QCOMPARE(m_prompts->calls.last().text, QStringLiteral("Select a Color"));
-    QCOMPARE(e->Rectangle1->fillColor(), QColor(255, 0, 0));
+    QCOMPARE(e->Rectangle1->color(), QColor(255, 0, 0));
     m_prompts->answerColor(QColor()); // cancelled
     QTest::mouseClick(e->Rectangle1, Qt::LeftButton, {}, QPoint(20, 5));
-    QCOMPARE(e->Rectangle1->fillColor(), QColor(255, 0, 0));
+    QCOMPARE(e->Rectangle1->color(), QColor(255, 0, 0));
     QCOMPARE(grabbed(e->Rectangle1).pixel(100, 6), QColor(255, 0, 0).rgb());
 }
 
