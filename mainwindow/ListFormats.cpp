@@ -188,3 +188,5 @@ QString CoinTypePaintName(const QString &cellText)
             return QLatin1String(kSearchTypeNames[k]);
     return QString();
 }
+
+double LeadingNumber(const QString &text) { return leadingNumber(text); }

@@ -30,3 +30,7 @@ QString SearchTypeIndex2Name(qint64 index);
 // 6 and 7 "Other", when the leading number of the text equals one of them
 // exactly ("" counts as 0); otherwise "" (nothing is drawn).
 QString CoinTypePaintName(const QString &cellText);
+
+// Module1::Val, read quickly for the plain number texts that numeric
+// columns hold ("1450.0", "-3"); the same value as Val for every text.
+double LeadingNumber(const QString &text);
