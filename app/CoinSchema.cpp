@@ -108,7 +108,9 @@ bool hasCoinTables(const QStringList &tableNames)
            containsName(tableNames, QStringLiteral("SearchStats"));
 }
 
-void CreateNewDatabaseTables(CoinDatabase &db)
+void CreateNewDatabaseTables(CoinDatabase &db) { CreateNewDatabaseTables(db, Module1::gCoinTypes); }
+
+void CreateNewDatabaseTables(CoinDatabase &db, const QStringList &coinTypes)
 {
     const QString where = QStringLiteral("CreateNewDatabaseTables");
     // One unit: a new database has all of it or none of it.
@@ -122,11 +124,11 @@ void CreateNewDatabaseTables(CoinDatabase &db)
     run(QString::fromLatin1(CreateCoins));
     run(QString::fromLatin1(CreateWishList));
     run(QString::fromLatin1(CreateSearchStats));
-    if (!Module1::AddCoinCatsTable(db))
+    if (!Module1::AddCoinCatsTable(db, coinTypes))
         throw PlatformError(QStringLiteral("The category names could not be written: ") + db.errorMessage(), where);
     int expected = 0;
-    for (int i = 1; i < Module1::gCoinTypes.size(); ++i)
-        expected += Module1::gCoinTypes.at(i).isEmpty() ? 0 : 1;
+    for (int i = 1; i < coinTypes.size(); ++i)
+        expected += coinTypes.at(i).isEmpty() ? 0 : 1;
     auto count = db.select(QStringLiteral("SELECT count(*) FROM CoinCats"));
     if (!count || count->eof() || count->field(0).toInt() != expected)
         throw PlatformError(QStringLiteral("The category names could not be written."), where);
@@ -238,7 +240,9 @@ UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames)
 
 namespace Module1 {
 
-bool AddCoinCatsTable(CoinDatabase &db)
+bool AddCoinCatsTable(CoinDatabase &db) { return AddCoinCatsTable(db, gCoinTypes); }
+
+bool AddCoinCatsTable(CoinDatabase &db, const QStringList &coinTypes)
 {
     // The table and its names go in as one unit, inside the caller's
     // transaction when there is one: never a table without its names.
@@ -249,7 +253,7 @@ bool AddCoinCatsTable(CoinDatabase &db)
             return false;
     }
     // An existing table is left as it is: a second set of names never goes in.
-    if (!db.execute(QString::fromLatin1(CoinSchema::CreateCoinCats)) || !CoinSchema::fillCoinCats(db, gCoinTypes))
+    if (!db.execute(QString::fromLatin1(CoinSchema::CreateCoinCats)) || !CoinSchema::fillCoinCats(db, coinTypes))
         return false;
     return !own || own->commit();
 }

@@ -24,6 +24,8 @@ QStringList createRowIdIndexes();
 // CoinCats from the category list in memory, all in one transaction.
 // Throws PlatformError (nothing written) when that fails.
 void CreateNewDatabaseTables(CoinDatabase &db);
+// The same with the given category names (index 0 unused).
+void CreateNewDatabaseTables(CoinDatabase &db, const QStringList &coinTypes);
 
 // True when the tables every coin database has are there: Coins, WishList
 // and SearchStats (letter case ignored).

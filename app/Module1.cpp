@@ -29,6 +29,9 @@ qint64 EditCoinTypeValue = 0;
 qint64 CoinAdder = 0;
 QString gSep;
 bool isOpeningFromAppOpen = false;
+QList<std::shared_ptr<cPictThread>> mypThreads;
+std::shared_ptr<cPictThread> pt;
+QStringList UpdateTheseRows;
 
 const QColor DefaultAltGridColor(239, 255, 239);
 
@@ -55,6 +58,9 @@ void ResetGlobals()
     CoinAdder = 0;
     gSep.clear();
     isOpeningFromAppOpen = false;
+    mypThreads.clear();
+    pt.reset();
+    UpdateTheseRows.clear();
 }
 
 void ShowMessageBox(const QString &text, int icon) { Prompts::instance().messageBox(text, icon); }

@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QImage>
 #include <QStringList>
+#include <QList>
 #include <memory>
+
+struct cPictThread; // one queued thumbnail load (mainwindow/Thumbnails.h)
 
 // Icon codes of the shared message box and the confirmations.
 namespace MessageIcon {
@@ -34,6 +37,10 @@ extern qint64 EditCoinTypeValue;
 extern qint64 CoinAdder;
 extern QString gSep;
 extern bool isOpeningFromAppOpen;
+// The thumbnail loaders of the collection list.
+extern QList<std::shared_ptr<cPictThread>> mypThreads; // the loader queue, in order
+extern std::shared_ptr<cPictThread> pt;                // the loader queued last
+extern QStringList UpdateTheseRows;                    // coins loaded since the last repaint
 
 // The open coin database; a NilObjectException naming `where` when there is none.
 CoinDatabase &requireCoinDB(const QString &where);
@@ -61,6 +68,8 @@ bool Check4NeededTables(QString *failure = nullptr);
 // transaction when one is open). False when the table exists already or
 // cannot be made.
 bool AddCoinCatsTable(CoinDatabase &db);
+// The same with the given category names (index 0 unused).
+bool AddCoinCatsTable(CoinDatabase &db, const QStringList &coinTypes);
 bool AddGroupingsTable(CoinDatabase &db);
 
 // The leading decimal number of a text (0 when there is none); a text

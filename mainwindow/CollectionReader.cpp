@@ -211,6 +211,12 @@ std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, co
     return db.select(head + QStringLiteral("RowID = ?"), {rowId});
 }
 
+std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId, qint64 rowidHint)
+{
+    return selectCoin(db, QStringLiteral("RowID, Year, Mint, Quantity, Grade, Cost, EstValue, Comments, rowColor"),
+                      rowId, rowidHint);
+}
+
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
                                                 const QStringList &coinTypes, bool dollarSign, int threads)
 {

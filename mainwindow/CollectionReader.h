@@ -32,6 +32,9 @@ MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fiel
 std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId,
                                     qint64 rowidHint);
 
+// A coin's record with the columns of its list row (the row colour among them).
+std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId, qint64 rowidHint);
+
 // No value when the query fails. threads = 0 picks a number for the machine.
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
                                                 const QStringList &coinTypes, bool dollarSign, int threads = 0);

@@ -8,11 +8,6 @@
 #include <QTimer>
 #include <utility>
 
-namespace Module1 {
-QList<std::shared_ptr<cPictThread>> mypThreads;
-std::shared_ptr<cPictThread> pt;
-QStringList UpdateTheseRows;
-} // namespace Module1
 
 namespace {
 RowIdKey key(const QString &rowId) { return RowIdKey{rowId}; }

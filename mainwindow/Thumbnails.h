@@ -4,6 +4,7 @@
 // a coin's two thumbnails off the GUI thread. The same source reads the row
 // colours of the rows in sight, so the GUI thread never waits on the database
 // to paint.
+#include "app/Module1.h"
 #include "mainwindow/RowIdKey.h"
 
 #include <functional>
@@ -38,11 +39,6 @@ struct cPictThread {
     qint64 rowidHint = 0;    // SQLite's row number of the coin, when known
 };
 
-namespace Module1 {
-extern QList<std::shared_ptr<cPictThread>> mypThreads; // the loader queue, in order
-extern std::shared_ptr<cPictThread> pt;                // the loader queued last
-extern QStringList UpdateTheseRows;                    // coins loaded since the last repaint
-}
 
 // The decoded thumbnails of one coin.
 struct ThumbnailResult {

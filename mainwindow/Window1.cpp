@@ -19,6 +19,7 @@
 #include "mainwindow/RowPainter.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
+#include "mainwindow/WindowData.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -445,9 +445,9 @@ void Window1::CompactDatabase()
     if (Prompts::instance().confirm(request) != ConfirmResult::Action)
         return;
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("CompactDatabase"));
-    const bool ok = db.execute(QStringLiteral("VACUUM"));
+    QString failure;
+    const bool ok = WindowData::compact(db, &failure);
     forgetFillCache(); // compacting may renumber the rows
-    const QString failure = db.errorMessage();
     if (Module1::gViewType == ViewType::Collection)
         HandleListFilter();
     else if (Module1::gViewType == ViewType::WishList)
@@ -465,21 +465,9 @@ void Window1::FillCatList()
 {
     const QSignalBlocker blocker(PopupMenu1);
     PopupMenu1->clear();
-    QStringList names;
-    myGroupCats.clear();
-    if (Module1::CoinDB) {
-        if (auto groups = Module1::CoinDB->select(QStringLiteral("SELECT grpName, grpCats FROM Groupings"))) {
-            for (; !groups->eof(); groups->moveNext()) {
-                names << groups->field(0);
-                myGroupCats << groups->field(1);
-            }
-            if (groups->failed()) {
-                names.clear(); // never half the groups
-                myGroupCats.clear();
-            }
-        }
-    }
-    PopupMenu1->addItems(ListQueries::filterRowTexts(Module1::gCoinTypes, names));
+    const WindowData::Groupings groups = WindowData::loadGroupings(Module1::CoinDB.get());
+    myGroupCats = groups.cats;
+    PopupMenu1->addItems(ListQueries::filterRowTexts(Module1::gCoinTypes, groups.names));
     PopupMenu1->setCurrentIndex(-1);
 }
 
@@ -560,49 +548,25 @@ void Window1::FillWishListList()
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("FillWishListList"));
     const ListQuery query = forFilterRow(Table::WishList, PopupMenu1->currentIndex(),
                                          int(Module1::gCoinTypes.size()) - 1, myGroupCats);
-    rs = db.select(query.sql, query.params);
-    if (!rs)
+    rs.reset(); // the record set of coins belongs to the collection view
+    auto rows = WindowData::readWishList(db, query, Module1::gCoinTypes);
+    if (!rows)
         return; // the list keeps the rows it had
-    QVector<MainListModel::Row> rows;
-    for (; !rs->eof(); rs->moveNext()) {
-        MainListModel::Row row;
-        row.cells[0] = CategoryName(rs->field(wCatIndex), Module1::gCoinTypes);
-        row.cells[1] = rs->field(wYear);
-        row.cells[2] = rs->field(wMint);
-        row.cells[9] = rs->field(wComments);
-        row.tag0 = rs->field(wRowID);
-        rows.append(std::move(row));
-    }
-    if (rs->failed())
-        rows.clear(); // never half a list
-    rsRowCount = int(rows.size());
-    ListBox1->listModel()->setRows(std::move(rows));
+    rsRowCount = int(rows->size());
+    ListBox1->listModel()->setRows(std::move(*rows));
 }
 
 void Window1::FillSearchList()
 {
-    using namespace ListQueries;
-    rs = Module1::requireCoinDB(QStringLiteral("FillSearchList")).select(searchQuery());
+    rs.reset(); // the record set of coins belongs to the collection view
+    auto rows = WindowData::readSearches(Module1::requireCoinDB(QStringLiteral("FillSearchList")));
     rsRowCount = 0;
-    if (!rs) {
+    if (!rows) {
         ListBox1->DeleteAllRows();
         return;
     }
-    QVector<MainListModel::Row> rows;
-    for (; !rs->eof(); rs->moveNext()) {
-        MainListModel::Row row;
-        row.cells[0] = rs->field(sDescription);
-        row.cells[1] = rs->field(sSearched);
-        row.cells[2] = rs->field(sFound);
-        row.cells[3] = PercentDisplay(row.cells[2], row.cells[1]);
-        row.cells[9] = rs->field(sCoinType);
-        row.tag0 = rs->field(sRowID);
-        rows.append(std::move(row));
-    }
-    if (rs->failed())
-        rows.clear(); // never half a list
-    rsRowCount = int(rows.size());
-    ListBox1->listModel()->setRows(std::move(rows));
+    rsRowCount = int(rows->size());
+    ListBox1->listModel()->setRows(std::move(*rows));
 }
 
 void Window1::UpdateThisCoinRowID(const QString &rowId)
@@ -610,8 +574,7 @@ void Window1::UpdateThisCoinRowID(const QString &rowId)
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("UpdateThisCoinRowID"));
     const int row = rsRowCount < 1 ? -1 : RowID2RowIndex(rowId);
     const qint64 hint = row < 0 ? 0 : ListBox1->listModel()->rowAt(row).sqlRowid;
-    auto record = CollectionReader::selectCoin(
-        db, QStringLiteral("RowID, Year, Mint, Quantity, Grade, Cost, EstValue, Comments, rowColor"), rowId, hint);
+    auto record = CollectionReader::selectListedCoin(db, rowId, hint);
     if (row < 0 || !record || record->eof()) {
         HandleListFilter();
         return;
@@ -649,6 +612,8 @@ void ClearPictureThumbnails()
 {
     // Every listed coin's entry goes; entries of coins not listed stay. The
     // cache is small, so it is walked rather than the whole list.
+    if (!Window1::exists())
+        return; // no list, no thumbnails (and no window made just to clear them)
     Window1 *window = Window1::instance();
     ThumbnailCache &cache = window->myPicts();
     for (int i = cache.size() - 1; i >= 0; --i) {
@@ -995,23 +960,12 @@ bool Window1::_mnuBackup_Action()
                                                         FileTypes::RDB()->displayName);
     if (target.isEmpty())
         return false;
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath() ||
-        QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
+    if (WindowData::sameFile(source, target)) {
         Module1::ShowMessageBox(QStringLiteral("The backup cannot replace the open coin database."), MessageIcon::Stop);
         return false;
     }
-    // Written beside the target and renamed into place: an existing backup is
-    // replaced only by a complete copy.
-    QFile in(source);
-    QSaveFile out(target);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
-    while (ok && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-    }
-    ok = ok && out.commit();
-    if (!ok)
-        out.cancelWriting();
+    // An existing backup is replaced only by a complete copy.
+    const bool ok = WindowData::copyDatabaseFile(source, target);
     Module1::ShowMessageBox(ok ? QStringLiteral("Backup Complete.")
                                : QStringLiteral("Unable to back up the coin database."),
                             ok ? MessageIcon::Note : MessageIcon::Stop);

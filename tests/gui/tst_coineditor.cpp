@@ -16,6 +16,7 @@
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 
@@ -41,7 +42,7 @@
 
 namespace C = CoinColumns;
 
-class TestCoinEditor : public QObject {
+class TestCoinEditor : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -101,9 +102,6 @@ private:
     void drop(QWidget *box, const QList<QUrl> &urls);
     QString setting(const QString &key) const;
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    QString m_db;
     QString m_coin; // category 5, 1950, cost 12.5, both pictures, colour 0,128,255
     QObject *m_guard = nullptr;
 };
@@ -151,14 +149,8 @@ void TestCoinEditor::initTestCase()
 
 void TestCoinEditor::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpWindowTest();
     m_guard = new QObject(this);
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
-    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     m_coin = TestDatabases::addCoin(db, 5, QStringLiteral("1950"), QStringLiteral("D"), QStringLiteral("O'Hara's"));
@@ -176,11 +168,7 @@ void TestCoinEditor::cleanup()
     delete m_guard;
     m_guard = nullptr;
     frmAddCoin::destroyInstance();
-    Window1::destroyInstance();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 frmAddCoin *TestCoinEditor::open(int mode, const QString &rowId)

@@ -16,6 +16,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 
@@ -53,7 +54,7 @@ void whileModal(QObject *guard, const std::function<void(QDialog *)> &act, const
 }
 } // namespace
 
-class TestDialogs : public QObject {
+class TestDialogs : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -102,10 +103,7 @@ private:
     void refuse(const QString &table, const QString &column, const QString &value);
     int lastIcon() const { return m_prompts->calls.isEmpty() ? -1 : m_prompts->calls.last().icon; }
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<QObject> m_guard;
-    QString m_db;
 };
 
 void TestDialogs::initTestCase()
@@ -115,14 +113,8 @@ void TestDialogs::initTestCase()
 
 void TestDialogs::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpWindowTest();
     m_guard = std::make_unique<QObject>();
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
-    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     QVERIFY(db.insertRecord(CoinTables::WishList, {{C::RowID, WishKey},
@@ -147,12 +139,8 @@ void TestDialogs::cleanup()
         delete frmAddSearch::instance();
     if (frmAddCoinWishList::exists())
         delete frmAddCoinWishList::instance();
-    Window1::destroyInstance();
     m_guard.reset();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestDialogs::mainWindow(int view)

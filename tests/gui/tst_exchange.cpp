@@ -11,6 +11,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 
@@ -51,7 +52,7 @@ void chooseSeparator(QDialog *dialog, int row, const QString &typed)
 
 } // namespace
 
-class TestExchange : public QObject {
+class TestExchange : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -83,10 +84,7 @@ private slots:
 private:
     Window1 *openWindow(int view);
     QString path(const QString &name) const { return m_folders->path(name); }
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<QObject> m_guard;
-    QString m_db;
 };
 
 void TestExchange::initTestCase()
@@ -96,15 +94,10 @@ void TestExchange::initTestCase()
 
 void TestExchange::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpWindowTest();
     m_guard = std::make_unique<QObject>();
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
     Module1::UseDollarSign = true;
     Module1::myINI = std::make_unique<iniClass>(path(QStringLiteral("coin2.ini")));
-    m_db = path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     const QString a = TestDatabases::addCoin(db, 5, "1950", "D", "Arrows, no drapery");
@@ -126,11 +119,7 @@ void TestExchange::init()
 void TestExchange::cleanup()
 {
     m_guard.reset();
-    Window1::destroyInstance();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestExchange::openWindow(int view)

@@ -10,6 +10,7 @@
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 
@@ -36,7 +37,7 @@ int countColour(const QImage &img, const QColor &colour)
 }
 } // namespace
 
-class TestFrmChart : public QObject {
+class TestFrmChart : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -60,9 +61,6 @@ private slots:
 
 private:
     Window1 *searchView();
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    QString m_db;
 };
 
 void TestFrmChart::initTestCase()
@@ -73,13 +71,7 @@ void TestFrmChart::initTestCase()
 
 void TestFrmChart::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
-    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
+    setUpWindowTest();
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     TestDatabases::addCoin(db, 5, QStringLiteral("1950"));
@@ -98,10 +90,7 @@ void TestFrmChart::cleanup()
 {
     Window1::destroyInstance();
     QTRY_VERIFY(!frmChart::exists());
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestFrmChart::searchView()

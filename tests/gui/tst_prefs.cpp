@@ -14,6 +14,7 @@
 #include "mainwindow/Window1.h"
 #include "preferences/frmPrefs.h"
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 
@@ -80,7 +81,7 @@ QColor expectedLine10(int row, int rowCount, const QString &tag1, const QColor &
 }
 } // namespace
 
-class TestPrefs : public QObject {
+class TestPrefs : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -132,10 +133,7 @@ private:
     QStringList groupRows() { return column(m_db, QStringLiteral("SELECT grpName || '|' || grpCats FROM Groupings")); }
     QStringList catNames() { return column(m_db, QStringLiteral("SELECT CatName FROM CoinCats")); }
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<QObject> m_guard;
-    QString m_db;
     QString m_ini;
     QStringList m_rowIds;
 };
@@ -144,17 +142,12 @@ void TestPrefs::initTestCase() { FileTypes::_Initialize(); }
 
 void TestPrefs::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpWindowTest();
     m_guard = std::make_unique<QObject>();
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
     Module1::AltGridColor = Module1::DefaultAltGridColor;
     Module1::UseDollarSign = true;
     m_ini = m_folders->path(QStringLiteral("coin2.ini"));
     Module1::myINI = std::make_unique<iniClass>(m_ini);
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     m_rowIds.clear();
@@ -185,12 +178,8 @@ void TestPrefs::cleanup()
 {
     if (frmPrefs::exists())
         delete frmPrefs::instance();
-    Window1::destroyInstance();
     m_guard.reset();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestPrefs::mainWindow(int view)

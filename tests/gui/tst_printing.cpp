@@ -2,6 +2,7 @@
 // shown list of each view printed to a PDF file, rows left out by Hide, and
 // a printer that fails.
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
@@ -36,7 +37,7 @@ int pdfPages(const QString &file)
 
 } // namespace
 
-class TestPrinting : public QObject {
+class TestPrinting : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -59,8 +60,6 @@ private:
     Window1 *openWindow(int view);
     // The print dialog's answer: a PDF file on a Letter page without margins.
     void printToPdf();
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     QString m_pdf;
 };
 
@@ -68,13 +67,8 @@ void TestPrinting::initTestCase() { FileTypes::_Initialize(); }
 
 void TestPrinting::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
-    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
-    const QString file = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(file, TestDatabases::Form::Current);
+    setUpWindowTest();
+    const QString &file = m_db;
     CoinDatabase db(file);
     QVERIFY(db.connect());
     // 40 coins, 40 wishes, 3 searches: two pages, two pages, one page.
@@ -101,11 +95,7 @@ void TestPrinting::init()
 
 void TestPrinting::cleanup()
 {
-    Window1::destroyInstance();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestPrinting::openWindow(int view)

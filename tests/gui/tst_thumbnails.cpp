@@ -2,6 +2,7 @@
 // its states, the background decoding, the repaint of loaded rows and the
 // clearing of the listed coins' thumbnails.
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
@@ -107,7 +108,7 @@ QList<int> states()
 
 } // namespace
 
-class TestThumbnails : public QObject {
+class TestThumbnails : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -141,9 +142,6 @@ private slots:
 
 private:
     Window1 *openWindow(RecordingSource **recorder = nullptr);
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    QString m_db;
     QStringList m_ids;
     RecordingSource *m_recorder = nullptr;
 };
@@ -152,17 +150,8 @@ void TestThumbnails::initTestCase() { FileTypes::_Initialize(); }
 
 void TestThumbnails::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    Module1::ResetGlobals();
-    Module1::mypThreads.clear();
-    Module1::pt.reset();
-    Module1::UpdateTheseRows.clear();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    setUpWindowTest();
     Module1::AltGridColor = Module1::DefaultAltGridColor;
-    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     m_ids.clear();
@@ -182,14 +171,8 @@ void TestThumbnails::init()
 
 void TestThumbnails::cleanup()
 {
-    Window1::destroyInstance();
     Window1::setThumbnailSourceFactory(nullptr);
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::mypThreads.clear();
-    Module1::UpdateTheseRows.clear();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestThumbnails::openWindow(RecordingSource **recorder)

@@ -1,6 +1,7 @@
 // The main window: views, saved state, menus, painting, opening and
 // compacting, help and backup, driven through its own methods and widgets.
 #include "ScriptedPrompts.h"
+#include "WindowFixture.h"
 #include "TestDatabases.h"
 #include "app/App.h"
 #include "app/Categories.h"
@@ -8,6 +9,7 @@
 #include "app/Module1.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
+#include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
 
@@ -24,12 +26,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
-class TestWindow1 : public QObject {
+class TestWindow1 : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -68,6 +71,8 @@ private slots:
     void backup();
     void defaultColumnWidths();
     void nothingHidesTheToolbar();
+    void everyCommandHasAHandlerOrIsNotYetIn();
+    void clearingThumbnailsWithoutAWindowMakesNone();
     void noRowIsSelectedUntilTheUserSelectsOne();
     void refillShowsEveryChange_data();
     void refillShowsEveryChange();
@@ -76,9 +81,6 @@ private:
     Window1 *openWindow();
     QString ini() const { return m_folders->path(QStringLiteral("coin2.ini")); }
     QString setting(const QString &section, const QString &key) const;
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    QString m_db;
     QStringList m_rowIds;
 };
 
@@ -86,15 +88,9 @@ void TestWindow1::initTestCase() { FileTypes::_Initialize(); }
 
 void TestWindow1::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    setUpWindowTest();
     Module1::AltGridColor = Module1::DefaultAltGridColor;
     Module1::UseDollarSign = true;
-    Module1::myINI = std::make_unique<iniClass>(ini());
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     m_rowIds.clear();
@@ -119,11 +115,7 @@ void TestWindow1::init()
 
 void TestWindow1::cleanup()
 {
-    Window1::destroyInstance();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestWindow1::openWindow()
@@ -732,6 +724,64 @@ void TestWindow1::quitFromTheFileMenusChooserSavesTheWindowState()
     QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Left")), QString::number(frame.left()));
     QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Width")), QStringLiteral("900"));
     QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Height")), QStringLiteral("600"));
+}
+
+// The commands of the main menu bar still waiting for their handlers. Each
+// one comes off this list when its handler lands.
+static const QStringList NotYetHandled{
+    // the list commands
+    QStringLiteral("mnuChangeType"),
+    QStringLiteral("mnuSelectionRowColor"),
+    QStringLiteral("mnuDeleteCoins"),
+    QStringLiteral("mnuHideSelection"),
+    QStringLiteral("mnuUnhideAll"),
+    QStringLiteral("mnuCoinCount"),
+    // the coin import
+    QStringLiteral("mnuImportCoins"),
+};
+
+void TestWindow1::everyCommandHasAHandlerOrIsNotYetIn()
+{
+    Window1 *w = openWindow();
+    const QStringList handled = w->menuHandlerNames();
+    QStringList commands;
+    for (QAction *action : MenuBar1::instance()->allItems()) {
+        if (action->menu() || action->isSeparator())
+            continue;
+        const QString name = action->objectName();
+        QVERIFY2(!name.isEmpty(), qPrintable(action->text()));
+        commands << name;
+        if (name == QLatin1String("FileQuit")) {
+            // Quitting belongs to the bar itself: it closes every window.
+            QVERIFY(!handled.contains(name));
+            continue;
+        }
+        QVERIFY2(handled.contains(name) != NotYetHandled.contains(name),
+                 qPrintable(name + (handled.contains(name) ? QStringLiteral(" has a handler: take it off the list")
+                                                          : QStringLiteral(" has no handler"))));
+    }
+    // The list names commands of the bar only, each once.
+    for (const QString &name : NotYetHandled)
+        QVERIFY2(commands.count(name) == 1, qPrintable(name));
+    QCOMPARE(QSet<QString>(NotYetHandled.cbegin(), NotYetHandled.cend()).size(), NotYetHandled.size());
+    // Handlers are registered once each.
+    QCOMPARE(QSet<QString>(handled.cbegin(), handled.cend()).size(), handled.size());
+}
+
+void TestWindow1::clearingThumbnailsWithoutAWindowMakesNone()
+{
+    QVERIFY(!Window1::exists());
+    Module1::ClearPictureThumbnails();
+    QVERIFY(!Window1::exists());
+    // With a window, the listed coins' thumbnails go.
+    Window1 *w = openWindow();
+    QVERIFY(w->RowID2RowIndex(m_rowIds.at(0)) >= 0);
+    w->myPicts().clear();
+    w->myPicts().create(m_rowIds.at(0), QImage());
+    w->myPicts().create(QStringLiteral("not listed"), QImage());
+    Module1::ClearPictureThumbnails();
+    QCOMPARE(w->myPicts().indexOf(m_rowIds.at(0)), -1);
+    QCOMPARE(w->myPicts().indexOf(QStringLiteral("not listed")), 0);
 }
 
 void TestWindow1::nothingHidesTheToolbar()

@@ -3,6 +3,8 @@
 #include "app/Errors.h"
 #include "app/Module1.h"
 #include "app/ProjectPictures.h"
+#include "TestDatabases.h"
+#include "mainwindow/Thumbnails.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +41,7 @@ private slots:
     void macDeleteBugDeletes();
     void macDeleteBugGivesUp();
 
+    void resetGlobalsResetsEveryOne();
 };
 
 void TestModule1::rowUidHasTheFormOfAKey()
@@ -331,6 +334,55 @@ void TestModule1::macDeleteBugGivesUp()
     QVERIFY(QFileInfo::exists(path));
     QVERIFY(QFileInfo::exists(path + QStringLiteral("/inside")));
     QVERIFY_THROWS_EXCEPTION(NilObjectException, Module1::MacDeleteBug(QString()));
+}
+
+void TestModule1::resetGlobalsResetsEveryOne()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("coins.rdb"));
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    // Every global away from its starting value.
+    Module1::CoinDB = std::make_unique<CoinDatabase>(path);
+    Module1::myINI = std::make_unique<iniClass>();
+    Module1::gCoinTypes = QStringList{QString(), QStringLiteral("Cents")};
+    Module1::gViewType = ViewType::Searches;
+    Module1::AltGridColor = QColor(1, 2, 3);
+    Module1::UseDollarSign = true;
+    Module1::AddEditMode = 2;
+    Module1::EditRowID = QStringLiteral("row");
+    Module1::Move2String = QStringLiteral("1909");
+    Module1::EditCoinTypeIndex = std::numeric_limits<qint64>::max();
+    Module1::EditCoinTypeValue = -1;
+    Module1::CoinAdder = std::numeric_limits<qint64>::min();
+    Module1::gSep = QStringLiteral("/");
+    Module1::isOpeningFromAppOpen = true;
+    auto loader = std::make_shared<cPictThread>();
+    loader->myRow_ID = QStringLiteral("row");
+    Module1::mypThreads.append(loader);
+    Module1::pt = loader;
+    Module1::UpdateTheseRows = QStringList{QStringLiteral("row")};
+
+    Module1::ResetGlobals();
+
+    QVERIFY(!Module1::CoinDB);
+    QVERIFY(!Module1::myINI);
+    QCOMPARE(Module1::gCoinTypes, QStringList{QString()});
+    QCOMPARE(Module1::gViewType, 0);
+    QCOMPARE(Module1::AltGridColor, QColor(0, 0, 0));
+    QCOMPARE(Module1::UseDollarSign, false);
+    QCOMPARE(Module1::AddEditMode, 0);
+    QVERIFY(Module1::EditRowID.isEmpty());
+    QVERIFY(Module1::Move2String.isEmpty());
+    QCOMPARE(Module1::EditCoinTypeIndex, qint64(0));
+    QCOMPARE(Module1::EditCoinTypeValue, qint64(0));
+    QCOMPARE(Module1::CoinAdder, qint64(0));
+    QVERIFY(Module1::gSep.isEmpty());
+    QCOMPARE(Module1::isOpeningFromAppOpen, false);
+    QVERIFY(Module1::mypThreads.isEmpty());
+    QVERIFY(!Module1::pt);
+    QVERIFY(Module1::UpdateTheseRows.isEmpty());
+    QCOMPARE(loader.use_count(), 1L); // the queue let go of its loader
 }
 
 QTEST_GUILESS_MAIN(TestModule1)

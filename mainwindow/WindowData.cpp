@@ -1,0 +1,101 @@
+#include "mainwindow/WindowData.h"
+#include "app/CoinDatabase.h"
+#include "mainwindow/ListFormats.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace WindowData {
+
+Groupings loadGroupings(CoinDatabase *db)
+{
+    Groupings result;
+    if (!db)
+        return result;
+    auto groups = db->select(QStringLiteral("SELECT grpName, grpCats FROM Groupings"));
+    if (!groups)
+        return result;
+    for (; !groups->eof(); groups->moveNext()) {
+        result.names << groups->field(0);
+        result.cats << groups->field(1);
+    }
+    if (groups->failed())
+        return Groupings();
+    return result;
+}
+
+bool compact(CoinDatabase &db, QString *failure)
+{
+    const bool ok = db.execute(QStringLiteral("VACUUM"));
+    if (failure)
+        *failure = ok ? QString() : db.errorMessage();
+    return ok;
+}
+
+bool sameFile(const QString &source, const QString &target)
+{
+    return QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath() ||
+           QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath();
+}
+
+bool copyDatabaseFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.commit();
+    if (!ok)
+        out.cancelWriting();
+    return ok;
+}
+
+std::optional<QVector<MainListModel::Row>> readWishList(CoinDatabase &db, const ListQuery &query,
+                                                        const QStringList &coinTypes)
+{
+    using namespace ListQueries;
+    auto rs = db.select(query.sql, query.params);
+    if (!rs)
+        return std::nullopt;
+    QVector<MainListModel::Row> rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        MainListModel::Row row;
+        row.cells[0] = CategoryName(rs->field(wCatIndex), coinTypes);
+        row.cells[1] = rs->field(wYear);
+        row.cells[2] = rs->field(wMint);
+        row.cells[9] = rs->field(wComments);
+        row.tag0 = rs->field(wRowID);
+        rows.append(std::move(row));
+    }
+    if (rs->failed())
+        rows.clear(); // never half a list
+    return rows;
+}
+
+std::optional<QVector<MainListModel::Row>> readSearches(CoinDatabase &db)
+{
+    using namespace ListQueries;
+    auto rs = db.select(searchQuery());
+    if (!rs)
+        return std::nullopt;
+    QVector<MainListModel::Row> rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        MainListModel::Row row;
+        row.cells[0] = rs->field(sDescription);
+        row.cells[1] = rs->field(sSearched);
+        row.cells[2] = rs->field(sFound);
+        row.cells[3] = PercentDisplay(row.cells[2], row.cells[1]);
+        row.cells[9] = rs->field(sCoinType);
+        row.tag0 = rs->field(sRowID);
+        rows.append(std::move(row));
+    }
+    if (rs->failed())
+        rows.clear(); // never half a list
+    return rows;
+}
+
+} // namespace WindowData

@@ -1,0 +1,166 @@
+// The main window's data: the groupings of the filter, compacting, the
+// backup copy and the rows of the wish list and the search statistics.
+#include "TestDatabases.h"
+#include "app/CoinDatabase.h"
+#include "mainwindow/ListQueries.h"
+#include "mainwindow/WindowData.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestWindowData : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void groupingsInTableOrder_data();
+    void groupingsInTableOrder();
+    void groupingsWithoutTableOrDatabase();
+    void compactReportsSuccessAndFailure();
+    void copyIsExactAndReplacesOnlyWhenComplete();
+    void sameFileRecognisesTheSource();
+    void wishListRows();
+    void searchRowsAndAFailedQuery();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestWindowData::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_path = m_dir.filePath(QStringLiteral("coins.rdb"));
+    TestDatabases::make(m_path, TestDatabases::Form::Current);
+}
+
+void TestWindowData::groupingsInTableOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("cats");
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("one") << QStringList{QStringLiteral("Silver")} << QStringList{QStringLiteral("3,4")};
+    QTest::newRow("apostrophe and empty cats")
+        << QStringList{QStringLiteral("Dad's"), QStringLiteral("Empty"), QStringLiteral("Zeta")}
+        << QStringList{QStringLiteral("1"), QString(), QStringLiteral("40,41,42")};
+}
+
+void TestWindowData::groupingsInTableOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, cats);
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    QVERIFY(db.execute(QStringLiteral("DELETE FROM Groupings")));
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO Groupings (grpName, grpCats) VALUES (?, ?)"),
+                           {names[i], cats[i]}));
+    const WindowData::Groupings groups = WindowData::loadGroupings(&db);
+    QCOMPARE(groups.names, names);
+    QCOMPARE(groups.cats.size(), cats.size());
+    for (int i = 0; i < cats.size(); ++i)
+        QCOMPARE(groups.cats[i], cats[i].isNull() ? QString() : cats[i]);
+}
+
+void TestWindowData::groupingsWithoutTableOrDatabase()
+{
+    const WindowData::Groupings none = WindowData::loadGroupings(nullptr);
+    QVERIFY(none.names.isEmpty() && none.cats.isEmpty());
+    const QString old = m_dir.filePath(QStringLiteral("old.rdb"));
+    TestDatabases::make(old, TestDatabases::Form::NoGroupings);
+    CoinDatabase db(old);
+    QVERIFY(db.connect());
+    const WindowData::Groupings groups = WindowData::loadGroupings(&db);
+    QVERIFY(groups.names.isEmpty() && groups.cats.isEmpty());
+}
+
+void TestWindowData::compactReportsSuccessAndFailure()
+{
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    const QString rowId = TestDatabases::addCoin(db, 3, QStringLiteral("1921"));
+    QString failure = QStringLiteral("stale");
+    QVERIFY(WindowData::compact(db, &failure));
+    QVERIFY(failure.isEmpty());
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT RowID FROM Coins")), QStringList{rowId});
+    // VACUUM cannot run inside a transaction: a failure, with SQLite's reason.
+    QVERIFY(db.execute(QStringLiteral("BEGIN")));
+    QVERIFY(!WindowData::compact(db, &failure));
+    QVERIFY(!failure.isEmpty());
+    QVERIFY(db.execute(QStringLiteral("ROLLBACK")));
+    QVERIFY(WindowData::compact(db, nullptr)); // no failure text wanted
+}
+
+void TestWindowData::copyIsExactAndReplacesOnlyWhenComplete()
+{
+    QFile source(m_path);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    QVERIFY(!bytes.isEmpty());
+
+    const QString target = m_dir.filePath(QStringLiteral("Coin Backup"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older backup");
+    old.close();
+    QVERIFY(WindowData::copyDatabaseFile(m_path, target));
+    QFile copy(target);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    copy.close();
+
+    // A missing source leaves the existing backup untouched.
+    QVERIFY(!WindowData::copyDatabaseFile(m_dir.filePath(QStringLiteral("missing.rdb")), target));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    copy.close();
+    // A target in a folder that does not exist fails.
+    QVERIFY(!WindowData::copyDatabaseFile(m_path, m_dir.filePath(QStringLiteral("no/such/folder/b.rdb"))));
+}
+
+void TestWindowData::sameFileRecognisesTheSource()
+{
+    QVERIFY(WindowData::sameFile(m_path, m_path));
+    QVERIFY(WindowData::sameFile(m_path, m_dir.filePath(QStringLiteral("x/../coins.rdb"))));
+    QVERIFY(!WindowData::sameFile(m_path, m_dir.filePath(QStringLiteral("other.rdb"))));
+}
+
+void TestWindowData::wishListRows()
+{
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    QVERIFY(db.execute(QStringLiteral("DELETE FROM WishList")));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO WishList (RowID, CatIndex, Year, Mint, Comments) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {QStringLiteral("w1"), 1, QStringLiteral("1909"), QStringLiteral("S"),
+                        QStringLiteral("Dad's pick")}));
+    const QStringList types{QStringLiteral("Zero"), QStringLiteral("Cents")};
+    const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::WishList, 0, 1, {});
+    const auto rows = WindowData::readWishList(db, all, types);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 1);
+    QCOMPARE(rows->at(0).cells[0], QStringLiteral("Cents"));
+    QCOMPARE(rows->at(0).cells[1], QStringLiteral("1909"));
+    QCOMPARE(rows->at(0).cells[2], QStringLiteral("S"));
+    QCOMPARE(rows->at(0).cells[9], QStringLiteral("Dad's pick"));
+    QCOMPARE(rows->at(0).tag0, QStringLiteral("w1"));
+
+    ListQuery broken = all;
+    broken.sql = QStringLiteral("SELECT nothing FROM NoSuchTable");
+    QVERIFY(!WindowData::readWishList(db, broken, types));
+}
+
+void TestWindowData::searchRowsAndAFailedQuery()
+{
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    QVERIFY(db.execute(QStringLiteral("DELETE FROM SearchStats")));
+    auto empty = WindowData::readSearches(db);
+    QVERIFY(empty);
+    QVERIFY(empty->isEmpty());
+    QVERIFY(db.execute(QStringLiteral("DROP TABLE SearchStats")));
+    QVERIFY(!WindowData::readSearches(db));
+}
+
+QTEST_GUILESS_MAIN(TestWindowData)
+#include "tst_windowdata.moc"
