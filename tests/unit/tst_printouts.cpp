@@ -671,7 +671,7 @@ void TestPrintouts::collectionCategoryIsCut()
     QList<int> widths(9, 0), pixels(9, 0);
     Printouts::printCollectionList(page, table, widths, pixels);
     // trunc(612 * 23 / 100) = 140: 23 characters of 6 points.
-    const auto &category = page.of(Kind::Text).at(8);
+    const auto category = page.of(Kind::Text).at(8);
     QCOMPARE(category.text, QStringLiteral("Currency - $10,000 (Gol"));
     QCOMPARE(category.x1, 3.0);
     QCOMPARE(category.size, 12.0);
