@@ -41,7 +41,10 @@ QString QtPrompts::startFolder()
 
 void QtPrompts::messageBox(const QString &text, int icon)
 {
-    QMessageBox box(iconFor(icon), QApplication::applicationName(), text, QMessageBox::NoButton,
+    // Texts may end their lines with CR alone; the box breaks lines at LF.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(iconFor(icon), QApplication::applicationName(), shown, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.addButton(QStringLiteral("Close Message"), QMessageBox::AcceptRole);
     box.exec();

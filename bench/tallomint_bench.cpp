@@ -7,6 +7,7 @@
 // "NAME VALUE UNIT", on stdout. Progress and details go to stderr.
 #include "BenchDatabase.h"
 #include "EditorBench.h"
+#include "ListCommandsBench.h"
 
 #include "app/App.h"
 #include "app/Categories.h"
@@ -540,6 +541,20 @@ int main(int argc, char **argv)
           << editor.choosePictures << " s" << Qt::endl;
     report("add_coin_big_pictures", editor.addCoin, "s", 3);
     report("editor_close_refresh", editor.closeRefresh, "s", 3);
+
+    // The list commands on 10,000 selected coins, last: they delete those
+    // coins from the database.
+    ListCommandsBench::Figures bulk;
+    const int bulkRows = qMin(10000, window->ListBox1->ListCount());
+    if (!ListCommandsBench::run(window, bulkRows, &bulk, err()))
+        return 1;
+    err() << "bench: bulk_change: " << bulk.selected << " rows selected, " << bulk.withPhotos
+          << " with full-size pictures; the database now holds " << bulkRows
+          << " coins fewer (give --db a copy)" << Qt::endl;
+    report("bulk_change_recolour", bulk.recolour, "s", 3);
+    report("bulk_change_category", bulk.changeCategory, "s", 3);
+    report("bulk_change_delete", bulk.deleteRows, "s", 3);
+    report("bulk_change", qMax(bulk.recolour, qMax(bulk.changeCategory, bulk.deleteRows)), "s", 3);
 
     Window1::destroyInstance();
     Module1::ResetGlobals();

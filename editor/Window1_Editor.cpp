@@ -1,17 +1,7 @@
-// The main window's side of the coin editor: the add button under the
-// collection opens the editor to add coins.
-#include "app/Module1.h"
-#include "editor/frmAddCoin.h"
+// The main window's side of the coin editor. The add button and the other
+// ways of opening the editor go through Window1::HandelBevelButton2Push
+// (listcommands/Window1_ListCommands.cpp), which opens the editor of the
+// view shown.
 #include "mainwindow/Window1.h"
 
-#include <QToolButton>
-
-void Window1::addEditorHandlers()
-{
-    connect(BevelButton2, &QToolButton::clicked, this, [] {
-        if (Module1::gViewType != ViewType::Collection)
-            return;
-        Module1::AddEditMode = 1;
-        frmAddCoin::ShowModal();
-    });
-}
+void Window1::addEditorHandlers() {}

@@ -828,6 +828,7 @@ void Window1::AddMenuHandlers()
     addChartHandlers();
     addPreferencesHandlers();
     addEditorHandlers();
+    addListCommandHandlers();
 
     MenuBar1 *bar = MenuBar1::instance();
     for (QAction *action : bar->allItems()) {

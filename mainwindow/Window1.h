@@ -1,5 +1,6 @@
 #pragma once
 #include "app/CoinDatabase.h"
+#include "listcommands/ListCommands.h"
 #include "mainwindow/MainListModel.h"
 
 #include <QHash>
@@ -180,6 +181,40 @@ public:
     // The coin editor (editor/Window1_Editor.cpp): the add button of the
     // collection opens it.
     void addEditorHandlers();
+
+    // The list commands (listcommands/Window1_ListCommands.cpp): the
+    // contextual menu, opening the editors, hiding, deleting, category, row
+    // colour, the coin summary and the searched-count increase.
+    void addListCommandHandlers();
+    bool ListBox1_CellClick(int row, int column);
+    ListCommands::MenuState contextMenuState() const;
+    bool ListBox1_ConstructContextualMenu(QMenu &menu);
+    bool ListBox1_ContextualMenuAction(const QString &itemText);
+    // Opens the in-place editor on a cell; ending it writes the cell.
+    void beginCellEdit(int row, int column);
+    // Stores the edited cell's text; a refused change puts oldText back.
+    void ListBox1_CellAction(int row, int column, const QString &oldText);
+    void HandelBevelButton2Push();
+    void BevelButton2_Action();
+    void BevelButton3_Action();
+    void ListBox1_DoubleClick();
+    void Timer3_Action();
+    bool _mnuHideSelection_Action();
+    bool _mnuUnhideAll_Action();
+    bool _mnuDeleteCoins_Action();
+    bool _mnuChangeType_Action();
+    bool _mnuSelectionRowColor_Action();
+    bool _mnuCoinCount_Action();
+    // The RowIDs of the selected rows, top to bottom.
+    QStringList selectedRowIds() const;
+    // Fills the list of the view again from the database (hidden rows
+    // come back; DidHide stays as it is).
+    void refillCurrentView();
+    // Sets up the current view again and fills it (clears DidHide).
+    void switchToCurrentView();
+    void deleteSelectedRow();
+    void viewSelectedPicture(bool front);
+    void moveSelectedToCollection();
 
     // The window offers no menu of its bars: nothing hides the toolbar.
     QMenu *createPopupMenu() override { return nullptr; }

@@ -1038,9 +1038,15 @@ void TestCoinEditor::addButtonOpensTheEditor()
     QCOMPARE(coinCount(), 2);
     QCOMPARE(w->ListBox1->ListCount(), 2);
     QVERIFY(!frmAddCoin::exists());
-    // In the wish list the button opens no coin editor.
+    // In the wish list the button opens the wish-list entry dialog, no coin editor.
     w->ChoseWishList();
+    QString opened;
+    ShellTest::onNextModal(m_guard, [&opened](QDialog *dialog) {
+        opened = dialog->objectName();
+        dialog->reject();
+    });
     w->BevelButton2->click();
+    QCOMPARE(opened, QStringLiteral("frmAddCoinWishList"));
     QVERIFY(!frmAddCoin::exists());
 }
 

@@ -1,0 +1,165 @@
+#include "listcommands/ListCommands.h"
+
+#include "app/CoinColumns.h"
+#include "app/Module1.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace ListCommands {
+
+namespace {
+bool collectionWithPictures(const MenuState &s) { return s.picturesShown; }
+} // namespace
+
+QList<int> editableColumns(const MenuState &s)
+{
+    if (collectionWithPictures(s) || s.view == 1)
+        return {1, 2, 3, 4, 5, 6, 9};
+    if (s.view == 2)
+        return {1, 2, 9};
+    return {0, 1, 2};
+}
+
+QStringList contextMenuItems(const MenuState &s)
+{
+    if (!s.listEnabled)
+        return {};
+    if (!s.rowSelected)
+        return {s.view == 3 ? Item::AddNewSearch : Item::AddNewCoin};
+    QStringList items{Item::EditRow};
+    if (editableColumns(s).contains(s.clickedColumn))
+        items << Item::EditCell;
+    items << Item::Hide << Item::Separator;
+    if (collectionWithPictures(s))
+        items << Item::Delete << Item::Separator << Item::ViewFront << Item::ViewBack;
+    else if (s.view == 2)
+        items << Item::MoveToCollection << Item::Separator << Item::Delete;
+    else
+        items << Item::Delete;
+    return items;
+}
+
+QString commandOf(const QString &itemText)
+{
+    // Checked in this order; the first text that matches runs.
+    static const QStringList order{Item::EditCell, Item::EditRow, Item::Delete, Item::ViewFront,
+                                   Item::ViewBack, Item::MoveToCollection, Item::AddNewSearch,
+                                   Item::AddNewCoin, Item::Hide};
+    for (const QString &command : order) {
+        if (itemText.compare(command, Qt::CaseInsensitive) == 0)
+            return command;
+    }
+    return QString();
+}
+
+CellWrite cellWrite(int view, int listColumn, const QString &cellText)
+{
+    namespace C = CoinColumns;
+    QString column;
+    bool money = false;
+    if (view == 1) {
+        switch (listColumn) {
+        case 1: column = C::Year; break;
+        case 2: column = C::Mint; break;
+        case 3: column = C::Quantity; break;
+        case 4: column = C::Grade; break;
+        case 5: column = C::Cost; money = true; break;
+        case 6: column = C::EstValue; money = true; break;
+        case 9: column = C::Comments; break;
+        default: break;
+        }
+    } else if (view == 2) {
+        switch (listColumn) {
+        case 1: column = C::Year; break;
+        case 2: column = C::Mint; break;
+        case 9: column = C::Comments; break;
+        default: break;
+        }
+    } else if (view == 3) {
+        switch (listColumn) {
+        case 0: column = QStringLiteral("Description"); break;
+        case 1: column = C::Searched; break;
+        case 2: column = QStringLiteral("Found"); break;
+        default: break;
+        }
+    }
+    if (column.isEmpty())
+        return {};
+    QString value = cellText;
+    if (money) {
+        value.remove(QLatin1Char('$'));
+        value.remove(QLatin1Char(','));
+    }
+    return {column, value};
+}
+
+QString rowColorText(const QColor &color)
+{
+    return QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue());
+}
+
+QString dollarText(double amount)
+{
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::DefaultNumberOptions); // C locale groups with ","
+    const QString digits = c.toString(std::fabs(amount), 'f', 2);
+    const bool negative = amount < 0 && digits != QStringLiteral("0.00");
+    return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + digits;
+}
+
+QString summaryText(const QList<SummaryRow> &rows)
+{
+    qint64 count = 0;
+    double cost = 0;
+    double value = 0;
+    auto money = [](QString text) {
+        text.remove(QLatin1Char('$'));
+        text.remove(QLatin1Char(','));
+        return Module1::Val(text);
+    };
+    for (const SummaryRow &row : rows) {
+        const double sum = double(count) + Module1::Val(row.quantity);
+        // Truncated toward zero; a sum beyond the 64-bit range stays at its edge.
+        if (std::isfinite(sum) && std::fabs(sum) < 9.2e18)
+            count = qint64(std::trunc(sum));
+        cost += money(row.cost);
+        value += money(row.value);
+    }
+    const QChar cr(13);
+    return QStringLiteral("Coin Count: ") + QString::number(count) + cr + QStringLiteral("Recorded cost: ") +
+           dollarText(cost) + cr + QStringLiteral("Recorded value: ") + dollarText(value) + cr;
+}
+
+StoreResult increaseSearched(CoinDatabase &db, int coinType, qint64 amount)
+{
+    auto rows = db.select(QStringLiteral("SELECT RowID, Searched FROM SearchStats WHERE CoinType = ?"), {coinType});
+    QList<QPair<QString, FieldValues>> changes;
+    if (rows) {
+        for (; !rows->eof(); rows->moveNext()) {
+            const double whole = std::trunc(Module1::Val(rows->field(1)));
+            const qint64 before = std::fabs(whole) < 9.2e18 ? qint64(whole) : 0;
+            changes.append({rows->field(0), {{CoinColumns::Searched, QString::number(before + amount)}}});
+        }
+    }
+    if (!rows || rows->failed()) {
+        StoreResult failed;
+        failed.ok = false;
+        failed.message = rows ? rows->errorMessage() : db.errorMessage();
+        return failed;
+    }
+    if (changes.isEmpty())
+        return StoreResult();
+    return CoinStore(db).updateEach(CoinTables::SearchStats, changes);
+}
+
+DeleteQuestion deleteSelectionQuestion(int view)
+{
+    if (view == 3)
+        return {QStringLiteral("Are you sure that you want to delete these searches?"),
+                QStringLiteral("Delete Searches"), QStringLiteral("Keep Searches")};
+    return {QStringLiteral("Are you sure that you want to delete these coins?"), QStringLiteral("Delete Coins"),
+            QStringLiteral("Keep Coins")};
+}
+
+} // namespace ListCommands

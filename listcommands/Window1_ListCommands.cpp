@@ -1,0 +1,480 @@
+// The commands on the rows of the main list: the contextual menu, opening
+// the editors, hiding, deleting, category, row colour, the coin summary and
+// the searched-count increase.
+#include "app/CoinColumns.h"
+#include "app/CoinStore.h"
+#include "app/Module1.h"
+#include "app/Prompts.h"
+#include "dialogs/frmAddCoinWishList.h"
+#include "dialogs/frmAddSearch.h"
+#include "editor/CoinEntry.h"
+#include "editor/CoinPictures.h"
+#include "editor/frmAddCoin.h"
+#include "editor/frmBigShow.h"
+#include "listcommands/ListCommands.h"
+#include "listcommands/frmChangeType.h"
+#include "listcommands/frmIncCoinSearch.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/Thumbnails.h"
+#include "mainwindow/Window1.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// The in-place editor of one cell: Return or leaving it ends the edit,
+// Escape drops it.
+class CellEditor : public QLineEdit {
+public:
+    CellEditor(QWidget *parent, std::function<void(bool keep, const QString &text)> done)
+        : QLineEdit(parent), m_done(std::move(done))
+    {
+        setObjectName(QStringLiteral("ListBox1CellEditor"));
+        connect(this, &QLineEdit::editingFinished, this, [this] { finish(true); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            finish(false);
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        finish(true);
+    }
+
+private:
+    void finish(bool keep)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        hide();
+        deleteLater();
+        m_done(keep, text());
+    }
+    std::function<void(bool, const QString &)> m_done;
+    bool m_finished = false;
+};
+
+CoinStore store(const char *where)
+{
+    return CoinStore(Module1::requireCoinDB(QString::fromLatin1(where)));
+}
+} // namespace
+
+void Window1::addListCommandHandlers()
+{
+    registerMenuHandler(QStringLiteral("mnuHideSelection"), [this] { return _mnuHideSelection_Action(); });
+    registerMenuHandler(QStringLiteral("mnuUnhideAll"), [this] { return _mnuUnhideAll_Action(); });
+    registerMenuHandler(QStringLiteral("mnuDeleteCoins"), [this] { return _mnuDeleteCoins_Action(); });
+    registerMenuHandler(QStringLiteral("mnuChangeType"), [this] { return _mnuChangeType_Action(); });
+    registerMenuHandler(QStringLiteral("mnuSelectionRowColor"), [this] { return _mnuSelectionRowColor_Action(); });
+    registerMenuHandler(QStringLiteral("mnuCoinCount"), [this] { return _mnuCoinCount_Action(); });
+
+    connect(BevelButton2, &QToolButton::clicked, this, [this] { BevelButton2_Action(); });
+    connect(BevelButton3, &QToolButton::clicked, this, [this] { BevelButton3_Action(); });
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3_Action(); });
+    connect(ListBox1, &ListBox1::cellClicked, this, [this](int row, int column) { ListBox1_CellClick(row, column); });
+    connect(ListBox1, &QAbstractItemView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = ListBox1->indexAt(pos);
+        if (index.isValid()) {
+            // A right-click selects the clicked row first, unless it is
+            // already part of the selection.
+            if (!ListBox1->Selected(index.row()))
+                ListBox1->SetListIndex(index.row());
+            ListBox1_CellClick(index.row(), index.column());
+        }
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("ListBox1ContextMenu"));
+        if (!ListBox1_ConstructContextualMenu(menu))
+            return;
+        if (QAction *chosen = menu.exec(ListBox1->viewport()->mapToGlobal(pos)))
+            ListBox1_ContextualMenuAction(chosen->text());
+    });
+}
+
+// ------------------------------------------------------- contextual menu
+
+bool Window1::ListBox1_CellClick(int row, int column)
+{
+    clickedRow = row;
+    clickedColumn = column;
+    return false;
+}
+
+ListCommands::MenuState Window1::contextMenuState() const
+{
+    ListCommands::MenuState s;
+    s.listEnabled = ListBox1->isEnabled();
+    s.view = Module1::gViewType;
+    s.rowSelected = ListBox1->ListIndex() >= 0;
+    s.picturesShown = CheckBox1->isVisibleTo(this) && CheckBox1->isChecked();
+    s.clickedColumn = clickedColumn;
+    return s;
+}
+
+bool Window1::ListBox1_ConstructContextualMenu(QMenu &menu)
+{
+    const QStringList items = ListCommands::contextMenuItems(contextMenuState());
+    for (const QString &text : items) {
+        if (text == ListCommands::Item::Separator)
+            menu.addSeparator();
+        else
+            menu.addAction(text);
+    }
+    return !items.isEmpty();
+}
+
+bool Window1::ListBox1_ContextualMenuAction(const QString &itemText)
+{
+    namespace Item = ListCommands::Item;
+    const QString command = ListCommands::commandOf(itemText);
+    if (command == Item::EditCell) {
+        beginCellEdit(clickedRow, clickedColumn);
+    } else if (command == Item::EditRow) {
+        Timer3->start();
+    } else if (command == Item::Delete) {
+        deleteSelectedRow();
+    } else if (command == Item::ViewFront) {
+        viewSelectedPicture(true);
+    } else if (command == Item::ViewBack) {
+        viewSelectedPicture(false);
+    } else if (command == Item::MoveToCollection) {
+        moveSelectedToCollection();
+    } else if (command == Item::AddNewSearch || command == Item::AddNewCoin) {
+        Module1::AddEditMode = 1;
+        HandelBevelButton2Push();
+    } else if (command == Item::Hide) {
+        const int row = ListBox1->ListIndex();
+        if (row >= 0) {
+            ListBox1->RemoveRow(row);
+            DidHide = true;
+        }
+    }
+    return false;
+}
+
+void Window1::beginCellEdit(int row, int column)
+{
+    if (row < 0 || row >= ListBox1->ListCount() || column < 0 || column > 9)
+        return; // the clicked row has gone since (hidden or refilled)
+    const QString rowId = ListBox1->CellTag(row, 0);
+    const QString oldText = ListBox1->Cell(row, column);
+    const QModelIndex index = ListBox1->model()->index(row, column);
+    ListBox1->scrollTo(index);
+    auto *editor = new CellEditor(ListBox1->viewport(), [this, rowId, column, oldText](bool keep, const QString &text) {
+        // The row is found again by its key: the list may have changed meanwhile.
+        const int at = RowID2RowIndex(rowId);
+        if (!keep || at < 0 || text == oldText)
+            return;
+        ListBox1->SetCell(at, column, text);
+        ListBox1_CellAction(at, column, oldText);
+    });
+    editor->setGeometry(ListBox1->visualRect(index));
+    editor->setText(oldText);
+    editor->selectAll();
+    editor->show();
+    editor->setFocus();
+}
+
+void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
+{
+    const QString rowId = ListBox1->CellTag(row, 0);
+    Module1::EditRowID = rowId;
+    const ListCommands::CellWrite write =
+        ListCommands::cellWrite(Module1::gViewType, column, ListBox1->Cell(row, column));
+    if (write.column.isEmpty())
+        return;
+    const StoreResult r = store("Edit Cell").update(CoinTables::forView(Module1::gViewType), rowId,
+                                                     {{write.column, write.value}});
+    if (!r.ok) {
+        // The list shows what is stored.
+        ListBox1->SetCell(row, column, oldText);
+        Module1::ShowMessageBox(r.notFound ? QStringLiteral("This row is no longer stored; the change was not saved.")
+                                           : QStringLiteral("The change was not saved: ") + r.message,
+                                MessageIcon::Stop);
+    }
+    if (Module1::gViewType == ViewType::Collection && thumbnails()) {
+        thumbnails()->dropEntry(rowId); // its pictures are read again when next painted
+        ListBox1->viewport()->update();
+    }
+}
+
+void Window1::refillCurrentView()
+{
+    switch (Module1::gViewType) {
+    case ViewType::Collection: HandleListFilter(); break;
+    case ViewType::WishList: FillWishListList(); break;
+    case ViewType::Searches: FillSearchList(); break;
+    default: break;
+    }
+}
+
+void Window1::switchToCurrentView()
+{
+    switch (Module1::gViewType) {
+    case ViewType::Collection: ChoseCollection(); break;
+    case ViewType::WishList: ChoseWishList(); break;
+    case ViewType::Searches: ChoseSearchStats(); break;
+    default: break;
+    }
+}
+
+QStringList Window1::selectedRowIds() const
+{
+    QStringList ids;
+    const QList<int> rows = ListBox1->SelectedRows();
+    ids.reserve(rows.size());
+    for (int row : rows)
+        ids << ListBox1->CellTag(row, 0);
+    return ids;
+}
+
+void Window1::deleteSelectedRow()
+{
+    const QString table = CoinTables::forView(Module1::gViewType);
+    const int row = ListBox1->ListIndex();
+    if (table.isEmpty() || row < 0)
+        return;
+    const QString name = ListBox1->Cell(row, 0);
+    ConfirmRequest request;
+    request.icon = MessageIcon::Question;
+    request.actionText = QStringLiteral("Delete ") + name;
+    request.cancelText = QStringLiteral("Keep ") + name;
+    request.message = Module1::gViewType == ViewType::Searches
+                          ? QStringLiteral("Are you sure that you want to delete this search: ") + name + QStringLiteral("?")
+                          : QStringLiteral("Are you sure that you want to delete this ") + name + QStringLiteral("?");
+    if (Prompts::instance().confirm(request) != ConfirmResult::Action)
+        return;
+    Module1::EditRowID = ListBox1->CellTag(row, 0);
+    const StoreResult r = store("Delete").remove(table, {Module1::EditRowID});
+    if (!r.ok)
+        Module1::ShowMessageBox(QStringLiteral("The row could not be deleted: ") + r.message, MessageIcon::Stop);
+    refillCurrentView();
+}
+
+void Window1::viewSelectedPicture(bool front)
+{
+    const int row = ListBox1->ListIndex();
+    if (row < 0)
+        return;
+    const QString flag = front ? QStringLiteral("PhotoFront") : QStringLiteral("PhotoBack");
+    const QString big = front ? QStringLiteral("pBigFront") : QStringLiteral("pBigBack");
+    auto coin = store("View Picture").selectRow(CoinTables::Coins, ListBox1->CellTag(row, 0), {flag, big});
+    if (!coin || coin->eof()) {
+        Module1::ShowMessageBox(QStringLiteral("Error finding picture."), MessageIcon::Stop);
+        return;
+    }
+    if (coin->field(flag) != QLatin1String("1"))
+        return;
+    const QString text = coin->field(big);
+    if (text.isEmpty()) {
+        Module1::ShowMessageBox(QStringLiteral("This coin has no picture to view."), MessageIcon::Note);
+        return;
+    }
+    // The viewer reads the bytes in memory: no temporary file is written.
+    if (!frmBigShow::ShowPicture(CoinPictures::pictureBytes(text)))
+        Module1::ShowMessageBox(QStringLiteral("The stored picture cannot be shown: it is no picture that can be read."),
+                                MessageIcon::Stop);
+}
+
+void Window1::moveSelectedToCollection()
+{
+    const int row = ListBox1->ListIndex();
+    if (row < 0 || Module1::gViewType != ViewType::WishList)
+        return;
+    const QString name = ListBox1->Cell(row, 0);
+    ConfirmRequest request;
+    request.icon = MessageIcon::Question;
+    request.actionText = QStringLiteral("Move to Collection List");
+    request.cancelText = QStringLiteral("Keep in Wish List");
+    request.message = QStringLiteral("Are you sure that you want to move this ") + name +
+                      QStringLiteral(" to the Collection List?");
+    if (Prompts::instance().confirm(request) != ConfirmResult::Action)
+        return;
+    Module1::EditRowID = ListBox1->CellTag(row, 0);
+    Module1::AddEditMode = 3;
+    auto entry = store("Move to Collection")
+                     .selectRow(CoinTables::WishList, Module1::EditRowID,
+                                {CoinColumns::CatIndex, CoinColumns::Year, CoinColumns::Mint, CoinColumns::Comments});
+    if (!entry || entry->eof()) {
+        Module1::ShowMessageBox(QStringLiteral("Error finding coin to move."), MessageIcon::Stop);
+        return;
+    }
+    const double category = Module1::Val(entry->field(CoinColumns::CatIndex)) - 1;
+    Module1::Move2String = CoinEntry::makeMove2String(int(qBound(-1.0, category, 1.0e6)),
+                                                      entry->field(CoinColumns::Year), entry->field(CoinColumns::Mint),
+                                                      entry->field(CoinColumns::Comments));
+    const QString wishRow = Module1::EditRowID;
+    ChoseCollection();
+    const bool stored = frmAddCoin::ShowModal();
+    ChoseWishList();
+    // The wish-list entry goes only once its coin is in the collection.
+    if (stored) {
+        const StoreResult r = store("Move to Collection").remove(CoinTables::WishList, {wishRow});
+        if (!r.ok)
+            Module1::ShowMessageBox(QStringLiteral("The coin was added to the collection, but its wish-list entry "
+                                                   "could not be removed: ") + r.message,
+                                    MessageIcon::Stop);
+        FillWishListList();
+    }
+}
+
+// ------------------------------------------------------- opening the editors
+
+void Window1::HandelBevelButton2Push()
+{
+    switch (Module1::gViewType) {
+    case ViewType::Collection: frmAddCoin::ShowModal(); break;
+    case ViewType::WishList: frmAddCoinWishList::instance()->ShowModal(); break;
+    case ViewType::Searches: frmAddSearch::instance()->ShowModal(); break;
+    default: break;
+    }
+}
+
+void Window1::BevelButton2_Action()
+{
+    Module1::AddEditMode = 1;
+    HandelBevelButton2Push();
+}
+
+void Window1::ListBox1_DoubleClick()
+{
+    const int row = ListBox1->ListIndex();
+    if (row < 0)
+        return; // nothing selected: nothing to open
+    Module1::EditRowID = ListBox1->CellTag(row, 0);
+    Module1::AddEditMode = 2;
+    HandelBevelButton2Push();
+}
+
+void Window1::Timer3_Action()
+{
+    const int row = ListBox1->ListIndex();
+    if (row < 0) {
+        Module1::ShowMessageBox(QStringLiteral("Error doing row edit."), MessageIcon::Note);
+        return;
+    }
+    Module1::EditRowID = ListBox1->CellTag(row, 0);
+    Module1::AddEditMode = 2;
+    ListBox1->setEnabled(false);
+    HandelBevelButton2Push();
+    ListBox1->setEnabled(true);
+}
+
+// ------------------------------------------------------- menu commands
+
+bool Window1::_mnuHideSelection_Action()
+{
+    const QList<int> rows = ListBox1->SelectedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        ListBox1->RemoveRow(*it);
+    if (!rows.isEmpty())
+        DidHide = true;
+    return false;
+}
+
+bool Window1::_mnuUnhideAll_Action()
+{
+    DidHide = false;
+    switchToCurrentView();
+    return false;
+}
+
+bool Window1::_mnuDeleteCoins_Action()
+{
+    const QString table = CoinTables::forView(Module1::gViewType);
+    if (table.isEmpty())
+        return false;
+    const ListCommands::DeleteQuestion question = ListCommands::deleteSelectionQuestion(Module1::gViewType);
+    ConfirmRequest request;
+    request.icon = MessageIcon::Caution;
+    request.message = question.message;
+    request.explanation = QStringLiteral("This function cannot be undone.");
+    request.actionText = question.actionText;
+    request.cancelText = question.cancelText;
+    if (Prompts::instance().confirm(request) != ConfirmResult::Action)
+        return false;
+    const StoreResult r = store("Delete Coins").remove(table, selectedRowIds());
+    if (!r.ok)
+        Module1::ShowMessageBox(QStringLiteral("Nothing was deleted: ") + r.message, MessageIcon::Stop);
+    switchToCurrentView();
+    return false;
+}
+
+bool Window1::_mnuChangeType_Action()
+{
+    const QString table = CoinTables::forView(Module1::gViewType);
+    if (Module1::gViewType != ViewType::Collection && Module1::gViewType != ViewType::WishList)
+        return false;
+    ConfirmRequest request;
+    request.icon = MessageIcon::Caution;
+    request.message = QStringLiteral("Are you sure that you want to change these coin types?");
+    request.actionText = QStringLiteral("Change Coin Type");
+    request.cancelText = QStringLiteral("Keep Coin Type");
+    if (Prompts::instance().confirm(request) != ConfirmResult::Action)
+        return false;
+    frmChangeType dialog(table, selectedRowIds(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        switchToCurrentView();
+    return false;
+}
+
+bool Window1::_mnuSelectionRowColor_Action()
+{
+    if (Module1::gViewType != ViewType::Collection)
+        return true;
+    const std::optional<QColor> color = Prompts::instance().pickColor(QStringLiteral("Select Row Color"), Qt::black);
+    if (!color || !color->isValid())
+        return true;
+    const QStringList ids = selectedRowIds();
+    if (!ids.isEmpty()) {
+        const StoreResult r = store("Set Selection Row Color")
+                                  .updateMany(CoinTables::Coins, ids,
+                                              {{CoinColumns::rowColor, ListCommands::rowColorText(*color)}});
+        if (!r.ok)
+            Module1::ShowMessageBox(QStringLiteral("The row colour could not be set: ") + r.message,
+                                    MessageIcon::Stop);
+    }
+    HandleListFilter();
+    return true;
+}
+
+bool Window1::_mnuCoinCount_Action()
+{
+    QList<ListCommands::SummaryRow> rows;
+    const int n = ListBox1->ListCount();
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rows.append({ListBox1->Cell(i, 3), ListBox1->Cell(i, 5), ListBox1->Cell(i, 6)});
+    Module1::ShowMessageBox(ListCommands::summaryText(rows), MessageIcon::Note);
+    return true;
+}
+
+void Window1::BevelButton3_Action()
+{
+    {
+        frmIncCoinSearch dialog(this);
+        if (dialog.exec() != QDialog::Accepted || Module1::EditCoinTypeIndex < 0)
+            return;
+    }
+    const StoreResult r =
+        ListCommands::increaseSearched(Module1::requireCoinDB(QStringLiteral("Update Searched Values")),
+                                       int(Module1::EditCoinTypeIndex), Module1::EditCoinTypeValue);
+    if (!r.ok)
+        Module1::ShowMessageBox(QStringLiteral("The searched values could not be updated: ") + r.message,
+                                MessageIcon::Stop);
+    FillSearchList();
+}
