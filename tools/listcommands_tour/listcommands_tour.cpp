@@ -1,0 +1,154 @@
+// A walk through the list commands on a small collection of its own:
+// the contextual menu, hiding, unhiding, recolouring, deleting and moving a
+// wish-list entry into the collection, with a screenshot of each step.
+// Run under a display (xvfb-run): listcommands-tour OUTPUT_FOLDER
+#include "BenchDatabase.h"
+#include "app/Categories.h"
+#include "app/CoinDatabase.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "app/Prompts.h"
+#include "app/Startup.h"
+#include "editor/frmAddCoin.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/Window1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+QString g_out;
+
+void shot(const char *name)
+{
+    QTest::qWait(400);
+    const QString path = QDir(g_out).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(path);
+    std::printf("saved %s\n", qPrintable(path));
+}
+
+// Confirms every question and picks one colour.
+class TourPrompts : public Prompts {
+public:
+    void messageBox(const QString &text, int) override { std::printf("message: %s\n", qPrintable(text)); }
+    ConfirmResult confirm(const ConfirmRequest &r) override
+    {
+        std::printf("confirm: %s\n", qPrintable(r.message));
+        return ConfirmResult::Action;
+    }
+    QString openFile(const QString &) override { return QString(); }
+    QString saveFile(const QString &, const QString &) override { return QString(); }
+    std::optional<QColor> pickColor(const QString &, const QColor &) override { return QColor(120, 200, 255); }
+    bool pageSetup(QPrinter *) override { return false; }
+    bool printDialog(QPrinter *) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+    void setClipboardText(const QString &) override {}
+    void setClipboardImage(const QImage &) override {}
+};
+
+void selectRows(Window1 *w, std::initializer_list<int> rows)
+{
+    w->ListBox1->clearSelection();
+    for (int r : rows)
+        w->ListBox1->selectionModel()->select(w->ListBox1->model()->index(r, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    QTemporaryDir work;
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = work.filePath(QString::fromLatin1(name).toLower());
+        QDir().mkpath(folder);
+        qputenv(name, QFile::encodeName(folder));
+    }
+    FileTypes::_Initialize();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallomint"));
+    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(g_out);
+    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    const QString db = work.filePath(QStringLiteral("My Coins.rdb2"));
+    if (!BenchDatabase::build(db, 12))
+        return 1;
+    {
+        CoinDatabase d(db);
+        if (!d.connect() ||
+            !d.insertRecord(QStringLiteral("WishList"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                         {QStringLiteral("CatIndex"), 14},
+                                                         {QStringLiteral("Year"), QStringLiteral("1893")},
+                                                         {QStringLiteral("Mint"), QStringLiteral("S")},
+                                                         {QStringLiteral("Comments"), QStringLiteral("Key date")}}))
+            return 1;
+    }
+    QDir().mkpath(Startup::settingsFolder());
+    Module1::myINI = std::make_unique<iniClass>(Startup::settingsFilePath());
+    Module1::AltGridColor = Module1::DefaultAltGridColor;
+    Module1::UseDollarSign = true;
+    Module1::CoinDB = std::make_unique<CoinDatabase>(db);
+    TourPrompts prompts;
+    Prompts::install(&prompts);
+
+    Window1 *w = Window1::instance();
+    w->resize(1000, 640);
+    w->show();
+    QTest::qWait(800);
+
+    // The contextual menu of a coin, opened on its Year cell.
+    selectRows(w, {3});
+    w->ListBox1_CellClick(3, 1);
+    QMenu menu;
+    w->ListBox1_ConstructContextualMenu(menu);
+    const QRect cell = w->ListBox1->visualRect(w->ListBox1->model()->index(3, 1));
+    menu.popup(w->ListBox1->viewport()->mapToGlobal(cell.center()));
+    shot("list-context-menu");
+    menu.close();
+
+    selectRows(w, {1, 2});
+    w->_mnuHideSelection_Action();
+    std::printf("hidden: %d rows listed\n", w->ListBox1->ListCount());
+    shot("list-hidden");
+    w->_mnuUnhideAll_Action();
+    std::printf("unhidden: %d rows listed\n", w->ListBox1->ListCount());
+
+    selectRows(w, {0, 2, 4});
+    w->_mnuSelectionRowColor_Action();
+    w->ListBox1->clearSelection();
+    shot("list-recoloured");
+
+    selectRows(w, {5, 6});
+    w->_mnuDeleteCoins_Action();
+    std::printf("deleted: %d rows listed\n", w->ListBox1->ListCount());
+
+    w->ChoseWishList();
+    selectRows(w, {0});
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        if (auto *editor = qobject_cast<frmAddCoin *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            shot("list-move-editor");
+            editor->PushButton1->click();
+        }
+    });
+    poll.start();
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Move to Collection"));
+    std::printf("moved: %d wish-list rows left\n", w->ListBox1->ListCount());
+    w->ChoseCollection();
+    std::printf("collection: %d rows\n", w->ListBox1->ListCount());
+    shot("list-after-move");
+    Window1::destroyInstance();
+    Prompts::install(nullptr);
+    return 0;
+}
