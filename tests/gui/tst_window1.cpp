@@ -729,13 +729,6 @@ void TestWindow1::quitFromTheFileMenusChooserSavesTheWindowState()
 // The commands of the main menu bar still waiting for their handlers. Each
 // one comes off this list when its handler lands.
 static const QStringList NotYetHandled{
-    // the list commands
-    QStringLiteral("mnuChangeType"),
-    QStringLiteral("mnuSelectionRowColor"),
-    QStringLiteral("mnuDeleteCoins"),
-    QStringLiteral("mnuHideSelection"),
-    QStringLiteral("mnuUnhideAll"),
-    QStringLiteral("mnuCoinCount"),
     // the coin import
     QStringLiteral("mnuImportCoins"),
 };
