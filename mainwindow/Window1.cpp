@@ -829,6 +829,7 @@ void Window1::AddMenuHandlers()
     addPreferencesHandlers();
     addEditorHandlers();
     addListCommandHandlers();
+    addImportHandlers();
 
     MenuBar1 *bar = MenuBar1::instance();
     for (QAction *action : bar->allItems()) {

@@ -219,6 +219,10 @@ public:
     // The window offers no menu of its bars: nothing hides the toolbar.
     QMenu *createPopupMenu() override { return nullptr; }
 
+    // Import (exchange/Window1_Import.cpp): the coin import wizard.
+    void addImportHandlers();
+    bool _mnuImportCoins_Action();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

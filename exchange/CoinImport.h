@@ -1,0 +1,145 @@
+#pragma once
+// Coins from a comma- or tab-delimited text file: reading the file, finding
+// its fields, the values each record gives the coin's columns, and the run
+// that stores every record as a new coin of the collection.
+//
+// A file is a sequence of records, each ended by CR LF, CR or LF (mixed in
+// one file too; the last record needs no end). An empty line is no record.
+// Fields are cut at every delimiter as they stand: no quoting, no trimming.
+#include "app/CoinDatabase.h"
+#include "app/CoinStore.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <optional>
+
+namespace CoinImport {
+
+// The file's bytes as text: UTF-8 when they are valid UTF-8, otherwise
+// Latin-1; a leading UTF-8 byte-order mark is dropped.
+QString decodeText(const QByteArray &bytes);
+
+// The whole text of the file, or nothing when it cannot be opened or read.
+std::optional<QString> readFile(const QString &path);
+
+// The fields of one record: the text between delimiters, as it stands. A
+// delimiter at the very end ends the last field and adds no empty one, so
+// "a,b," and "a,b" both hold a and b, "a,,c" holds three fields and an empty
+// record one empty field.
+QStringList fieldsOf(QStringView record, QChar delimiter);
+
+// Walks the records of a text from a position, never copying the rest.
+class RecordReader {
+public:
+    explicit RecordReader(const QString &text, qsizetype from = 0) : m_text(text), m_pos(from) {}
+    // The next non-empty record, or false at the end of the text.
+    bool next(QStringView &record);
+    // Where the next record is looked for: the characters read so far.
+    qsizetype position() const { return m_pos; }
+
+private:
+    const QString &m_text;
+    qsizetype m_pos;
+};
+
+// What the reading of a file found for the wizard's mapping page.
+struct Fields {
+    // One name per field of the first record: the headings themselves, or
+    // "Field1", "Field2" and so on.
+    QStringList names;
+    // Field j of the first data record, "" where it has none.
+    QStringList sample;
+    // The records to import: the text without its heading line.
+    QString records;
+};
+
+// Field discovery. With headings, the first record names the fields and is
+// left out of the records; a text without records gives one field.
+Fields discoverFields(const QString &text, QChar delimiter, bool headings);
+
+// Which field position feeds each column of a coin; None takes no field.
+struct Mapping {
+    static constexpr int None = -1;
+    int catIndex = 1;
+    int year = 0;
+    int mint = 0;
+    int grade = 0;
+    int cost = 0;
+    int estValue = 0;
+    int comments = 0;
+    int quantity = 0;
+};
+
+// The column values one record gives a coin.
+struct Values {
+    QString year, mint, grade, cost, estValue, comments, quantity;
+};
+
+// Money as stored: every "$" and every "," dropped ("$1,200" gives 1200).
+QString moneyText(QString text);
+
+// The quantity as stored: "1" when the text's leading number is below 1
+// (an empty or non-numeric text included), else the text itself.
+QString quantityText(const QString &text);
+
+// The values of one record: each column takes the field at its position as
+// it stands (empty when the record has no such field), Cost and Value as
+// money, Quantity at least 1.
+Values valuesOf(QStringView record, QChar delimiter, const Mapping &mapping);
+
+// The new row of Coins for the values: RowID, CatIndex, Year, Mint,
+// Quantity, Grade, Cost, Comments, EstValue, every value as text.
+FieldValues rowOf(const QString &rowId, int catIndex, const Values &values);
+
+} // namespace CoinImport
+
+// Stores every record of a text as a new coin, a few at a time, inside one
+// transaction held from start() to finish(): every coin of the text is
+// stored, or none. The text is read with a position, record by record.
+class CoinImportRun {
+public:
+    enum class State { NotStarted, Running, Done, Failed };
+
+    CoinImportRun(CoinDatabase &db, QString records, QChar delimiter, const CoinImport::Mapping &mapping);
+    // A run that has not finished takes back what it stored.
+    ~CoinImportRun();
+    CoinImportRun(const CoinImportRun &) = delete;
+    CoinImportRun &operator=(const CoinImportRun &) = delete;
+
+    // Opens the transaction; false (and Failed) when the database cannot
+    // start one.
+    bool start();
+    // Stores up to `records` more coins; false (and Failed, with everything
+    // taken back) when the database refuses one.
+    bool step(int records);
+    bool atEnd() const;
+    // Commits every stored coin; false (and Failed, nothing kept) when the
+    // commit fails. Only at the end of the text.
+    bool finish();
+
+    State state() const { return m_state; }
+    // Characters of the text: all of them, and those read so far.
+    qsizetype total() const { return m_text.size(); }
+    qsizetype consumed() const { return m_reader.position(); }
+    // Coins stored so far (all of them once Done; 0 once Failed).
+    qint64 stored() const { return m_stored; }
+    // Why the run failed: the database's own message.
+    QString message() const { return m_message; }
+
+private:
+    void fail(const QString &message);
+
+    CoinDatabase &m_db;
+    QString m_text;
+    QChar m_delimiter;
+    CoinImport::Mapping m_mapping;
+    CoinImport::RecordReader m_reader;
+    std::unique_ptr<DatabaseTransaction> m_transaction;
+    State m_state = State::NotStarted;
+    qint64 m_stored = 0;
+    QString m_message;
+};

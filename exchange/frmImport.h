@@ -1,0 +1,104 @@
+#pragma once
+// The coin import wizard: page 0 chooses the file, its delimiter and whether
+// its first row holds headings; page 1 chooses the category of every coin
+// and which field feeds each coin column, with a sample of the first record;
+// page 2 shows the import advancing. The import runs in short timer-driven
+// steps inside one transaction: every coin of the file is stored, or none.
+#include "exchange/CoinImport.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+class BusyWheel;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTimer;
+
+class frmImport : public QDialog {
+    Q_OBJECT
+public:
+    // The open wizard, or a new one (its categories filled).
+    static frmImport *instance();
+    static bool exists();
+    ~frmImport() override;
+    // Shows the wizard modally; it is gone when this returns.
+    void ShowModal();
+
+    // Properties: the chosen file, the field delimiter (a tab or ","), and
+    // the records to import (the file's text without its heading line).
+    QString f;
+    QString Delim;
+    QString Buffer;
+
+    // Controls.
+    QGroupBox *GroupBox1;
+    QStackedWidget *PagePanel1;
+    QGroupBox *GroupBox2;
+    QPushButton *PushButton3; // Choose File
+    QLabel *StaticText1;      // the chosen file's name
+    QGroupBox *GroupBox3;
+    std::array<QRadioButton *, 2> RadioButton1; // 0 Tab Delimited, 1 Comma Delimited
+    QCheckBox *CheckBox1;     // First Row Contains Headings
+    QLabel *StaticText2;
+    QComboBox *PopupMenu1;    // Category
+    QLabel *StaticText3;
+    QComboBox *PopupMenu2;    // Year
+    QLabel *StaticText4;
+    QComboBox *PopupMenu3;    // Mint
+    QLabel *StaticText5;
+    QComboBox *PopupMenu4;    // Grade
+    QLabel *StaticText6;
+    QComboBox *PopupMenu5;    // Cost
+    QLabel *StaticText7;
+    QComboBox *PopupMenu6;    // Value
+    QLabel *StaticText8;
+    QComboBox *PopupMenu7;    // Comments
+    QListWidget *ListBox1;    // sample data
+    QLabel *StaticText9;
+    QProgressBar *ProgressBar1;
+    QLabel *StaticText10;     // Importing... / Importing Done.
+    QLabel *StaticText11;
+    QComboBox *PopupMenu8;    // Quantity
+    QPushButton *PushButton1; // Cancel
+    QPushButton *PushButton2; // Next >> / Done
+    QTimer *Timer1;
+    QPushButton *PushButton4; // << Back
+    BusyWheel *ProgressWheel1;
+
+    void PushButton3_Action();
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void Timer1_Action();
+    void PushButton4_Action();
+    void Event_Open();
+    // Reads the chosen file and fills the field popups and the sample list;
+    // false (the pages left as they were) when there was nothing to read.
+    bool GetFields();
+
+    // The category and field positions chosen on the mapping page.
+    CoinImport::Mapping mapping() const;
+    // The run under way or last finished (none before the first).
+    const CoinImportRun *run() const { return m_run.get(); }
+    bool isImporting() const;
+
+protected:
+    // Escape and the window's closing: only on the file and mapping pages.
+    void reject() override;
+
+private:
+    explicit frmImport(QWidget *parent);
+    QList<QComboBox *> fieldPopups() const;
+    void showProgress();
+    void importDone();
+    void importFailed(const QString &message);
+
+    std::unique_ptr<CoinImportRun> m_run;
+};

@@ -1,0 +1,624 @@
+// The coin import's core: the file's text, its records and fields, the
+// field discovery of the mapping page, the values of each mapping rule, and
+// the run that stores every record in one transaction, or none.
+#include "app/CoinColumns.h"
+#include "app/CoinDatabase.h"
+#include "app/Module1.h"
+#include "exchange/CoinImport.h"
+#include "tests/support/TestDatabases.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace C = CoinColumns;
+using CoinImport::Mapping;
+Q_DECLARE_METATYPE(CoinImport::Mapping)
+
+namespace {
+
+// Every column fed by one position.
+Mapping allFrom(int position)
+{
+    Mapping m;
+    m.year = m.mint = m.grade = m.cost = m.estValue = m.comments = m.quantity = position;
+    return m;
+}
+
+Mapping columns(int year, int mint, int grade, int cost, int estValue, int comments, int quantity, int catIndex = 1)
+{
+    Mapping m;
+    m.catIndex = catIndex;
+    m.year = year;
+    m.mint = mint;
+    m.grade = grade;
+    m.cost = cost;
+    m.estValue = estValue;
+    m.comments = comments;
+    m.quantity = quantity;
+    return m;
+}
+
+QStringList recordsOf(const QString &text)
+{
+    QStringList records;
+    CoinImport::RecordReader reader(text);
+    QStringView record;
+    while (reader.next(record))
+        records << record.toString();
+    return records;
+}
+
+// What the stored coins hold, read the same way for both databases.
+const QString StoredCoins = QStringLiteral(
+    "SELECT CatIndex || '|' || quote(Year) || '|' || quote(Mint) || '|' || quote(Quantity) || '|' || quote(Grade) "
+    "|| '|' || quote(Cost) || '|' || quote(Comments) || '|' || quote(EstValue) || '|' || length(RowID) "
+    "|| '|' || quote(PhotoFront) || quote(pBigFront) || quote(RowColor) FROM Coins ORDER BY oid");
+
+// The obvious import: split the whole text at once, store row by row.
+void importPlainly(CoinDatabase &db, const QString &text, QChar delimiter, const Mapping &m)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    DatabaseTransaction transaction(db); // one write to the disk, not one per row
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        QStringList fields = line.split(delimiter);
+        if (line.endsWith(delimiter))
+            fields.removeLast();
+        auto at = [&](int p) { return p >= 0 && p < fields.size() ? fields.at(p) : QString(); };
+        auto money = [](QString s) { return s.remove(QLatin1Char('$')).remove(QLatin1Char(',')); };
+        const QString quantity = Module1::Val(at(m.quantity)) >= 1 ? at(m.quantity) : QStringLiteral("1");
+        QVERIFY(db.insertRecord(CoinTables::Coins, {{C::RowID, Module1::CreateRowUID()},
+                                                    {C::CatIndex, QString::number(m.catIndex)},
+                                                    {C::Year, at(m.year)},
+                                                    {C::Mint, at(m.mint)},
+                                                    {C::Quantity, quantity},
+                                                    {C::Grade, at(m.grade)},
+                                                    {C::Cost, money(at(m.cost))},
+                                                    {C::Comments, at(m.comments)},
+                                                    {C::EstValue, money(at(m.estValue))}}));
+    }
+    QVERIFY(transaction.commit());
+}
+
+} // namespace
+
+class TestCoinImport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void decodeText_data();
+    void decodeText();
+    void readFileFailsWithoutAFile();
+    void readFileReadsTheBytes();
+    void fieldsOf_data();
+    void fieldsOf();
+    void records_data();
+    void records();
+    void discoverFields_data();
+    void discoverFields();
+    void moneyAndQuantity_data();
+    void moneyAndQuantity();
+    void valuesOf_data();
+    void valuesOf();
+    void rowOfNamesEveryColumnAsText();
+
+    void runStoresWhatThePlainImportStores_data();
+    void runStoresWhatThePlainImportStores();
+    void runStoresValuesAsTyped();
+    void runOfNoRecordsStoresNothing_data();
+    void runOfNoRecordsStoresNothing();
+    void refusedRowTakesBackTheWholeImport_data();
+    void refusedRowTakesBackTheWholeImport();
+    void failedCommitKeepsNothing();
+    void unfinishedRunKeepsNothing();
+    void progressCountsCharactersRead();
+
+private:
+    int coinCount() { return TestDatabases::column(*m_db, QStringLiteral("SELECT count(*) FROM Coins")).value(0).toInt(); }
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<CoinDatabase> m_db;
+};
+
+void TestCoinImport::init()
+{
+    CoinStore::setChangeObserver(nullptr);
+    m_path = m_dir.filePath(QStringLiteral("import.rdb2"));
+    TestDatabases::make(m_path, TestDatabases::Form::Current);
+    m_db = std::make_unique<CoinDatabase>(m_path);
+    QVERIFY(m_db->connect());
+    TestDatabases::addCoin(*m_db, 3, QStringLiteral("1890"), QStringLiteral("CC"), QStringLiteral("already there"));
+}
+
+// ------------------------------------------------------------ reading
+
+void TestCoinImport::decodeText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("ASCII") << QByteArray("1909,S,VDB\n") << QStringLiteral("1909,S,VDB\n");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9,\xE2\x82\xAC" "5") << QStringLiteral("Café,€5");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBFYear,Mint\r\n") << QStringLiteral("Year,Mint\r\n");
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QString();
+    QTest::newRow("one mark dropped, a second kept")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QString(QChar(0xFEFF)) + QLatin1Char('a');
+    QTest::newRow("Latin-1") << QByteArray("Caf\xE9,1\xBD") << QStringLiteral("Café,1½");
+    QTest::newRow("Latin-1 ending in a lead byte of UTF-8")
+        << QByteArray("Pi\xC3") << QStringLiteral("PiÃ");
+    QTest::newRow("Latin-1 after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF\xE9t\xE9") << QStringLiteral("été");
+    QTest::newRow("overlong UTF-8 is no UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("À¯");
+}
+
+void TestCoinImport::decodeText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(CoinImport::decodeText(bytes), text);
+}
+
+void TestCoinImport::readFileFailsWithoutAFile()
+{
+    QVERIFY(!CoinImport::readFile(m_dir.filePath(QStringLiteral("missing.csv"))));
+    QVERIFY(!CoinImport::readFile(QString()));
+    QVERIFY(!CoinImport::readFile(m_dir.path())); // a folder
+}
+
+void TestCoinImport::readFileReadsTheBytes()
+{
+    const QString path = m_dir.filePath(QStringLiteral("coins.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" "Year\r\n1943\rS\xE9rie\n");
+    file.close();
+    const auto text = CoinImport::readFile(path);
+    QVERIFY(text);
+    QCOMPARE(*text, QStringLiteral("Year\r\n1943\rSérie\n"));
+}
+
+void TestCoinImport::fieldsOf_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("two fields") << "a,b"
+                                << "," << QStringList{"a", "b"};
+    QTest::newRow("a closing comma adds no field") << "a,b,"
+                                                   << "," << QStringList{"a", "b"};
+    QTest::newRow("two commas enclose an empty field") << "a,,c"
+                                                       << "," << QStringList{"a", "", "c"};
+    QTest::newRow("two closing commas: one empty field") << "a,b,,"
+                                                         << "," << QStringList{"a", "b", ""};
+    QTest::newRow("empty record: one empty field") << ""
+                                                   << "," << QStringList{""};
+    QTest::newRow("a comma alone: one empty field") << ","
+                                                    << "," << QStringList{""};
+    QTest::newRow("blanks stay") << " a , b "
+                                 << "," << QStringList{" a ", " b "};
+    QTest::newRow("quotes are characters, the comma inside still cuts")
+        << "\"Liberty, seated\",1876"
+        << "," << QStringList{"\"Liberty", " seated\"", "1876"};
+    QTest::newRow("tabs") << "1909\tS\t$5,000.00"
+                          << "\t" << QStringList{"1909", "S", "$5,000.00"};
+    QTest::newRow("tab file read with commas: one field") << "1909\tS"
+                                                          << "," << QStringList{"1909\tS"};
+}
+
+void TestCoinImport::fieldsOf()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, delimiter);
+    QFETCH(QStringList, fields);
+    QCOMPARE(CoinImport::fieldsOf(record, delimiter.at(0)), fields);
+}
+
+void TestCoinImport::records_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("records");
+    const QStringList three{"a", "b", "c"};
+    QTest::newRow("LF") << "a\nb\nc\n" << three;
+    QTest::newRow("CR LF") << "a\r\nb\r\nc\r\n" << three;
+    QTest::newRow("CR") << "a\rb\rc\r" << three;
+    QTest::newRow("mixed") << "a\r\nb\nc\r" << three;
+    QTest::newRow("LF CR") << "a\n\rb\n\rc" << three;
+    QTest::newRow("no final line end") << "a\nb\nc" << three;
+    QTest::newRow("no line end at all") << "a,b,c" << QStringList{"a,b,c"};
+    QTest::newRow("empty lines are no records") << "\r\n\na\n\n\r\nb\r\rc\n\n" << three;
+    QTest::newRow("empty text") << "" << QStringList();
+    QTest::newRow("line ends alone") << "\r\n\r\n\n" << QStringList();
+    QTest::newRow("blanks make a record") << " \n" << QStringList{" "};
+}
+
+void TestCoinImport::records()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, records);
+    QCOMPARE(recordsOf(text), records);
+    CoinImport::RecordReader reader(text);
+    QStringView record;
+    while (reader.next(record)) {
+    }
+    QCOMPARE(reader.position(), text.size());
+}
+
+void TestCoinImport::discoverFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<bool>("headings");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sample");
+    QTest::addColumn<QStringList>("records");
+    const QStringList data{"1909,S,VDB", "1955,,doubled die"};
+    const QStringList headings{"Year", "Mint", "Comments"};
+    const QStringList numbered{"Field1", "Field2", "Field3"};
+    const QStringList first{"1909", "S", "VDB"};
+    const char *ends[][2] = {{"CR LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}};
+    for (const auto &end : ends) {
+        const QString e = QString::fromLatin1(end[1]);
+        const QString body = data.join(e);
+        for (bool last : {true, false}) {
+            const QString tail = last ? e : QString();
+            const QString how = QStringLiteral("%1%2").arg(QLatin1String(end[0]), last ? "" : ", no final end");
+            QTest::addRow("%s, headings", qPrintable(how))
+                << QStringLiteral("Year,Mint,Comments") + e + body + tail << "," << true << headings << first << data;
+            QTest::addRow("%s, no headings", qPrintable(how))
+                << body + tail << "," << false << numbered << first << data;
+        }
+    }
+    QTest::newRow("mixed ends, headings") << "Year,Mint,Comments\n1909,S,VDB\r\n1955,,doubled die\r"
+                                          << "," << true << headings << first << data;
+    QTest::newRow("mixed ends, no headings") << "1909,S,VDB\r1955,,doubled die\r\n"
+                                             << "," << false << numbered << first << data;
+    QTest::newRow("tabs, headings") << "Year\tCost\r\n1909\t$5,000.00\r\n"
+                                    << "\t" << true << QStringList{"Year", "Cost"} << QStringList{"1909", "$5,000.00"}
+                                    << QStringList{"1909\t$5,000.00"};
+    QTest::newRow("tabs, no headings") << "1909\t$5,000.00\n1910\t$2"
+                                       << "\t" << false << QStringList{"Field1", "Field2"}
+                                       << QStringList{"1909", "$5,000.00"} << QStringList{"1909\t$5,000.00", "1910\t$2"};
+    QTest::newRow("tab file read with commas") << "1909\tS\n1910\tD\n"
+                                               << "," << false << QStringList{"Field1"} << QStringList{"1909\tS"}
+                                               << QStringList{"1909\tS", "1910\tD"};
+    QTest::newRow("headings ending with a comma") << "Year,Mint,Cost,\n1,2,3\n"
+                                                  << "," << true << QStringList{"Year", "Mint", "Cost"}
+                                                  << QStringList{"1", "2", "3"} << QStringList{"1,2,3"};
+    QTest::newRow("an empty heading") << "Year,,Cost\n1,2,3\n"
+                                      << "," << true << QStringList{"Year", "", "Cost"} << QStringList{"1", "2", "3"}
+                                      << QStringList{"1,2,3"};
+    QTest::newRow("first record shorter than the headings") << "Year,Mint,Cost\n1909\n"
+                                                            << "," << true << QStringList{"Year", "Mint", "Cost"}
+                                                            << QStringList{"1909", "", ""} << QStringList{"1909"};
+    QTest::newRow("first record longer than the headings") << "Year\n1909,S\n"
+                                                           << "," << true << QStringList{"Year"}
+                                                           << QStringList{"1909"} << QStringList{"1909,S"};
+    QTest::newRow("empty lines before and between") << "\r\n\nYear\n\n1909\n"
+                                                    << "," << true << QStringList{"Year"} << QStringList{"1909"}
+                                                    << QStringList{"1909"};
+    QTest::newRow("headings alone") << "Year,Mint\r\n"
+                                    << "," << true << QStringList{"Year", "Mint"} << QStringList{"", ""}
+                                    << QStringList();
+    QTest::newRow("empty file, headings") << ""
+                                          << "," << true << QStringList{""} << QStringList{""} << QStringList();
+    QTest::newRow("empty file, no headings") << ""
+                                             << "," << false << QStringList{"Field1"} << QStringList{""}
+                                             << QStringList();
+    QTest::newRow("one line without an end, headings") << "Year,Mint"
+                                                       << "," << true << QStringList{"Year", "Mint"}
+                                                       << QStringList{"", ""} << QStringList();
+    QTest::newRow("one line without an end, no headings") << "1909,S"
+                                                          << "," << false << QStringList{"Field1", "Field2"}
+                                                          << QStringList{"1909", "S"} << QStringList{"1909,S"};
+}
+
+void TestCoinImport::discoverFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, delimiter);
+    QFETCH(bool, headings);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sample);
+    QFETCH(QStringList, records);
+    const CoinImport::Fields fields = CoinImport::discoverFields(text, delimiter.at(0), headings);
+    QCOMPARE(fields.names, names);
+    QCOMPARE(fields.sample, sample);
+    QCOMPARE(recordsOf(fields.records), records);
+    // Without headings nothing of the text is left out.
+    if (!headings)
+        QCOMPARE(fields.records, text);
+}
+
+// ------------------------------------------------------------ values
+
+void TestCoinImport::moneyAndQuantity_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<QString>("quantity");
+    QTest::newRow("empty") << "" << "" << "1";
+    QTest::newRow("$12.50") << "$12.50" << "12.50" << "1";
+    QTest::newRow("12.50") << "12.50" << "12.50" << "12.50";
+    QTest::newRow("$1,200") << "$1,200" << "1200" << "1";
+    QTest::newRow("1,250.00") << "1,250.00" << "1250.00" << "1,250.00";
+    QTest::newRow("two dollar signs") << "$$5" << "5" << "1";
+    QTest::newRow("minus before the sign") << "-$3" << "-3" << "1";
+    QTest::newRow("letters stay") << "USD 5" << "USD 5" << "1";
+    QTest::newRow("0") << "0" << "0" << "1";
+    QTest::newRow("-2") << "-2" << "-2" << "1";
+    QTest::newRow("0.5") << "0.5" << "0.5" << "1";
+    QTest::newRow("1") << "1" << "1" << "1";
+    QTest::newRow("3") << "3" << "3" << "3";
+    QTest::newRow("a word") << "three" << "three" << "1";
+    QTest::newRow("blank before the number") << " 4" << " 4" << " 4";
+    QTest::newRow("huge") << "99999999999999999999" << "99999999999999999999" << "99999999999999999999";
+}
+
+void TestCoinImport::moneyAndQuantity()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, money);
+    QFETCH(QString, quantity);
+    QCOMPARE(CoinImport::moneyText(typed), money);
+    QCOMPARE(CoinImport::quantityText(typed), quantity);
+}
+
+void TestCoinImport::valuesOf_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<Mapping>("mapping");
+    QTest::addColumn<QStringList>("values"); // year, mint, grade, cost, value, comments, quantity
+    const QString r = QStringLiteral("1909,S,VF-20,$12.50,\"$1,250.00\",VDB,3");
+    // The quoted "$1,250.00" is two fields: "$1 and 250.00".
+    QTest::newRow("each column its own field") << r << "," << columns(0, 1, 2, 3, 4, 5, 6)
+                                               << QStringList{"1909", "S", "VF-20", "12.50", "\"1", "250.00\"", "1"};
+    QTest::newRow("tabs keep commas inside a field")
+        << "1909\tS\tVF-20\t$12.50\t$1,250.00\tVDB, key date\t3"
+        << "\t" << columns(0, 1, 2, 3, 4, 5, 6)
+        << QStringList{"1909", "S", "VF-20", "12.50", "1250.00", "VDB, key date", "3"};
+    QTest::newRow("every column at field 0: quantity from a year") << r << "," << allFrom(0)
+                                                                   << QStringList{"1909", "1909", "1909", "1909",
+                                                                                  "1909", "1909", "1909"};
+    QTest::newRow("two columns from one field") << r << "," << columns(6, 1, 2, 3, 3, 6, 7)
+                                                << QStringList{"VDB", "S", "VF-20", "12.50", "12.50", "VDB", "3"};
+    QTest::newRow("<None> takes no field") << r << "," << allFrom(Mapping::None)
+                                           << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("positions past the record's end stay empty")
+        << "1909,S"
+        << "," << columns(0, 1, 2, 3, 4, 5, 6) << QStringList{"1909", "S", "", "", "", "", "1"};
+    QTest::newRow("a closing comma is no field") << "1909,S,"
+                                                 << "," << columns(0, 1, 2, 2, 2, 2, 2)
+                                                 << QStringList{"1909", "S", "", "", "", "", "1"};
+    QTest::newRow("an empty field between commas") << "1909,,S"
+                                                   << "," << columns(0, 1, 2, 1, 1, 1, 1)
+                                                   << QStringList{"1909", "", "S", "", "", "", "1"};
+    QTest::newRow("quantity 0 becomes 1") << "0"
+                                          << "," << columns(-1, -1, -1, -1, -1, -1, 0)
+                                          << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("quantity -2 becomes 1") << "-2"
+                                           << "," << columns(-1, -1, -1, -1, -1, -1, 0)
+                                           << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("apostrophes and markup as typed") << "O'Brien's <b>hoard</b>; DROP TABLE Coins"
+                                                     << "," << columns(-1, -1, -1, -1, -1, 0, -1)
+                                                     << QStringList{"", "", "", "", "", "O'Brien's <b>hoard</b>; DROP TABLE Coins", "1"};
+}
+
+void TestCoinImport::valuesOf()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, delimiter);
+    QFETCH(Mapping, mapping);
+    QFETCH(QStringList, values);
+    const CoinImport::Values v = CoinImport::valuesOf(record, delimiter.at(0), mapping);
+    QCOMPARE((QStringList{v.year, v.mint, v.grade, v.cost, v.estValue, v.comments, v.quantity}), values);
+}
+
+void TestCoinImport::rowOfNamesEveryColumnAsText()
+{
+    CoinImport::Values v{"1909", "S", "VF", "12.50", "20", "VDB", "2"};
+    const FieldValues row = CoinImport::rowOf(QStringLiteral("key"), 42, v);
+    QStringList names, values;
+    for (const auto &pair : row) {
+        names << pair.first;
+        QCOMPARE(pair.second.typeId(), int(QMetaType::QString));
+        values << pair.second.toString();
+    }
+    QCOMPARE(names, (QStringList{C::RowID, C::CatIndex, C::Year, C::Mint, C::Quantity, C::Grade, C::Cost, C::Comments,
+                                 C::EstValue}));
+    QCOMPARE(values, (QStringList{"key", "42", "1909", "S", "2", "VF", "12.50", "VDB", "20"}));
+}
+
+// ------------------------------------------------------------ the run
+
+void TestCoinImport::runStoresWhatThePlainImportStores_data()
+{
+    QTest::addColumn<int>("perStep");
+    QTest::addColumn<QString>("delimiter");
+    QTest::newRow("one record a step, commas") << 1 << ",";
+    QTest::newRow("seven a step, commas") << 7 << ",";
+    QTest::newRow("all in one step, tabs") << 100000 << "\t";
+}
+
+void TestCoinImport::runStoresWhatThePlainImportStores()
+{
+    QFETCH(int, perStep);
+    QFETCH(QString, delimiter);
+    const QChar d = delimiter.at(0);
+    // Records of every shape, with every kind of line end.
+    const QStringList shapes{"1909|S|VF|$12.50|$1,250.00|VDB|3",
+                             "1916|D|G-4|0|20|Mercury, 'key'|0",
+                             "|||||",
+                             "1955",
+                             "1964|P|MS-65|1,000|$5|proof|-2|extra|more",
+                             "2000|W||$|$$|ünïcödé|word|"};
+    const QStringList endings{"\r\n", "\n", "\r", "\n\n", "\r\n\r\n"};
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QString(shapes.at(i % shapes.size())).replace(QLatin1Char('|'), d) + endings.at(i % endings.size());
+    text += QStringLiteral("1799") + d + QStringLiteral("no line end");
+    const Mapping m = columns(0, 1, 2, 3, 4, 5, 6, 17);
+
+    const QString plainPath = m_dir.filePath(QStringLiteral("plain.rdb2"));
+    TestDatabases::make(plainPath, TestDatabases::Form::Current);
+    CoinDatabase plain(plainPath);
+    QVERIFY(plain.connect());
+    TestDatabases::addCoin(plain, 3, QStringLiteral("1890"), QStringLiteral("CC"), QStringLiteral("already there"));
+    importPlainly(plain, text, d, m);
+
+    CoinImportRun run(*m_db, text, d, m);
+    QVERIFY(run.start());
+    int steps = 0;
+    while (!run.atEnd()) {
+        QVERIFY(run.step(perStep));
+        ++steps;
+    }
+    QVERIFY(run.finish());
+    QCOMPARE(run.state(), CoinImportRun::State::Done);
+    QCOMPARE(run.stored(), 61);
+    QCOMPARE(steps, (61 + perStep - 1) / perStep);
+    QVERIFY(!m_db->inTransaction());
+
+    const QStringList stored = TestDatabases::column(*m_db, StoredCoins);
+    QCOMPARE(stored.size(), 62);
+    QCOMPARE(stored, TestDatabases::column(plain, StoredCoins));
+    // New keys, every one its own.
+    const QStringList keys = TestDatabases::column(*m_db, QStringLiteral("SELECT DISTINCT RowID FROM Coins"));
+    QCOMPARE(keys.size(), 62);
+}
+
+void TestCoinImport::runStoresValuesAsTyped()
+{
+    const QString text = QStringLiteral("1909,S,VF-20,$1,200,O'Brien's hoard,0\r\n");
+    // Cost from the "$1" field, Value from "200", Quantity from "0".
+    CoinImportRun run(*m_db, text, QLatin1Char(','), columns(0, 1, 2, 3, 4, 5, 6, 73));
+    QVERIFY(run.start());
+    QVERIFY(run.step(10));
+    QVERIFY(run.atEnd());
+    QVERIFY(run.finish());
+    QCOMPARE(TestDatabases::column(*m_db, QStringLiteral("SELECT CatIndex || '|' || Year || '|' || Mint || '|' || "
+                                                         "Grade || '|' || (Cost = 1) || '|' || (EstValue = 200) || "
+                                                         "'|' || Comments || '|' || Quantity FROM Coins "
+                                                         "WHERE Year = 1909")),
+             QStringList{"73|1909|S|VF-20|1|1|O'Brien's hoard|1"});
+    const CoinImport::Values v =
+        CoinImport::valuesOf(QStringLiteral("$1,200"), QLatin1Char('\t'), columns(-1, -1, -1, 0, 0, -1, 0));
+    QCOMPARE(v.cost, QStringLiteral("1200"));
+}
+
+void TestCoinImport::runOfNoRecordsStoresNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("empty lines alone") << "\r\n\n\r";
+}
+
+void TestCoinImport::runOfNoRecordsStoresNothing()
+{
+    QFETCH(QString, text);
+    CoinImportRun run(*m_db, text, QLatin1Char(','), Mapping());
+    QVERIFY(run.start());
+    QVERIFY(run.atEnd());
+    QVERIFY(run.step(5));
+    QVERIFY(run.finish());
+    QCOMPARE(run.stored(), 0);
+    QCOMPARE(coinCount(), 1);
+}
+
+void TestCoinImport::refusedRowTakesBackTheWholeImport_data()
+{
+    QTest::addColumn<int>("perStep");
+    QTest::addColumn<int>("refused"); // the line the database refuses (from 0)
+    QTest::newRow("first line, one step") << 100 << 0;
+    QTest::newRow("middle line, one step") << 100 << 25;
+    QTest::newRow("last line, one step") << 100 << 49;
+    QTest::newRow("after four steps stored") << 10 << 45;
+    QTest::newRow("one a step, the last") << 1 << 49;
+}
+
+void TestCoinImport::refusedRowTakesBackTheWholeImport()
+{
+    QFETCH(int, perStep);
+    QFETCH(int, refused);
+    QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER refuseImport BEFORE INSERT ON Coins WHEN NEW.Mint = 'X' "
+                                         "BEGIN SELECT RAISE(ABORT, 'mint X refused'); END")));
+    QString text;
+    for (int i = 0; i < 50; ++i)
+        text += QStringLiteral("%1,%2\n").arg(1900 + i).arg(i == refused ? QStringLiteral("X") : QStringLiteral("D"));
+    CoinImportRun run(*m_db, text, QLatin1Char(','), columns(0, 1, -1, -1, -1, -1, -1));
+    QVERIFY(run.start());
+    bool ok = true;
+    while (ok && !run.atEnd())
+        ok = run.step(perStep);
+    QVERIFY(!ok);
+    QCOMPARE(run.state(), CoinImportRun::State::Failed);
+    QVERIFY2(run.message().contains(QLatin1String("mint X refused")), qPrintable(run.message()));
+    QCOMPARE(run.stored(), 0);
+    QVERIFY(!run.step(1));
+    QVERIFY(!run.finish());
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(coinCount(), 1);
+    // The next change is saved on its own again.
+    TestDatabases::addCoin(*m_db, 1, QStringLiteral("2001"));
+    CoinDatabase other(m_path);
+    QVERIFY(other.connect(true));
+    QCOMPARE(TestDatabases::column(other, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"2"});
+}
+
+void TestCoinImport::failedCommitKeepsNothing()
+{
+    QVERIFY(m_db->execute(QStringLiteral("PRAGMA busy_timeout = 0")));
+    CoinImportRun run(*m_db, QStringLiteral("1909\n1910\n"), QLatin1Char(','), columns(0, -1, -1, -1, -1, -1, -1));
+    QVERIFY(run.start());
+    QVERIFY(run.step(10));
+    {
+        // Another program reading the file keeps the commit from writing it.
+        CoinDatabase reader(m_path);
+        QVERIFY(reader.connect(true));
+        QVERIFY(reader.beginTransaction());
+        QCOMPARE(TestDatabases::column(reader, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"1"});
+        QVERIFY(!run.finish());
+        QCOMPARE(run.state(), CoinImportRun::State::Failed);
+        QVERIFY(!run.message().isEmpty());
+        QVERIFY(!m_db->inTransaction());
+        QVERIFY(reader.rollback());
+    }
+    QCOMPARE(coinCount(), 1);
+}
+
+void TestCoinImport::unfinishedRunKeepsNothing()
+{
+    {
+        CoinImportRun run(*m_db, QStringLiteral("1909\n1910\n1911\n"), QLatin1Char(','), allFrom(0));
+        QVERIFY(run.start());
+        QVERIFY(run.step(2));
+        QCOMPARE(run.stored(), 2);
+        QCOMPARE(coinCount(), 3); // seen inside the open transaction
+    }
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(coinCount(), 1);
+}
+
+void TestCoinImport::progressCountsCharactersRead()
+{
+    const QString text = QStringLiteral("1909\r\n\r\n1910\n19111\r");
+    CoinImportRun run(*m_db, text, QLatin1Char(','), allFrom(0));
+    QCOMPARE(run.total(), text.size());
+    QCOMPARE(run.consumed(), 0);
+    QVERIFY(run.start());
+    QList<qsizetype> seen;
+    while (!run.atEnd()) {
+        QVERIFY(run.step(1));
+        seen << run.consumed();
+    }
+    QCOMPARE(seen, (QList<qsizetype>{6, 13, 19}));
+    QVERIFY(run.finish());
+}
+
+QTEST_GUILESS_MAIN(TestCoinImport)
+#include "tst_coinimport.moc"
