@@ -19,6 +19,7 @@
 #include "app/iniClass.h"
 #include "exchange/ListExport.h"
 #include "exchange/XmlExchange.h"
+#include "exchange/frmImport.h"
 #include "charts/SearchChart.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListQueries.h"
@@ -28,18 +29,23 @@
 #include "printing/Printouts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEvent>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -187,6 +193,108 @@ protected:
         return false;
     }
 };
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A comma-separated file of `lines` coins with a heading line, the fields
+// of a collector's spreadsheet.
+bool writeImportFile(const QString &path, int lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    static const char *const mints[] = {"", "D", "S", "O", "CC", "P"};
+    static const char *const grades[] = {"G-4", "VG-8", "F-12", "VF-20", "XF-40", "AU-50", "MS-63", "MS-65"};
+    QByteArray text("Year,Mint,Grade,Cost,Value,Comments,Quantity\r\n");
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("%1,%2,%3,$%4.%5,$%6.00,imported coin %7 from the club's list,%8\r\n")
+                    .arg(1793 + i % 230)
+                    .arg(QLatin1String(mints[i % 6]))
+                    .arg(QLatin1String(grades[i % 8]))
+                    .arg(i % 997)
+                    .arg(i % 100, 2, 10, QLatin1Char('0'))
+                    .arg(1 + i % 1500)
+                    .arg(i)
+                    .arg(i % 4)
+                    .toUtf8();
+    return file.write(text) == text.size() && file.flush();
+}
+
+struct ImportFigures {
+    bool ok = false;
+    double seconds = 0;     // from "Next >>" on the mapping page to "Importing Done."
+    double lastStep = 0;    // the step that commits and refills the collection, in seconds
+    double maxGap = 0;      // the longest the progress bar stood still before the last step, in seconds
+    int progressValues = 0; // values the progress bar took
+    int barPaints = 0;      // paintings of the progress bar
+    qint64 stored = 0;
+};
+
+// Imports the file through the wizard as a user would: the file read with
+// headings, every column mapped, the run timed until "Importing Done.".
+ImportFigures importThroughTheWizard(const QString &path)
+{
+    ImportFigures figures;
+    frmImport *wizard = frmImport::instance();
+    wizard->show();
+    settle();
+    wizard->f = path;
+    wizard->PushButton2->setEnabled(true);
+    wizard->CheckBox1->setChecked(true);
+    wizard->PushButton2->click();
+    if (wizard->PopupMenu2->count() != 8) {
+        err() << "bench: import_csv: the file gave " << wizard->PopupMenu2->count() - 1 << " fields" << Qt::endl;
+        delete wizard;
+        return figures;
+    }
+    int position = 0;
+    for (QComboBox *popup : {wizard->PopupMenu2, wizard->PopupMenu3, wizard->PopupMenu4, wizard->PopupMenu5,
+                             wizard->PopupMenu6, wizard->PopupMenu7, wizard->PopupMenu8})
+        popup->setCurrentIndex(position++);
+    wizard->PopupMenu1->setCurrentIndex(30);
+    settle();
+
+    PaintCounter paints;
+    wizard->ProgressBar1->installEventFilter(&paints);
+    QElapsedTimer clock;
+    qint64 lastMove = 0;
+    QObject::connect(wizard->ProgressBar1, &QProgressBar::valueChanged, [&] {
+        ++figures.progressValues;
+        const qint64 now = clock.nsecsElapsed();
+        figures.maxGap = qMax(figures.maxGap, double(now - lastMove) / 1e9);
+        lastMove = now;
+    });
+    clock.start();
+    wizard->PushButton2->click();
+    const QString done = QStringLiteral("Importing Done.");
+    while (wizard->StaticText10->text() != done && wizard->PagePanel1->currentIndex() == 2 &&
+           clock.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    figures.seconds = seconds(clock);
+    // The last step moves the bar to its end before the commit and the refill.
+    figures.lastStep = figures.seconds - double(lastMove) / 1e9;
+    figures.ok = wizard->StaticText10->text() == done;
+    figures.stored = wizard->run() ? wizard->run()->stored() : 0;
+    figures.barPaints = paints.paints;
+    wizard->ProgressBar1->removeEventFilter(&paints);
+    wizard->PushButton2->click(); // Done
+    delete wizard;
+    settle();
+    return figures;
+}
 
 void report(const char *name, double value, const char *unit, int decimals)
 {
@@ -541,6 +649,37 @@ int main(int argc, char **argv)
           << editor.choosePictures << " s" << Qt::endl;
     report("add_coin_big_pictures", editor.addCoin, "s", 3);
     report("editor_close_refresh", editor.closeRefresh, "s", 3);
+
+    // The import wizard, last: 100,000 lines into the open database. The
+    // coins it added are deleted again afterwards, so a kept --db file
+    // stays as it was.
+    waitForThumbnails(window);
+    const QString importFile = work.filePath(QStringLiteral("import.csv"));
+    if (!writeImportFile(importFile, 100000)) {
+        err() << "bench: cannot write " << importFile << Qt::endl;
+        return 1;
+    }
+    qint64 lastBefore = 0;
+    if (auto last = Module1::CoinDB->select(QStringLiteral("SELECT max(oid) FROM Coins")); last && !last->eof())
+        lastBefore = last->fieldInt64(0);
+    const ImportFigures csvImport = importThroughTheWizard(importFile);
+    const int listed = window->ListBox1->ListCount();
+    const bool removed = Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins WHERE oid > ?"), {lastBefore});
+    if (!csvImport.ok || csvImport.stored != 100000 || !removed) {
+        err() << "bench: import_csv failed: stored " << csvImport.stored << " coins"
+              << (removed ? "" : "; the imported coins could not be deleted again") << Qt::endl;
+        return 1;
+    }
+    err() << "bench: import_csv: " << QFileInfo(importFile).size() / 1024 << " KB, " << csvImport.stored
+          << " coins; the progress bar stood still at most " << csvImport.maxGap * 1000
+          << " ms before the last step, which committed and refilled the collection in " << csvImport.lastStep
+          << " s; it took " << csvImport.progressValues << " values and was painted " << csvImport.barPaints
+          << " times; the list then showed " << listed << " coins" << Qt::endl;
+    QFile::remove(importFile);
+    report("import_csv", csvImport.seconds, "s", 3);
+    report("import_csv_last_step", csvImport.lastStep, "s", 3);
+    report("import_csv_max_gap", csvImport.maxGap * 1000, "ms", 1);
+    report("import_csv_bar_paints", csvImport.barPaints, "paints", 0);
 
     // The list commands on 10,000 selected coins, last: they delete those
     // coins from the database.

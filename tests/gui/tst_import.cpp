@@ -1,0 +1,577 @@
+// The coin import wizard, driven by its widgets' names: a new wizard, the
+// file choice, a reading that fails, the mapping page and reading again, an
+// import through the menu command into the collection, a refused row that
+// keeps every coin out, and the keys that close the wizard or do not.
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
+#include "app/Categories.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "exchange/frmImport.h"
+#include "mainwindow/BusyWheel.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/Window1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString Done = QStringLiteral("Importing Done.");
+
+template <typename W>
+W *child(QWidget *wizard, const char *name)
+{
+    W *w = wizard->findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("no control %s", name);
+    return w;
+}
+
+QStringList rowsOf(QComboBox *popup)
+{
+    QStringList rows;
+    for (int i = 0; i < popup->count(); ++i)
+        rows << popup->itemText(i);
+    return rows;
+}
+
+QStringList rowsOf(QListWidget *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+const char *const FieldPopups[] = {"PopupMenu2", "PopupMenu3", "PopupMenu4", "PopupMenu5",
+                                   "PopupMenu6", "PopupMenu7", "PopupMenu8"};
+
+} // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newWizardShowsTheFilePage();
+    void categoriesAreTheCurrentNames();
+    void radioButtonsAreOneGroup();
+    void chooseFile_data();
+    void chooseFile();
+    void unreadableFileStaysOnTheFilePage();
+    void failedReadingKeepsTheEarlierOne();
+    void readingFillsTheMappingPage_data();
+    void readingFillsTheMappingPage();
+    void backThenNextReadsAgainWithTheNewOptions();
+    void importThroughTheMenu();
+    void refusedRowKeepsEveryCoinOut();
+    void fileWithoutRecordsImportsNothing();
+    void escapeClosesOnlyBeforeTheImport_data();
+    void escapeClosesOnlyBeforeTheImport();
+    void returnPressesNoButton();
+    void nextUseIsANewWizard();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes);
+    frmImport *openWizard();
+    // Chooses the file and reads it: the wizard on its mapping page.
+    void readFile(frmImport *wizard, const QString &path, bool tabs = false, bool headings = false);
+    int coinCount() const;
+
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<QObject> m_guard;
+    QString m_db;
+};
+
+void TestImport::initTestCase() { FileTypes::_Initialize(); }
+
+void TestImport::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_guard = std::make_unique<QObject>();
+    Module1::ResetGlobals();
+    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
+    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
+    TestDatabases::make(m_db, TestDatabases::Form::Current);
+    {
+        CoinDatabase db(m_db);
+        QVERIFY(db.connect());
+        TestDatabases::addCoin(db, 2, QStringLiteral("1880"), QStringLiteral("CC"));
+        QVERIFY(db.insertRecord(QStringLiteral("WishList"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                             {QStringLiteral("CatIndex"), 7},
+                                                             {QStringLiteral("Year"), QStringLiteral("1893")}}));
+    }
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    QVERIFY(Module1::CoinDB->connect());
+}
+
+void TestImport::cleanup()
+{
+    if (frmImport::exists())
+        delete frmImport::instance();
+    Window1::destroyInstance();
+    m_guard.reset();
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    m_prompts.reset();
+    Module1::ResetGlobals();
+    m_folders.reset();
+}
+
+QString TestImport::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_folders->path(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+frmImport *TestImport::openWizard()
+{
+    frmImport *d = frmImport::instance();
+    d->show();
+    d->activateWindow();
+    return d;
+}
+
+void TestImport::readFile(frmImport *d, const QString &path, bool tabs, bool headings)
+{
+    m_prompts->answerOpenFile(path);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    child<QRadioButton>(d, tabs ? "RadioButton1_0" : "RadioButton1_1")->setChecked(true);
+    child<QCheckBox>(d, "CheckBox1")->setChecked(headings);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+}
+
+int TestImport::coinCount() const
+{
+    return ShellTest::column(m_db, QStringLiteral("SELECT count(*) FROM Coins")).value(0).toInt();
+}
+
+// ------------------------------------------------------------ file page
+
+void TestImport::newWizardShowsTheFilePage()
+{
+    frmImport *d = openWizard();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QCOMPARE(d->windowTitle(), QStringLiteral("Import Coins"));
+    QCOMPARE(d->size(), QSize(416, 500));
+    QVERIFY(d->isModal());
+    QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->count(), 3);
+    QCOMPARE(child<QPushButton>(d, "PushButton3")->text(), QStringLiteral("Choose File"));
+    QVERIFY(child<QLabel>(d, "StaticText1")->text().isEmpty());
+    QCOMPARE(child<QRadioButton>(d, "RadioButton1_0")->text(), QStringLiteral("Tab Delimited"));
+    QCOMPARE(child<QRadioButton>(d, "RadioButton1_1")->text(), QStringLiteral("Comma Delimited"));
+    QVERIFY(!child<QRadioButton>(d, "RadioButton1_0")->isChecked());
+    QVERIFY(child<QRadioButton>(d, "RadioButton1_1")->isChecked());
+    QCOMPARE(child<QCheckBox>(d, "CheckBox1")->text(), QStringLiteral("First Row Contains Headings"));
+    QVERIFY(!child<QCheckBox>(d, "CheckBox1")->isChecked());
+    auto *next = child<QPushButton>(d, "PushButton2");
+    QCOMPARE(next->text(), QStringLiteral("Next >>"));
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!child<QPushButton>(d, "PushButton4")->isVisible());
+    QCOMPARE(child<QPushButton>(d, "PushButton4")->text(), QStringLiteral("<< Back"));
+    QVERIFY(child<QPushButton>(d, "PushButton1")->isVisible());
+    QVERIFY(child<QPushButton>(d, "PushButton1")->isEnabled());
+    QVERIFY(!child<BusyWheel>(d, "ProgressWheel1")->isVisible());
+    QVERIFY(!child<QTimer>(d, "Timer1")->isActive());
+    QCOMPARE(child<QLabel>(d, "StaticText10")->text(), QStringLiteral("Importing..."));
+    // The mapping page's labels, in their order.
+    QStringList labels;
+    for (const char *name : {"StaticText2", "StaticText3", "StaticText4", "StaticText5", "StaticText6", "StaticText7",
+                             "StaticText8", "StaticText11", "StaticText9"})
+        labels << child<QLabel>(d, name)->text();
+    QCOMPARE(labels, (QStringList{"Category:", "Year:", "Mint:", "Grade:", "Cost:", "Value:", "Comments:",
+                                  "Quantity:", "Sample Data:"}));
+    for (const char *name : FieldPopups)
+        QCOMPARE(child<QComboBox>(d, name)->count(), 0);
+    // No button is the default one.
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+}
+
+void TestImport::categoriesAreTheCurrentNames()
+{
+    Module1::gCoinTypes[1] = QStringLiteral("Early coppers");
+    frmImport *d = openWizard();
+    auto *category = child<QComboBox>(d, "PopupMenu1");
+    QCOMPARE(category->count(), 73);
+    QCOMPARE(category->currentIndex(), 0);
+    QCOMPARE(category->currentText(), QStringLiteral("Early coppers"));
+    QCOMPARE(category->itemText(72), Module1::gCoinTypes.at(73));
+}
+
+void TestImport::radioButtonsAreOneGroup()
+{
+    frmImport *d = openWizard();
+    auto *tab = child<QRadioButton>(d, "RadioButton1_0");
+    auto *comma = child<QRadioButton>(d, "RadioButton1_1");
+    QTest::mouseClick(tab, Qt::LeftButton);
+    QVERIFY(tab->isChecked() && !comma->isChecked());
+    QTest::mouseClick(comma, Qt::LeftButton);
+    QVERIFY(comma->isChecked() && !tab->isChecked());
+}
+
+void TestImport::chooseFile_data()
+{
+    QTest::addColumn<QStringList>("answers"); // "" cancels
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("nextEnabled");
+    QTest::newRow("cancelled before any file") << QStringList{""} << "" << false;
+    QTest::newRow("a file") << QStringList{"coins.csv"} << "coins.csv" << true;
+    QTest::newRow("a file, then another") << QStringList{"coins.csv", "more.txt"} << "more.txt" << true;
+    QTest::newRow("a file, then cancelled: the file stays") << QStringList{"coins.csv", ""} << "coins.csv" << true;
+}
+
+void TestImport::chooseFile()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QString, shown);
+    QFETCH(bool, nextEnabled);
+    frmImport *d = openWizard();
+    QString last;
+    for (const QString &answer : answers) {
+        const QString path = answer.isEmpty() ? QString() : writeFile(answer, "1909,S\n");
+        if (!path.isEmpty())
+            last = path;
+        m_prompts->answerOpenFile(path);
+        QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    }
+    QCOMPARE(m_prompts->calls.last().typeNames, QStringLiteral("CSV;TXT"));
+    QCOMPARE(child<QLabel>(d, "StaticText1")->text(), shown);
+    QCOMPARE(child<QPushButton>(d, "PushButton2")->isEnabled(), nextEnabled);
+    QCOMPARE(d->f, last);
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+}
+
+void TestImport::unreadableFileStaysOnTheFilePage()
+{
+    frmImport *d = openWizard();
+    m_prompts->answerOpenFile(m_folders->path(QStringLiteral("gone.csv")));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    m_prompts->expectMessage(QStringLiteral("Error opening file."));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QVERIFY(!child<QPushButton>(d, "PushButton4")->isVisible());
+    QVERIFY(!child<BusyWheel>(d, "ProgressWheel1")->isVisible());
+    QVERIFY(child<QPushButton>(d, "PushButton2")->isEnabled());
+    QCOMPARE(child<QListWidget>(d, "ListBox1")->count(), 0);
+}
+
+void TestImport::failedReadingKeepsTheEarlierOne()
+{
+    frmImport *d = openWizard();
+    readFile(d, writeFile(QStringLiteral("coins.csv"), "Year,Mint\r\n1909,S\r\n"), false, true);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton4"), Qt::LeftButton);
+    m_prompts->answerOpenFile(m_folders->path(QStringLiteral("gone.csv")));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    m_prompts->expectMessage(QStringLiteral("Error opening file."));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QCOMPARE(rowsOf(child<QComboBox>(d, "PopupMenu2")), (QStringList{"Year", "Mint", "<None>"}));
+    QCOMPARE(rowsOf(child<QListWidget>(d, "ListBox1")), (QStringList{"Year - 1909", "Mint - S"}));
+    QCOMPARE(d->Buffer, QStringLiteral("1909,S\r\n"));
+}
+
+// ------------------------------------------------------------ mapping page
+
+void TestImport::readingFillsTheMappingPage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("tabs");
+    QTest::addColumn<bool>("headings");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sample");
+    QTest::newRow("commas, headings, CR LF")
+        << QByteArray("Year,Mint,Cost\r\n1909,S,$5\r\n") << false << true << QStringList{"Year", "Mint", "Cost"}
+        << QStringList{"Year - 1909", "Mint - S", "Cost - $5"};
+    QTest::newRow("tabs, no headings, CR") << QByteArray("1909\tS\r1910\tD\r") << true << false
+                                           << QStringList{"Field1", "Field2"}
+                                           << QStringList{"Field1 - 1909", "Field2 - S"};
+    QTest::newRow("Latin-1, LF, a short first record")
+        << QByteArray("Ann\xE9" "e,Atelier\n1909\n") << false << true << QStringList{"Année", "Atelier"}
+        << QStringList{"Année - 1909", "Atelier - "};
+    QTest::newRow("headings alone") << QByteArray("Year,Mint") << false << true << QStringList{"Year", "Mint"}
+                                    << QStringList{"Year - ", "Mint - "};
+}
+
+void TestImport::readingFillsTheMappingPage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, tabs);
+    QFETCH(bool, headings);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sample);
+    frmImport *d = openWizard();
+    readFile(d, writeFile(QStringLiteral("coins.csv"), bytes), tabs, headings);
+    QCOMPARE(d->Delim, tabs ? QStringLiteral("\t") : QStringLiteral(","));
+    for (const char *name : FieldPopups) {
+        auto *popup = child<QComboBox>(d, name);
+        QCOMPARE(rowsOf(popup), names + QStringList{"<None>"});
+        QCOMPARE(popup->currentIndex(), 0);
+    }
+    QCOMPARE(rowsOf(child<QListWidget>(d, "ListBox1")), sample);
+    QVERIFY(child<QPushButton>(d, "PushButton4")->isVisible());
+    QVERIFY(child<QPushButton>(d, "PushButton2")->isEnabled());
+    QVERIFY(!child<BusyWheel>(d, "ProgressWheel1")->isVisible());
+}
+
+void TestImport::backThenNextReadsAgainWithTheNewOptions()
+{
+    frmImport *d = openWizard();
+    const QString path = writeFile(QStringLiteral("coins.txt"), "Year\tMint\n1909\tS\n");
+    readFile(d, path);
+    QCOMPARE(rowsOf(child<QComboBox>(d, "PopupMenu3")), (QStringList{"Field1", "<None>"}));
+    child<QComboBox>(d, "PopupMenu3")->setCurrentIndex(1);
+    child<QComboBox>(d, "PopupMenu1")->setCurrentIndex(9);
+
+    QTest::mouseClick(child<QPushButton>(d, "PushButton4"), Qt::LeftButton);
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QVERIFY(!child<QPushButton>(d, "PushButton4")->isVisible());
+    QVERIFY(child<QPushButton>(d, "PushButton2")->isEnabled());
+    QCOMPARE(child<QLabel>(d, "StaticText1")->text(), QStringLiteral("coins.txt"));
+
+    child<QRadioButton>(d, "RadioButton1_0")->setChecked(true);
+    child<QCheckBox>(d, "CheckBox1")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    for (const char *name : FieldPopups) {
+        QCOMPARE(rowsOf(child<QComboBox>(d, name)), (QStringList{"Year", "Mint", "<None>"}));
+        QCOMPARE(child<QComboBox>(d, name)->currentIndex(), 0);
+    }
+    QCOMPARE(rowsOf(child<QListWidget>(d, "ListBox1")), (QStringList{"Year - 1909", "Mint - S"}));
+    // The category is the user's, not the file's.
+    QCOMPARE(child<QComboBox>(d, "PopupMenu1")->currentIndex(), 9);
+}
+
+// ------------------------------------------------------------ the import
+
+void TestImport::importThroughTheMenu()
+{
+    // 3,000 coins, every kind of line end, a heading line.
+    QByteArray bytes("Year;Mint;Cost;Note;Count\r\n");
+    const char *ends[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < 3000; ++i)
+        bytes += QStringLiteral("%1\tD\t$1,%2.50\tO'Brien #%3\t%4")
+                     .arg(1800 + i % 200)
+                     .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                     .arg(i)
+                     .arg(i % 3)
+                     .toUtf8() +
+                 ends[i % 3];
+    bytes.replace(';', '\t');
+    const QString path = writeFile(QStringLiteral("hoard.txt"), bytes);
+
+    Window1 *w = Window1::instance();
+    w->show();
+    w->ChoseWishList();
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+
+    bool acted = false;
+    ShellTest::onNextModal(m_guard.get(), [&](QDialog *dialog) {
+        auto *d = qobject_cast<frmImport *>(dialog);
+        QVERIFY(d);
+        readFile(d, path, true, true);
+        child<QComboBox>(d, "PopupMenu1")->setCurrentIndex(4);  // category 5
+        child<QComboBox>(d, "PopupMenu2")->setCurrentIndex(0);  // Year
+        child<QComboBox>(d, "PopupMenu3")->setCurrentIndex(1);  // Mint
+        child<QComboBox>(d, "PopupMenu4")->setCurrentIndex(5);  // Grade: <None>
+        child<QComboBox>(d, "PopupMenu5")->setCurrentIndex(2);  // Cost
+        child<QComboBox>(d, "PopupMenu6")->setCurrentIndex(2);  // Value: the cost too
+        child<QComboBox>(d, "PopupMenu7")->setCurrentIndex(3);  // Comments
+        child<QComboBox>(d, "PopupMenu8")->setCurrentIndex(4);  // Quantity
+        auto *bar = child<QProgressBar>(d, "ProgressBar1");
+        QSignalSpy progress(bar, &QProgressBar::valueChanged);
+
+        auto *next = child<QPushButton>(d, "PushButton2");
+        QTest::mouseClick(next, Qt::LeftButton);
+        // Importing: nothing but the progress until the run has ended.
+        QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 2);
+        QCOMPARE(next->text(), QStringLiteral("Done"));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "PushButton4")->isVisible());
+        QVERIFY(!child<QPushButton>(d, "PushButton1")->isEnabled());
+        QVERIFY(child<QTimer>(d, "Timer1")->isActive());
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(d, "StaticText10")->text(), Done, 60000);
+        QVERIFY(next->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "PushButton1")->isVisible());
+        QVERIFY(!child<QPushButton>(d, "PushButton4")->isVisible());
+        QVERIFY(!bar->isEnabled());
+        QCOMPARE(bar->maximum(), d->Buffer.size());
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(!progress.isEmpty());
+        for (int i = 1; i < progress.size(); ++i)
+            QVERIFY(progress.at(i).at(0).toInt() > progress.at(i - 1).at(0).toInt());
+        QCOMPARE(d->run()->stored(), 3000);
+        // Done is not Escape: the key does nothing now either.
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QTest::mouseClick(next, Qt::LeftButton);
+        acted = true;
+    });
+    QCOMPARE(w->invokeMenuHandler(QStringLiteral("mnuImportCoins")), false);
+    QVERIFY(acted);
+    QVERIFY(!frmImport::exists());
+
+    // The main window shows the collection, the new coins in it.
+    QCOMPARE(Module1::gViewType, int(ViewType::Collection));
+    QCOMPARE(w->ListBox1->ListCount(), 3001);
+    QCOMPARE(coinCount(), 3001);
+    QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE CatIndex = 5")),
+             QStringList{"3000"});
+    // Line 1: cost $1,001.50, quantity 1.
+    QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT Year || '|' || Mint || '|' || quote(Grade) || '|' || "
+                                                    "(Cost = 1001.5) || '|' || (EstValue = 1001.5) || '|' || "
+                                                    "Comments || '|' || Quantity FROM Coins WHERE Comments = ?"),
+                               {QStringLiteral("O'Brien #1")}),
+             QStringList{"1801|D|''|1|1|O'Brien #1|1"});
+    // Quantity 0 became 1, 2 stayed 2.
+    QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT Quantity FROM Coins WHERE Comments IN (?, ?) "
+                                                    "ORDER BY Comments"),
+                               {QStringLiteral("O'Brien #2999"), QStringLiteral("O'Brien #3")}),
+             (QStringList{"2", "1"}));
+}
+
+void TestImport::refusedRowKeepsEveryCoinOut()
+{
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("CREATE TRIGGER refuseImport BEFORE INSERT ON Coins "
+                                                    "WHEN NEW.Year = 'bad' BEGIN SELECT RAISE(ABORT, 'year refused'); END")));
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += i == 400 ? QByteArray("bad,S\n") : QByteArray::number(1900 + i) + ",D\n";
+    frmImport *d = openWizard();
+    readFile(d, writeFile(QStringLiteral("coins.csv"), bytes));
+    child<QComboBox>(d, "PopupMenu3")->setCurrentIndex(1);
+    m_prompts->expectMessage(QStringLiteral("No coin was imported."));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_COMPARE(m_prompts->messages().size(), 1);
+    QVERIFY(m_prompts->messages().first().contains(QLatin1String("year refused")));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QCOMPARE(coinCount(), 1);
+    QVERIFY(!Module1::CoinDB->inTransaction());
+    // Back on the mapping page as the user left it, free to go on.
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    QCOMPARE(child<QComboBox>(d, "PopupMenu3")->currentIndex(), 1);
+    QCOMPARE(child<QPushButton>(d, "PushButton2")->text(), QStringLiteral("Next >>"));
+    QVERIFY(child<QPushButton>(d, "PushButton2")->isEnabled());
+    QVERIFY(child<QPushButton>(d, "PushButton4")->isVisible());
+    QVERIFY(child<QPushButton>(d, "PushButton1")->isEnabled());
+    QVERIFY(child<QPushButton>(d, "PushButton1")->isVisible());
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->run()->state(), CoinImportRun::State::Failed);
+
+    // Without the refusal the same wizard imports every coin.
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("DROP TRIGGER refuseImport")));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_COMPARE(child<QLabel>(d, "StaticText10")->text(), Done);
+    QCOMPARE(coinCount(), 501);
+    QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE Mint = 'S'")), QStringList{"1"});
+}
+
+void TestImport::fileWithoutRecordsImportsNothing()
+{
+    frmImport *d = openWizard();
+    readFile(d, writeFile(QStringLiteral("coins.csv"), "Year,Mint\r\n\r\n"), false, true);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_COMPARE(child<QLabel>(d, "StaticText10")->text(), Done);
+    QCOMPARE(coinCount(), 1);
+    auto *bar = child<QProgressBar>(d, "ProgressBar1");
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QVERIFY(!d->isVisible());
+}
+
+// ------------------------------------------------------------ keys
+
+void TestImport::escapeClosesOnlyBeforeTheImport_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("file page") << 0;
+    QTest::newRow("mapping page") << 1;
+    QTest::newRow("Cancel on the mapping page") << -1;
+}
+
+void TestImport::escapeClosesOnlyBeforeTheImport()
+{
+    QFETCH(int, page);
+    frmImport *d = openWizard();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    if (page != 0)
+        readFile(d, writeFile(QStringLiteral("coins.csv"), "1909,S\n"));
+    if (page < 0)
+        QTest::mouseClick(child<QPushButton>(d, "PushButton1"), Qt::LeftButton);
+    else
+        QTest::keyClick(d, Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+    QCOMPARE(coinCount(), 1);
+}
+
+void TestImport::returnPressesNoButton()
+{
+    frmImport *d = openWizard();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    m_prompts->answerOpenFile(writeFile(QStringLiteral("coins.csv"), "1909,S\n"));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    for (const char *name : {"PushButton2", "PushButton1", "PushButton3"}) {
+        child<QPushButton>(d, name)->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Return);
+    }
+    QTest::keyClick(d, Qt::Key_Return);
+    QVERIFY(d->isVisible());
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QCOMPARE(child<QListWidget>(d, "ListBox1")->count(), 0);
+}
+
+void TestImport::nextUseIsANewWizard()
+{
+    Window1 *w = Window1::instance();
+    w->show();
+    const QString path = writeFile(QStringLiteral("coins.csv"), "1909,S\n");
+    ShellTest::onNextModal(m_guard.get(), [&](QDialog *dialog) {
+        auto *d = qobject_cast<frmImport *>(dialog);
+        readFile(d, path, true, true);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QCOMPARE(w->invokeMenuHandler(QStringLiteral("mnuImportCoins")), false);
+    QVERIFY(!frmImport::exists());
+    bool fresh = false;
+    ShellTest::onNextModal(m_guard.get(), [&](QDialog *dialog) {
+        auto *d = qobject_cast<frmImport *>(dialog);
+        fresh = d->f.isEmpty() && d->Buffer.isEmpty() && child<QRadioButton>(d, "RadioButton1_1")->isChecked() &&
+                !child<QCheckBox>(d, "CheckBox1")->isChecked() &&
+                child<QStackedWidget>(d, "PagePanel1")->currentIndex() == 0 &&
+                child<QComboBox>(d, "PopupMenu2")->count() == 0 && !child<QPushButton>(d, "PushButton2")->isEnabled();
+        QTest::mouseClick(child<QPushButton>(d, "PushButton1"), Qt::LeftButton);
+    });
+    QCOMPARE(w->invokeMenuHandler(QStringLiteral("mnuImportCoins")), false);
+    QVERIFY(fresh);
+    QCOMPARE(coinCount(), 1);
+}
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
