@@ -300,6 +300,48 @@ bool CoinDatabase::insertRecord(const QString &table, const QList<QPair<QString,
                    params);
 }
 
+bool CoinDatabase::insertRecords(const QString &table, const QList<QList<QPair<QString, QVariant>>> &records,
+                                 qint64 *inserted)
+{
+    clearError();
+    if (inserted)
+        *inserted = 0;
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+        return false;
+    }
+    try {
+        std::unique_ptr<SQLite::Statement> stmt;
+        QStringList stmtNames;
+        for (const auto &record : records) {
+            QStringList names;
+            for (const auto &v : record)
+                names << v.first;
+            if (!stmt || names != stmtNames) {
+                stmt.reset();
+                const QStringList marks(names.size(), QStringLiteral("?"));
+                stmt = std::make_unique<SQLite::Statement>(
+                    *m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                               .toStdString());
+                stmtNames = names;
+            } else {
+                stmt->reset();
+                stmt->clearBindings();
+            }
+            for (int i = 0; i < record.size(); ++i)
+                bindValue(*stmt, i + 1, record.at(i).second);
+            stmt->exec();
+            if (inserted)
+                ++*inserted;
+        }
+        return true;
+    } catch (const SQLite::Exception &e) {
+        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
+        return false;
+    }
+}
+
 bool CoinDatabase::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db->getHandle()) == 0;

@@ -97,6 +97,11 @@ public:
     std::optional<RecordSet> select(const QString &sql, const QVariantList &params = {});
     // INSERT INTO table (names...) VALUES (?, ...).
     bool insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values);
+    // Inserts the records in order, each INSERT prepared once for the
+    // records in a row that name the same columns; stops at the first one
+    // refused (error() then tells why). `inserted` counts those stored.
+    bool insertRecords(const QString &table, const QList<QList<QPair<QString, QVariant>>> &records,
+                       qint64 *inserted = nullptr);
 
     // Transactions. Without an open transaction every statement is saved as
     // it runs, and commit() is just a boundary. An immediate transaction

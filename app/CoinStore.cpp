@@ -67,12 +67,7 @@ StoreResult CoinStore::insert(const QString &table, const FieldValues &values)
 StoreResult CoinStore::insertMany(const QString &table, const QList<FieldValues> &rows)
 {
     return inTransaction([&](StoreResult &result) {
-        for (const FieldValues &row : rows) {
-            if (!m_db.insertRecord(table, row))
-                return false;
-            ++result.rowsChanged;
-        }
-        return true;
+        return m_db.insertRecords(table, rows, &result.rowsChanged);
     });
 }
 

@@ -17,6 +17,8 @@ private slots:
     void updateTellsAMissingRowApart();
     void manyRowChangesAreAllOrNothing_data();
     void manyRowChangesAreAllOrNothing();
+    void insertManyStoresEachRowsOwnColumns_data();
+    void insertManyStoresEachRowsOwnColumns();
     void changesJoinTheCallersTransaction();
     void observerHearsOnlyStoredChanges();
     void clearEmptiesTheTableOrChangesNothing();
@@ -131,6 +133,46 @@ void TestCoinStore::manyRowChangesAreAllOrNothing()
     QCOMPARE(TestDatabases::column(*m_db, QStringLiteral("SELECT CatIndex FROM Coins ORDER BY Year")), categories);
     QCOMPARE(years(), yearsLeft);
     QVERIFY(!m_db->inTransaction());
+}
+
+void TestCoinStore::insertManyStoresEachRowsOwnColumns_data()
+{
+    QTest::addColumn<int>("refused"); // the row the database refuses, or -1
+    QTest::newRow("all stored") << -1;
+    QTest::newRow("first refused") << 0;
+    QTest::newRow("one after a change of columns refused") << 3;
+    QTest::newRow("last refused") << 4;
+}
+
+void TestCoinStore::insertManyStoresEachRowsOwnColumns()
+{
+    QFETCH(int, refused);
+    QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER refuseInsert BEFORE INSERT ON Coins WHEN NEW.Year = 'bad' "
+                                         "BEGIN SELECT RAISE(ABORT, 'insert refused'); END")));
+    // Rows naming the same columns in a row, then others: each keeps its own
+    // values, a value left out or given as NULL is NULL, never the last row's.
+    QList<FieldValues> rows{
+        {{C::RowID, QStringLiteral("r0")}, {C::Year, QStringLiteral("1910")}, {C::Comments, QStringLiteral("x")}},
+        {{C::RowID, QStringLiteral("r1")}, {C::Year, QStringLiteral("1911")}, {C::Comments, QVariant()}},
+        {{C::RowID, QStringLiteral("r2")}, {C::Year, QStringLiteral("1912")}},
+        {{C::RowID, QStringLiteral("r3")}, {C::Year, QStringLiteral("1913")}, {C::Comments, QStringLiteral("O'y")}},
+        {{C::RowID, QStringLiteral("r4")}, {C::Year, QStringLiteral("1914")}, {C::Comments, QStringLiteral("z")}}};
+    if (refused >= 0)
+        rows[refused][1].second = QStringLiteral("bad");
+    const StoreResult r = CoinStore(*m_db).insertMany(CoinTables::Coins, rows);
+    QCOMPARE(r.ok, refused < 0);
+    QVERIFY(!m_db->inTransaction());
+    const QString stored = QStringLiteral("SELECT RowID || ':' || Year || ':' || quote(Comments) FROM Coins "
+                                          "WHERE RowID LIKE 'r_' ORDER BY RowID");
+    if (refused >= 0) {
+        QVERIFY2(r.message.contains(QLatin1String("insert refused")), qPrintable(r.message));
+        QCOMPARE(TestDatabases::column(*m_db, stored), QStringList());
+        QCOMPARE(years(), (QStringList{"1901", "1902", "1903"}));
+        return;
+    }
+    QCOMPARE(r.rowsChanged, 5);
+    QCOMPARE(TestDatabases::column(*m_db, stored),
+             (QStringList{"r0:1910:'x'", "r1:1911:NULL", "r2:1912:NULL", "r3:1913:'O''y'", "r4:1914:'z'"}));
 }
 
 void TestCoinStore::changesJoinTheCallersTransaction()
