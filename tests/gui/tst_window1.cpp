@@ -726,12 +726,10 @@ void TestWindow1::quitFromTheFileMenusChooserSavesTheWindowState()
     QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Height")), QStringLiteral("600"));
 }
 
-// The commands of the main menu bar still waiting for their handlers. Each
+// The commands of the main menu bar still waiting for their handlers (none
+// now: every command has one). Each
 // one comes off this list when its handler lands.
-static const QStringList NotYetHandled{
-    // the coin import
-    QStringLiteral("mnuImportCoins"),
-};
+static const QStringList NotYetHandled{};
 
 void TestWindow1::everyCommandHasAHandlerOrIsNotYetIn()
 {
