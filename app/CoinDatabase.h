@@ -128,6 +128,7 @@ public:
     QString errorMessage() const { return m_errorMessage; }
 
 private:
+    friend class DatabaseTransaction;
     void setError(int code, const QString &message);
     void clearError() { setError(0, QString()); }
 
@@ -151,12 +152,22 @@ public:
             m_db.rollback();
     }
     bool isActive() const { return m_active; }
+    // False when COMMIT was refused (another connection still reading, a
+    // full disk): the changes are then rolled back at once, so the
+    // connection is never left inside a transaction for the next caller,
+    // and error() still tells why the COMMIT failed.
     bool commit()
     {
         if (!m_active)
             return false;
         m_active = false;
-        return m_db.commit();
+        if (m_db.commit())
+            return true;
+        const int code = m_db.errorCode();
+        const QString message = m_db.errorMessage();
+        m_db.rollback();
+        m_db.setError(code, message);
+        return false;
     }
 
 private:

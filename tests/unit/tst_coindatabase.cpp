@@ -18,6 +18,7 @@ private slots:
     void realsReadAsIntegerTextWhenWhole();
     void transactionRollsBackWholeUnlessCommitted();
     void immediateTransactionTakesTheWriteLockAtOnce();
+    void refusedCommitLeavesNoTransactionOpen();
     void createReplacesAnExistingFile();
     void readFailingHalfWayIsReported();
     void lockedDatabaseIsReportedBusy();
@@ -172,6 +173,41 @@ void TestCoinDatabase::immediateTransactionTakesTheWriteLockAtOnce()
     QCOMPARE(rs->field(0), QStringLiteral("0"));
     rs.reset(); // a reader still on a row keeps the writer from committing
     QVERIFY(first.commit());
+}
+
+void TestCoinDatabase::refusedCommitLeavesNoTransactionOpen()
+{
+    const QString path = m_dir.filePath(QStringLiteral("refused.rdb2"));
+    {
+        CoinDatabase db(path);
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v)")));
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO t VALUES (1), (2)")));
+    }
+    CoinDatabase writer(path), reader(path);
+    QVERIFY(writer.connect(false, 0));
+    QVERIFY(reader.connect(false, 0));
+    auto held = reader.select(QStringLiteral("SELECT v FROM t"));
+    QVERIFY(held && !held->eof()); // a reader on a row: COMMIT cannot take the file
+    {
+        DatabaseTransaction tx(writer);
+        QVERIFY(writer.execute(QStringLiteral("INSERT INTO t VALUES (3)")));
+        QVERIFY(!tx.commit());
+        QCOMPARE(writer.errorCode(), SQLITE_BUSY); // the COMMIT's own failure, not the rollback's
+        QVERIFY(!writer.inTransaction());
+        QVERIFY(!tx.isActive());
+    }
+    held.reset();
+    auto rs = writer.select(QStringLiteral("SELECT count(*) FROM t"));
+    QVERIFY(rs && !rs->eof());
+    QCOMPARE(rs->field(0), QStringLiteral("2"));
+    // The next caller starts its own transaction and commits it.
+    DatabaseTransaction next(writer);
+    QVERIFY(next.isActive());
+    QVERIFY(writer.execute(QStringLiteral("INSERT INTO t VALUES (4)")));
+    QVERIFY(next.commit());
+    rs = reader.select(QStringLiteral("SELECT count(*) FROM t"));
+    QCOMPARE(rs->field(0), QStringLiteral("3"));
 }
 
 void TestCoinDatabase::createReplacesAnExistingFile()
