@@ -165,6 +165,16 @@ void CoinDatabase::setError(int code, const QString &message)
     m_errorMessage = message;
 }
 
+// Pages freed by a delete, or by a row rewritten whole (a coin with its
+// pictures), are left as they are instead of being zeroed: zeroing them
+// (the default of some SQLite builds) journals and writes every page of
+// every picture again, doubling the work of deleting or changing such coins.
+// Deleted bytes stay in the file's free pages until SQLite reuses them.
+void CoinDatabase::configure(SQLite::Database &db)
+{
+    db.exec("PRAGMA secure_delete = FAST");
+}
+
 bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
 {
     close();
@@ -181,6 +191,7 @@ bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
                                                      m_busyTimeoutMs);
         // SQLite opens lazily: reading the schema tells a database from any other file.
         db->exec("SELECT count(*) FROM sqlite_master");
+        configure(*db);
         m_db = db;
         return true;
     } catch (const SQLite::Exception &e) {
@@ -216,6 +227,7 @@ bool CoinDatabase::createDatabaseFile()
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, m_busyTimeoutMs);
         // Write the header now, so the file exists as a database at once.
         db->exec("PRAGMA user_version = 0");
+        configure(*db);
         m_db = db;
         return true;
     } catch (const SQLite::Exception &e) {
@@ -249,6 +261,33 @@ bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
         SQLite::Statement stmt(*m_db, sql.toStdString());
         bindAll(stmt, params);
         while (stmt.executeStep()) {
+        }
+        return true;
+    } catch (const SQLite::Exception &e) {
+        setError(primaryCode(e), fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &runs, qint64 *changed)
+{
+    clearError();
+    if (changed)
+        *changed = 0;
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+        return false;
+    }
+    try {
+        SQLite::Statement stmt(*m_db, sql.toStdString());
+        for (const QVariantList &params : runs) {
+            stmt.reset();
+            stmt.clearBindings();
+            bindAll(stmt, params);
+            while (stmt.executeStep()) {
+            }
+            if (changed)
+                *changed += rowsChanged();
         }
         return true;
     } catch (const SQLite::Exception &e) {

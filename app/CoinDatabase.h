@@ -93,6 +93,10 @@ public:
     bool isReadOnly() const;
 
     bool execute(const QString &sql, const QVariantList &params = {});
+    // Runs one statement once for each list of values, prepared once, in
+    // order; stops at the first run refused (error() then tells why).
+    // `changed` adds up the rows the runs changed.
+    bool executeEach(const QString &sql, const QList<QVariantList> &runs, qint64 *changed = nullptr);
     // No value when the statement failed (error() then tells why).
     std::optional<RecordSet> select(const QString &sql, const QVariantList &params = {});
     // INSERT INTO table (names...) VALUES (?, ...).
@@ -129,6 +133,7 @@ public:
 
 private:
     friend class DatabaseTransaction;
+    static void configure(SQLite::Database &db);
     void setError(int code, const QString &message);
     void clearError() { setError(0, QString()); }
 

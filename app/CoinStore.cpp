@@ -101,13 +101,14 @@ StoreResult CoinStore::update(const QString &table, const QString &rowId, const 
 StoreResult CoinStore::updateMany(const QString &table, const QStringList &rowIds, const FieldValues &values)
 {
     return inTransaction([&](StoreResult &result) {
-        for (const QString &rowId : rowIds) {
-            qint64 changed = 0;
-            if (!updateRow(table, rowId, values, changed))
-                return false;
-            result.rowsChanged += changed;
-        }
-        return true;
+        QVariantList shared;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                .arg(table, assignments(values, shared), CoinColumns::RowID);
+        QList<QVariantList> runs;
+        runs.reserve(rowIds.size());
+        for (const QString &rowId : rowIds)
+            runs << (QVariantList(shared) << rowId);
+        return m_db.executeEach(sql, runs, &result.rowsChanged);
     });
 }
 
@@ -127,13 +128,12 @@ StoreResult CoinStore::updateEach(const QString &table, const QList<QPair<QStrin
 StoreResult CoinStore::remove(const QString &table, const QStringList &rowIds)
 {
     return inTransaction([&](StoreResult &result) {
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, CoinColumns::RowID);
-        for (const QString &rowId : rowIds) {
-            if (!m_db.execute(sql, {rowId}))
-                return false;
-            result.rowsChanged += m_db.rowsChanged();
-        }
-        return true;
+        QList<QVariantList> runs;
+        runs.reserve(rowIds.size());
+        for (const QString &rowId : rowIds)
+            runs << QVariantList{rowId};
+        return m_db.executeEach(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, CoinColumns::RowID), runs,
+                                &result.rowsChanged);
     });
 }
 

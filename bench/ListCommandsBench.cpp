@@ -1,5 +1,7 @@
 #include "ListCommandsBench.h"
 
+#include "app/CoinColumns.h"
+#include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
 #include "listcommands/frmChangeType.h"
@@ -47,6 +49,47 @@ qint64 count(const QString &sql)
     auto rs = Module1::CoinDB->select(sql);
     return rs && !rs->eof() ? rs->field(0).toLongLong() : -1;
 }
+
+QString valueOf(const QString &column, const QString &rowId)
+{
+    auto rs = Module1::CoinDB->select(QStringLiteral("SELECT %1 FROM Coins WHERE RowID = ?").arg(column), {rowId});
+    return rs && !rs->eof() ? rs->field(0) : QString();
+}
+
+int withPhotos(const QStringList &ids)
+{
+    // Coins with a full-size picture among the given ones.
+    auto rs = Module1::CoinDB->select(
+        QStringLiteral("SELECT RowID FROM Coins WHERE length(pBigFront) > 0 OR length(pBigBack) > 0"));
+    QSet<QString> photos;
+    for (; rs && !rs->eof(); rs->moveNext())
+        photos.insert(rs->field(0));
+    int n = 0;
+    for (const QString &id : ids)
+        n += photos.contains(id) ? 1 : 0;
+    return n;
+}
+
+// One statement for each of the coins, prepared once, in one transaction
+// committed at the end: what the command costs without the program around it.
+double statementsAlone(const QString &sql, const QVariantList &values, const QStringList &ids, QTextStream &err)
+{
+    QElapsedTimer clock;
+    clock.start();
+    CoinDatabase &db = *Module1::CoinDB;
+    QList<QVariantList> runs;
+    runs.reserve(ids.size());
+    for (const QString &id : ids)
+        runs << (QVariantList(values) << id);
+    DatabaseTransaction transaction(db);
+    qint64 changed = 0;
+    if (!transaction.isActive() || !db.executeEach(sql, runs, &changed) || !transaction.commit() ||
+        changed != ids.size()) {
+        err << "bench: " << sql << " alone failed: " << db.errorMessage() << " (" << changed << " rows)" << Qt::endl;
+        return -1;
+    }
+    return seconds(clock);
+}
 } // namespace
 
 bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
@@ -56,23 +99,24 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
     const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM Coins"));
     selectFirst(window, rows);
     const QStringList ids = window->selectedRowIds();
-    figures->selected = int(ids.size());
-    figures->withPhotos = 0;
-    {
-        // Coins with a full-size picture among the selected ones.
-        auto rs = Module1::CoinDB->select(
-            QStringLiteral("SELECT RowID FROM Coins WHERE length(pBigFront) > 0 OR length(pBigBack) > 0"));
-        QSet<QString> photos;
-        for (; rs && !rs->eof(); rs->moveNext())
-            photos.insert(rs->field(0));
-        for (const QString &id : ids)
-            figures->withPhotos += photos.contains(id) ? 1 : 0;
+    QStringList likeIds;
+    for (int r = rows; r < 2 * rows && r < window->ListBox1->ListCount(); ++r)
+        likeIds << window->ListBox1->CellTag(r, 0);
+    if (likeIds.size() != rows) {
+        err << "bench: bulk_change needs " << 2 * rows << " coins in the list" << Qt::endl;
+        return false;
     }
+    figures->selected = int(ids.size());
+    figures->withPhotos = withPhotos(ids);
+    figures->likeWithPhotos = withPhotos(likeIds);
 
     QElapsedTimer clock;
     clock.start();
     window->_mnuSelectionRowColor_Action();
     figures->recolour = seconds(clock);
+    figures->recolourStatements =
+        statementsAlone(QStringLiteral("UPDATE Coins SET RowColor = ? WHERE RowID = ?"),
+                        {valueOf(CoinColumns::rowColor, ids.first())}, likeIds, err);
 
     selectFirst(window, rows);
     // The category dialog is answered once it is shown.
@@ -89,6 +133,9 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
     clock.restart();
     window->_mnuChangeType_Action();
     figures->changeCategory = seconds(clock);
+    figures->changeCategoryStatements =
+        statementsAlone(QStringLiteral("UPDATE Coins SET CatIndex = ? WHERE RowID = ?"),
+                        {valueOf(CoinColumns::CatIndex, ids.first()).toInt()}, likeIds, err);
 
     // The moved coins now sit together under the new category; select them again.
     window->ListBox1->clearSelection();
@@ -105,9 +152,14 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
     window->_mnuDeleteCoins_Action();
     figures->deleteRows = seconds(clock);
     Prompts::install(nullptr);
+    const int listedAfterDelete = window->ListBox1->ListCount();
+    figures->deleteRowsStatements =
+        statementsAlone(QStringLiteral("DELETE FROM Coins WHERE RowID = ?"), {}, likeIds, err);
 
     const qint64 after = count(QStringLiteral("SELECT COUNT(*) FROM Coins"));
-    if (!prompts.messages.isEmpty() || after != before - rows || window->ListBox1->ListCount() != after) {
+    if (!prompts.messages.isEmpty() || after != before - 2 * rows || listedAfterDelete != after + rows ||
+        figures->recolourStatements < 0 || figures->changeCategoryStatements < 0 ||
+        figures->deleteRowsStatements < 0) {
         err << "bench: bulk_change did not do its work: " << before << " coins before, " << after << " after, "
             << window->ListBox1->ListCount() << " listed; " << prompts.messages.join(QStringLiteral("; "))
             << Qt::endl;

@@ -69,18 +69,24 @@ struct Options {
     int coins = 100000;
     QString db;
     QString exportDir;
+    QStringList only; // the groups of lines to measure; empty: all of them
 };
+
+const QStringList Groups = {QStringLiteral("list"), QStringLiteral("export"), QStringLiteral("editor"),
+                            QStringLiteral("import"), QStringLiteral("bulk")};
 
 void usage()
 {
-    std::fprintf(stderr, "usage: tallomint-bench [--coins N] [--db PATH] [--export-dir DIR]\n"
+    std::fprintf(stderr, "usage: tallomint-bench [--coins N] [--db PATH] [--export-dir DIR] [--only GROUPS]\n"
                          "  --coins N          coins in the benchmark database (default 100000)\n"
                          "  --db PATH          keep the database at PATH (made when missing) and reuse it\n"
                          "                     when it holds N coins; the coin editor's lines add coins\n"
                          "                     to it and delete them again, so give a copy of a database\n"
                          "                     that others read\n"
                          "  --export-dir DIR   keep the exported files (comma-separated, web page, plain\n"
-                         "                     text, XML) in DIR\n");
+                         "                     text, XML) in DIR\n"
+                         "  --only GROUPS      measure only these comma-separated groups of lines (open_window\n"
+                         "                     always): list, export, editor, import, bulk\n");
 }
 
 bool parse(int argc, char **argv, Options &options)
@@ -97,6 +103,12 @@ bool parse(int argc, char **argv, Options &options)
             options.db = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(arg, "--export-dir") == 0 && i + 1 < argc) {
             options.exportDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(arg, "--only") == 0 && i + 1 < argc) {
+            options.only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &group : std::as_const(options.only)) {
+                if (!Groups.contains(group))
+                    return false;
+            }
         } else {
             return false;
         }
@@ -386,6 +398,9 @@ int main(int argc, char **argv)
         return 1;
     }
     Window1 *window = Window1::instance();
+    auto want = [&options](const char *group) {
+        return options.only.isEmpty() || options.only.contains(QLatin1String(group));
+    };
     settle();
     err() << "bench: open_window: from the start-up to the first paint of " << window->ListBox1->ListCount()
           << " coins; peak memory so far " << peakRssMB() << " MB" << Qt::endl;
@@ -397,303 +412,321 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // A fill of the whole collection (filter "All"), with the view's layout and painting.
-    if (window->PopupMenu1->currentIndex() != 0)
-        window->PopupMenu1->setCurrentIndex(0);
-    double queryOnly = std::numeric_limits<double>::infinity();
-    const double fill = bestOf(3, [&] {
-        QElapsedTimer part;
-        part.start();
-        window->forgetFillCache(); // a real fill, not the rows kept from the last one
-        window->HandleListFilter();
-        queryOnly = qMin(queryOnly, seconds(part));
-        settle();
-    }, [window] { waitForThumbnails(window); });
-    err() << "bench: fill_collection: HandleListFilter alone " << queryOnly << " s; peak memory so far "
-          << peakRssMB() << " MB" << Qt::endl;
+    if (want("list")) {
+        // A fill of the whole collection (filter "All"), with the view's layout and painting.
+        if (window->PopupMenu1->currentIndex() != 0)
+            window->PopupMenu1->setCurrentIndex(0);
+        double queryOnly = std::numeric_limits<double>::infinity();
+        const double fill = bestOf(3, [&] {
+            QElapsedTimer part;
+            part.start();
+            window->forgetFillCache(); // a real fill, not the rows kept from the last one
+            window->HandleListFilter();
+            queryOnly = qMin(queryOnly, seconds(part));
+            settle();
+        }, [window] { waitForThumbnails(window); });
+        err() << "bench: fill_collection: HandleListFilter alone " << queryOnly << " s; peak memory so far "
+              << peakRssMB() << " MB" << Qt::endl;
 
-    // The command-line shell reading the same columns with the same statement.
-    const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0,
-                                                    int(Module1::gCoinTypes.size()) - 1, window->myGroupCats);
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty() || !all.params.isEmpty()) {
-        err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
-        return 1;
-    }
-    bool shellFailed = false;
-    auto runShell = [&](const QString &sql) {
-        QProcess shell;
-        shell.setStandardOutputFile(QProcess::nullDevice());
-        shell.setProcessChannelMode(QProcess::SeparateChannels);
-        shell.start(sqlite3, {QStringLiteral("-batch"), QStringLiteral("-readonly"), dbPath, sql});
-        if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
-            err() << "bench: sqlite3 failed: " << QString::fromLocal8Bit(shell.readAllStandardError())
-                  << Qt::endl;
-            shellFailed = true;
+        // The command-line shell reading the same columns with the same statement.
+        const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0,
+                                                        int(Module1::gCoinTypes.size()) - 1, window->myGroupCats);
+        const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite3.isEmpty() || !all.params.isEmpty()) {
+            err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
+            return 1;
         }
-    };
-    const double scan = bestOf(3, [&] { runShell(all.sql); });
-    const double shellStart = bestOf(3, [&] { runShell(QStringLiteral("SELECT 1")); });
-    if (shellFailed)
-        return 1;
-    err() << "bench: sqlite3_scan: " << all.sql << " (the shell's start alone " << shellStart << " s)"
-          << Qt::endl;
-
-    // One category and back to "All".
-    waitForThumbnails(window);
-    clock.restart();
-    window->PopupMenu1->setCurrentIndex(5);
-    settle();
-    const int categoryRows = window->ListBox1->ListCount();
-    window->PopupMenu1->setCurrentIndex(0);
-    settle();
-    const double filterSwitch = seconds(clock);
-    err() << "bench: filter_switch: row 5 (" << window->PopupMenu1->itemText(5) << ") showed " << categoryRows
-          << " coins" << Qt::endl;
-
-    // The wish list and back to the collection.
-    waitForThumbnails(window);
-    clock.restart();
-    window->ChoseWishList();
-    settle();
-    const int wishRows = window->ListBox1->ListCount();
-    window->ChoseCollection();
-    settle();
-    const double viewSwitch = seconds(clock);
-    err() << "bench: view_switch: the wish list showed " << wishRows << " rows" << Qt::endl;
-    if (window->ListBox1->ListCount() != options.coins) {
-        err() << "bench: the collection shows " << window->ListBox1->ListCount() << " rows after the switches"
+        bool shellFailed = false;
+        auto runShell = [&](const QString &sql) {
+            QProcess shell;
+            shell.setStandardOutputFile(QProcess::nullDevice());
+            shell.setProcessChannelMode(QProcess::SeparateChannels);
+            shell.start(sqlite3, {QStringLiteral("-batch"), QStringLiteral("-readonly"), dbPath, sql});
+            if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
+                err() << "bench: sqlite3 failed: " << QString::fromLocal8Bit(shell.readAllStandardError())
+                      << Qt::endl;
+                shellFailed = true;
+            }
+        };
+        const double scan = bestOf(3, [&] { runShell(all.sql); });
+        const double shellStart = bestOf(3, [&] { runShell(QStringLiteral("SELECT 1")); });
+        if (shellFailed)
+            return 1;
+        err() << "bench: sqlite3_scan: " << all.sql << " (the shell's start alone " << shellStart << " s)"
               << Qt::endl;
-        return 1;
-    }
 
-    // The collection list as shown, its first 10,000 rows, printed to a PDF
-    // file on Letter pages without margins.
-    const int printRows = qMin(10000, window->ListBox1->ListCount());
-    QVector<int> firstRows(printRows);
-    std::iota(firstRows.begin(), firstRows.end(), 0);
-    const ListModelRows printed(*window->ListBox1->listModel(), firstRows);
-    const QString pdf = work.filePath(QStringLiteral("collection.pdf"));
-    int printedPages = 0;
-    bool printFailed = false;
-    const double printPdf = bestOf(3, [&] {
-        QPdfWriter writer(pdf);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
-        PainterPage page(&writer);
-        Printouts::printCollectionList(page, printed, window->Grid1ColumnWidths, window->Grid1ColumnWidthPixels);
-        printFailed = !page.finish() || printFailed;
-        printedPages = page.pageCount();
-    });
-    if (printFailed) {
-        err() << "bench: the collection could not be printed to " << pdf << Qt::endl;
-        return 1;
-    }
-    err() << "bench: print_collection_pdf: " << printRows << " rows, " << printedPages << " pages, "
-          << QFileInfo(pdf).size() / 1024 << " KB" << Qt::endl;
+        // One category and back to "All".
+        waitForThumbnails(window);
+        clock.restart();
+        window->PopupMenu1->setCurrentIndex(5);
+        settle();
+        const int categoryRows = window->ListBox1->ListCount();
+        window->PopupMenu1->setCurrentIndex(0);
+        settle();
+        const double filterSwitch = seconds(clock);
+        err() << "bench: filter_switch: row 5 (" << window->PopupMenu1->itemText(5) << ") showed " << categoryRows
+              << " coins" << Qt::endl;
 
-    // The thumbnails of the first screen after a fill, and the longest step
-    // of the GUI thread while the loader works: each pass of the loop below
-    // is one step (what the event loop does before it would wait again).
-    waitForThumbnails(window);
-    double maxStep = 0;
-    int steps = 0, slowSteps = 0;
-    auto step = [&](const std::function<void()> &stepWork) {
-        QElapsedTimer s;
-        s.start();
-        stepWork();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double t = seconds(s);
-        ++steps;
-        if (t > 0.016)
-            ++slowSteps;
-        maxStep = qMax(maxStep, t);
-    };
-    // Forget every loaded thumbnail first, so the rows in sight load anew.
-    Module1::ClearPictureThumbnails();
-    clock.restart();
-    ThumbnailScheduler *thumbs = window->thumbnails();
-    do {
-        step([] {});
-    } while (thumbs->busy() && clock.elapsed() < 60000);
-    const double firstScreen = seconds(clock);
-    const double firstScreenSteps = maxStep;
+        // The wish list and back to the collection.
+        waitForThumbnails(window);
+        clock.restart();
+        window->ChoseWishList();
+        settle();
+        const int wishRows = window->ListBox1->ListCount();
+        window->ChoseCollection();
+        settle();
+        const double viewSwitch = seconds(clock);
+        err() << "bench: view_switch: the wish list showed " << wishRows << " rows" << Qt::endl;
+        if (window->ListBox1->ListCount() != options.coins) {
+            err() << "bench: the collection shows " << window->ListBox1->ListCount() << " rows after the switches"
+                  << Qt::endl;
+            return 1;
+        }
 
-    // Scroll through the whole list once, a page at a time.
-    QScrollBar *bar = window->ListBox1->verticalScrollBar();
-    clock.restart();
-    const int page = qMax(1, bar->pageStep());
-    for (int v = 0; v <= bar->maximum(); v += page)
-        step([bar, v] { bar->setValue(v); });
-    while (thumbs->busy() && clock.elapsed() < 600000)
-        step([] {});
-    const double scrollThrough = seconds(clock);
-    err() << "bench: first_screen_thumbnails: longest step " << firstScreenSteps * 1000 << " ms; "
-          << "scrolled " << bar->maximum() / page + 1 << " pages; thumbnails cached " << thumbs->myPicts.size()
-          << "; " << slowSteps << " of " << steps << " steps over 16 ms" << Qt::endl;
-
-    // The search chart drawn as its window draws it at every paint: every
-    // row read, a new picture at the window's first size, every bar and tag.
-    auto chartOf = [](int rows) {
-        QList<SearchChart::Row> list;
-        list.reserve(rows);
-        for (int i = 0; i < rows; ++i)
-            list << SearchChart::Row{QString::number((i * 37) % 1000 / 10.0) + QLatin1Char('%'),
-                                     QStringLiteral("Search number %1 of the bench").arg(i)};
-        return bestOf(3, [&list] { SearchChart::draw(QSize(586, 300), list); });
-    };
-    const double chart100 = chartOf(100);
-    const double chart100k = chartOf(100000);
-
-    report("open_window", openWindow, "s", 3);
-    report("fill_collection", fill, "s", 3);
-    report("sqlite3_scan", scan, "s", 3);
-    report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
-    report("filter_switch", filterSwitch, "s", 3);
-    report("view_switch", viewSwitch, "s", 3);
-    report("first_screen_thumbnails", firstScreen, "s", 3);
-    report("scroll_through", scrollThrough, "s", 1);
-    report("max_gui_step", maxStep * 1000, "ms", 1);
-    report("print_collection_pdf", printPdf, "s", 3);
-    report("print_collection_pdf_pages", printedPages, "pages", 0);
-    report("search_chart_100", chart100 * 1000, "ms", 1);
-    report("search_chart_100000", chart100k * 1000, "ms", 1);
-    report("peak_rss", peakRssMB(), "MB", 1);
-
-    // The exports of the whole list as shown, each from a fresh snapshot to
-    // a written file, and the XML file of the collection and its import.
-    const QString exportDir = options.exportDir.isEmpty() ? work.filePath(QStringLiteral("export"))
-                                                          : QFileInfo(options.exportDir).absoluteFilePath();
-    if (!QDir().mkpath(exportDir)) {
-        err() << "bench: cannot make " << exportDir << Qt::endl;
-        return 1;
-    }
-    bool exportFailed = false;
-    auto listExport = [&](ListExport::Format format, const QString &name) {
-        const QString file = QDir(exportDir).filePath(name);
-        return bestOf(3, [&] {
-            const QByteArray bytes = ListExport::build(format, window->listSnapshot(), QStringLiteral(","));
-            if (!ListExport::writeFile(file, bytes))
-                exportFailed = true;
+        // The collection list as shown, its first 10,000 rows, printed to a PDF
+        // file on Letter pages without margins.
+        const int printRows = qMin(10000, window->ListBox1->ListCount());
+        QVector<int> firstRows(printRows);
+        std::iota(firstRows.begin(), firstRows.end(), 0);
+        const ListModelRows printed(*window->ListBox1->listModel(), firstRows);
+        const QString pdf = work.filePath(QStringLiteral("collection.pdf"));
+        int printedPages = 0;
+        bool printFailed = false;
+        const double printPdf = bestOf(3, [&] {
+            QPdfWriter writer(pdf);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+            PainterPage page(&writer);
+            Printouts::printCollectionList(page, printed, window->Grid1ColumnWidths, window->Grid1ColumnWidthPixels);
+            printFailed = !page.finish() || printFailed;
+            printedPages = page.pageCount();
         });
-    };
-    const double exportCsv = listExport(ListExport::Format::Csv, QStringLiteral("Coin List Export.csv"));
-    const double exportHtml = listExport(ListExport::Format::Html, QStringLiteral("CollectionList.html"));
-    const double exportText = listExport(ListExport::Format::Text, QStringLiteral("Coin List Text.txt"));
-    if (exportFailed) {
-        err() << "bench: a list export could not be written to " << exportDir << Qt::endl;
-        return 1;
+        if (printFailed) {
+            err() << "bench: the collection could not be printed to " << pdf << Qt::endl;
+            return 1;
+        }
+        err() << "bench: print_collection_pdf: " << printRows << " rows, " << printedPages << " pages, "
+              << QFileInfo(pdf).size() / 1024 << " KB" << Qt::endl;
+
+        // The thumbnails of the first screen after a fill, and the longest step
+        // of the GUI thread while the loader works: each pass of the loop below
+        // is one step (what the event loop does before it would wait again).
+        waitForThumbnails(window);
+        double maxStep = 0;
+        int steps = 0, slowSteps = 0;
+        auto step = [&](const std::function<void()> &stepWork) {
+            QElapsedTimer s;
+            s.start();
+            stepWork();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const double t = seconds(s);
+            ++steps;
+            if (t > 0.016)
+                ++slowSteps;
+            maxStep = qMax(maxStep, t);
+        };
+        // Forget every loaded thumbnail first, so the rows in sight load anew.
+        Module1::ClearPictureThumbnails();
+        clock.restart();
+        ThumbnailScheduler *thumbs = window->thumbnails();
+        do {
+            step([] {});
+        } while (thumbs->busy() && clock.elapsed() < 60000);
+        const double firstScreen = seconds(clock);
+        const double firstScreenSteps = maxStep;
+
+        // Scroll through the whole list once, a page at a time.
+        QScrollBar *bar = window->ListBox1->verticalScrollBar();
+        clock.restart();
+        const int page = qMax(1, bar->pageStep());
+        for (int v = 0; v <= bar->maximum(); v += page)
+            step([bar, v] { bar->setValue(v); });
+        while (thumbs->busy() && clock.elapsed() < 600000)
+            step([] {});
+        const double scrollThrough = seconds(clock);
+        err() << "bench: first_screen_thumbnails: longest step " << firstScreenSteps * 1000 << " ms; "
+              << "scrolled " << bar->maximum() / page + 1 << " pages; thumbnails cached " << thumbs->myPicts.size()
+              << "; " << slowSteps << " of " << steps << " steps over 16 ms" << Qt::endl;
+
+        // The search chart drawn as its window draws it at every paint: every
+        // row read, a new picture at the window's first size, every bar and tag.
+        auto chartOf = [](int rows) {
+            QList<SearchChart::Row> list;
+            list.reserve(rows);
+            for (int i = 0; i < rows; ++i)
+                list << SearchChart::Row{QString::number((i * 37) % 1000 / 10.0) + QLatin1Char('%'),
+                                         QStringLiteral("Search number %1 of the bench").arg(i)};
+            return bestOf(3, [&list] { SearchChart::draw(QSize(586, 300), list); });
+        };
+        const double chart100 = chartOf(100);
+        const double chart100k = chartOf(100000);
+
+        report("open_window", openWindow, "s", 3);
+        report("fill_collection", fill, "s", 3);
+        report("sqlite3_scan", scan, "s", 3);
+        report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
+        report("filter_switch", filterSwitch, "s", 3);
+        report("view_switch", viewSwitch, "s", 3);
+        report("first_screen_thumbnails", firstScreen, "s", 3);
+        report("scroll_through", scrollThrough, "s", 1);
+        report("max_gui_step", maxStep * 1000, "ms", 1);
+        report("print_collection_pdf", printPdf, "s", 3);
+        report("print_collection_pdf_pages", printedPages, "pages", 0);
+        report("search_chart_100", chart100 * 1000, "ms", 1);
+        report("search_chart_100000", chart100k * 1000, "ms", 1);
+        report("peak_rss", peakRssMB(), "MB", 1);
     }
 
-    const QString xmlFile = QDir(exportDir).filePath(QStringLiteral("Coin Database XML.xml"));
-    const bool peakReset = resetPeakRss();
-    double before = rssMB();
-    clock.restart();
-    const XmlExchange::ExportResult exported =
-        XmlExchange::exportCoinsToFile(*Module1::CoinDB, Module1::gCoinTypes, xmlFile);
-    const double exportXml = seconds(clock);
-    const double exportXmlGrowth = peakRssMB() - before;
-    if (!exported.ok || exported.coins != options.coins) {
-        err() << "bench: the XML export failed: " << exported.message << " (" << exported.coins << " coins)"
-              << Qt::endl;
-        return 1;
-    }
-    err() << "bench: export_xml: " << QFileInfo(xmlFile).size() / (1024 * 1024) << " MB written to " << xmlFile
-          << (peakReset ? "" : "; the peak memory could not be reset, so its growth is not measured") << Qt::endl;
+    if (want("export")) {
+        // The exports of the whole list as shown, each from a fresh snapshot to
+        // a written file, and the XML file of the collection and its import.
+        const QString exportDir = options.exportDir.isEmpty() ? work.filePath(QStringLiteral("export"))
+                                                              : QFileInfo(options.exportDir).absoluteFilePath();
+        if (!QDir().mkpath(exportDir)) {
+            err() << "bench: cannot make " << exportDir << Qt::endl;
+            return 1;
+        }
+        bool exportFailed = false;
+        auto listExport = [&](ListExport::Format format, const QString &name) {
+            const QString file = QDir(exportDir).filePath(name);
+            return bestOf(3, [&] {
+                const QByteArray bytes = ListExport::build(format, window->listSnapshot(), QStringLiteral(","));
+                if (!ListExport::writeFile(file, bytes))
+                    exportFailed = true;
+            });
+        };
+        const double exportCsv = listExport(ListExport::Format::Csv, QStringLiteral("Coin List Export.csv"));
+        const double exportHtml = listExport(ListExport::Format::Html, QStringLiteral("CollectionList.html"));
+        const double exportText = listExport(ListExport::Format::Text, QStringLiteral("Coin List Text.txt"));
+        if (exportFailed) {
+            err() << "bench: a list export could not be written to " << exportDir << Qt::endl;
+            return 1;
+        }
 
-    // Read back into a new, empty database: the shared one is never changed.
-    const QString importPath = work.filePath(QStringLiteral("import.rdb2"));
-    CoinDatabase importDb(importPath);
-    if (!importDb.createDatabaseFile()) {
-        err() << "bench: cannot make " << importPath << Qt::endl;
-        return 1;
-    }
-    CoinSchema::CreateNewDatabaseTables(importDb);
-    QFile xmlIn(xmlFile);
-    if (!xmlIn.open(QIODevice::ReadOnly)) {
-        err() << "bench: cannot read " << xmlFile << Qt::endl;
-        return 1;
-    }
-    resetPeakRss();
-    before = rssMB();
-    clock.restart();
-    const XmlExchange::ImportResult imported = XmlExchange::importCollection(importDb, xmlIn);
-    const double importXml = seconds(clock);
-    const double importXmlGrowth = peakRssMB() - before;
-    if (imported.status != XmlExchange::ImportResult::Complete || imported.coins != options.coins) {
-        err() << "bench: the XML import failed: " << imported.message << " (" << imported.coins << " coins)"
-              << Qt::endl;
-        return 1;
-    }
-    importDb.close();
-    QFile::remove(importPath);
-    if (options.exportDir.isEmpty())
-        QFile::remove(xmlFile);
+        const QString xmlFile = QDir(exportDir).filePath(QStringLiteral("Coin Database XML.xml"));
+        const bool peakReset = resetPeakRss();
+        double before = rssMB();
+        clock.restart();
+        const XmlExchange::ExportResult exported =
+            XmlExchange::exportCoinsToFile(*Module1::CoinDB, Module1::gCoinTypes, xmlFile);
+        const double exportXml = seconds(clock);
+        const double exportXmlGrowth = peakRssMB() - before;
+        if (!exported.ok || exported.coins != options.coins) {
+            err() << "bench: the XML export failed: " << exported.message << " (" << exported.coins << " coins)"
+                  << Qt::endl;
+            return 1;
+        }
+        err() << "bench: export_xml: " << QFileInfo(xmlFile).size() / (1024 * 1024) << " MB written to " << xmlFile
+              << (peakReset ? "" : "; the peak memory could not be reset, so its growth is not measured") << Qt::endl;
 
-    report("export_csv", exportCsv, "s", 3);
-    report("export_html", exportHtml, "s", 3);
-    report("export_text", exportText, "s", 3);
-    report("export_xml", exportXml, "s", 1);
-    if (peakReset)
-        report("export_xml_peak_growth", exportXmlGrowth, "MB", 1);
-    report("import_xml", importXml, "s", 1);
-    if (peakReset)
-        report("import_xml_peak_growth", importXmlGrowth, "MB", 1);
+        // Read back into a new, empty database: the shared one is never changed.
+        const QString importPath = work.filePath(QStringLiteral("import.rdb2"));
+        CoinDatabase importDb(importPath);
+        if (!importDb.createDatabaseFile()) {
+            err() << "bench: cannot make " << importPath << Qt::endl;
+            return 1;
+        }
+        CoinSchema::CreateNewDatabaseTables(importDb);
+        QFile xmlIn(xmlFile);
+        if (!xmlIn.open(QIODevice::ReadOnly)) {
+            err() << "bench: cannot read " << xmlFile << Qt::endl;
+            return 1;
+        }
+        resetPeakRss();
+        before = rssMB();
+        clock.restart();
+        const XmlExchange::ImportResult imported = XmlExchange::importCollection(importDb, xmlIn);
+        const double importXml = seconds(clock);
+        const double importXmlGrowth = peakRssMB() - before;
+        if (imported.status != XmlExchange::ImportResult::Complete || imported.coins != options.coins) {
+            err() << "bench: the XML import failed: " << imported.message << " (" << imported.coins << " coins)"
+                  << Qt::endl;
+            return 1;
+        }
+        importDb.close();
+        QFile::remove(importPath);
+        if (options.exportDir.isEmpty())
+            QFile::remove(xmlFile);
 
-    // The coin editor: a coin with two full-size photographs added to the
-    // whole collection, and the list refilled when the editor closes. The
-    // coins it adds are deleted again.
-    EditorBench::Figures editor;
-    if (!EditorBench::run(window, work.path(), 3, &editor, err(), [window] { waitForThumbnails(window); }))
-        return 1;
-    err() << "bench: add_coin_big_pictures: photographs of " << editor.photoBytes / 1024 << " KB each, chosen in "
-          << editor.choosePictures << " s" << Qt::endl;
-    report("add_coin_big_pictures", editor.addCoin, "s", 3);
-    report("editor_close_refresh", editor.closeRefresh, "s", 3);
-
-    // The import wizard, last: 100,000 lines into the open database. The
-    // coins it added are deleted again afterwards, so a kept --db file
-    // stays as it was.
-    waitForThumbnails(window);
-    const QString importFile = work.filePath(QStringLiteral("import.csv"));
-    if (!writeImportFile(importFile, 100000)) {
-        err() << "bench: cannot write " << importFile << Qt::endl;
-        return 1;
+        report("export_csv", exportCsv, "s", 3);
+        report("export_html", exportHtml, "s", 3);
+        report("export_text", exportText, "s", 3);
+        report("export_xml", exportXml, "s", 1);
+        if (peakReset)
+            report("export_xml_peak_growth", exportXmlGrowth, "MB", 1);
+        report("import_xml", importXml, "s", 1);
+        if (peakReset)
+            report("import_xml_peak_growth", importXmlGrowth, "MB", 1);
     }
-    qint64 lastBefore = 0;
-    if (auto last = Module1::CoinDB->select(QStringLiteral("SELECT max(oid) FROM Coins")); last && !last->eof())
-        lastBefore = last->fieldInt64(0);
-    const ImportFigures csvImport = importThroughTheWizard(importFile);
-    const int listed = window->ListBox1->ListCount();
-    const bool removed = Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins WHERE oid > ?"), {lastBefore});
-    if (!csvImport.ok || csvImport.stored != 100000 || !removed) {
-        err() << "bench: import_csv failed: stored " << csvImport.stored << " coins"
-              << (removed ? "" : "; the imported coins could not be deleted again") << Qt::endl;
-        return 1;
-    }
-    err() << "bench: import_csv: " << QFileInfo(importFile).size() / 1024 << " KB, " << csvImport.stored
-          << " coins; the progress bar stood still at most " << csvImport.maxGap * 1000
-          << " ms before the last step, which committed and refilled the collection in " << csvImport.lastStep
-          << " s; it took " << csvImport.progressValues << " values and was painted " << csvImport.barPaints
-          << " times; the list then showed " << listed << " coins" << Qt::endl;
-    QFile::remove(importFile);
-    report("import_csv", csvImport.seconds, "s", 3);
-    report("import_csv_last_step", csvImport.lastStep, "s", 3);
-    report("import_csv_max_gap", csvImport.maxGap * 1000, "ms", 1);
-    report("import_csv_bar_paints", csvImport.barPaints, "paints", 0);
 
-    // The list commands on 10,000 selected coins, last: they delete those
-    // coins from the database.
-    ListCommandsBench::Figures bulk;
-    const int bulkRows = qMin(10000, window->ListBox1->ListCount());
-    if (!ListCommandsBench::run(window, bulkRows, &bulk, err()))
-        return 1;
-    err() << "bench: bulk_change: " << bulk.selected << " rows selected, " << bulk.withPhotos
-          << " with full-size pictures; the database now holds " << bulkRows
-          << " coins fewer (give --db a copy)" << Qt::endl;
-    report("bulk_change_recolour", bulk.recolour, "s", 3);
-    report("bulk_change_category", bulk.changeCategory, "s", 3);
-    report("bulk_change_delete", bulk.deleteRows, "s", 3);
-    report("bulk_change", qMax(bulk.recolour, qMax(bulk.changeCategory, bulk.deleteRows)), "s", 3);
+    if (want("editor")) {
+        // The coin editor: a coin with two full-size photographs added to the
+        // whole collection, and the list refilled when the editor closes. The
+        // coins it adds are deleted again.
+        EditorBench::Figures editor;
+        if (!EditorBench::run(window, work.path(), 3, &editor, err(), [window] { waitForThumbnails(window); }))
+            return 1;
+        err() << "bench: add_coin_big_pictures: photographs of " << editor.photoBytes / 1024 << " KB each, chosen in "
+              << editor.choosePictures << " s" << Qt::endl;
+        report("add_coin_big_pictures", editor.addCoin, "s", 3);
+        report("editor_close_refresh", editor.closeRefresh, "s", 3);
+    }
+
+    if (want("import")) {
+        // The import wizard, last: 100,000 lines into the open database. The
+        // coins it added are deleted again afterwards, so a kept --db file
+        // stays as it was.
+        waitForThumbnails(window);
+        const QString importFile = work.filePath(QStringLiteral("import.csv"));
+        if (!writeImportFile(importFile, 100000)) {
+            err() << "bench: cannot write " << importFile << Qt::endl;
+            return 1;
+        }
+        qint64 lastBefore = 0;
+        if (auto last = Module1::CoinDB->select(QStringLiteral("SELECT max(oid) FROM Coins")); last && !last->eof())
+            lastBefore = last->fieldInt64(0);
+        const ImportFigures csvImport = importThroughTheWizard(importFile);
+        const int listed = window->ListBox1->ListCount();
+        const bool removed = Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins WHERE oid > ?"), {lastBefore});
+        // The list shows the collection as it is again, without the deleted coins.
+        window->forgetFillCache();
+        window->HandleListFilter();
+        settle();
+        if (!csvImport.ok || csvImport.stored != 100000 || !removed) {
+            err() << "bench: import_csv failed: stored " << csvImport.stored << " coins"
+                  << (removed ? "" : "; the imported coins could not be deleted again") << Qt::endl;
+            return 1;
+        }
+        err() << "bench: import_csv: " << QFileInfo(importFile).size() / 1024 << " KB, " << csvImport.stored
+              << " coins; the progress bar stood still at most " << csvImport.maxGap * 1000
+              << " ms before the last step, which committed and refilled the collection in " << csvImport.lastStep
+              << " s; it took " << csvImport.progressValues << " values and was painted " << csvImport.barPaints
+              << " times; the list then showed " << listed << " coins" << Qt::endl;
+        QFile::remove(importFile);
+        report("import_csv", csvImport.seconds, "s", 3);
+        report("import_csv_last_step", csvImport.lastStep, "s", 3);
+        report("import_csv_max_gap", csvImport.maxGap * 1000, "ms", 1);
+        report("import_csv_bar_paints", csvImport.barPaints, "paints", 0);
+    }
+
+    if (want("bulk")) {
+        // The list commands on 10,000 selected coins, last: they delete those
+        // coins from the database.
+        ListCommandsBench::Figures bulk;
+        const int bulkRows = qMin(10000, window->ListBox1->ListCount() / 2);
+        if (!ListCommandsBench::run(window, bulkRows, &bulk, err()))
+            return 1;
+        err() << "bench: bulk_change: " << bulk.selected << " rows selected, " << bulk.withPhotos
+              << " with full-size pictures; the statements alone ran on the next " << bulkRows << " rows, "
+              << bulk.likeWithPhotos << " with full-size pictures; the database now holds " << 2 * bulkRows
+              << " coins fewer (give --db a copy)" << Qt::endl;
+        report("bulk_change_recolour", bulk.recolour, "s", 3);
+        report("bulk_change_category", bulk.changeCategory, "s", 3);
+        report("bulk_change_delete", bulk.deleteRows, "s", 3);
+        report("bulk_change", qMax(bulk.recolour, qMax(bulk.changeCategory, bulk.deleteRows)), "s", 3);
+        report("bulk_statements_recolour", bulk.recolourStatements, "s", 3);
+        report("bulk_statements_category", bulk.changeCategoryStatements, "s", 3);
+        report("bulk_statements_delete", bulk.deleteRowsStatements, "s", 3);
+    }
 
     Window1::destroyInstance();
     Module1::ResetGlobals();

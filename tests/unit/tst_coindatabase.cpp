@@ -1,7 +1,9 @@
 // The database layer: bound values, text of stored values, transactions,
 // reads that fail on the way.
 #include "app/CoinDatabase.h"
+#include "tests/support/TestDatabases.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
@@ -19,6 +21,8 @@ private slots:
     void transactionRollsBackWholeUnlessCommitted();
     void immediateTransactionTakesTheWriteLockAtOnce();
     void refusedCommitLeavesNoTransactionOpen();
+    void executeEachRunsOneStatementPerValueList();
+    void deletingABigPictureDoesNotRewriteItsPages();
     void createReplacesAnExistingFile();
     void readFailingHalfWayIsReported();
     void lockedDatabaseIsReportedBusy();
@@ -208,6 +212,60 @@ void TestCoinDatabase::refusedCommitLeavesNoTransactionOpen()
     QVERIFY(next.commit());
     rs = reader.select(QStringLiteral("SELECT count(*) FROM t"));
     QCOMPARE(rs->field(0), QStringLiteral("3"));
+}
+
+void TestCoinDatabase::executeEachRunsOneStatementPerValueList()
+{
+    CoinDatabase db(m_dir.filePath(QStringLiteral("each.rdb2")));
+    QVERIFY(db.createDatabaseFile());
+    QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (k, v INTEGER CHECK (v < 100))")));
+    QVERIFY(db.execute(QStringLiteral("INSERT INTO t VALUES ('a', 1), ('b', 2), ('b', 3), ('c''s', 4)")));
+    const QString set = QStringLiteral("UPDATE t SET v = ? WHERE k = ?");
+    qint64 changed = -1;
+    QVERIFY(db.executeEach(set, {}, &changed));
+    QCOMPARE(changed, 0);
+    // Each run has its own values; a key matching two rows counts two, none counts none.
+    QVERIFY(db.executeEach(set, {{10, QStringLiteral("b")}, {20, QStringLiteral("c's")}, {30, QStringLiteral("none")}},
+                           &changed));
+    QCOMPARE(changed, 3);
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT v FROM t ORDER BY rowid")),
+             QStringList({"1", "10", "10", "20"}));
+    // A refused run stops the rest; those before it stay (the caller's transaction decides).
+    QVERIFY(!db.executeEach(set, {{40, QStringLiteral("a")}, {500, QStringLiteral("b")}, {60, QStringLiteral("c's")}},
+                            &changed));
+    QCOMPARE(db.errorCode(), SQLITE_CONSTRAINT);
+    QCOMPARE(changed, 1);
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT v FROM t ORDER BY rowid")),
+             QStringList({"40", "10", "10", "20"}));
+}
+
+void TestCoinDatabase::deletingABigPictureDoesNotRewriteItsPages()
+{
+    const QString path = m_dir.filePath(QStringLiteral("pictures.rdb2"));
+    const QByteArray picture(2 * 1024 * 1024, 'p');
+    {
+        CoinDatabase db(path);
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE Coins (RowID, pBigFront)")));
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO Coins VALUES ('a', ?), ('b', ?)"), {picture, picture}));
+    }
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    // The journal holds what a rollback needs; the freed picture pages are
+    // left as they were, so they need not be kept there.
+    DatabaseTransaction tx(db);
+    QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE RowID = ?"), {QStringLiteral("a")}));
+    const qint64 journal = QFileInfo(path + QStringLiteral("-journal")).size();
+    QVERIFY2(journal < picture.size() / 8, qPrintable(QString::number(journal)));
+    QVERIFY(tx.commit());
+    // What is left reads back whole.
+    auto rs = db.select(QStringLiteral("SELECT RowID, length(pBigFront) FROM Coins"));
+    QVERIFY(rs && !rs->eof());
+    QCOMPARE(rs->field(0), QStringLiteral("b"));
+    QCOMPARE(rs->fieldInt64(1), qint64(picture.size()));
+    rs.reset();
+    rs = db.select(QStringLiteral("PRAGMA integrity_check"));
+    QCOMPARE(rs->field(0), QStringLiteral("ok"));
 }
 
 void TestCoinDatabase::createReplacesAnExistingFile()
