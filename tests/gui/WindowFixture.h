@@ -40,6 +40,25 @@ protected:
         QVERIFY2(answered, qPrintable(unexpected + QStringLiteral("\n%1 scripted answers unused").arg(unused)));
     }
 
+    // The main window, shown, switched to the list of `view` (a ViewType).
+    static Window1 *openMainWindow(int view)
+    {
+        Window1 *w = Window1::instance();
+        w->show();
+        leaveCollectionFor(w, view);
+        return w;
+    }
+
+    // Switches a window that shows the collection, as it opens, to the
+    // wish list or the searches; any other view leaves it as it is.
+    static void leaveCollectionFor(Window1 *w, int view)
+    {
+        if (view == ViewType::WishList)
+            w->ChoseWishList();
+        else if (view == ViewType::Searches)
+            w->ChoseSearchStats();
+    }
+
     std::unique_ptr<TestFolders> m_folders;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     QString m_db; // the coin database file made for the test

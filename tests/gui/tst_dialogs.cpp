@@ -97,7 +97,6 @@ private slots:
     void coinAdditionDialogByItself();
 
 private:
-    Window1 *mainWindow(int view);
     frmAddCoinWishList *openWish(int mode, const QString &rowId = QString());
     frmAddSearch *openSearch(int mode, const QString &rowId = QString());
     void refuse(const QString &table, const QString &column, const QString &value);
@@ -141,17 +140,6 @@ void TestDialogs::cleanup()
         delete frmAddCoinWishList::instance();
     m_guard.reset();
     tearDownWindowTest();
-}
-
-Window1 *TestDialogs::mainWindow(int view)
-{
-    Window1 *w = Window1::instance();
-    w->show();
-    if (view == ViewType::WishList)
-        w->ChoseWishList();
-    else if (view == ViewType::Searches)
-        w->ChoseSearchStats();
-    return w;
 }
 
 frmAddCoinWishList *TestDialogs::openWish(int mode, const QString &rowId)
@@ -207,7 +195,7 @@ void TestDialogs::wishListOpens()
     QFETCH(QString, caption);
     QFETCH(int, categoryRow);
     QFETCH(QString, year);
-    mainWindow(ViewType::WishList);
+    openMainWindow(ViewType::WishList);
     frmAddCoinWishList *d = openWish(mode, WishKey);
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QCOMPARE(d->windowTitle(), title);
@@ -274,7 +262,7 @@ void TestDialogs::wishListSaveChecks()
 
 void TestDialogs::wishListAddStaysOpenForTheNextYear()
 {
-    Window1 *w = mainWindow(ViewType::WishList);
+    Window1 *w = openMainWindow(ViewType::WishList);
     QCOMPARE(w->ListBox1->ListCount(), 1);
     frmAddCoinWishList *d = openWish(1);
     QVERIFY(QTest::qWaitForWindowActive(d));
@@ -326,7 +314,7 @@ void TestDialogs::wishListEdit_data()
 void TestDialogs::wishListEdit()
 {
     QFETCH(bool, chooseCategory);
-    Window1 *w = mainWindow(ViewType::WishList);
+    Window1 *w = openMainWindow(ViewType::WishList);
     w->DidHide = true; // only a view switch clears it
     frmAddCoinWishList *d = openWish(2, WishKey);
     // The category in the database changes behind the dialog's back: an
@@ -352,7 +340,7 @@ void TestDialogs::wishListEdit()
 
 void TestDialogs::wishListEditOfAnEntryThatIsGone()
 {
-    mainWindow(ViewType::WishList);
+    openMainWindow(ViewType::WishList);
     m_prompts->expectMessage(WishListEntries::NotFoundMessage);
     frmAddCoinWishList *d = openWish(2, QStringLiteral("gone"));
     QCOMPARE(lastIcon(), int(MessageIcon::Stop));
@@ -404,7 +392,7 @@ void TestDialogs::wishListRefusedSaveKeepsTheInput_data()
 void TestDialogs::wishListRefusedSaveKeepsTheInput()
 {
     QFETCH(int, mode);
-    Window1 *w = mainWindow(ViewType::WishList);
+    Window1 *w = openMainWindow(ViewType::WishList);
     refuse(CoinTables::WishList, C::Mint, QStringLiteral("X"));
     frmAddCoinWishList *d = openWish(mode, WishKey);
     d->PopupMenu1->setCurrentIndex(7);
@@ -491,7 +479,7 @@ void TestDialogs::escapeClosesWithoutSaving()
 {
     QFETCH(QString, dialog);
     QFETCH(QString, key);
-    mainWindow(dialog == QLatin1String("wish") ? ViewType::WishList : ViewType::Searches);
+    openMainWindow(dialog == QLatin1String("wish") ? ViewType::WishList : ViewType::Searches);
     const QStringList wishBefore = column(m_db, QStringLiteral("SELECT * FROM WishList"));
     const QStringList searchBefore = column(m_db, QStringLiteral("SELECT * FROM SearchStats"));
     Module1::AddEditMode = 2;
@@ -588,7 +576,7 @@ void TestDialogs::searchOpens()
     QFETCH(int, typeRow);
     QFETCH(bool, plusEnabled);
     QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE SearchStats SET CoinType = ?"), {storedType}));
-    mainWindow(ViewType::Searches);
+    openMainWindow(ViewType::Searches);
     frmAddSearch *d = openSearch(mode, SearchKey);
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QCOMPARE(d->windowTitle(), QStringLiteral("Search Statistics"));
@@ -664,7 +652,7 @@ void TestDialogs::searchSaveChecks()
 
 void TestDialogs::searchAddStaysOpen()
 {
-    Window1 *w = mainWindow(ViewType::Searches);
+    Window1 *w = openMainWindow(ViewType::Searches);
     QCOMPARE(w->ListBox1->ListCount(), 1);
     frmAddSearch *d = openSearch(1);
     QVERIFY(QTest::qWaitForWindowActive(d));
@@ -696,7 +684,7 @@ void TestDialogs::searchAddStaysOpen()
 
 void TestDialogs::searchEditClosesAndRefills()
 {
-    Window1 *w = mainWindow(ViewType::Searches);
+    Window1 *w = openMainWindow(ViewType::Searches);
     frmAddSearch *d = openSearch(2, SearchKey);
     d->EditField1->setText(QStringLiteral("Pat's roll', Found='999"));
     d->EditField2->setText(QStringLiteral("12.5"));
@@ -715,7 +703,7 @@ void TestDialogs::searchEditClosesAndRefills()
 
 void TestDialogs::searchEditOfARecordThatIsGone()
 {
-    mainWindow(ViewType::Searches);
+    openMainWindow(ViewType::Searches);
     m_prompts->expectMessage(SearchRecords::NotFoundMessage);
     frmAddSearch *d = openSearch(2, QStringLiteral("gone"));
     QCOMPARE(lastIcon(), int(MessageIcon::Stop));
@@ -741,7 +729,7 @@ void TestDialogs::searchRefusedSaveKeepsTheInput_data()
 void TestDialogs::searchRefusedSaveKeepsTheInput()
 {
     QFETCH(int, mode);
-    Window1 *w = mainWindow(ViewType::Searches);
+    Window1 *w = openMainWindow(ViewType::Searches);
     refuse(CoinTables::SearchStats, C::Description, QStringLiteral("bad"));
     frmAddSearch *d = openSearch(mode, SearchKey);
     d->EditField1->setText(QStringLiteral("bad"));

@@ -82,7 +82,6 @@ private slots:
     void xmlImportMessages();
 
 private:
-    Window1 *openWindow(int view);
     QString path(const QString &name) const { return m_folders->path(name); }
     std::unique_ptr<QObject> m_guard;
 };
@@ -122,17 +121,6 @@ void TestExchange::cleanup()
     tearDownWindowTest();
 }
 
-Window1 *TestExchange::openWindow(int view)
-{
-    Window1 *w = Window1::instance();
-    w->show();
-    if (view == ViewType::WishList)
-        w->ChoseWishList();
-    else if (view == ViewType::Searches)
-        w->ChoseSearchStats();
-    return w;
-}
-
 void TestExchange::emptyListGivesTheNoteAlone_data()
 {
     QTest::addColumn<int>("view");
@@ -146,7 +134,7 @@ void TestExchange::emptyListGivesTheNoteAlone()
 {
     QFETCH(int, view);
     QFETCH(QString, handler);
-    Window1 *w = openWindow(view);
+    Window1 *w = openMainWindow(view);
     w->ListBox1->DeleteAllRows();
     bool dialogShown = false;
     onNextModal(m_guard.get(), [&](QDialog *dialog) {
@@ -201,7 +189,7 @@ void TestExchange::commaSeparatedThroughTheDialog()
     QFETCH(QString, separator);
     QFETCH(QString, proposed);
     QFETCH(QByteArray, expected);
-    Window1 *w = openWindow(view);
+    Window1 *w = openMainWindow(view);
     const QString target = path(QStringLiteral("list.csv"));
     m_prompts->answerSaveFile(target);
     onNextModal(m_guard.get(), [=](QDialog *dialog) {
@@ -252,7 +240,7 @@ void TestExchange::webPageAndPlainText()
     QFETCH(QString, proposed);
     QFETCH(QString, type);
     QFETCH(QByteArray, contains);
-    Window1 *w = openWindow(view);
+    Window1 *w = openMainWindow(view);
     const QString target = path(QStringLiteral("list.out"));
     m_prompts->answerSaveFile(target);
     QVERIFY(w->invokeMenuHandler(format == Format::Html ? QStringLiteral("mnuExportHTML")
@@ -274,7 +262,7 @@ void TestExchange::webPageAndPlainText()
 
 void TestExchange::hiddenRowsAndColumnsAreLeftOut()
 {
-    Window1 *w = openWindow(1);
+    Window1 *w = openMainWindow(1);
     w->ListBox1->RemoveRow(0);                           // as Hide leaves the list
     w->ListBox1->SetColumnWidth(4, QStringLiteral("0")); // the grade column hidden
     const QString target = path(QStringLiteral("list.txt"));
@@ -287,7 +275,7 @@ void TestExchange::hiddenRowsAndColumnsAreLeftOut()
 
 void TestExchange::cancelledSaveWritesNothing()
 {
-    Window1 *w = openWindow(1);
+    Window1 *w = openMainWindow(1);
     m_prompts->answerSaveFile(QString());
     onNextModal(m_guard.get(), [](QDialog *dialog) { chooseSeparator(dialog, 1, QString()); });
     QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExport")));
@@ -300,7 +288,7 @@ void TestExchange::cancelledSaveWritesNothing()
 
 void TestExchange::fileThatCannotBeCreated()
 {
-    Window1 *w = openWindow(2);
+    Window1 *w = openMainWindow(2);
     QVERIFY(QDir().mkpath(path(QStringLiteral("taken"))));
     for (const QString &target : {path(QStringLiteral("missing/list.txt")), path(QStringLiteral("taken"))}) {
         m_prompts->answerSaveFile(target);
@@ -314,7 +302,7 @@ void TestExchange::fileThatCannotBeCreated()
 
 void TestExchange::menuItemsReachTheHandlers()
 {
-    Window1 *w = openWindow(3);
+    Window1 *w = openMainWindow(3);
     m_prompts->answerSaveFile(QString());
     MenuBar1::instance()->item(QStringLiteral("mnuExportText"))->trigger();
     m_prompts->answerSaveFile(QString());
@@ -385,7 +373,7 @@ void TestExchange::separatorDialogCannotBeCancelled()
 
 void TestExchange::xmlExportShowsTheWholeCollection()
 {
-    Window1 *w = openWindow(2);
+    Window1 *w = openMainWindow(2);
     w->PopupMenu1->setCurrentIndex(7); // one category
     w->CheckBox1->setChecked(false);
     const QString target = path(QStringLiteral("coins.xml"));
@@ -413,7 +401,7 @@ void TestExchange::xmlExportShowsTheWholeCollection()
 
 void TestExchange::xmlExportOfAnEmptyCollection()
 {
-    Window1 *w = openWindow(3);
+    Window1 *w = openMainWindow(3);
     QVERIFY(Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins")));
     m_prompts->expectMessage(QStringLiteral("Please Note"));
     m_prompts->expectMessage(QStringLiteral("There are no coins in the list to export."));
@@ -424,7 +412,7 @@ void TestExchange::xmlExportOfAnEmptyCollection()
 
 void TestExchange::xmlExportCancelled()
 {
-    Window1 *w = openWindow(1);
+    Window1 *w = openMainWindow(1);
     m_prompts->expectMessage(QStringLiteral("Please Note"));
     m_prompts->answerSaveFile(QString());
     QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
@@ -438,7 +426,7 @@ void TestExchange::xmlExportCancelled()
 
 void TestExchange::xmlImportStoresAndRefills()
 {
-    Window1 *w = openWindow(1);
+    Window1 *w = openMainWindow(1);
     // A file of an older copy: a bare ampersand, a category beyond the list.
     const QString file = path(QStringLiteral("old.xml"));
     {
@@ -479,7 +467,7 @@ void TestExchange::xmlImportMessages()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QFETCH(int, icon);
-    Window1 *w = openWindow(1);
+    Window1 *w = openMainWindow(1);
     const QString file = path(QStringLiteral("in.xml"));
     if (content != "<none>") {
         QFile out(file);

@@ -184,13 +184,9 @@ void TestPrefs::cleanup()
 
 Window1 *TestPrefs::mainWindow(int view)
 {
-    Window1 *w = Window1::instance();
-    w->show();
+    Window1 *w = openMainWindow(ViewType::Collection);
     w->CheckBox1->setChecked(false); // 20-pixel rows, no thumbnails
-    if (view == ViewType::WishList)
-        w->ChoseWishList();
-    else if (view == ViewType::Searches)
-        w->ChoseSearchStats();
+    leaveCollectionFor(w, view);
     return w;
 }
 

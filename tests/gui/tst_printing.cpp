@@ -1,6 +1,7 @@
 // The main window's print commands: the dialogs in order, cancelling, the
 // shown list of each view printed to a PDF file, rows left out by Hide, and
 // a printer that fails.
+#include "PdfPages.h"
 #include "ScriptedPrompts.h"
 #include "WindowFixture.h"
 #include "TestDatabases.h"
@@ -18,24 +19,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTest>
-
-namespace {
-
-int pdfPages(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    int n = 0;
-    for (auto it = page.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext(); it.next())
-        ++n;
-    return n;
-}
-
-} // namespace
 
 class TestPrinting : public QObject, private WindowFixture {
     Q_OBJECT
@@ -57,7 +41,6 @@ private slots:
     void menuItemsRunTheCommands();
 
 private:
-    Window1 *openWindow(int view);
     // The print dialog's answer: a PDF file on a Letter page without margins.
     void printToPdf();
     QString m_pdf;
@@ -98,17 +81,6 @@ void TestPrinting::cleanup()
     tearDownWindowTest();
 }
 
-Window1 *TestPrinting::openWindow(int view)
-{
-    Window1 *w = Window1::instance();
-    w->show();
-    if (view == ViewType::WishList)
-        w->ChoseWishList();
-    else if (view == ViewType::Searches)
-        w->ChoseSearchStats();
-    return w;
-}
-
 void TestPrinting::printToPdf()
 {
     const QString file = m_pdf;
@@ -138,7 +110,7 @@ void TestPrinting::cancelledDialogsPrintNothing()
     QFETCH(QString, command);
     QFETCH(int, view);
     QFETCH(bool, pageSetupConfirmed);
-    Window1 *w = openWindow(view);
+    Window1 *w = openMainWindow(view);
     printToPdf();
     const QList<int> widths = w->Grid1ColumnWidths;
     const QList<int> pixels = w->Grid1ColumnWidthPixels;
@@ -171,7 +143,7 @@ void TestPrinting::printsTheShownList()
     QFETCH(int, view);
     QFETCH(int, rows);
     QFETCH(int, pages);
-    Window1 *w = openWindow(view);
+    Window1 *w = openMainWindow(view);
     QCOMPARE(w->ListBox1->ListCount(), rows);
     printToPdf();
     m_prompts->answerPageSetup(true);
@@ -190,7 +162,7 @@ void TestPrinting::rowsTakenOutOfTheListAreLeftOut()
 {
     // 40 coins make two pages; with three rows taken out of the list (as
     // Hide does) and one hidden in the view, 36 are shown: one page.
-    Window1 *w = openWindow(ViewType::Collection);
+    Window1 *w = openMainWindow(ViewType::Collection);
     w->ListBox1->RemoveRow(5);
     w->ListBox1->RemoveRow(5);
     w->ListBox1->RemoveRow(0);
@@ -214,7 +186,7 @@ void TestPrinting::rowsTakenOutOfTheListAreLeftOut()
 
 void TestPrinting::blankFormIsOnePageAndKeepsTheColumnLists()
 {
-    Window1 *w = openWindow(ViewType::WishList);
+    Window1 *w = openMainWindow(ViewType::WishList);
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
@@ -226,7 +198,7 @@ void TestPrinting::blankFormIsOnePageAndKeepsTheColumnLists()
 
 void TestPrinting::collectionKeepsTheLinePositionsOfItsPages()
 {
-    Window1 *w = openWindow(ViewType::Collection);
+    Window1 *w = openMainWindow(ViewType::Collection);
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
@@ -237,7 +209,7 @@ void TestPrinting::collectionKeepsTheLinePositionsOfItsPages()
 
 void TestPrinting::printerFailureIsReported()
 {
-    Window1 *w = openWindow(ViewType::Searches);
+    Window1 *w = openMainWindow(ViewType::Searches);
     m_pdf = m_folders->path(QStringLiteral("no such folder/printed.pdf"));
     printToPdf();
     m_prompts->answerPageSetup(true);
@@ -256,7 +228,7 @@ void TestPrinting::pdfFileIsReplacedWhole()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("not a PDF");
     old.close();
-    Window1 *w = openWindow(ViewType::Collection);
+    Window1 *w = openMainWindow(ViewType::Collection);
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
@@ -279,7 +251,7 @@ void TestPrinting::menuItemsRunTheCommands_data()
 void TestPrinting::menuItemsRunTheCommands()
 {
     QFETCH(QString, item);
-    Window1 *w = openWindow(ViewType::Collection);
+    Window1 *w = openMainWindow(ViewType::Collection);
     QVERIFY(w->menuHandlerNames().contains(item));
     QAction *action = MenuBar1::instance()->item(item);
     QVERIFY(action);

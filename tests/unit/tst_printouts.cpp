@@ -1,6 +1,7 @@
 // The printed pages: templates, text fitting, page breaks and the text sizes
 // of the collection's cells on a recording page; whole printouts drawn into
 // PDF files and pictures with QPainter.
+#include "PdfPages.h"
 #include "RecordingPage.h"
 #include "app/Categories.h"
 #include "mainwindow/MainListModel.h"
@@ -84,19 +85,6 @@ QString cutOneByOne(int width, PrintPage &page, QString text)
     while (!text.isEmpty() && page.textWidth(text) > width)
         text.chop(1);
     return text;
-}
-
-// Pages of a PDF file, counted from its page objects.
-int pdfPages(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    int n = 0;
-    for (auto it = page.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext(); it.next())
-        ++n;
-    return n;
 }
 
 // A Letter page without margins, the page of the worked numbers.
