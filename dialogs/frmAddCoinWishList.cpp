@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/RecordMessages.h"
 #include "mainwindow/Window1.h"
 
 #include <QComboBox>
@@ -10,44 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-
-namespace {
-frmAddCoinWishList *g_instance = nullptr;
-}
-
-frmAddCoinWishList *frmAddCoinWishList::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmAddCoinWishList(Window1::exists() ? Window1::instance() : nullptr);
-        try {
-            g_instance->Event_Open();
-        } catch (...) {
-            delete g_instance; // a dialog that could not open is not kept
-            throw;
-        }
-    }
-    return g_instance;
-}
-
-bool frmAddCoinWishList::exists()
-{
-    return g_instance != nullptr;
-}
-
-frmAddCoinWishList::~frmAddCoinWishList()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-void frmAddCoinWishList::ShowModal()
-{
-    QPointer<frmAddCoinWishList> self(this);
-    exec();
-    delete self.data(); // a closed dialog is made anew on its next use
-}
 
 frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
 {
@@ -140,14 +104,8 @@ void frmAddCoinWishList::FillEditValues()
     const WishListLoad loaded =
         WishListStore(Module1::requireCoinDB(QStringLiteral("frmAddCoinWishList.FillEditValues")))
             .load(Module1::EditRowID, PopupMenu1->count());
-    if (loaded.outcome == WishListLoad::NotFound) {
-        Module1::ShowMessageBox(WishListEntries::NotFoundMessage, MessageIcon::Stop);
+    if (!RecordMessages::loaded(loaded, WishListEntries::NotFoundMessage))
         return;
-    }
-    if (loaded.outcome == WishListLoad::Failed) {
-        Module1::ShowMessageBox(loaded.message, MessageIcon::Stop);
-        return;
-    }
     PopupMenu1->setCurrentIndex(loaded.entry.categoryRow);
     EditField1->setText(loaded.entry.year);
     EditField2->setText(loaded.entry.mint);
@@ -190,29 +148,21 @@ WishListEntry frmAddCoinWishList::entered() const
 void frmAddCoinWishList::PushButton1_Action()
 {
     const WishListEntry entry = entered();
-    const QString problem = WishListEntries::check(entry);
-    if (!problem.isEmpty()) {
-        Module1::ShowMessageBox(problem, MessageIcon::Note);
+    if (!RecordMessages::passed(WishListEntries::check(entry)))
         return;
-    }
     WishListStore store(Module1::requireCoinDB(QStringLiteral("frmAddCoinWishList.PushButton1_Action")));
     if (Module1::AddEditMode == 1) {
-        const StoreResult r = store.add(entry);
-        if (!r.ok) {
-            Module1::ShowMessageBox(r.message, MessageIcon::Stop);
+        if (!RecordMessages::stored(store.add(entry), WishListEntries::NotFoundMessage))
             return; // the entries stay as typed
-        }
         if (Window1::exists())
             Window1::instance()->FillWishListList();
         EditField1->setFocus();
         SelectDate();
         return;
     }
-    const StoreResult r = store.edit(Module1::EditRowID, entry, didTypeChange);
-    if (!r.ok) {
-        Module1::ShowMessageBox(r.notFound ? WishListEntries::NotFoundMessage : r.message, MessageIcon::Stop);
+    if (!RecordMessages::stored(store.edit(Module1::EditRowID, entry, didTypeChange),
+                                WishListEntries::NotFoundMessage))
         return;
-    }
     if (Window1::exists()) {
         if (didTypeChange)
             Window1::instance()->ChoseWishList();

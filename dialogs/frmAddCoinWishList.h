@@ -3,6 +3,7 @@
 // values, for the next one) or edits the entry of Module1::EditRowID (it
 // closes once the change is stored), by Module1::AddEditMode (1 adds, any
 // other value edits).
+#include "dialogs/SharedDialog.h"
 #include "dialogs/WishListEntries.h"
 
 #include <QDialog>
@@ -14,15 +15,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class frmAddCoinWishList : public QDialog {
+class frmAddCoinWishList : public QDialog, public SharedDialog<frmAddCoinWishList> {
     Q_OBJECT
+    friend class SharedDialog<frmAddCoinWishList>;
+
 public:
-    // The open dialog, or a new one, opened for the mode of that moment.
-    static frmAddCoinWishList *instance();
-    static bool exists();
-    ~frmAddCoinWishList() override;
-    // Shows the dialog modally; it is gone when this returns.
-    void ShowModal();
+    // instance() gives the open dialog, or a new one opened for the mode of
+    // that moment; ShowModal() shows it, and it is gone when that returns.
 
     // The user chose a category after the dialog had opened.
     bool didTypeChange = false;

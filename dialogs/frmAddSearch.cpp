@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "dialogs/CoinAddition.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/RecordMessages.h"
 #include "dialogs/frmSearchPlus.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/Window1.h"
@@ -11,50 +12,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
-frmAddSearch *g_instance = nullptr;
-
 void refillMainList()
 {
     if (Window1::exists())
         Window1::instance()->FillSearchList();
 }
 } // namespace
-
-frmAddSearch *frmAddSearch::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmAddSearch(Window1::exists() ? Window1::instance() : nullptr);
-        try {
-            g_instance->Event_Open();
-        } catch (...) {
-            delete g_instance; // a dialog that could not open is not kept
-            throw;
-        }
-    }
-    return g_instance;
-}
-
-bool frmAddSearch::exists()
-{
-    return g_instance != nullptr;
-}
-
-frmAddSearch::~frmAddSearch()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-void frmAddSearch::ShowModal()
-{
-    QPointer<frmAddSearch> self(this);
-    exec();
-    delete self.data(); // a closed dialog is made anew on its next use
-}
 
 frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
 {
@@ -147,14 +113,8 @@ void frmAddSearch::FillEditValues()
 {
     const SearchLoad loaded =
         SearchStore(Module1::requireCoinDB(QStringLiteral("frmAddSearch.FillEditValues"))).load(Module1::EditRowID);
-    if (loaded.outcome == SearchLoad::NotFound) {
-        Module1::ShowMessageBox(SearchRecords::NotFoundMessage, MessageIcon::Stop);
+    if (!RecordMessages::loaded(loaded, SearchRecords::NotFoundMessage))
         return;
-    }
-    if (loaded.outcome == SearchLoad::Failed) {
-        Module1::ShowMessageBox(loaded.message, MessageIcon::Stop);
-        return;
-    }
     EditField1->setText(loaded.record.description);
     EditField2->setText(loaded.record.searched);
     EditField3->setText(loaded.record.found);
@@ -169,28 +129,19 @@ SearchRecord frmAddSearch::entered() const
 void frmAddSearch::PushButton1_Action()
 {
     const SearchRecord record = entered();
-    const QString problem = SearchRecords::check(record);
-    if (!problem.isEmpty()) {
-        Module1::ShowMessageBox(problem, MessageIcon::Note);
+    if (!RecordMessages::passed(SearchRecords::check(record)))
         return;
-    }
     SearchStore store(Module1::requireCoinDB(QStringLiteral("frmAddSearch.PushButton1_Action")));
     if (Module1::AddEditMode == 1) {
-        const StoreResult r = store.add(record);
-        if (!r.ok) {
-            Module1::ShowMessageBox(r.message, MessageIcon::Stop);
+        if (!RecordMessages::stored(store.add(record), SearchRecords::NotFoundMessage))
             return; // the entries stay as typed
-        }
         refillMainList();
         EditField1->selectAll();
         EditField1->setFocus();
         return;
     }
-    const StoreResult r = store.edit(Module1::EditRowID, record);
-    if (!r.ok) {
-        Module1::ShowMessageBox(r.notFound ? SearchRecords::NotFoundMessage : r.message, MessageIcon::Stop);
+    if (!RecordMessages::stored(store.edit(Module1::EditRowID, record), SearchRecords::NotFoundMessage))
         return;
-    }
     refillMainList();
     accept();
 }

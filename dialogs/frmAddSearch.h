@@ -3,6 +3,7 @@
 // next one) or edits the record of Module1::EditRowID (it closes once the
 // change is stored), by Module1::AddEditMode (1 adds, any other value edits).
 #include "dialogs/SearchRecords.h"
+#include "dialogs/SharedDialog.h"
 
 #include <QDialog>
 
@@ -12,15 +13,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmAddSearch : public QDialog {
+class frmAddSearch : public QDialog, public SharedDialog<frmAddSearch> {
     Q_OBJECT
+    friend class SharedDialog<frmAddSearch>;
+
 public:
-    // The open dialog, or a new one, opened for the mode of that moment.
-    static frmAddSearch *instance();
-    static bool exists();
-    ~frmAddSearch() override;
-    // Shows the dialog modally; it is gone when this returns.
-    void ShowModal();
+    // instance() gives the open dialog, or a new one opened for the mode of
+    // that moment; ShowModal() shows it, and it is gone when that returns.
 
     QGroupBox *GroupBox1;
     QLabel *StaticText1;

@@ -9,40 +9,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
-namespace {
-frmSearchPlus *g_instance = nullptr;
-}
-
-frmSearchPlus *frmSearchPlus::instance()
+QWidget *frmSearchPlus::sharedParent()
 {
-    if (!g_instance) {
-        QWidget *parent =
-            frmAddSearch::exists() ? static_cast<QWidget *>(frmAddSearch::instance()) : QApplication::activeWindow();
-        g_instance = new frmSearchPlus(parent);
-        g_instance->Event_Open();
-    }
-    return g_instance;
-}
-
-bool frmSearchPlus::exists()
-{
-    return g_instance != nullptr;
-}
-
-frmSearchPlus::~frmSearchPlus()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-void frmSearchPlus::ShowModal()
-{
-    QPointer<frmSearchPlus> self(this);
-    exec();
-    delete self.data(); // every way out discards the dialog
+    return frmAddSearch::exists() ? static_cast<QWidget *>(frmAddSearch::instance()) : QApplication::activeWindow();
 }
 
 frmSearchPlus::frmSearchPlus(QWidget *parent) : QDialog(parent)

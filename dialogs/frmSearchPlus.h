@@ -2,6 +2,8 @@
 // The coin-addition dialog: shows the count in Module1::CoinAdder, takes a
 // number, and on "Add" leaves the sum in CoinAdder; "Cancel", Escape and
 // the close box leave CoinAdder as it was.
+#include "dialogs/SharedDialog.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -9,15 +11,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmSearchPlus : public QDialog {
+class frmSearchPlus : public QDialog, public SharedDialog<frmSearchPlus> {
     Q_OBJECT
+    friend class SharedDialog<frmSearchPlus>;
+
 public:
-    // The open dialog, or a new one (made with the count of that moment).
-    static frmSearchPlus *instance();
-    static bool exists();
-    ~frmSearchPlus() override;
-    // Shows the dialog modally; it is gone when this returns.
-    void ShowModal();
+    // instance() gives the open dialog, or a new one made with the count of
+    // that moment; ShowModal() shows it, and it is gone when that returns.
 
     QGroupBox *GroupBox1;
     QLabel *StaticText1;
@@ -33,4 +33,7 @@ public:
 
 private:
     explicit frmSearchPlus(QWidget *parent);
+    // A new dialog opens over the search dialog when that is open, else
+    // over the active window.
+    static QWidget *sharedParent();
 };

@@ -36,8 +36,6 @@
 
 namespace {
 
-QPointer<frmAddCoin> g_editor;
-
 const QString RemoveFront = QStringLiteral("Remove Front Picture");
 const QString RemoveBack = QStringLiteral("Remove Back Picture");
 
@@ -68,25 +66,14 @@ QImage unreadablePicture()
 
 frmAddCoin *frmAddCoin::instance()
 {
-    if (g_editor && g_editor->m_closing)
+    if (frmAddCoin *open = openDialog(); open && open->m_closing)
         destroyInstance(); // a closed editor is never shown again
-    if (!g_editor) {
-        g_editor = new frmAddCoin();
-        g_editor->Event_Open();
-    }
-    return g_editor;
+    return SharedDialog::instance();
 }
 
-bool frmAddCoin::exists()
+QWidget *frmAddCoin::sharedParent()
 {
-    return !g_editor.isNull();
-}
-
-void frmAddCoin::destroyInstance()
-{
-    frmAddCoin *editor = g_editor;
-    g_editor = nullptr;
-    delete editor;
+    return QApplication::activeWindow();
 }
 
 bool frmAddCoin::ShowModal()
@@ -95,12 +82,12 @@ bool frmAddCoin::ShowModal()
     const QPointer<frmAddCoin> guard(editor);
     editor->exec();
     const bool stored = guard && guard->coinStored();
-    if (guard && g_editor == guard)
+    if (guard && openDialog() == guard)
         destroyInstance();
     return stored;
 }
 
-frmAddCoin::frmAddCoin() : QDialog(QApplication::activeWindow())
+frmAddCoin::frmAddCoin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddCoin"));
     setWindowTitle(QStringLiteral("Add Coin(s)"));

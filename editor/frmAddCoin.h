@@ -2,6 +2,7 @@
 // The coin editor: adds coins to the collection (AddEditMode 1), edits the
 // coin EditRowID (2), or takes a wish-list entry handed over in Move2String
 // into the collection (3), with a front and a back picture.
+#include "dialogs/SharedDialog.h"
 #include "editor/CoinEditing.h"
 
 #include <QDialog>
@@ -21,14 +22,15 @@ class ColorSwatch;
 class MenuBar3;
 class PictureBox;
 
-class frmAddCoin : public QDialog {
+class frmAddCoin : public QDialog, public SharedDialog<frmAddCoin> {
     Q_OBJECT
+    friend class SharedDialog<frmAddCoin>;
+
 public:
-    // The open editor, or a new one prepared for Module1::AddEditMode.
+    // The open editor, or a new one prepared for Module1::AddEditMode; an
+    // editor that has been closed is replaced by a new one. exists() and
+    // destroyInstance() (for tests) come with the shared instance.
     static frmAddCoin *instance();
-    static bool exists();
-    // Closes and deletes the editor (for tests).
-    static void destroyInstance();
     // Opens a new editor modally for Module1::AddEditMode; true when it
     // stored a coin (an add, the edit, or the moved coin).
     static bool ShowModal();
@@ -105,7 +107,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    frmAddCoin();
+    explicit frmAddCoin(QWidget *parent);
+    // A new editor opens over the active window.
+    static QWidget *sharedParent();
     void CreateControls();
     void FillCatList();
     void ClearFront();

@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,7 +25,6 @@
 #include <QUrl>
 
 namespace {
-frmPrefs *g_instance = nullptr;
 
 const QString OpenLocationItem = QStringLiteral("Open Database Location");
 const QString CompactItem = QStringLiteral("Compact Database");
@@ -57,36 +55,7 @@ void WrappingLabel::paintEvent(QPaintEvent *)
     g.drawText(QRectF(contentsRect()), text(), option);
 }
 
-// ---------------------------------------------------------- the instance
-
-frmPrefs *frmPrefs::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmPrefs(Window1::exists() ? Window1::instance() : nullptr);
-        try {
-            g_instance->Event_Open();
-        } catch (...) {
-            delete g_instance; // a dialog that could not open is not kept
-            throw;
-        }
-    }
-    return g_instance;
-}
-
-bool frmPrefs::exists() { return g_instance != nullptr; }
-
-frmPrefs::~frmPrefs()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-void frmPrefs::ShowModal()
-{
-    QPointer<frmPrefs> self(this);
-    exec();
-    delete self.data(); // a closed dialog is made anew on its next use
-}
+// ------------------------------------------------------------ the dialog
 
 frmPrefs::frmPrefs(QWidget *parent) : QDialog(parent)
 {

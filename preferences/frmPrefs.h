@@ -4,6 +4,7 @@
 // (Categories) and the named groups of categories (Groupings). Every edit
 // stays in the dialog until "Save and Close"; the tools act at once.
 #include "app/ColorSwatch.h"
+#include "dialogs/SharedDialog.h"
 #include "preferences/PreferenceEdits.h"
 
 #include <QColor>
@@ -34,15 +35,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class frmPrefs : public QDialog {
+class frmPrefs : public QDialog, public SharedDialog<frmPrefs> {
     Q_OBJECT
+    friend class SharedDialog<frmPrefs>;
+
 public:
-    // The open dialog, or a new one filled from the current globals and tables.
-    static frmPrefs *instance();
-    static bool exists();
-    ~frmPrefs() override;
-    // Shows the dialog modally; it is gone when this returns.
-    void ShowModal();
+    // instance() gives the open dialog, or a new one filled from the current
+    // globals and tables; ShowModal() shows it, and it is gone when that returns.
 
     // Outside the pages.
     QPushButton *PushButton1; // Save and Close

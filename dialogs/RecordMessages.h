@@ -1,0 +1,36 @@
+#pragma once
+// How the wish-list and search dialogs answer a record they cannot load or
+// save: the same messages, shown through Module1::ShowMessageBox. Each
+// returns true when there is nothing to show and the dialog goes on.
+#include "app/CoinStore.h"
+#include "app/Module1.h"
+
+#include <QString>
+
+namespace RecordMessages {
+
+// A record loaded for editing (a WishListLoad or a SearchLoad): a row that
+// is gone shows the dialog's not-found message, a failed read the
+// database's own text, both as a stop.
+template <typename Load>
+bool loaded(const Load &load, const QString &notFoundMessage)
+{
+    if (load.outcome == Load::NotFound) {
+        Module1::ShowMessageBox(notFoundMessage, MessageIcon::Stop);
+        return false;
+    }
+    if (load.outcome == Load::Failed) {
+        Module1::ShowMessageBox(load.message, MessageIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+// The note of a failed check ("" when the values may be saved).
+bool passed(const QString &problem);
+
+// A store's add or edit: a row to change that is gone shows the dialog's
+// not-found message, any other failure the database's own text, as a stop.
+bool stored(const StoreResult &result, const QString &notFoundMessage);
+
+} // namespace RecordMessages
