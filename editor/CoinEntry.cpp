@@ -1,6 +1,7 @@
 #include "editor/CoinEntry.h"
 
 #include "app/Module1.h"
+#include "app/Money.h"
 
 #include <cmath>
 #include <limits>
@@ -27,10 +28,7 @@ QString check(int categoryRow, const QString &year, const QString &quantity)
 
 QString MoneyText(const QString &typed)
 {
-    QString text = typed;
-    text.remove(QLatin1Char('$'));
-    text.remove(QLatin1Char(','));
-    return text;
+    return Money::withoutSigns(typed);
 }
 
 QString RowColorText(const QColor &color)

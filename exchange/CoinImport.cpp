@@ -2,6 +2,7 @@
 
 #include "app/CoinColumns.h"
 #include "app/Module1.h"
+#include "app/Money.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -120,9 +121,7 @@ Fields discoverFields(const QString &text, QChar delimiter, bool headings)
 
 QString moneyText(QString text)
 {
-    text.remove(QLatin1Char('$'));
-    text.remove(QLatin1Char(','));
-    return text;
+    return Money::withoutSigns(text);
 }
 
 QString quantityText(const QString &text)

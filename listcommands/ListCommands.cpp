@@ -2,6 +2,7 @@
 
 #include "app/CoinColumns.h"
 #include "app/Module1.h"
+#include "app/Money.h"
 
 #include <QLocale>
 #include <cmath>
@@ -86,12 +87,7 @@ CellWrite cellWrite(int view, int listColumn, const QString &cellText)
     }
     if (column.isEmpty())
         return {};
-    QString value = cellText;
-    if (money) {
-        value.remove(QLatin1Char('$'));
-        value.remove(QLatin1Char(','));
-    }
-    return {column, value};
+    return {column, money ? Money::withoutSigns(cellText) : cellText};
 }
 
 QString rowColorText(const QColor &color)
@@ -113,18 +109,13 @@ QString summaryText(const QList<SummaryRow> &rows)
     qint64 count = 0;
     double cost = 0;
     double value = 0;
-    auto money = [](QString text) {
-        text.remove(QLatin1Char('$'));
-        text.remove(QLatin1Char(','));
-        return Module1::Val(text);
-    };
     for (const SummaryRow &row : rows) {
         const double sum = double(count) + Module1::Val(row.quantity);
         // Truncated toward zero; a sum beyond the 64-bit range stays at its edge.
         if (std::isfinite(sum) && std::fabs(sum) < 9.2e18)
             count = qint64(std::trunc(sum));
-        cost += money(row.cost);
-        value += money(row.value);
+        cost += Money::amountOf(row.cost);
+        value += Money::amountOf(row.value);
     }
     const QChar cr(13);
     return QStringLiteral("Coin Count: ") + QString::number(count) + cr + QStringLiteral("Recorded cost: ") +

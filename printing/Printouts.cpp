@@ -1,6 +1,7 @@
 #include "printing/Printouts.h"
 
 #include "app/Module1.h"
+#include "app/Money.h"
 #include "mainwindow/MainListModel.h"
 #include "printing/PrintPage.h"
 
@@ -179,14 +180,6 @@ QString FitText2Width(int width, PrintPage &page, const QString &text)
 
 // ------------------------------------------------------------- printouts
 
-double amountOf(const QString &moneyText)
-{
-    QString digits = moneyText;
-    digits.remove(QLatin1Char('$'));
-    digits.remove(QLatin1Char(','));
-    return Module1::Val(digits);
-}
-
 void printWishList(PrintPage &page, const PrintRows &rows)
 {
     const int w = page.width();
@@ -274,12 +267,12 @@ void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &col
                [&](double width) { return p.at(4) + std::trunc(((p.at(5) - p.at(4)) - width) / 2); });
 
         const QString cost = rows.cell(r, 5);
-        const double costAmount = amountOf(cost);
+        const double costAmount = Money::amountOf(cost);
         const double costSize = base - (costAmount > 99) - (costAmount > 999) - (costAmount > 9999);
         drawAt(costSize, cost, [&](double width) { return std::trunc((p.at(6) - 1) - width); });
 
         const QString value = rows.cell(r, 6);
-        const double valueAmount = amountOf(value);
+        const double valueAmount = Money::amountOf(value);
         const double valueSize = base - 2 * (valueAmount > 999) - (valueAmount > 9999);
         drawAt(valueSize, value, [&](double width) { return std::trunc((p.at(7) - 1) - width) - 1; });
 

@@ -73,8 +73,4 @@ void printSearchList(PrintPage &page, const PrintRows &rows);
 // The blank coin form: one ruled page, no rows.
 void printBlankForm(PrintPage &page);
 
-// The amount of a money text as the list shows it: every "$" and "," taken
-// out, then its leading number (0 when there is none).
-double amountOf(const QString &moneyText);
-
 } // namespace Printouts
