@@ -5,7 +5,7 @@
 namespace {
 
 // Used when nothing was installed: answers "cancel" and logs what was asked.
-class SilentPrompts : public Prompts {
+class SilentPrompts : public DecliningPrompts {
 public:
     void messageBox(const QString &text, int icon) override
     {
@@ -16,14 +16,6 @@ public:
         qWarning().noquote() << "confirm" << r.message;
         return ConfirmResult::Cancel;
     }
-    QString openFile(const QString &) override { return QString(); }
-    QString saveFile(const QString &, const QString &) override { return QString(); }
-    std::optional<QColor> pickColor(const QString &, const QColor &) override { return std::nullopt; }
-    bool pageSetup(QPrinter *) override { return false; }
-    bool printDialog(QPrinter *) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-    void setClipboardText(const QString &) override {}
-    void setClipboardImage(const QImage &) override {}
 };
 
 SilentPrompts silent;

@@ -41,3 +41,20 @@ public:
     // Takes no ownership; nullptr restores the silent fallback.
     static void install(Prompts *prompts);
 };
+
+// Answers every dialog as a user who declines it: a message goes unseen, a
+// question is cancelled, no file, colour or printer is chosen, nothing is
+// opened or copied. Prompts that answer only some dialogs derive from it.
+class DecliningPrompts : public Prompts {
+public:
+    void messageBox(const QString &, int) override {}
+    ConfirmResult confirm(const ConfirmRequest &) override { return ConfirmResult::Cancel; }
+    QString openFile(const QString &) override { return QString(); }
+    QString saveFile(const QString &, const QString &) override { return QString(); }
+    std::optional<QColor> pickColor(const QString &, const QColor &) override { return std::nullopt; }
+    bool pageSetup(QPrinter *) override { return false; }
+    bool printDialog(QPrinter *) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+    void setClipboardText(const QString &) override {}
+    void setClipboardImage(const QImage &) override {}
+};

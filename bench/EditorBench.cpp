@@ -34,20 +34,12 @@ void settle()
 }
 
 // Answers the editor's open dialogs from a list; any message is a failure.
-class BenchPrompts : public Prompts {
+class BenchPrompts : public DecliningPrompts {
 public:
     QStringList files;
     QStringList messages;
     void messageBox(const QString &text, int) override { messages << text; }
-    ConfirmResult confirm(const ConfirmRequest &) override { return ConfirmResult::Cancel; }
     QString openFile(const QString &) override { return files.isEmpty() ? QString() : files.takeFirst(); }
-    QString saveFile(const QString &, const QString &) override { return QString(); }
-    std::optional<QColor> pickColor(const QString &, const QColor &) override { return std::nullopt; }
-    bool pageSetup(QPrinter *) override { return false; }
-    bool printDialog(QPrinter *) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-    void setClipboardText(const QString &) override {}
-    void setClipboardImage(const QImage &) override {}
 };
 
 // A photograph of a coin on a table, 4000 by 3000, with a camera's grain.
