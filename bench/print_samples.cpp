@@ -9,6 +9,7 @@
 // Letter pages without margins and the same pages drawn as PNG pictures at
 // 100 dots per inch (the first three pages). The page counts go to stdout.
 #include "BenchDatabase.h"
+#include "BenchEnvironment.h"
 
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
@@ -90,14 +91,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = work.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, QFile::encodeName(folder));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment::useTemporaryFolders(work);
 
     FileTypes::_Initialize();
     QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 // main window without a screen, and prints one line per operation,
 // "NAME VALUE UNIT", on stdout. Progress and details go to stderr.
 #include "BenchDatabase.h"
+#include "BenchEnvironment.h"
 #include "EditorBench.h"
 #include "ListCommandsBench.h"
 
@@ -331,14 +332,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench: cannot make a temporary folder\n");
         return 1;
     }
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = work.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, QFile::encodeName(folder));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment::useTemporaryFolders(work);
 
     FileTypes::_Initialize();
     App app(argc, argv);
