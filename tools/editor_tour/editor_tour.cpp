@@ -8,13 +8,10 @@
 // The pictures are chosen in the program's real open dialog. Settings and
 // the collection live in a temporary folder.
 #include "BenchDatabase.h"
+#include "TourSetup.h"
 
-#include "app/Categories.h"
-#include "app/FileTypes.h"
-#include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/QtPrompts.h"
-#include "app/Startup.h"
 #include "editor/CoinEditing.h"
 #include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
@@ -37,7 +34,6 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -128,31 +124,17 @@ bool photograph(const QString &path, bool back)
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    QTemporaryDir work;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = work.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(folder);
-        qputenv(name, QFile::encodeName(folder));
-    }
-    FileTypes::_Initialize();
+    const Tour::Folders work;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallomint"));
+    g_out = Tour::start(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tallomint"));
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(g_out);
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
 
     const QString db = work.filePath(QStringLiteral("My Coins.rdb2"));
     const QString front = work.filePath(QStringLiteral("morgan-front.jpg"));
     const QString back = work.filePath(QStringLiteral("morgan-back.jpg"));
     if (!BenchDatabase::build(db, 9) || !photograph(front, false) || !photograph(back, true))
         return 1;
-    QDir().mkpath(Startup::settingsFolder());
-    Module1::myINI = std::make_unique<iniClass>(Startup::settingsFilePath());
-    Module1::AltGridColor = Module1::DefaultAltGridColor;
-    Module1::UseDollarSign = true;
-    Module1::CoinDB = std::make_unique<CoinDatabase>(db);
+    Tour::openCollection(db);
     QtPrompts prompts;
     Prompts::install(&prompts);
 

@@ -3,12 +3,10 @@
 // wish-list entry into the collection, with a screenshot of each step.
 // Run under a display (xvfb-run): listcommands-tour OUTPUT_FOLDER
 #include "BenchDatabase.h"
-#include "app/Categories.h"
+#include "TourSetup.h"
 #include "app/CoinDatabase.h"
-#include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
-#include "app/Startup.h"
 #include "editor/frmAddCoin.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
@@ -19,7 +17,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -37,7 +34,7 @@ void shot(const char *name)
 }
 
 // Confirms every question and picks one colour.
-class TourPrompts : public Prompts {
+class TourPrompts : public DecliningPrompts {
 public:
     void messageBox(const QString &text, int) override { std::printf("message: %s\n", qPrintable(text)); }
     ConfirmResult confirm(const ConfirmRequest &r) override
@@ -45,14 +42,7 @@ public:
         std::printf("confirm: %s\n", qPrintable(r.message));
         return ConfirmResult::Action;
     }
-    QString openFile(const QString &) override { return QString(); }
-    QString saveFile(const QString &, const QString &) override { return QString(); }
     std::optional<QColor> pickColor(const QString &, const QColor &) override { return QColor(120, 200, 255); }
-    bool pageSetup(QPrinter *) override { return false; }
-    bool printDialog(QPrinter *) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-    void setClipboardText(const QString &) override {}
-    void setClipboardImage(const QImage &) override {}
 };
 
 void selectRows(Window1 *w, std::initializer_list<int> rows)
@@ -66,19 +56,9 @@ void selectRows(Window1 *w, std::initializer_list<int> rows)
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    QTemporaryDir work;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = work.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(folder);
-        qputenv(name, QFile::encodeName(folder));
-    }
-    FileTypes::_Initialize();
+    const Tour::Folders work;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallomint"));
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(g_out);
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
+    g_out = Tour::start(argc, argv);
     const QString db = work.filePath(QStringLiteral("My Coins.rdb2"));
     if (!BenchDatabase::build(db, 12))
         return 1;
@@ -92,11 +72,7 @@ int main(int argc, char **argv)
                                                          {QStringLiteral("Comments"), QStringLiteral("Key date")}}))
             return 1;
     }
-    QDir().mkpath(Startup::settingsFolder());
-    Module1::myINI = std::make_unique<iniClass>(Startup::settingsFilePath());
-    Module1::AltGridColor = Module1::DefaultAltGridColor;
-    Module1::UseDollarSign = true;
-    Module1::CoinDB = std::make_unique<CoinDatabase>(db);
+    Tour::openCollection(db);
     TourPrompts prompts;
     Prompts::install(&prompts);
 
