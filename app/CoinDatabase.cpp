@@ -457,3 +457,30 @@ qint64 CoinDatabase::rowsChanged() const
 {
     return m_db ? qint64(sqlite3_changes64(m_db->getHandle())) : 0;
 }
+
+LargerPageCache::LargerPageCache(CoinDatabase &db, int kib) : m_db(db)
+{
+    if (kib <= 0 || !db.isConnected())
+        return;
+    auto rs = db.select(QStringLiteral("SELECT * FROM pragma_cache_size, pragma_page_size"));
+    if (!rs || rs->eof())
+        return;
+    m_before = rs->fieldInt64(0);
+    // A negative size counts KiB, a positive one pages.
+    const qint64 kibBefore = m_before < 0 ? -m_before : m_before * rs->fieldInt64(1) / 1024;
+    rs.reset();
+    if (kibBefore < kib)
+        m_changed = db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-qint64(kib)));
+}
+
+LargerPageCache::~LargerPageCache()
+{
+    if (!m_changed || !m_db.isConnected())
+        return;
+    // The error of what went before stays for the caller to read.
+    const int code = m_db.errorCode();
+    const QString message = m_db.errorMessage();
+    m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+    m_db.execute(QStringLiteral("PRAGMA shrink_memory"));
+    m_db.setError(code, message);
+}

@@ -133,6 +133,7 @@ public:
 
 private:
     friend class DatabaseTransaction;
+    friend class LargerPageCache;
     static void configure(SQLite::Database &db);
     void setError(int code, const QString &message);
     void clearError() { setError(0, QString()); }
@@ -178,4 +179,23 @@ public:
 private:
     CoinDatabase &m_db;
     bool m_active = false;
+};
+
+// Lets the connection keep up to `kib` KiB of pages in memory while it
+// lives, and gives that memory back afterwards. For a long change that
+// touches pages all over a large table (an import adding to the RowID
+// index): with SQLite's small default, changed pages are written out to
+// the file midway, each time after a wait for the journal to reach the
+// disk, and read back later.
+class LargerPageCache {
+public:
+    LargerPageCache(CoinDatabase &db, int kib);
+    ~LargerPageCache();
+    LargerPageCache(const LargerPageCache &) = delete;
+    LargerPageCache &operator=(const LargerPageCache &) = delete;
+
+private:
+    CoinDatabase &m_db;
+    qint64 m_before = 0;
+    bool m_changed = false;
 };

@@ -69,18 +69,26 @@ QString CreateRowUID()
 {
     // Seeded once per thread from the system; never re-seeded per call.
     thread_local QRandomGenerator generator = QRandomGenerator::securelySeeded();
-    QString id;
-    id.reserve(128);
-    for (int i = 0; i < 128; ++i) {
-        switch (generator.bounded(1, 4)) {
-        case 1:
-            id += QChar(generator.bounded(48, 58));
+    // Each character takes two draws: a kind (digit, capital, small letter,
+    // one in three each), then one of that kind. The draws of a whole id are
+    // made at once; each is scaled as QRandomGenerator::bounded scales it.
+    constexpr int Length = 128;
+    quint32 draws[2 * Length];
+    generator.fillRange(draws);
+    auto below = [](quint32 draw, quint32 n) { return quint32((quint64(draw) * n) >> 32); };
+    QString id(Length, Qt::Uninitialized);
+    QChar *out = id.data();
+    for (int i = 0; i < Length; ++i) {
+        const quint32 pick = draws[2 * i + 1];
+        switch (below(draws[2 * i], 3)) {
+        case 0:
+            out[i] = QChar(char16_t(u'0' + below(pick, 10)));
             break;
-        case 2:
-            id += QChar(generator.bounded(65, 91));
+        case 1:
+            out[i] = QChar(char16_t(u'A' + below(pick, 26)));
             break;
         default:
-            id += QChar(generator.bounded(97, 123));
+            out[i] = QChar(char16_t(u'a' + below(pick, 26)));
             break;
         }
     }

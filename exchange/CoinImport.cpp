@@ -168,6 +168,7 @@ bool CoinImportRun::start()
 {
     if (m_state != State::NotStarted)
         return m_state == State::Running;
+    m_cache = std::make_unique<LargerPageCache>(m_db, PageCacheKiB);
     m_transaction = std::make_unique<DatabaseTransaction>(m_db);
     if (!m_transaction->isActive()) {
         fail(m_db.errorMessage());
@@ -222,6 +223,7 @@ bool CoinImportRun::finish()
         return false;
     }
     m_transaction.reset();
+    m_cache.reset();
     m_state = State::Done;
     return true;
 }
@@ -229,6 +231,7 @@ bool CoinImportRun::finish()
 void CoinImportRun::fail(const QString &message)
 {
     m_transaction.reset(); // rolls back whatever was stored
+    m_cache.reset();
     m_state = State::Failed;
     m_stored = 0;
     m_message = message.isEmpty() ? QStringLiteral("The coin database could not be changed.") : message;

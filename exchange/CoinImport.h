@@ -103,6 +103,10 @@ FieldValues rowOf(const QString &rowId, int catIndex, const Values &values);
 class CoinImportRun {
 public:
     enum class State { NotStarted, Running, Done, Failed };
+    // Memory the connection may keep pages in while the run lasts: the
+    // RowID index grows at random places, and a small cache would write
+    // and read its pages again and again.
+    static constexpr int PageCacheKiB = 64 * 1024;
 
     CoinImportRun(CoinDatabase &db, QString records, QChar delimiter, const CoinImport::Mapping &mapping);
     // A run that has not finished takes back what it stored.
@@ -138,6 +142,7 @@ private:
     QChar m_delimiter;
     CoinImport::Mapping m_mapping;
     CoinImport::RecordReader m_reader;
+    std::unique_ptr<LargerPageCache> m_cache; // given back after the transaction has ended
     std::unique_ptr<DatabaseTransaction> m_transaction;
     State m_state = State::NotStarted;
     qint64 m_stored = 0;

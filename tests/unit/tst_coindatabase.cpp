@@ -23,6 +23,8 @@ private slots:
     void refusedCommitLeavesNoTransactionOpen();
     void executeEachRunsOneStatementPerValueList();
     void deletingABigPictureDoesNotRewriteItsPages();
+    void largerPageCacheIsGivenBack_data();
+    void largerPageCacheIsGivenBack();
     void createReplacesAnExistingFile();
     void readFailingHalfWayIsReported();
     void lockedDatabaseIsReportedBusy();
@@ -266,6 +268,40 @@ void TestCoinDatabase::deletingABigPictureDoesNotRewriteItsPages()
     rs.reset();
     rs = db.select(QStringLiteral("PRAGMA integrity_check"));
     QCOMPARE(rs->field(0), QStringLiteral("ok"));
+}
+
+void TestCoinDatabase::largerPageCacheIsGivenBack_data()
+{
+    QTest::addColumn<QString>("before"); // the connection's own setting
+    QTest::addColumn<int>("kib");
+    QTest::addColumn<QString>("during");
+    QTest::newRow("the default, raised") << "" << 65536 << "-65536";
+    QTest::newRow("counted in pages, raised") << "100" << 1024 << "-1024";
+    QTest::newRow("already larger in KiB") << "-200000" << 65536 << "-200000";
+    QTest::newRow("already larger in pages") << "50000" << 65536 << "50000";
+    QTest::newRow("nothing asked") << "" << 0 << "-2000";
+    QTest::newRow("below nothing") << "" << -5 << "-2000";
+}
+
+void TestCoinDatabase::largerPageCacheIsGivenBack()
+{
+    QFETCH(QString, before);
+    QFETCH(int, kib);
+    QFETCH(QString, during);
+    CoinDatabase db(m_dir.filePath(QStringLiteral("cache.rdb2")));
+    QVERIFY(db.createDatabaseFile());
+    if (!before.isEmpty())
+        QVERIFY(db.execute(QStringLiteral("PRAGMA cache_size = ") + before));
+    const QString setting = TestDatabases::column(db, QStringLiteral("PRAGMA cache_size")).value(0);
+    {
+        LargerPageCache cache(db, kib);
+        QCOMPARE(TestDatabases::column(db, QStringLiteral("PRAGMA cache_size")).value(0), during);
+        // A failure inside is still there to be read once the cache is given back.
+        QVERIFY(!db.execute(QStringLiteral("SELECT * FROM nowhere")));
+    }
+    QVERIFY(db.error());
+    QVERIFY2(db.errorMessage().contains(QStringLiteral("nowhere")), qPrintable(db.errorMessage()));
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("PRAGMA cache_size")).value(0), setting);
 }
 
 void TestCoinDatabase::createReplacesAnExistingFile()

@@ -51,6 +51,7 @@ QStringList recordsOf(const QString &text)
 }
 
 // What the stored coins hold, read the same way for both databases.
+const QString CacheSize = QStringLiteral("PRAGMA cache_size");
 const QString StoredCoins = QStringLiteral(
     "SELECT CatIndex || '|' || quote(Year) || '|' || quote(Mint) || '|' || quote(Quantity) || '|' || quote(Grade) "
     "|| '|' || quote(Cost) || '|' || quote(Comments) || '|' || quote(EstValue) || '|' || length(RowID) "
@@ -471,8 +472,11 @@ void TestCoinImport::runStoresWhatThePlainImportStores()
     TestDatabases::addCoin(plain, 3, QStringLiteral("1890"), QStringLiteral("CC"), QStringLiteral("already there"));
     importPlainly(plain, text, d, m);
 
+    const QStringList cacheBefore = TestDatabases::column(*m_db, CacheSize);
     CoinImportRun run(*m_db, text, d, m);
     QVERIFY(run.start());
+    // The run keeps more pages in memory while it lasts, and gives them back.
+    QCOMPARE(TestDatabases::column(*m_db, CacheSize), QStringList{QString::number(-CoinImportRun::PageCacheKiB)});
     int steps = 0;
     while (!run.atEnd()) {
         QVERIFY(run.step(perStep));
@@ -483,6 +487,7 @@ void TestCoinImport::runStoresWhatThePlainImportStores()
     QCOMPARE(run.stored(), 61);
     QCOMPARE(steps, (61 + perStep - 1) / perStep);
     QVERIFY(!m_db->inTransaction());
+    QCOMPARE(TestDatabases::column(*m_db, CacheSize), cacheBefore);
 
     const QStringList stored = TestDatabases::column(*m_db, StoredCoins);
     QCOMPARE(stored.size(), 62);
@@ -562,6 +567,7 @@ void TestCoinImport::refusedRowTakesBackTheWholeImport()
     QVERIFY(!run.step(1));
     QVERIFY(!run.finish());
     QVERIFY(!m_db->inTransaction());
+    QCOMPARE(TestDatabases::column(*m_db, CacheSize), QStringList{"-2000"});
     QCOMPARE(coinCount(), 1);
     // The next change is saved on its own again.
     TestDatabases::addCoin(*m_db, 1, QStringLiteral("2001"));
@@ -601,6 +607,7 @@ void TestCoinImport::unfinishedRunKeepsNothing()
         QCOMPARE(coinCount(), 3); // seen inside the open transaction
     }
     QVERIFY(!m_db->inTransaction());
+    QCOMPARE(TestDatabases::column(*m_db, CacheSize), QStringList{"-2000"});
     QCOMPARE(coinCount(), 1);
 }
 
