@@ -4,10 +4,18 @@
 
 namespace {
 
-std::function<void()> &changeObserver()
+std::function<void(const StoreChange &)> &changeObserver()
 {
-    static std::function<void()> observer;
+    static std::function<void(const StoreChange &)> observer;
     return observer;
+}
+
+QStringList columnsOf(const FieldValues &values)
+{
+    QStringList names;
+    for (const auto &v : values)
+        names << v.first;
+    return names;
 }
 
 QString assignments(const FieldValues &values, QVariantList &params)
@@ -22,7 +30,10 @@ QString assignments(const FieldValues &values, QVariantList &params)
 
 } // namespace
 
-void CoinStore::setChangeObserver(std::function<void()> observer) { changeObserver() = std::move(observer); }
+void CoinStore::setChangeObserver(std::function<void(const StoreChange &)> observer)
+{
+    changeObserver() = std::move(observer);
+}
 
 StoreResult CoinStore::failure() const
 {
@@ -35,9 +46,12 @@ StoreResult CoinStore::failure() const
 }
 
 template <typename Body>
-StoreResult CoinStore::inTransaction(Body body)
+StoreResult CoinStore::inTransaction(const QString &table, const QStringList &columns, Body body)
 {
     StoreResult result;
+    StoreChange change{m_db.databaseFile(), table, columns, {}, {}};
+    if (changeObserver())
+        change.before = m_db.changeCount();
     if (m_db.inTransaction()) {
         // The caller's transaction: it commits or rolls back the whole.
         if (!body(result))
@@ -54,8 +68,10 @@ StoreResult CoinStore::inTransaction(Body body)
         if (!transaction.commit())
             return failure();
     }
-    if (result.rowsChanged > 0 && changeObserver())
-        changeObserver()();
+    if (result.rowsChanged > 0 && changeObserver()) {
+        change.after = m_db.changeCount();
+        changeObserver()(change);
+    }
     return result;
 }
 
@@ -66,7 +82,7 @@ StoreResult CoinStore::insert(const QString &table, const FieldValues &values)
 
 StoreResult CoinStore::insertMany(const QString &table, const QList<FieldValues> &rows)
 {
-    return inTransaction([&](StoreResult &result) {
+    return inTransaction(table, {}, [&](StoreResult &result) {
         return m_db.insertRecords(table, rows, &result.rowsChanged);
     });
 }
@@ -84,7 +100,7 @@ bool CoinStore::updateRow(const QString &table, const QString &rowId, const Fiel
 
 StoreResult CoinStore::update(const QString &table, const QString &rowId, const FieldValues &values)
 {
-    return inTransaction([&](StoreResult &result) {
+    return inTransaction(table, columnsOf(values), [&](StoreResult &result) {
         qint64 changed = 0;
         if (!updateRow(table, rowId, values, changed))
             return false;
@@ -100,7 +116,7 @@ StoreResult CoinStore::update(const QString &table, const QString &rowId, const 
 
 StoreResult CoinStore::updateMany(const QString &table, const QStringList &rowIds, const FieldValues &values)
 {
-    return inTransaction([&](StoreResult &result) {
+    return inTransaction(table, columnsOf(values), [&](StoreResult &result) {
         QVariantList shared;
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                 .arg(table, assignments(values, shared), CoinColumns::RowID);
@@ -114,7 +130,14 @@ StoreResult CoinStore::updateMany(const QString &table, const QStringList &rowId
 
 StoreResult CoinStore::updateEach(const QString &table, const QList<QPair<QString, FieldValues>> &changes)
 {
-    return inTransaction([&](StoreResult &result) {
+    QStringList columns;
+    for (const auto &change : changes) {
+        for (const QString &name : columnsOf(change.second)) {
+            if (!columns.contains(name))
+                columns << name;
+        }
+    }
+    return inTransaction(table, columns, [&](StoreResult &result) {
         for (const auto &change : changes) {
             qint64 changed = 0;
             if (!updateRow(table, change.first, change.second, changed))
@@ -127,7 +150,7 @@ StoreResult CoinStore::updateEach(const QString &table, const QList<QPair<QStrin
 
 StoreResult CoinStore::remove(const QString &table, const QStringList &rowIds)
 {
-    return inTransaction([&](StoreResult &result) {
+    return inTransaction(table, {}, [&](StoreResult &result) {
         QList<QVariantList> runs;
         runs.reserve(rowIds.size());
         for (const QString &rowId : rowIds)
@@ -139,7 +162,7 @@ StoreResult CoinStore::remove(const QString &table, const QStringList &rowIds)
 
 StoreResult CoinStore::clear(const QString &table)
 {
-    return inTransaction([&](StoreResult &result) {
+    return inTransaction(table, {}, [&](StoreResult &result) {
         if (!m_db.execute(QStringLiteral("DELETE FROM %1").arg(table)))
             return false;
         result.rowsChanged = m_db.rowsChanged();

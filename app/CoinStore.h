@@ -28,6 +28,18 @@ struct StoreResult {
     bool notFound = false;
 };
 
+// A change that was stored, as the change observer hears of it.
+struct StoreChange {
+    QString file; // the database's file
+    QString table;
+    // The columns an update set; empty when rows were added or deleted.
+    QStringList columns;
+    // The database's change counts (CoinDatabase::changeCount) just before
+    // the change and just after it was stored.
+    std::pair<qint64, qint64> before;
+    std::pair<qint64, qint64> after;
+};
+
 class CoinStore {
 public:
     explicit CoinStore(CoinDatabase &db) : m_db(db) {}
@@ -58,12 +70,13 @@ public:
                                        const QStringList &columns = {});
 
     // Called after every change that was stored (the main window drops the
-    // rows it keeps from its last fill). Tests and windows may replace it.
-    static void setChangeObserver(std::function<void()> observer);
+    // rows it keeps from its last fill, unless the change leaves them true).
+    // Tests and windows may replace it.
+    static void setChangeObserver(std::function<void(const StoreChange &)> observer);
 
 private:
     template <typename Body>
-    StoreResult inTransaction(Body body);
+    StoreResult inTransaction(const QString &table, const QStringList &columns, Body body);
     StoreResult failure() const;
     bool updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed);
 

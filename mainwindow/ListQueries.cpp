@@ -9,11 +9,17 @@ namespace ListQueries {
 namespace {
 const QChar FieldMark(0x00BB);
 
+// In the order of CoinColumn.
+const QStringList CollectionColumns = {QStringLiteral("RowID"),    QStringLiteral("CatIndex"),
+                                       QStringLiteral("Year"),     QStringLiteral("Mint"),
+                                       QStringLiteral("Quantity"), QStringLiteral("Grade"),
+                                       QStringLiteral("Cost"),     QStringLiteral("EstValue"),
+                                       QStringLiteral("Comments")};
+
 QString head(Table table)
 {
     if (table == Table::Coins)
-        return QStringLiteral("SELECT RowID, CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, "
-                              "Comments FROM Coins");
+        return QStringLiteral("SELECT ") + CollectionColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM Coins");
     return QStringLiteral("SELECT RowID, CatIndex, Year, Mint, Comments FROM WishList");
 }
 
@@ -99,6 +105,19 @@ ListQuery forFilterRow(Table table, int row, int lastCategory, const QStringList
 QString searchQuery()
 {
     return QStringLiteral("SELECT RowID, Description, Searched, Found, CoinType FROM SearchStats");
+}
+
+bool leavesCollectionRows(const QString &table, const QStringList &columns)
+{
+    if (table.compare(QLatin1String("Coins"), Qt::CaseInsensitive) != 0)
+        return true;
+    if (columns.isEmpty())
+        return false;
+    for (const QString &column : columns) {
+        if (CollectionColumns.contains(column.trimmed(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
 }
 
 } // namespace ListQueries

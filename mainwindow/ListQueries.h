@@ -48,4 +48,10 @@ ListQuery forFilterRow(Table table, int row, int lastCategory, const QStringList
 
 QString searchQuery();
 
+// True when a stored change to `table` that set only `columns` leaves every
+// collection row as it was read: a change to another list, or one that set
+// only columns the collection rows do not show (the row colour). Rows added
+// or deleted (no columns named) change the rows.
+bool leavesCollectionRows(const QString &table, const QStringList &columns);
+
 } // namespace ListQueries

@@ -94,8 +94,17 @@ Window1::Window1()
     CreateControls();
     ListBox1_Open();
     AddMenuHandlers();
-    // Any stored change makes the kept rows of the last "All" fill stale.
-    CoinStore::setChangeObserver([this] { forgetFillCache(); });
+    // A stored change makes the kept rows of the last "All" fill stale,
+    // unless it leaves them as they were read (a new row colour, a change to
+    // the wish list); then they stay, for the counts after the change, if
+    // they were true just before it.
+    CoinStore::setChangeObserver([this](const StoreChange &change) {
+        if (m_allRows.valid && m_allRows.file == change.file && m_allRows.changes == change.before &&
+            ListQueries::leavesCollectionRows(change.table, change.columns))
+            m_allRows.changes = change.after;
+        else
+            forgetFillCache();
+    });
 }
 
 Window1::~Window1()

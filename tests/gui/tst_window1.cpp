@@ -4,6 +4,8 @@
 #include "WindowFixture.h"
 #include "TestDatabases.h"
 #include "app/App.h"
+#include "app/CoinColumns.h"
+#include "app/CoinStore.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -76,6 +78,7 @@ private slots:
     void noRowIsSelectedUntilTheUserSelectsOne();
     void refillShowsEveryChange_data();
     void refillShowsEveryChange();
+    void newColourKeepsTheRowsOfTheLastFill();
 
 private:
     Window1 *openWindow();
@@ -861,6 +864,9 @@ void TestWindow1::refillShowsEveryChange_data()
     QTest::newRow("through another connection") << "other";
     QTest::newRow("currency sign switched") << "sign";
     QTest::newRow("category renamed") << "category";
+    QTest::newRow("through the store") << "store";
+    QTest::newRow("another connection, then a new colour") << "other+colour";
+    QTest::newRow("the open connection, then a new colour") << "own+colour";
 }
 
 void TestWindow1::refillShowsEveryChange()
@@ -881,6 +887,23 @@ void TestWindow1::refillShowsEveryChange()
                               {QStringLiteral("1951"), m_rowIds.at(0)}));
     } else if (change == QLatin1String("sign")) {
         Module1::UseDollarSign = false;
+    } else if (change == QLatin1String("store")) {
+        QVERIFY(CoinStore(*Module1::CoinDB).update(CoinTables::Coins, m_rowIds.at(0), {{CoinColumns::Year, 1951}}).ok);
+    } else if (change.endsWith(QLatin1String("+colour"))) {
+        // A change the rows do not show comes after one they do: the rows
+        // kept from before both are not taken for true.
+        if (change.startsWith(QLatin1String("other"))) {
+            CoinDatabase other(m_db);
+            QVERIFY(other.connect());
+            QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET Year = ? WHERE RowID = ?"),
+                                  {QStringLiteral("1951"), m_rowIds.at(0)}));
+        } else {
+            QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET Year = ? WHERE RowID = ?"),
+                                             {QStringLiteral("1951"), m_rowIds.at(0)}));
+        }
+        QVERIFY(CoinStore(*Module1::CoinDB)
+                    .updateMany(CoinTables::Coins, m_rowIds, {{CoinColumns::rowColor, QStringLiteral("1,2,3")}})
+                    .ok);
     } else {
         Module1::gCoinTypes[5] = QStringLiteral("Two Cent Pieces");
     }
@@ -891,6 +914,30 @@ void TestWindow1::refillShowsEveryChange()
         QCOMPARE(w->ListBox1->Cell(1, 0), QStringLiteral("Two Cent Pieces"));
     else
         QCOMPARE(w->ListBox1->Cell(1, 1), QStringLiteral("1951"));
+}
+
+void TestWindow1::newColourKeepsTheRowsOfTheLastFill()
+{
+    Window1 *w = openWindow();
+    w->PopupMenu1->setCurrentIndex(3);
+    w->PopupMenu1->setCurrentIndex(0);
+    const QString comment = w->ListBox1->Cell(1, 9);
+    QCOMPARE(comment, QStringLiteral("O'Hara's"));
+    // A change to the wish list, then new row colours: "All" shows the rows
+    // it kept (the very same texts, not read again).
+    QVERIFY(CoinStore(*Module1::CoinDB)
+                .insert(CoinTables::WishList, {{CoinColumns::RowID, QStringLiteral("wish")}, {CoinColumns::Year, 1999}})
+                .ok);
+    QVERIFY(CoinStore(*Module1::CoinDB)
+                .updateMany(CoinTables::Coins, m_rowIds, {{CoinColumns::rowColor, QStringLiteral("200,120,40")}})
+                .ok);
+    w->HandleListFilter();
+    QCOMPARE(w->ListBox1->Cell(1, 9), comment);
+    QVERIFY(w->ListBox1->Cell(1, 9).constData() == comment.constData());
+    // A change they show is read again.
+    QVERIFY(CoinStore(*Module1::CoinDB).update(CoinTables::Coins, m_rowIds.at(0), {{CoinColumns::Comments, QStringLiteral("new")}}).ok);
+    w->HandleListFilter();
+    QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("new"));
 }
 
 QTEST_MAIN(TestWindow1)

@@ -195,15 +195,32 @@ void TestCoinStore::changesJoinTheCallersTransaction()
 
 void TestCoinStore::observerHearsOnlyStoredChanges()
 {
-    int heard = 0;
-    CoinStore::setChangeObserver([&heard] { ++heard; });
+    QList<StoreChange> heard;
+    CoinStore::setChangeObserver([&heard](const StoreChange &change) { heard << change; });
     CoinStore store(*m_db);
+    const auto start = m_db->changeCount();
     QVERIFY(store.update(CoinTables::Coins, m_ids.at(0), {{C::Grade, QStringLiteral("VF")}}).ok);
-    QCOMPARE(heard, 1);
+    QCOMPARE(heard.size(), 1);
     QVERIFY(!store.update(CoinTables::Coins, QStringLiteral("gone"), {{C::Grade, QStringLiteral("VF")}}).ok);
     QVERIFY(!store.remove(CoinTables::Coins, m_ids).ok);
     QVERIFY(store.remove(CoinTables::Coins, {QStringLiteral("gone")}).ok); // nothing to delete
-    QCOMPARE(heard, 1);
+    QCOMPARE(heard.size(), 1);
+    // What changed, and the counts around it.
+    QVERIFY(store.updateEach(CoinTables::Coins, {{m_ids.at(0), {{C::Grade, QStringLiteral("F")}}},
+                                                 {m_ids.at(1), {{C::Year, 1950}, {C::Grade, QStringLiteral("G")}}}})
+                .ok);
+    QVERIFY(store.remove(CoinTables::Coins, {m_ids.at(1)}).ok);
+    QCOMPARE(heard.size(), 3);
+    QCOMPARE(heard.at(0).file, m_db->databaseFile());
+    QCOMPARE(heard.at(0).table, CoinTables::Coins);
+    QCOMPARE(heard.at(0).columns, QStringList{C::Grade});
+    QCOMPARE(heard.at(1).columns, (QStringList{C::Grade, C::Year}));
+    QVERIFY(heard.at(2).columns.isEmpty());
+    QCOMPARE(heard.at(0).before, start);
+    for (const StoreChange &change : heard)
+        QVERIFY(change.after != change.before);
+    QCOMPARE(heard.at(2).before, heard.at(1).after); // nothing came between those two
+    QCOMPARE(heard.at(2).after, m_db->changeCount());
     CoinStore::setChangeObserver(nullptr);
 }
 

@@ -28,6 +28,8 @@ private slots:
     void groupCategories_data();
     void groupCategories();
     void apostropheInGroupNameIsHarmless();
+    void changesThatLeaveCollectionRows_data();
+    void changesThatLeaveCollectionRows();
 
 private:
     QTemporaryDir m_dir;
@@ -190,6 +192,36 @@ void TestListQueries::apostropheInGroupNameIsHarmless()
     for (; !rs->eof(); rs->moveNext())
         ++n;
     QCOMPARE(n, 1);
+}
+
+void TestListQueries::changesThatLeaveCollectionRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("row colour") << "Coins" << QStringList{"rowColor"} << true;
+    QTest::newRow("row colour, other case") << "coins" << QStringList{"ROWCOLOR"} << true;
+    QTest::newRow("pictures and thumbnails") << "Coins"
+                                             << QStringList{"pBigFront", "pBigBack", "PhotoFrontvc", "PhotoBack"}
+                                             << true;
+    QTest::newRow("colour and year") << "Coins" << QStringList{"rowColor", "Year"} << false;
+    QTest::newRow("category") << "Coins" << QStringList{"CatIndex"} << false;
+    QTest::newRow("comments, other case") << "Coins" << QStringList{"comments"} << false;
+    QTest::newRow("each shown column") << "Coins"
+                                       << QStringList{"RowID", "Mint", "Quantity", "Grade", "Cost", "EstValue"}
+                                       << false;
+    QTest::newRow("coins added or deleted") << "Coins" << QStringList{} << false;
+    QTest::newRow("wish list") << "WishList" << QStringList{"Year"} << true;
+    QTest::newRow("wish list rows deleted") << "WishList" << QStringList{} << true;
+    QTest::newRow("search statistics") << "SearchStats" << QStringList{} << true;
+}
+
+void TestListQueries::changesThatLeaveCollectionRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(bool, leaves);
+    QCOMPARE(ListQueries::leavesCollectionRows(table, columns), leaves);
 }
 
 QTEST_GUILESS_MAIN(TestListQueries)
