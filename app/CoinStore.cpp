@@ -46,8 +46,14 @@ StoreResult CoinStore::failure() const
 }
 
 template <typename Body>
-StoreResult CoinStore::inTransaction(const QString &table, const QStringList &columns, Body body)
+StoreResult CoinStore::inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body)
 {
+    // A change of many rows keeps its pages in memory until it commits,
+    // instead of writing them out midway (each time after waiting for the
+    // journal to reach the disk).
+    std::optional<LargerPageCache> cache;
+    if (rows >= LargeChangeRows)
+        cache.emplace(m_db, LargeChangePageCacheKiB);
     StoreResult result;
     StoreChange change{m_db.databaseFile(), table, columns, {}, {}};
     if (changeObserver())
@@ -82,7 +88,7 @@ StoreResult CoinStore::insert(const QString &table, const FieldValues &values)
 
 StoreResult CoinStore::insertMany(const QString &table, const QList<FieldValues> &rows)
 {
-    return inTransaction(table, {}, [&](StoreResult &result) {
+    return inTransaction(table, {}, rows.size(), [&](StoreResult &result) {
         return m_db.insertRecords(table, rows, &result.rowsChanged);
     });
 }
@@ -100,7 +106,7 @@ bool CoinStore::updateRow(const QString &table, const QString &rowId, const Fiel
 
 StoreResult CoinStore::update(const QString &table, const QString &rowId, const FieldValues &values)
 {
-    return inTransaction(table, columnsOf(values), [&](StoreResult &result) {
+    return inTransaction(table, columnsOf(values), 1, [&](StoreResult &result) {
         qint64 changed = 0;
         if (!updateRow(table, rowId, values, changed))
             return false;
@@ -116,7 +122,7 @@ StoreResult CoinStore::update(const QString &table, const QString &rowId, const 
 
 StoreResult CoinStore::updateMany(const QString &table, const QStringList &rowIds, const FieldValues &values)
 {
-    return inTransaction(table, columnsOf(values), [&](StoreResult &result) {
+    return inTransaction(table, columnsOf(values), rowIds.size(), [&](StoreResult &result) {
         QVariantList shared;
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                 .arg(table, assignments(values, shared), CoinColumns::RowID);
@@ -137,7 +143,7 @@ StoreResult CoinStore::updateEach(const QString &table, const QList<QPair<QStrin
                 columns << name;
         }
     }
-    return inTransaction(table, columns, [&](StoreResult &result) {
+    return inTransaction(table, columns, changes.size(), [&](StoreResult &result) {
         for (const auto &change : changes) {
             qint64 changed = 0;
             if (!updateRow(table, change.first, change.second, changed))
@@ -150,7 +156,7 @@ StoreResult CoinStore::updateEach(const QString &table, const QList<QPair<QStrin
 
 StoreResult CoinStore::remove(const QString &table, const QStringList &rowIds)
 {
-    return inTransaction(table, {}, [&](StoreResult &result) {
+    return inTransaction(table, {}, rowIds.size(), [&](StoreResult &result) {
         QList<QVariantList> runs;
         runs.reserve(rowIds.size());
         for (const QString &rowId : rowIds)
@@ -162,7 +168,7 @@ StoreResult CoinStore::remove(const QString &table, const QStringList &rowIds)
 
 StoreResult CoinStore::clear(const QString &table)
 {
-    return inTransaction(table, {}, [&](StoreResult &result) {
+    return inTransaction(table, {}, 1, [&](StoreResult &result) {
         if (!m_db.execute(QStringLiteral("DELETE FROM %1").arg(table)))
             return false;
         result.rowsChanged = m_db.rowsChanged();

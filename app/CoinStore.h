@@ -44,6 +44,11 @@ class CoinStore {
 public:
     explicit CoinStore(CoinDatabase &db) : m_db(db) {}
 
+    // A change of this many rows or more may keep up to this much memory
+    // of pages while it runs; it is given back when the change ends.
+    static constexpr qsizetype LargeChangeRows = 1000;
+    static constexpr int LargeChangePageCacheKiB = 64 * 1024;
+
     // Adds one row.
     StoreResult insert(const QString &table, const FieldValues &values);
     // Adds many rows: all of them, or none.
@@ -76,7 +81,7 @@ public:
 
 private:
     template <typename Body>
-    StoreResult inTransaction(const QString &table, const QStringList &columns, Body body);
+    StoreResult inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body);
     StoreResult failure() const;
     bool updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed);
 

@@ -21,6 +21,8 @@ private slots:
     void insertManyStoresEachRowsOwnColumns();
     void changesJoinTheCallersTransaction();
     void observerHearsOnlyStoredChanges();
+    void largeChangesKeepMorePagesWhileTheyRun_data();
+    void largeChangesKeepMorePagesWhileTheyRun();
     void clearEmptiesTheTableOrChangesNothing();
 
 private:
@@ -222,6 +224,57 @@ void TestCoinStore::observerHearsOnlyStoredChanges()
     QCOMPARE(heard.at(2).before, heard.at(1).after); // nothing came between those two
     QCOMPARE(heard.at(2).after, m_db->changeCount());
     CoinStore::setChangeObserver(nullptr);
+}
+
+void TestCoinStore::largeChangesKeepMorePagesWhileTheyRun_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("larger");
+    for (const char *change : {"insertMany", "updateMany", "updateEach", "remove"}) {
+        QTest::addRow("%s, one row fewer", change) << change << int(CoinStore::LargeChangeRows - 1) << false;
+        QTest::addRow("%s, enough rows", change) << change << int(CoinStore::LargeChangeRows) << true;
+    }
+}
+
+void TestCoinStore::largeChangesKeepMorePagesWhileTheyRun()
+{
+    QFETCH(QString, change);
+    QFETCH(int, rows);
+    QFETCH(bool, larger);
+    const QString cacheSize = QStringLiteral("PRAGMA cache_size");
+    const QStringList before = TestDatabases::column(*m_db, cacheSize);
+    QList<FieldValues> coins;
+    QStringList ids;
+    for (int i = 0; i < rows; ++i) {
+        ids << QStringLiteral("id%1").arg(i);
+        coins << FieldValues{{C::RowID, ids.last()}, {C::CatIndex, 4}, {C::Year, 1800 + i % 100}};
+    }
+    if (change != QLatin1String("insertMany"))
+        QVERIFY(CoinStore(*m_db).insertMany(CoinTables::Coins, coins).ok);
+    // The observer hears of the change before it ends.
+    QStringList during;
+    CoinStore::setChangeObserver(
+        [&](const StoreChange &) { during = TestDatabases::column(*m_db, cacheSize); });
+    CoinStore store(*m_db);
+    StoreResult r;
+    if (change == QLatin1String("insertMany")) {
+        r = store.insertMany(CoinTables::Coins, coins);
+    } else if (change == QLatin1String("updateMany")) {
+        r = store.updateMany(CoinTables::Coins, ids, {{C::Grade, QStringLiteral("XF")}});
+    } else if (change == QLatin1String("updateEach")) {
+        QList<QPair<QString, FieldValues>> each;
+        for (const QString &id : std::as_const(ids))
+            each << qMakePair(id, FieldValues{{C::Grade, id}});
+        r = store.updateEach(CoinTables::Coins, each);
+    } else {
+        r = store.remove(CoinTables::Coins, ids);
+    }
+    CoinStore::setChangeObserver(nullptr);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.rowsChanged, qint64(rows));
+    QCOMPARE(during, larger ? QStringList{QString::number(-CoinStore::LargeChangePageCacheKiB)} : before);
+    QCOMPARE(TestDatabases::column(*m_db, cacheSize), before);
 }
 
 void TestCoinStore::clearEmptiesTheTableOrChangesNothing()
