@@ -603,7 +603,7 @@ int main(int argc, char **argv)
         const XmlExchange::ExportResult exported =
             XmlExchange::exportCoinsToFile(*Module1::CoinDB, Module1::gCoinTypes, xmlFile);
         const double exportXml = seconds(clock);
-        const double exportXmlGrowth = peakRssMB() - before;
+        const double exportXmlGrowth = qMax(0.0, peakRssMB() - before); // memory given back may leave the peak below
         if (!exported.ok || exported.coins != options.coins) {
             err() << "bench: the XML export failed: " << exported.message << " (" << exported.coins << " coins)"
                   << Qt::endl;
@@ -630,7 +630,7 @@ int main(int argc, char **argv)
         clock.restart();
         const XmlExchange::ImportResult imported = XmlExchange::importCollection(importDb, xmlIn);
         const double importXml = seconds(clock);
-        const double importXmlGrowth = peakRssMB() - before;
+        const double importXmlGrowth = qMax(0.0, peakRssMB() - before);
         if (imported.status != XmlExchange::ImportResult::Complete || imported.coins != options.coins) {
             err() << "bench: the XML import failed: " << imported.message << " (" << imported.coins << " coins)"
                   << Qt::endl;
