@@ -230,6 +230,12 @@ void TestListCommandsWindow::rowColour()
     QCOMPARE(m_prompts->calls.first().text, QStringLiteral("Select Row Color"));
     QCOMPARE(coinColumn(QStringLiteral("SELECT IFNULL(rowColor, '') FROM Coins ORDER BY Year")),
              (QStringList{stored, "", stored}));
+    // The list shows the new colours once its rows are painted again.
+    if (!stored.isEmpty()) {
+        w->ListBox1->viewport()->update();
+        QTRY_COMPARE(w->ListBox1->CellTag(0, 1), stored);
+        QTRY_COMPARE(w->ListBox1->CellTag(2, 1), stored);
+    }
 }
 
 void TestListCommandsWindow::rowColourRefusedChangesNothing()
