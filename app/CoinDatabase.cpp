@@ -250,13 +250,19 @@ void CoinDatabase::setBusyTimeout(int milliseconds)
     }
 }
 
-bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
+bool CoinDatabase::readyToRun()
 {
     clearError();
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+    if (m_db)
+        return true;
+    setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+    return false;
+}
+
+bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
+{
+    if (!readyToRun())
         return false;
-    }
     try {
         SQLite::Statement stmt(*m_db, sql.toStdString());
         bindAll(stmt, params);
@@ -271,13 +277,10 @@ bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
 
 bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &runs, qint64 *changed)
 {
-    clearError();
     if (changed)
         *changed = 0;
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+    if (!readyToRun())
         return false;
-    }
     try {
         SQLite::Statement stmt(*m_db, sql.toStdString());
         for (const QVariantList &params : runs) {
@@ -298,11 +301,8 @@ bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &ru
 
 std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariantList &params)
 {
-    clearError();
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+    if (!readyToRun())
         return std::nullopt;
-    }
     try {
         auto stmt = std::make_shared<SQLite::Statement>(*m_db, sql.toStdString());
         bindAll(*stmt, params);
@@ -342,13 +342,10 @@ bool CoinDatabase::insertRecord(const QString &table, const QList<QPair<QString,
 bool CoinDatabase::insertRecords(const QString &table, const QList<QList<QPair<QString, QVariant>>> &records,
                                  qint64 *inserted)
 {
-    clearError();
     if (inserted)
         *inserted = 0;
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The coin database is not open."));
+    if (!readyToRun())
         return false;
-    }
     try {
         std::unique_ptr<SQLite::Statement> stmt;
         QStringList stmtNames;

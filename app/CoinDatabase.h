@@ -135,6 +135,8 @@ private:
     friend class DatabaseTransaction;
     friend class LargerPageCache;
     static void configure(SQLite::Database &db);
+    // Clears the last error; false, with the error set, when no database is open.
+    bool readyToRun();
     void setError(int code, const QString &message);
     void clearError() { setError(0, QString()); }
 
