@@ -22,6 +22,7 @@ private slots:
     void immediateTransactionTakesTheWriteLockAtOnce();
     void refusedCommitLeavesNoTransactionOpen();
     void executeEachRunsOneStatementPerValueList();
+    void statementsWithoutAnOpenDatabaseFail();
     void deletingABigPictureDoesNotRewriteItsPages();
     void largerPageCacheIsGivenBack_data();
     void largerPageCacheIsGivenBack();
@@ -239,6 +240,23 @@ void TestCoinDatabase::executeEachRunsOneStatementPerValueList()
     QCOMPARE(changed, 1);
     QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT v FROM t ORDER BY rowid")),
              QStringList({"40", "10", "10", "20"}));
+}
+
+void TestCoinDatabase::statementsWithoutAnOpenDatabaseFail()
+{
+    CoinDatabase db(m_dir.filePath(QStringLiteral("never-opened.rdb2")));
+    qint64 count = -1;
+    QVERIFY(!db.execute(QStringLiteral("SELECT 1")));
+    QCOMPARE(db.errorCode(), SQLITE_MISUSE);
+    QVERIFY(!db.select(QStringLiteral("SELECT 1")));
+    QCOMPARE(db.errorCode(), SQLITE_MISUSE);
+    QVERIFY(!db.executeEach(QStringLiteral("SELECT ?"), {{1}}, &count));
+    QCOMPARE(count, 0);
+    QVERIFY(!db.insertRecords(QStringLiteral("t"), {{{QStringLiteral("v"), 1}}}, &count));
+    QCOMPARE(count, 0);
+    QCOMPARE(db.errorCode(), SQLITE_MISUSE);
+    QVERIFY(!db.errorMessage().isEmpty());
+    QVERIFY(!QFileInfo::exists(db.databaseFile()));
 }
 
 void TestCoinDatabase::deletingABigPictureDoesNotRewriteItsPages()
