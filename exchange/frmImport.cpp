@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,8 +21,6 @@
 #include <climits>
 
 namespace {
-
-frmImport *g_instance = nullptr;
 
 // Coins stored between two looks at the clock, and how long one step of
 // the run may keep the event loop waiting.
@@ -69,30 +66,9 @@ int progressOf(qsizetype part, qsizetype total)
 
 } // namespace
 
-frmImport *frmImport::instance()
+QWidget *frmImport::sharedParent()
 {
-    if (!g_instance) {
-        QWidget *parent = Window1::exists() ? static_cast<QWidget *>(Window1::instance())
-                                            : QApplication::activeWindow();
-        g_instance = new frmImport(parent);
-        g_instance->Event_Open();
-    }
-    return g_instance;
-}
-
-bool frmImport::exists() { return g_instance != nullptr; }
-
-frmImport::~frmImport()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-void frmImport::ShowModal()
-{
-    QPointer<frmImport> self(this);
-    exec();
-    delete self.data(); // every way out discards the wizard
+    return Window1::exists() ? static_cast<QWidget *>(Window1::instance()) : QApplication::activeWindow();
 }
 
 frmImport::frmImport(QWidget *parent) : QDialog(parent)

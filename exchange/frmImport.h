@@ -4,6 +4,7 @@
 // and which field feeds each coin column, with a sample of the first record;
 // page 2 shows the import advancing. The import runs in short timer-driven
 // steps inside one transaction: every coin of the file is stored, or none.
+#include "dialogs/SharedDialog.h"
 #include "exchange/CoinImport.h"
 
 #include <QDialog>
@@ -22,15 +23,13 @@ class QRadioButton;
 class QStackedWidget;
 class QTimer;
 
-class frmImport : public QDialog {
+class frmImport : public QDialog, public SharedDialog<frmImport> {
     Q_OBJECT
+    friend class SharedDialog<frmImport>;
+
 public:
-    // The open wizard, or a new one (its categories filled).
-    static frmImport *instance();
-    static bool exists();
-    ~frmImport() override;
-    // Shows the wizard modally; it is gone when this returns.
-    void ShowModal();
+    // instance() gives the open wizard, or a new one (its categories
+    // filled); ShowModal() shows it, and it is gone when that returns.
 
     // Properties: the chosen file, the field delimiter (a tab or ","), and
     // the records to import (the file's text without its heading line).
@@ -95,6 +94,8 @@ protected:
 
 private:
     explicit frmImport(QWidget *parent);
+    // A new wizard opens over the main window, else over the active window.
+    static QWidget *sharedParent();
     QList<QComboBox *> fieldPopups() const;
     void showProgress();
     void importDone();
