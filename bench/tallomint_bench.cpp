@@ -405,6 +405,7 @@ int main(int argc, char **argv)
               << Qt::endl;
         return 1;
     }
+    report("open_window", openWindow, "s", 3);
 
     if (want("list")) {
         // A fill of the whole collection (filter "All"), with the view's layout and painting.
@@ -554,7 +555,6 @@ int main(int argc, char **argv)
         const double chart100 = chartOf(100);
         const double chart100k = chartOf(100000);
 
-        report("open_window", openWindow, "s", 3);
         report("fill_collection", fill, "s", 3);
         report("sqlite3_scan", scan, "s", 3);
         report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
