@@ -65,6 +65,17 @@ void ResetGlobals()
 
 void ShowMessageBox(const QString &text, int icon) { Prompts::instance().messageBox(text, icon); }
 
+bool ReadsAsNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    if (i < t.size() && t.at(i) == QLatin1Char('.'))
+        ++i;
+    return i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9');
+}
+
 QString CreateRowUID()
 {
     // Seeded once per thread from the system; never re-seeded per call.

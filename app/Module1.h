@@ -77,6 +77,9 @@ bool AddGroupingsTable(CoinDatabase &db);
 // beyond what a double holds is clamped to the largest one, and
 // hexadecimal digits beyond 64 bits to 2^64 - 1.
 double Val(const QString &text);
+// True when, after blanks, the text starts with an optional sign and then
+// decimal digits (0 to 9), or a point and digits: Val finds a number in it.
+bool ReadsAsNumber(const QString &text);
 
 // The whole part of a number (truncated toward zero) held within the range
 // of the type: beyond it the nearest end of the range, NaN gives 0.

@@ -25,16 +25,6 @@ QString head(Table table)
 
 const QString Tail = QStringLiteral(" ORDER BY CatIndex, Year");
 
-bool readsAsNumber(const QString &item)
-{
-    const QString t = item.trimmed();
-    int i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-        ++i;
-    if (i < t.size() && t.at(i) == QLatin1Char('.'))
-        ++i;
-    return i < t.size() && t.at(i).isDigit();
-}
 } // namespace
 
 QStringList filterRowTexts(const QStringList &coinTypes, const QStringList &groupNames)
@@ -55,7 +45,7 @@ QList<int> groupCategories(const QString &grpCats)
         items.removeLast();
     QList<int> categories;
     for (int i = 0; i < items.size(); ++i) {
-        if (i == 0 || readsAsNumber(items.at(i))) {
+        if (i == 0 || Module1::ReadsAsNumber(items.at(i))) {
             // A number past the range of an int stays at its end.
             const int row = Module1::ClampInt(Module1::Val(items.at(i)));
             categories << (row < std::numeric_limits<int>::max() ? row + 1 : row);

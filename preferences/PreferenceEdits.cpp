@@ -10,21 +10,6 @@
 
 namespace PreferenceRules {
 
-namespace {
-// An item counts as a number when, after blanks, it starts with an optional
-// sign and then digits, or a point and digits.
-bool readsAsNumber(const QString &item)
-{
-    const QString t = item.trimmed();
-    int i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-        ++i;
-    if (i < t.size() && t.at(i) == QLatin1Char('.'))
-        ++i;
-    return i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128;
-}
-} // namespace
-
 QString markedList(const QList<int> &rows)
 {
     QList<int> sorted = rows;
@@ -41,7 +26,7 @@ QList<int> tickedRows(const QString &grpCats, int rowCount)
     QList<int> rows;
     const QStringList items = grpCats.split(QChar(FieldMark));
     for (const QString &item : items) {
-        if (!readsAsNumber(item))
+        if (!Module1::ReadsAsNumber(item))
             continue;
         // Compared before it becomes an int: a huge number names no row.
         const double n = std::trunc(Module1::Val(item));

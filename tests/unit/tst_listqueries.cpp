@@ -165,6 +165,10 @@ void TestListQueries::groupCategories_data()
     QTest::newRow("first item not a number") << QStringLiteral("a") + M + QStringLiteral("9") + M
                                              << QList<int>{1, 10};
     QTest::newRow("fraction dropped") << QStringLiteral("2.7") + M << QList<int>{3};
+    // Only the digits 0 to 9 make a number, as in the preferences' groupings.
+    QTest::newRow("other digits skipped") << QStringLiteral("3") + M + QString(QChar(0x0663)) + M +
+                                                 QStringLiteral(" -.5") + M
+                                          << QList<int>{4, 1};
     // Numbers past an int stay at its ends (no category has such a number).
     QTest::newRow("20 digits") << QStringLiteral("12345678901234567890") + M + QStringLiteral("1") + M
                                << QList<int>{std::numeric_limits<int>::max(), 2};

@@ -225,6 +225,7 @@ void TestPreferences::tickedRows_data()
     QTest::newRow("negative fraction gives row 0") << "-0.5" + M << 73 << QList<int>{0};
     QTest::newRow("blanks around a number") << " 7 " + M << 73 << QList<int>{7};
     QTest::newRow("text is skipped") << "gold" + M + "3" + M << 73 << QList<int>{3};
+    QTest::newRow("other digits are skipped") << QString(QChar(0x0663)) + M + "3" + M << 73 << QList<int>{3};
     QTest::newRow("negative row is skipped") << "-1" + M + "4" + M << 73 << QList<int>{4};
     QTest::newRow("last row") << "72" + M << 73 << QList<int>{72};
     QTest::newRow("category gone, skipped") << "73" + M + "80" + M + "1" + M << 73 << QList<int>{1};
