@@ -416,34 +416,32 @@ std::pair<qint64, qint64> CoinDatabase::changeCount()
     return {qint64(sqlite3_total_changes64(m_db->getHandle())), version};
 }
 
-std::optional<QStringList> CoinDatabase::tableNames()
+std::optional<QStringList> CoinDatabase::firstColumn(const QString &sql, const QVariantList &params)
 {
-    auto rs = select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    auto rs = select(sql, params);
     if (!rs)
         return std::nullopt;
-    QStringList names;
+    QStringList values;
     for (; !rs->eof(); rs->moveNext())
-        names << rs->field(0);
+        values << rs->field(0);
     if (rs->failed()) {
         setError(rs->errorCode(), rs->errorMessage());
         return std::nullopt;
     }
-    return names;
+    return values;
+}
+
+std::optional<QStringList> CoinDatabase::tableNames()
+{
+    return firstColumn(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
 }
 
 std::optional<QStringList> CoinDatabase::columnNames(const QString &table)
 {
-    auto rs = select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-    if (!rs)
+    const auto names = firstColumn(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    if (!names)
         return std::nullopt;
-    QStringList names;
-    for (; !rs->eof(); rs->moveNext())
-        names << rs->field(0);
-    if (rs->failed()) {
-        setError(rs->errorCode(), rs->errorMessage());
-        return std::nullopt;
-    }
-    if (names.isEmpty()) {
+    if (names->isEmpty()) {
         setError(SQLITE_ERROR, QStringLiteral("no such table: %1").arg(table));
         return std::nullopt;
     }

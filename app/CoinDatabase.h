@@ -137,6 +137,8 @@ private:
     static void configure(SQLite::Database &db);
     // Clears the last error; false, with the error set, when no database is open.
     bool readyToRun();
+    // The first column of every row a statement gives; no value when it fails.
+    std::optional<QStringList> firstColumn(const QString &sql, const QVariantList &params = {});
     void setError(int code, const QString &message);
     void clearError() { setError(0, QString()); }
 
