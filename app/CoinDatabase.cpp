@@ -472,10 +472,8 @@ LargerPageCache::~LargerPageCache()
 {
     if (!m_changed || !m_db.isConnected())
         return;
-    // The error of what went before stays for the caller to read.
-    const int code = m_db.errorCode();
-    const QString message = m_db.errorMessage();
-    m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
-    m_db.execute(QStringLiteral("PRAGMA shrink_memory"));
-    m_db.setError(code, message);
+    m_db.keepingError([this] {
+        m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        m_db.execute(QStringLiteral("PRAGMA shrink_memory"));
+    });
 }

@@ -141,6 +141,16 @@ private:
     std::optional<QStringList> firstColumn(const QString &sql, const QVariantList &params = {});
     void setError(int code, const QString &message);
     void clearError() { setError(0, QString()); }
+    // Runs `work` (a rollback, a setting put back) and leaves the last error
+    // as it was before, for the caller to read.
+    template <typename Work>
+    void keepingError(Work work)
+    {
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        work();
+        setError(code, message);
+    }
 
     QString m_file;
     std::shared_ptr<SQLite::Database> m_db;
@@ -173,10 +183,7 @@ public:
         m_active = false;
         if (m_db.commit())
             return true;
-        const int code = m_db.errorCode();
-        const QString message = m_db.errorMessage();
-        m_db.rollback();
-        m_db.setError(code, message);
+        m_db.keepingError([this] { m_db.rollback(); });
         return false;
     }
 

@@ -213,13 +213,9 @@ bool CoinImportRun::finish()
     if (m_state != State::Running || !atEnd())
         return false;
     if (!m_transaction->commit()) {
-        const QString message = m_db.errorMessage();
-        // A commit that failed (the file locked, the disk full) may leave
-        // the transaction open: take it back here, so nothing half-stored
-        // stays behind and the next change is not swallowed by it.
-        if (m_db.inTransaction())
-            m_db.rollback();
-        fail(message);
+        // A refused commit (the file locked, the disk full) has been taken
+        // back whole: nothing half-stored stays behind.
+        fail(m_db.errorMessage());
         return false;
     }
     m_transaction.reset();
