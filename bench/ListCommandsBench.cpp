@@ -56,17 +56,22 @@ QString valueOf(const QString &column, const QString &rowId)
     return rs && !rs->eof() ? rs->field(0) : QString();
 }
 
-int withPhotos(const QStringList &ids)
+// The coins with a full-size picture.
+QSet<QString> coinsWithPhotos()
 {
-    // Coins with a full-size picture among the given ones.
     auto rs = Module1::CoinDB->select(
         QStringLiteral("SELECT RowID FROM Coins WHERE length(pBigFront) > 0 OR length(pBigBack) > 0"));
     QSet<QString> photos;
     for (; rs && !rs->eof(); rs->moveNext())
         photos.insert(rs->field(0));
+    return photos;
+}
+
+int countIn(const QSet<QString> &set, const QStringList &ids)
+{
     int n = 0;
     for (const QString &id : ids)
-        n += photos.contains(id) ? 1 : 0;
+        n += set.contains(id) ? 1 : 0;
     return n;
 }
 
@@ -107,8 +112,9 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
         return false;
     }
     figures->selected = int(ids.size());
-    figures->withPhotos = withPhotos(ids);
-    figures->likeWithPhotos = withPhotos(likeIds);
+    const QSet<QString> photos = coinsWithPhotos();
+    figures->withPhotos = countIn(photos, ids);
+    figures->likeWithPhotos = countIn(photos, likeIds);
 
     QElapsedTimer clock;
     clock.start();
