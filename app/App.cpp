@@ -4,11 +4,11 @@
 #include "app/ErrorReport.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
+#include "app/frmCreateDB.h"
+#include "app/frmError.h"
 #include "app/Module1.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
-#include "app/frmCreateDB.h"
-#include "app/frmError.h"
 #include "mainwindow/Window1.h"
 
 #include <QDebug>
@@ -33,11 +33,20 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("Quorvale Software, LLC"));
 }
 
-App *App::instance() { return qobject_cast<App *>(QCoreApplication::instance()); }
+App *App::instance()
+{
+    return qobject_cast<App *>(QCoreApplication::instance());
+}
 
-QString App::shortVersion() { return QStringLiteral(TALLOMINT_VERSION); }
+QString App::shortVersion()
+{
+    return QStringLiteral(TALLOMINT_VERSION);
+}
 
-QString App::copyright() { return QStringLiteral("Copyright \u00A9 2026 Quorvale Software, LLC"); }
+QString App::copyright()
+{
+    return QStringLiteral("Copyright \u00A9 2026 Quorvale Software, LLC");
+}
 
 void App::quitApplication(int status)
 {
@@ -46,11 +55,20 @@ void App::quitApplication(int status)
     QCoreApplication::exit(status);
 }
 
-bool App::quitRequested() { return g_quitRequested; }
+bool App::quitRequested()
+{
+    return g_quitRequested;
+}
 
-int App::exitStatus() { return g_exitStatus; }
+int App::exitStatus()
+{
+    return g_exitStatus;
+}
 
-void App::CreateCoinTypes(QStringList &names) { Categories::CreateCoinTypes(names); }
+void App::CreateCoinTypes(QStringList &names)
+{
+    Categories::CreateCoinTypes(names);
+}
 
 void App::GetCoinTypesDB()
 {

@@ -1,7 +1,7 @@
 #pragma once
+#include <exception>
 #include <QApplication>
 #include <QStringList>
-#include <exception>
 
 class QTimer;
 class SingleInstance;
@@ -63,4 +63,3 @@ private:
     QStringList m_pendingDocuments;
     QTimer *m_pendingTimer = nullptr;
 };
-

@@ -6,18 +6,16 @@ namespace Categories {
 
 void CreateCoinTypes(QStringList &names)
 {
-    names << QStringLiteral("Colonial") << QStringLiteral("Half Cent")
-          << QStringLiteral("Penny - Large Cent") << QStringLiteral("Penny - Small Cent")
-          << QStringLiteral("Two Cents") << QStringLiteral("Three Cents") << QStringLiteral("Half Dime")
-          << QStringLiteral("Nickel") << QStringLiteral("Dime") << QStringLiteral("Twenty Cents")
-          << QStringLiteral("Quarter") << QStringLiteral("Quarter - State") << QStringLiteral("Half Dollar")
-          << QStringLiteral("Silver Dollar") << QStringLiteral("Gold Dollar")
-          << QStringLiteral("Quarter Eagle") << QStringLiteral("3 Dollar Gold")
-          << QStringLiteral("Half Eagle") << QStringLiteral("Eagle") << QStringLiteral("Double Eagle")
-          << QStringLiteral("Commemorative") << QStringLiteral("Uncirculated Set")
-          << QStringLiteral("Proof Set") << QStringLiteral("Confederate") << QStringLiteral("Quarter Eagle")
-          << QStringLiteral("Bullion") << QStringLiteral("Non-US") << QStringLiteral("Other")
-          << QStringLiteral("Silver Proof Set") << QStringLiteral("Gold Bullion Set")
+    names << QStringLiteral("Colonial") << QStringLiteral("Half Cent") << QStringLiteral("Penny - Large Cent")
+          << QStringLiteral("Penny - Small Cent") << QStringLiteral("Two Cents") << QStringLiteral("Three Cents")
+          << QStringLiteral("Half Dime") << QStringLiteral("Nickel") << QStringLiteral("Dime")
+          << QStringLiteral("Twenty Cents") << QStringLiteral("Quarter") << QStringLiteral("Quarter - State")
+          << QStringLiteral("Half Dollar") << QStringLiteral("Silver Dollar") << QStringLiteral("Gold Dollar")
+          << QStringLiteral("Quarter Eagle") << QStringLiteral("3 Dollar Gold") << QStringLiteral("Half Eagle")
+          << QStringLiteral("Eagle") << QStringLiteral("Double Eagle") << QStringLiteral("Commemorative")
+          << QStringLiteral("Uncirculated Set") << QStringLiteral("Proof Set") << QStringLiteral("Confederate")
+          << QStringLiteral("Quarter Eagle") << QStringLiteral("Bullion") << QStringLiteral("Non-US")
+          << QStringLiteral("Other") << QStringLiteral("Silver Proof Set") << QStringLiteral("Gold Bullion Set")
           << QStringLiteral("Platinum Bullion Set");
     // Paper money: each amount plain, then its silver, gold and reprint kinds.
     struct Note {

@@ -14,10 +14,14 @@ inline const QString Groupings = QStringLiteral("Groupings");
 inline QString forView(int viewType)
 {
     switch (viewType) {
-    case 1: return Coins;
-    case 2: return WishList;
-    case 3: return SearchStats;
-    default: return QString();
+    case 1:
+        return Coins;
+    case 2:
+        return WishList;
+    case 3:
+        return SearchStats;
+    default:
+        return QString();
     }
 }
 } // namespace CoinTables

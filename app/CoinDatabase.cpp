@@ -1,14 +1,17 @@
 #include "app/CoinDatabase.h"
 
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <cmath>
 #include <sqlite3.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 namespace {
 
-QString fromUtf8(const char *text) { return QString::fromUtf8(text ? text : ""); }
+QString fromUtf8(const char *text)
+{
+    return QString::fromUtf8(text ? text : "");
+}
 
 // SQLite's primary result code of a failure (SQLITE_BUSY for every kind of busy).
 int primaryCode(const SQLite::Exception &e)
@@ -103,7 +106,10 @@ QString RecordSet::field(int index) const
     return QString::fromUtf8(col.getText(""), col.getBytes());
 }
 
-QString RecordSet::field(const QString &name) const { return field(indexOf(name)); }
+QString RecordSet::field(const QString &name) const
+{
+    return field(indexOf(name));
+}
 
 QByteArray RecordSet::fieldBytes(const QString &name) const
 {
@@ -214,8 +220,8 @@ bool CoinDatabase::createDatabaseFile()
         return false;
     }
     // A new database replaces whatever file was chosen, never adds to it.
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm")}) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         const QString path = m_file + suffix;
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
             setError(SQLITE_CANTOPEN, QStringLiteral("Unable to replace %1.").arg(path));
@@ -236,7 +242,10 @@ bool CoinDatabase::createDatabaseFile()
     }
 }
 
-void CoinDatabase::close() { m_db.reset(); }
+void CoinDatabase::close()
+{
+    m_db.reset();
+}
 
 void CoinDatabase::setBusyTimeout(int milliseconds)
 {

@@ -2,19 +2,19 @@
 // The open coin database: a thin layer over SQLiteCpp. It is the only code
 // that talks to SQLite. Every value reaches SQLite as a bound parameter, and
 // fields are read back as SQLite's own text of the stored value.
+#include <memory>
+#include <optional>
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <memory>
-#include <optional>
 
 namespace SQLite {
 class Database;
 class Statement;
-}
+} // namespace SQLite
 
 // A forward-only cursor over the rows of a SELECT. A read that fails on the
 // way ends the rows like their end does, but failed() then tells it apart:
@@ -52,10 +52,10 @@ public:
 private:
     friend class CoinDatabase;
     int indexOf(const QString &name) const;
-    std::shared_ptr<SQLite::Database> m_db;   // keeps the connection alive while rows are read
+    std::shared_ptr<SQLite::Database> m_db;    // keeps the connection alive while rows are read
     std::shared_ptr<SQLite::Statement> m_stmt; // released at the end of the rows
     QStringList m_names;
-    QHash<QString, int> m_index;              // lower-case name -> column
+    QHash<QString, int> m_index; // lower-case name -> column
     int m_errorCode = 0;
     QString m_errorMessage;
 };

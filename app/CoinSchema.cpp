@@ -11,9 +11,8 @@ const char *const CreateCoins =
     "Cost Double, Comments VarChar(255), Quantity Integer, EstValue Double, Grade VarChar(255), "
     "pBigFront LONGBLOB, pBigBack LONGBLOB, PhotoFront INTEGER, PhotoBack INTEGER, "
     "PhotoFrontvc MEDIUMBLOB, PhotoBackvc MEDIUMBLOB, RowColor VarChar(15))";
-const char *const CreateWishList =
-    "CREATE TABLE WishList (RowID VarCHAR(128), CatIndex INTEGER, Mint VarChar(255), "
-    "Year Integer ,Comments VarChar(255))";
+const char *const CreateWishList = "CREATE TABLE WishList (RowID VarCHAR(128), CatIndex INTEGER, Mint VarChar(255), "
+                                   "Year Integer ,Comments VarChar(255))";
 const char *const CreateSearchStats =
     "CREATE TABLE SearchStats (RowID VarCHAR(128), Description VarCHAR(255), Searched Double, "
     "Found Integer, CoinType Integer)";
@@ -108,7 +107,10 @@ bool hasCoinTables(const QStringList &tableNames)
            containsName(tableNames, QStringLiteral("SearchStats"));
 }
 
-void CreateNewDatabaseTables(CoinDatabase &db) { CreateNewDatabaseTables(db, Module1::gCoinTypes); }
+void CreateNewDatabaseTables(CoinDatabase &db)
+{
+    CreateNewDatabaseTables(db, Module1::gCoinTypes);
+}
 
 void CreateNewDatabaseTables(CoinDatabase &db, const QStringList &coinTypes)
 {
@@ -240,7 +242,10 @@ UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames)
 
 namespace Module1 {
 
-bool AddCoinCatsTable(CoinDatabase &db) { return AddCoinCatsTable(db, gCoinTypes); }
+bool AddCoinCatsTable(CoinDatabase &db)
+{
+    return AddCoinCatsTable(db, gCoinTypes);
+}
 
 bool AddCoinCatsTable(CoinDatabase &db, const QStringList &coinTypes)
 {

@@ -1,9 +1,9 @@
 #pragma once
 // The five tables of a coin database, as every copy of the program makes
 // them, and the upgrade that brings an older database up to them.
+#include <optional>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class CoinDatabase;
 

@@ -88,9 +88,8 @@ StoreResult CoinStore::insert(const QString &table, const FieldValues &values)
 
 StoreResult CoinStore::insertMany(const QString &table, const QList<FieldValues> &rows)
 {
-    return inTransaction(table, {}, rows.size(), [&](StoreResult &result) {
-        return m_db.insertRecords(table, rows, &result.rowsChanged);
-    });
+    return inTransaction(table, {}, rows.size(),
+                         [&](StoreResult &result) { return m_db.insertRecords(table, rows, &result.rowsChanged); });
 }
 
 bool CoinStore::updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed)
@@ -124,8 +123,8 @@ StoreResult CoinStore::updateMany(const QString &table, const QStringList &rowId
 {
     return inTransaction(table, columnsOf(values), rowIds.size(), [&](StoreResult &result) {
         QVariantList shared;
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(table, assignments(values, shared), CoinColumns::RowID);
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, assignments(values, shared), CoinColumns::RowID);
         QList<QVariantList> runs;
         runs.reserve(rowIds.size());
         for (const QString &rowId : rowIds)

@@ -6,13 +6,13 @@
 // that commits at its end), the change joins it instead.
 #include "app/CoinDatabase.h"
 
+#include <functional>
+#include <optional>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
-#include <optional>
 
 // Named column values of one row, in the order they are written.
 using FieldValues = QList<QPair<QString, QVariant>>;
@@ -71,8 +71,7 @@ public:
     // The row with the RowID (the named columns, or every column when none
     // are named); an empty record set when there is none; no value when the
     // read failed (the database's error then tells why).
-    std::optional<RecordSet> selectRow(const QString &table, const QString &rowId,
-                                       const QStringList &columns = {});
+    std::optional<RecordSet> selectRow(const QString &table, const QString &rowId, const QStringList &columns = {});
 
     // Called after every change that was stored (the main window drops the
     // rows it keeps from its last fill, unless the change leaves them true).

@@ -2,9 +2,9 @@
 // A row-colour swatch: filled with its colour inside a one-pixel black
 // border; a left click on it calls `clicked` (the windows then ask for a
 // new colour).
+#include <functional>
 #include <QColor>
 #include <QFrame>
-#include <functional>
 
 class ColorSwatch : public QFrame {
     Q_OBJECT

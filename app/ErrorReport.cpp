@@ -29,8 +29,8 @@ QString osLine()
 QString build(const QString &kindName, const QString &version, const QStringList &stack)
 {
     const QString lineEnd = QStringLiteral("\n");
-    QString report = QStringLiteral("Error: ") + kindName + lineEnd + osLine() + lineEnd +
-                     QStringLiteral("Version: ") + version + lineEnd;
+    QString report = QStringLiteral("Error: ") + kindName + lineEnd + osLine() + lineEnd + QStringLiteral("Version: ") +
+                     version + lineEnd;
     for (int i = stack.size() - 1; i >= 0; --i)
         report += stack.at(i) + QStringLiteral("***");
     return report;

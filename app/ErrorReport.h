@@ -1,7 +1,7 @@
 #pragma once
+#include <exception>
 #include <QString>
 #include <QStringList>
-#include <exception>
 
 namespace ErrorReport {
 // "OS: Linux" and so on, for the platform the program was built for.

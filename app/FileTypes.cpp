@@ -1,7 +1,7 @@
 #include "app/FileTypes.h"
 
-#include <QFileInfo>
 #include <memory>
+#include <QFileInfo>
 
 namespace {
 std::unique_ptr<FileType> pRDB, pCSV, pHTML, pTXT, pXML, pPng, pJpeg, pBmp;
@@ -21,7 +21,10 @@ std::unique_ptr<FileType> makeType(const char *name, const char *extensions, con
 }
 } // namespace
 
-QStringList FileType::extensionList() const { return extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts); }
+QStringList FileType::extensionList() const
+{
+    return extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
 
 bool FileType::matches(const QString &path) const
 {
@@ -63,14 +66,38 @@ void _Initialize()
     pBmp = makeType("image/x-bmp", ".bmp", "BMPf", "ogle", "com.microsoft.bmp", "");
 }
 
-const FileType *RDB() { return pRDB.get(); }
-const FileType *CSV() { return pCSV.get(); }
-const FileType *HTML() { return pHTML.get(); }
-const FileType *TXT() { return pTXT.get(); }
-const FileType *XML() { return pXML.get(); }
-const FileType *Png() { return pPng.get(); }
-const FileType *Jpeg() { return pJpeg.get(); }
-const FileType *Bmp() { return pBmp.get(); }
+const FileType *RDB()
+{
+    return pRDB.get();
+}
+const FileType *CSV()
+{
+    return pCSV.get();
+}
+const FileType *HTML()
+{
+    return pHTML.get();
+}
+const FileType *TXT()
+{
+    return pTXT.get();
+}
+const FileType *XML()
+{
+    return pXML.get();
+}
+const FileType *Png()
+{
+    return pPng.get();
+}
+const FileType *Jpeg()
+{
+    return pJpeg.get();
+}
+const FileType *Bmp()
+{
+    return pBmp.get();
+}
 
 QList<const FileType *> all()
 {
@@ -105,7 +132,8 @@ QString qtFilter(const QString &typeNames)
     }
     // Several types are offered together in one entry first.
     if (parts.size() > 1)
-        parts.prepend(names.join(QLatin1Char('/')) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        parts.prepend(names.join(QLatin1Char('/')) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                      QLatin1Char(')'));
     return parts.join(QStringLiteral(";;"));
 }
 

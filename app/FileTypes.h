@@ -7,7 +7,7 @@
 
 struct FileType {
     QString displayName;
-    QString extensions;   // ".jfif;.jpe;.jpeg;.jpg"
+    QString extensions; // ".jfif;.jpe;.jpeg;.jpg"
     QString macType;
     QString macCreator;
     QString mimeType;

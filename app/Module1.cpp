@@ -63,7 +63,10 @@ void ResetGlobals()
     UpdateTheseRows.clear();
 }
 
-void ShowMessageBox(const QString &text, int icon) { Prompts::instance().messageBox(text, icon); }
+void ShowMessageBox(const QString &text, int icon)
+{
+    Prompts::instance().messageBox(text, icon);
+}
 
 bool ReadsAsNumber(const QString &text)
 {
@@ -109,8 +112,7 @@ QString CreateRowUID()
 QImage Transparent(const QImage &picture)
 {
     if (picture.isNull())
-        throw NilObjectException(QStringLiteral("No picture was given."),
-                                 QStringLiteral("Module1.Transparent"));
+        throw NilObjectException(QStringLiteral("No picture was given."), QStringLiteral("Module1.Transparent"));
     QImage work(picture.size(), QImage::Format_ARGB32);
     work.fill(Qt::transparent);
     {
@@ -133,8 +135,7 @@ QImage Transparent(const QImage &picture)
 void MacDeleteBug(const QString &file)
 {
     if (file.isEmpty())
-        throw NilObjectException(QStringLiteral("No file was given."),
-                                 QStringLiteral("Module1.MacDeleteBug"));
+        throw NilObjectException(QStringLiteral("No file was given."), QStringLiteral("Module1.MacDeleteBug"));
     QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
     QFile::remove(file);
     QElapsedTimer clock;

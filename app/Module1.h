@@ -3,11 +3,11 @@
 #include "app/CoinDatabase.h"
 #include "app/iniClass.h"
 
+#include <memory>
 #include <QColor>
 #include <QImage>
-#include <QStringList>
 #include <QList>
-#include <memory>
+#include <QStringList>
 
 struct cPictThread; // one queued thumbnail load (mainwindow/Thumbnails.h)
 

@@ -7,10 +7,7 @@ namespace {
 // Used when nothing was installed: answers "cancel" and logs what was asked.
 class SilentPrompts : public DecliningPrompts {
 public:
-    void messageBox(const QString &text, int icon) override
-    {
-        qWarning().noquote() << "message" << icon << text;
-    }
+    void messageBox(const QString &text, int icon) override { qWarning().noquote() << "message" << icon << text; }
     ConfirmResult confirm(const ConfirmRequest &r) override
     {
         qWarning().noquote() << "confirm" << r.message;
@@ -23,6 +20,12 @@ Prompts *installed = nullptr;
 
 } // namespace
 
-Prompts &Prompts::instance() { return installed ? *installed : silent; }
+Prompts &Prompts::instance()
+{
+    return installed ? *installed : silent;
+}
 
-void Prompts::install(Prompts *prompts) { installed = prompts; }
+void Prompts::install(Prompts *prompts)
+{
+    installed = prompts;
+}

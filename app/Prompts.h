@@ -1,21 +1,21 @@
 #pragma once
 // Every modal platform dialog goes through this one interface, so tests can
 // answer them from a script. The program installs the Qt implementation.
+#include <optional>
 #include <QColor>
 #include <QString>
 #include <QUrl>
-#include <optional>
 
 class QImage;
 class QPrinter;
 
 struct ConfirmRequest {
-    int icon = 0;              // a MessageIcon code
+    int icon = 0; // a MessageIcon code
     QString message;
     QString explanation;
-    QString actionText;        // the button that does it
-    QString cancelText;        // the button that keeps things as they are
-    QString alternateText;     // empty: no third button
+    QString actionText;    // the button that does it
+    QString cancelText;    // the button that keeps things as they are
+    QString alternateText; // empty: no third button
 };
 
 enum class ConfirmResult { Action, Alternate, Cancel };

@@ -52,13 +52,12 @@ void QtPrompts::messageBox(const QString &text, int icon)
 
 ConfirmResult QtPrompts::confirm(const ConfirmRequest &request)
 {
-    QMessageBox box(iconFor(request.icon), QApplication::applicationName(), request.message,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(iconFor(request.icon), QApplication::applicationName(), request.message, QMessageBox::NoButton,
+                    QApplication::activeWindow());
     box.setInformativeText(request.explanation);
     QPushButton *action = box.addButton(request.actionText, QMessageBox::AcceptRole);
-    QPushButton *alternate = request.alternateText.isEmpty()
-                                 ? nullptr
-                                 : box.addButton(request.alternateText, QMessageBox::DestructiveRole);
+    QPushButton *alternate =
+        request.alternateText.isEmpty() ? nullptr : box.addButton(request.alternateText, QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(request.cancelText, QMessageBox::RejectRole);
     box.setDefaultButton(action);
     box.setEscapeButton(cancel);
@@ -86,8 +85,7 @@ QString QtPrompts::saveFile(const QString &proposedName, const QString &typeName
     const QStringList names = typeNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() == 1) {
         for (const FileType *type : FileTypes::all()) {
-            if (type->displayName.compare(names.first(), Qt::CaseInsensitive) == 0 &&
-                !type->extensionList().isEmpty())
+            if (type->displayName.compare(names.first(), Qt::CaseInsensitive) == 0 && !type->extensionList().isEmpty())
                 dialog.setDefaultSuffix(type->extensionList().first().mid(1));
         }
     }
@@ -117,8 +115,17 @@ bool QtPrompts::printDialog(QPrinter *printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtPrompts::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool QtPrompts::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
-void QtPrompts::setClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+void QtPrompts::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
 
-void QtPrompts::setClipboardImage(const QImage &picture) { QGuiApplication::clipboard()->setImage(picture); }
+void QtPrompts::setClipboardImage(const QImage &picture)
+{
+    QGuiApplication::clipboard()->setImage(picture);
+}

@@ -1,12 +1,12 @@
 #include "app/SingleInstance.h"
 
 #include <QCryptographicHash>
-#include <QtEndian>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QtEndian>
 
 // A message: "TMN1", the length of the rest (4 bytes, most significant
 // first), then the command, a zero byte and the path, in UTF-8.
@@ -26,10 +26,7 @@ QByteArray message(const QByteArray &command, const QString &path)
 }
 } // namespace
 
-SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
-    : QObject(parent), m_name(serverName)
-{
-}
+SingleInstance::SingleInstance(const QString &serverName, QObject *parent) : QObject(parent), m_name(serverName) {}
 
 SingleInstance::~SingleInstance()
 {
@@ -68,7 +65,10 @@ bool SingleInstance::handOver(const QString &serverName, const QString &document
     return true;
 }
 
-bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
 
 bool SingleInstance::listen()
 {

@@ -2,8 +2,8 @@
 
 #include "app/CoinDatabase.h"
 #include "app/CoinSchema.h"
-#include "app/Module1.h"
 #include "app/iniClass.h"
+#include "app/Module1.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,11 +136,20 @@ DatabaseStep decideDatabase(const QString &storedPath)
     }
 }
 
-QString settingsFolderName() { return QStringLiteral("Tallomint"); }
+QString settingsFolderName()
+{
+    return QStringLiteral("Tallomint");
+}
 
-QString settingsFolder() { return QDir(applicationDataFolder()).filePath(settingsFolderName()); }
+QString settingsFolder()
+{
+    return QDir(applicationDataFolder()).filePath(settingsFolderName());
+}
 
-QString settingsFilePath() { return QDir(settingsFolder()).filePath(QStringLiteral("coin2.ini")); }
+QString settingsFilePath()
+{
+    return QDir(settingsFolder()).filePath(QStringLiteral("coin2.ini"));
+}
 
 QColor readAltGridColor(const iniClass &ini)
 {

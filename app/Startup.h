@@ -60,9 +60,9 @@ bool isWriteable(const QString &path);
 // journal while it writes) cannot be written, by the rule of isWriteable.
 bool isDatabaseWriteable(const QString &path);
 
-QString settingsFolderName();   // "Tallomint"
-QString settingsFolder();       // under the application-data folder
-QString settingsFilePath();     // .../Tallomint/coin2.ini
+QString settingsFolderName(); // "Tallomint"
+QString settingsFolder();     // under the application-data folder
+QString settingsFilePath();   // .../Tallomint/coin2.ini
 
 QColor readAltGridColor(const iniClass &ini);
 bool readUseDollarSign(const iniClass &ini);

@@ -16,7 +16,10 @@ void WebLinkLabel::enterEvent(QEnterEvent *event)
     QLabel::enterEvent(event);
 }
 
-void WebLinkLabel::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void WebLinkLabel::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
 
 void WebLinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -24,7 +27,10 @@ void WebLinkLabel::mouseReleaseEvent(QMouseEvent *event)
     Prompts::instance().openUrl(QUrl(text()));
 }
 
-QString frmAbout::webAddress() { return QStringLiteral("https://www.quorvale.example/"); }
+QString frmAbout::webAddress()
+{
+    return QStringLiteral("https://www.quorvale.example/");
+}
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 {
@@ -98,4 +104,7 @@ void frmAbout::Event_Open()
     lblCopyright->setText(App::copyright());
 }
 
-void frmAbout::PushButton1_Action() { accept(); }
+void frmAbout::PushButton1_Action()
+{
+    accept();
+}

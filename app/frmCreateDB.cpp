@@ -22,8 +22,8 @@ bool confirmReplace(const QString &file)
 {
     ConfirmRequest request;
     request.icon = MessageIcon::Caution;
-    request.message = QStringLiteral("\"%1\" already exists. Do you want to replace it?")
-                          .arg(QFileInfo(file).fileName());
+    request.message =
+        QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(QFileInfo(file).fileName());
     request.explanation = QStringLiteral("Replacing it deletes the coin database now in \"%1\".")
                               .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     request.actionText = QStringLiteral("Replace");
@@ -89,8 +89,8 @@ frmCreateDB::frmCreateDB(QWidget *parent) : QDialog(parent)
 void frmCreateDB::PushButton1_Action()
 {
     try {
-        const QString typed = Prompts::instance().saveFile(QStringLiteral("My Coin Database.rdb2"),
-                                                           FileTypes::RDB()->displayName);
+        const QString typed =
+            Prompts::instance().saveFile(QStringLiteral("My Coin Database.rdb2"), FileTypes::RDB()->displayName);
         if (typed.isEmpty()) {
             Module1::ShowMessageBox(QStringLiteral("The software is not able to run without a database."),
                                     MessageIcon::Stop);
@@ -110,8 +110,7 @@ void frmCreateDB::PushButton1_Action()
             return;
         }
         if (!Module1::CoinDB->connect()) {
-            Module1::ShowMessageBox(QStringLiteral("Unable to connect to new coin database."),
-                                    MessageIcon::Stop);
+            Module1::ShowMessageBox(QStringLiteral("Unable to connect to new coin database."), MessageIcon::Stop);
             return;
         }
         // The path is kept only once the new database has its tables.

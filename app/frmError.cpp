@@ -55,4 +55,7 @@ void frmError::PushButton1_Action()
     }
 }
 
-void frmError::PushButton2_Action() { accept(); }
+void frmError::PushButton2_Action()
+{
+    accept();
+}

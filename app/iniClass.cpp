@@ -13,7 +13,10 @@
 namespace {
 const char CR = '\r';
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 // The first line end (CR or LF) at or after `from`, or -1.
 qsizetype lineEndFrom(const QByteArray &text, qsizetype from)
@@ -151,9 +154,8 @@ QByteArray iniClass::withPreference(const QByteArray &text, const QString &secti
     } else {
         // A CRLF line end stays whole with its line.
         const qsizetype bodyStart =
-            text.at(headerEnd) == '\r' && headerEnd + 1 < text.size() && text.at(headerEnd + 1) == '\n'
-                ? headerEnd + 2
-                : headerEnd + 1;
+            text.at(headerEnd) == '\r' && headerEnd + 1 < text.size() && text.at(headerEnd + 1) == '\n' ? headerEnd + 2
+                                                                                                        : headerEnd + 1;
         head = text.mid(header, bodyStart - header);
         body = text.mid(bodyStart);
     }

@@ -38,7 +38,7 @@ namespace modINICheck {
 // Copies the settings folder from the preferences folder to the
 // application-data folder when only the former exists.
 void CheckINILocation(const QString &folderName);
-}
+} // namespace modINICheck
 
 // The user's application-data folder and preferences folder.
 QString applicationDataFolder();

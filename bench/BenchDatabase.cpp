@@ -4,6 +4,8 @@
 #include "app/CoinSchema.h"
 #include "app/Module1.h"
 
+#include <cmath>
+#include <exception>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,8 +14,6 @@
 #include <QRadialGradient>
 #include <QTextStream>
 #include <QVector>
-#include <cmath>
-#include <exception>
 #include <random>
 
 namespace BenchDatabase {
@@ -33,14 +33,24 @@ std::mt19937 &rng()
     return generator;
 }
 
-int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng()); }
+int uniform(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(rng());
+}
 
-bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()) < p; }
+bool chance(double p)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng()) < p;
+}
 
-template <typename T, size_t N> const T &pick(const T (&items)[N]) { return items[size_t(uniform(0, int(N) - 1))]; }
+template <typename T, size_t N>
+const T &pick(const T (&items)[N])
+{
+    return items[size_t(uniform(0, int(N) - 1))];
+}
 
-const QColor Metals[] = {QColor(184, 115, 51), QColor(196, 196, 200), QColor(212, 175, 55),
-                         QColor(150, 150, 140), QColor(170, 120, 80)};
+const QColor Metals[] = {QColor(184, 115, 51), QColor(196, 196, 200), QColor(212, 175, 55), QColor(150, 150, 140),
+                         QColor(170, 120, 80)};
 
 // A coin seen from the front or the back: a disc with a rim and a device.
 void paintCoin(QImage &image, int variant, bool back, int noise)
@@ -93,8 +103,8 @@ void paintCoin(QImage &image, int variant, bool back, int noise)
             for (int x = 0; x < image.width(); ++x) {
                 const int d = jitter(noise);
                 const QRgb c = line[x];
-                line[x] = qRgb(qBound(0, qRed(c) + d, 255), qBound(0, qGreen(c) + d, 255),
-                               qBound(0, qBlue(c) + d, 255));
+                line[x] =
+                    qRgb(qBound(0, qRed(c) + d, 255), qBound(0, qGreen(c) + d, 255), qBound(0, qBlue(c) + d, 255));
             }
         }
     }
@@ -138,9 +148,9 @@ QString bigPictureText(int variant)
 }
 
 const char *const Mints[] = {"P", "D", "S", "O", "CC", "W", ""};
-const char *const Grades[] = {"MS-63", "MS-65", "MS-64", "MS-60", "MS-67", "MS-70", "AU-55", "AU-58", "AU-50",
-                              "XF-40", "XF-45", "VF-20", "VF-30", "F-12",  "F-15",  "VG-8",  "G-4",   "AG-3",
-                              "PR-69", "PF-65", "PO-1",  "",      "Unc",   "BU"};
+const char *const Grades[] = {"MS-63", "MS-65", "MS-64", "MS-60", "MS-67", "MS-70", "AU-55", "AU-58",
+                              "AU-50", "XF-40", "XF-45", "VF-20", "VF-30", "F-12",  "F-15",  "VG-8",
+                              "G-4",   "AG-3",  "PR-69", "PF-65", "PO-1",  "",      "Unc",   "BU"};
 const char *const Phrases[] = {"Nice luster",
                                "Light toning on the reverse",
                                "Grandpa's coin",
@@ -293,14 +303,14 @@ bool build(const QString &path, int coins)
     // A wish list, some search statistics and a group, as a collector has them.
     const int wishes = qMax(10, coins / 200);
     for (int i = 0; i < wishes; ++i) {
-        if (!check(db,
-                   db.insertRecord(QStringLiteral("WishList"),
-                                   {{QStringLiteral("RowID"), Module1::CreateRowUID()},
-                                    {QStringLiteral("CatIndex"), uniform(1, lastCategory)},
-                                    {QStringLiteral("Mint"), QString::fromLatin1(pick(Mints))},
-                                    {QStringLiteral("Year"), uniform(1793, 2025)},
-                                    {QStringLiteral("Comments"), comments()}}),
-                   "cannot insert a wish"))
+        if (!check(
+                db,
+                db.insertRecord(QStringLiteral("WishList"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                             {QStringLiteral("CatIndex"), uniform(1, lastCategory)},
+                                                             {QStringLiteral("Mint"), QString::fromLatin1(pick(Mints))},
+                                                             {QStringLiteral("Year"), uniform(1793, 2025)},
+                                                             {QStringLiteral("Comments"), comments()}}),
+                "cannot insert a wish"))
             return false;
     }
     for (int i = 0; i < 25; ++i) {
@@ -317,13 +327,10 @@ bool build(const QString &path, int coins)
     }
     const QChar mark(0x00BB);
     if (!check(db,
-               db.insertRecord(QStringLiteral("Groupings"),
-                               {{QStringLiteral("grpName"), QStringLiteral("Gold")},
-                                {QStringLiteral("grpCats"), QStringLiteral("14%1%2%1%3%1%4%1")
-                                                                .arg(mark)
-                                                                .arg(15)
-                                                                .arg(16)
-                                                                .arg(17)}}),
+               db.insertRecord(
+                   QStringLiteral("Groupings"),
+                   {{QStringLiteral("grpName"), QStringLiteral("Gold")},
+                    {QStringLiteral("grpCats"), QStringLiteral("14%1%2%1%3%1%4%1").arg(mark).arg(15).arg(16).arg(17)}}),
                "cannot insert a group"))
         return false;
 

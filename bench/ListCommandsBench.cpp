@@ -42,7 +42,10 @@ void selectFirst(Window1 *window, int rows)
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
+}
 
 qint64 count(const QString &sql)
 {
@@ -120,9 +123,8 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
     clock.start();
     window->_mnuSelectionRowColor_Action();
     figures->recolour = seconds(clock);
-    figures->recolourStatements =
-        statementsAlone(QStringLiteral("UPDATE Coins SET RowColor = ? WHERE RowID = ?"),
-                        {valueOf(CoinColumns::rowColor, ids.first())}, likeIds, err);
+    figures->recolourStatements = statementsAlone(QStringLiteral("UPDATE Coins SET RowColor = ? WHERE RowID = ?"),
+                                                  {valueOf(CoinColumns::rowColor, ids.first())}, likeIds, err);
 
     selectFirst(window, rows);
     // The category dialog is answered once it is shown.
@@ -152,8 +154,7 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
         if (idSet.contains(window->ListBox1->CellTag(r, 0)))
             moved.select(model->index(r, 0), model->index(r, 0));
     }
-    window->ListBox1->selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+    window->ListBox1->selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     clock.restart();
     window->_mnuDeleteCoins_Action();
     figures->deleteRows = seconds(clock);
@@ -164,11 +165,9 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
 
     const qint64 after = count(QStringLiteral("SELECT COUNT(*) FROM Coins"));
     if (!prompts.messages.isEmpty() || after != before - 2 * rows || listedAfterDelete != after + rows ||
-        figures->recolourStatements < 0 || figures->changeCategoryStatements < 0 ||
-        figures->deleteRowsStatements < 0) {
+        figures->recolourStatements < 0 || figures->changeCategoryStatements < 0 || figures->deleteRowsStatements < 0) {
         err << "bench: bulk_change did not do its work: " << before << " coins before, " << after << " after, "
-            << window->ListBox1->ListCount() << " listed; " << prompts.messages.join(QStringLiteral("; "))
-            << Qt::endl;
+            << window->ListBox1->ListCount() << " listed; " << prompts.messages.join(QStringLiteral("; ")) << Qt::endl;
         return false;
     }
     return true;

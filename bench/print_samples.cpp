@@ -14,14 +14,19 @@
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
 #include "app/FileTypes.h"
+#include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/Startup.h"
-#include "app/iniClass.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
 #include "printing/PainterPage.h"
 #include "printing/Printouts.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,11 +34,6 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <memory>
 
 namespace {
 

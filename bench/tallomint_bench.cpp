@@ -15,13 +15,13 @@
 #include "app/CoinDatabase.h"
 #include "app/CoinSchema.h"
 #include "app/FileTypes.h"
+#include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/Startup.h"
-#include "app/iniClass.h"
+#include "charts/SearchChart.h"
+#include "exchange/frmImport.h"
 #include "exchange/ListExport.h"
 #include "exchange/XmlExchange.h"
-#include "exchange/frmImport.h"
-#include "charts/SearchChart.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/Thumbnails.h"
@@ -29,6 +29,13 @@
 #include "printing/PainterPage.h"
 #include "printing/Printouts.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numeric>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,13 +57,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <limits>
-#include <memory>
-#include <numeric>
 
 namespace {
 
@@ -125,7 +125,10 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
+}
 
 // Lets the thumbnail loader finish the rows in sight, so that it does not
 // run beside the next timed operation. The time it took, in seconds.
@@ -339,8 +342,8 @@ int main(int argc, char **argv)
     Categories::CreateCoinTypes(Module1::gCoinTypes); // the names the built coins use
 
     // The database: reused when --db names a file of the right size.
-    const QString dbPath = options.db.isEmpty() ? work.filePath(QStringLiteral("bench.rdb2"))
-                                                : QFileInfo(options.db).absoluteFilePath();
+    const QString dbPath =
+        options.db.isEmpty() ? work.filePath(QStringLiteral("bench.rdb2")) : QFileInfo(options.db).absoluteFilePath();
     const qint64 existing = BenchDatabase::coinCount(dbPath);
     if (existing == options.coins) {
         err() << "bench: reusing " << dbPath << " (" << existing << " coins)" << Qt::endl;
@@ -398,8 +401,7 @@ int main(int argc, char **argv)
     settle();
     err() << "bench: open_window: from the start-up to the first paint of " << window->ListBox1->ListCount()
           << " coins; peak memory so far " << peakRssMB() << " MB" << Qt::endl;
-    err() << "bench: thumbnails of the rows in sight loaded in " << waitForThumbnails(window) << " s"
-          << Qt::endl;
+    err() << "bench: thumbnails of the rows in sight loaded in " << waitForThumbnails(window) << " s" << Qt::endl;
     if (window->ListBox1->ListCount() != options.coins) {
         err() << "bench: the list shows " << window->ListBox1->ListCount() << " rows, not " << options.coins
               << Qt::endl;
@@ -412,14 +414,17 @@ int main(int argc, char **argv)
         if (window->PopupMenu1->currentIndex() != 0)
             window->PopupMenu1->setCurrentIndex(0);
         double queryOnly = std::numeric_limits<double>::infinity();
-        const double fill = bestOf(3, [&] {
-            QElapsedTimer part;
-            part.start();
-            window->forgetFillCache(); // a real fill, not the rows kept from the last one
-            window->HandleListFilter();
-            queryOnly = qMin(queryOnly, seconds(part));
-            settle();
-        }, [window] { waitForThumbnails(window); });
+        const double fill = bestOf(
+            3,
+            [&] {
+                QElapsedTimer part;
+                part.start();
+                window->forgetFillCache(); // a real fill, not the rows kept from the last one
+                window->HandleListFilter();
+                queryOnly = qMin(queryOnly, seconds(part));
+                settle();
+            },
+            [window] { waitForThumbnails(window); });
         err() << "bench: fill_collection: HandleListFilter alone " << queryOnly << " s; peak memory so far "
               << peakRssMB() << " MB" << Qt::endl;
 
@@ -438,8 +443,7 @@ int main(int argc, char **argv)
             shell.setProcessChannelMode(QProcess::SeparateChannels);
             shell.start(sqlite3, {QStringLiteral("-batch"), QStringLiteral("-readonly"), dbPath, sql});
             if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
-                err() << "bench: sqlite3 failed: " << QString::fromLocal8Bit(shell.readAllStandardError())
-                      << Qt::endl;
+                err() << "bench: sqlite3 failed: " << QString::fromLocal8Bit(shell.readAllStandardError()) << Qt::endl;
                 shellFailed = true;
             }
         };
@@ -447,8 +451,7 @@ int main(int argc, char **argv)
         const double shellStart = bestOf(3, [&] { runShell(QStringLiteral("SELECT 1")); });
         if (shellFailed)
             return 1;
-        err() << "bench: sqlite3_scan: " << all.sql << " (the shell's start alone " << shellStart << " s)"
-              << Qt::endl;
+        err() << "bench: sqlite3_scan: " << all.sql << " (the shell's start alone " << shellStart << " s)" << Qt::endl;
 
         // One category and back to "All".
         waitForThumbnails(window);

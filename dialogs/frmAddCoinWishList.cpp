@@ -160,8 +160,7 @@ void frmAddCoinWishList::PushButton1_Action()
         SelectDate();
         return;
     }
-    if (!RecordMessages::stored(store.edit(Module1::EditRowID, entry, didTypeChange),
-                                WishListEntries::NotFoundMessage))
+    if (!RecordMessages::stored(store.edit(Module1::EditRowID, entry, didTypeChange), WishListEntries::NotFoundMessage))
         return;
     if (Window1::exists()) {
         if (didTypeChange)

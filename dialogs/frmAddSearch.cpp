@@ -3,8 +3,8 @@
 #include "app/Module1.h"
 #include "dialogs/CoinAddition.h"
 #include "dialogs/DialogFrame.h"
-#include "dialogs/RecordMessages.h"
 #include "dialogs/frmSearchPlus.h"
+#include "dialogs/RecordMessages.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/Window1.h"
 

@@ -74,4 +74,3 @@ void PictureBox::dropEvent(QDropEvent *event)
     if (dropObject)
         dropObject(event->mimeData());
 }
-

@@ -36,4 +36,3 @@ protected:
 private:
     bool m_pressed = false;
 };
-

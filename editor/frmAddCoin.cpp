@@ -1,5 +1,6 @@
 #include "editor/frmAddCoin.h"
 
+#include "app/ColorSwatch.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -8,7 +9,6 @@
 #include "dialogs/DialogFrame.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
-#include "app/ColorSwatch.h"
 #include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MainListModel.h"

@@ -11,7 +11,10 @@ namespace CoinImport {
 
 namespace {
 
-bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 
 // Field `position` of the fields, or "" when there is none.
 QString fieldAt(const QList<QStringView> &fields, int position)
@@ -146,11 +149,9 @@ Values valuesOf(QStringView record, QChar delimiter, const Mapping &mapping)
 FieldValues rowOf(const QString &rowId, int catIndex, const Values &values)
 {
     namespace C = CoinColumns;
-    return {{C::RowID, rowId},           {C::CatIndex, QString::number(catIndex)},
-            {C::Year, values.year},      {C::Mint, values.mint},
-            {C::Quantity, values.quantity}, {C::Grade, values.grade},
-            {C::Cost, values.cost},      {C::Comments, values.comments},
-            {C::EstValue, values.estValue}};
+    return {{C::RowID, rowId},      {C::CatIndex, QString::number(catIndex)}, {C::Year, values.year},
+            {C::Mint, values.mint}, {C::Quantity, values.quantity},           {C::Grade, values.grade},
+            {C::Cost, values.cost}, {C::Comments, values.comments},           {C::EstValue, values.estValue}};
 }
 
 } // namespace CoinImport

@@ -9,13 +9,13 @@
 #include "app/CoinDatabase.h"
 #include "app/CoinStore.h"
 
+#include <memory>
+#include <optional>
 #include <QChar>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <memory>
-#include <optional>
 
 namespace CoinImport {
 

@@ -5,6 +5,7 @@
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/Window1.h"
 
+#include <climits>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
-#include <climits>
 
 namespace {
 
@@ -94,17 +94,17 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     // Page 0: the file.
     GroupBox2 = place(new QGroupBox, page[0], pages, "GroupBox2", 36, 32, 342, 79, false);
     const QPoint box2(36, 32);
-    PushButton3 = place(new QPushButton(QStringLiteral("Choose File")), GroupBox2, box2, "PushButton3", 158, 49, 100,
-                        22, false);
+    PushButton3 =
+        place(new QPushButton(QStringLiteral("Choose File")), GroupBox2, box2, "PushButton3", 158, 49, 100, 22, false);
     PushButton3->setAutoDefault(false);
     StaticText1 = place(new QLabel, GroupBox2, box2, "StaticText1", 42, 83, 330, 20);
     StaticText1->setAlignment(Qt::AlignCenter);
     GroupBox3 = place(new QGroupBox(QStringLiteral("File Type")), page[0], pages, "GroupBox3", 108, 123, 199, 100);
     const QPoint box3(108, 123);
-    RadioButton1[0] = place(new QRadioButton(QStringLiteral("Tab Delimited")), GroupBox3, box3, "RadioButton1_0",
-                            146, 150, 140, 20);
-    RadioButton1[1] = place(new QRadioButton(QStringLiteral("Comma Delimited")), GroupBox3, box3, "RadioButton1_1",
-                            146, 182, 140, 20);
+    RadioButton1[0] =
+        place(new QRadioButton(QStringLiteral("Tab Delimited")), GroupBox3, box3, "RadioButton1_0", 146, 150, 140, 20);
+    RadioButton1[1] = place(new QRadioButton(QStringLiteral("Comma Delimited")), GroupBox3, box3, "RadioButton1_1", 146,
+                            182, 140, 20);
     RadioButton1[1]->setChecked(true);
     CheckBox1 = place(new QCheckBox(QStringLiteral("First Row Contains Headings")), page[0], pages, "CheckBox1", 36,
                       239, 342, 20);
@@ -144,8 +144,8 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    StaticText10 = place(new QLabel(QStringLiteral("Importing...")), page[2], pages, "StaticText10", 36, 147, 344,
-                         20, false);
+    StaticText10 =
+        place(new QLabel(QStringLiteral("Importing...")), page[2], pages, "StaticText10", 36, 147, 344, 20, false);
 
     StaticText11 = label("StaticText11", QStringLiteral("Quantity:"), 257);
     PopupMenu8 = popup("PopupMenu8", 257);
@@ -172,9 +172,9 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     setTabOrder(RadioButton1[1], CheckBox1);
     setTabOrder(CheckBox1, PopupMenu1);
     QWidget *previous = PopupMenu1;
-    for (QWidget *w : std::initializer_list<QWidget *>{PopupMenu2, PopupMenu3, PopupMenu4, PopupMenu5, PopupMenu6,
-                                                       PopupMenu7, ListBox1, PopupMenu8, PushButton1, PushButton2,
-                                                       PushButton4}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{PopupMenu2, PopupMenu3, PopupMenu4, PopupMenu5, PopupMenu6, PopupMenu7,
+                                          ListBox1, PopupMenu8, PushButton1, PushButton2, PushButton4}) {
         setTabOrder(previous, w);
         previous = w;
     }
@@ -208,7 +208,10 @@ void frmImport::PushButton3_Action()
     PushButton2->setEnabled(true);
 }
 
-void frmImport::PushButton1_Action() { QDialog::reject(); }
+void frmImport::PushButton1_Action()
+{
+    QDialog::reject();
+}
 
 void frmImport::reject()
 {
@@ -294,7 +297,10 @@ CoinImport::Mapping frmImport::mapping() const
     return m;
 }
 
-bool frmImport::isImporting() const { return m_run && m_run->state() == CoinImportRun::State::Running; }
+bool frmImport::isImporting() const
+{
+    return m_run && m_run->state() == CoinImportRun::State::Running;
+}
 
 void frmImport::showProgress()
 {

@@ -7,9 +7,9 @@
 #include "dialogs/SharedDialog.h"
 #include "exchange/CoinImport.h"
 
-#include <QDialog>
 #include <array>
 #include <memory>
+#include <QDialog>
 
 class BusyWheel;
 class QCheckBox;
@@ -45,25 +45,25 @@ public:
     QLabel *StaticText1;      // the chosen file's name
     QGroupBox *GroupBox3;
     std::array<QRadioButton *, 2> RadioButton1; // 0 Tab Delimited, 1 Comma Delimited
-    QCheckBox *CheckBox1;     // First Row Contains Headings
+    QCheckBox *CheckBox1;                       // First Row Contains Headings
     QLabel *StaticText2;
-    QComboBox *PopupMenu1;    // Category
+    QComboBox *PopupMenu1; // Category
     QLabel *StaticText3;
-    QComboBox *PopupMenu2;    // Year
+    QComboBox *PopupMenu2; // Year
     QLabel *StaticText4;
-    QComboBox *PopupMenu3;    // Mint
+    QComboBox *PopupMenu3; // Mint
     QLabel *StaticText5;
-    QComboBox *PopupMenu4;    // Grade
+    QComboBox *PopupMenu4; // Grade
     QLabel *StaticText6;
-    QComboBox *PopupMenu5;    // Cost
+    QComboBox *PopupMenu5; // Cost
     QLabel *StaticText7;
-    QComboBox *PopupMenu6;    // Value
+    QComboBox *PopupMenu6; // Value
     QLabel *StaticText8;
-    QComboBox *PopupMenu7;    // Comments
-    QListWidget *ListBox1;    // sample data
+    QComboBox *PopupMenu7; // Comments
+    QListWidget *ListBox1; // sample data
     QLabel *StaticText9;
     QProgressBar *ProgressBar1;
-    QLabel *StaticText10;     // Importing... / Importing Done.
+    QLabel *StaticText10; // Importing... / Importing Done.
     QLabel *StaticText11;
     QComboBox *PopupMenu8;    // Quantity
     QPushButton *PushButton1; // Cancel

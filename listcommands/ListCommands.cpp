@@ -4,13 +4,16 @@
 #include "app/Module1.h"
 #include "app/Money.h"
 
-#include <QLocale>
 #include <cmath>
+#include <QLocale>
 
 namespace ListCommands {
 
 namespace {
-bool collectionWithPictures(const MenuState &s) { return s.picturesShown; }
+bool collectionWithPictures(const MenuState &s)
+{
+    return s.picturesShown;
+}
 } // namespace
 
 QList<int> editableColumns(const MenuState &s)
@@ -44,9 +47,9 @@ QStringList contextMenuItems(const MenuState &s)
 QString commandOf(const QString &itemText)
 {
     // Checked in this order; the first text that matches runs.
-    static const QStringList order{Item::EditCell, Item::EditRow, Item::Delete, Item::ViewFront,
-                                   Item::ViewBack, Item::MoveToCollection, Item::AddNewSearch,
-                                   Item::AddNewCoin, Item::Hide};
+    static const QStringList order{Item::EditCell,     Item::EditRow,    Item::Delete,
+                                   Item::ViewFront,    Item::ViewBack,   Item::MoveToCollection,
+                                   Item::AddNewSearch, Item::AddNewCoin, Item::Hide};
     for (const QString &command : order) {
         if (itemText.compare(command, Qt::CaseInsensitive) == 0)
             return command;
@@ -61,28 +64,59 @@ CellWrite cellWrite(int view, int listColumn, const QString &cellText)
     bool money = false;
     if (view == 1) {
         switch (listColumn) {
-        case 1: column = C::Year; break;
-        case 2: column = C::Mint; break;
-        case 3: column = C::Quantity; break;
-        case 4: column = C::Grade; break;
-        case 5: column = C::Cost; money = true; break;
-        case 6: column = C::EstValue; money = true; break;
-        case 9: column = C::Comments; break;
-        default: break;
+        case 1:
+            column = C::Year;
+            break;
+        case 2:
+            column = C::Mint;
+            break;
+        case 3:
+            column = C::Quantity;
+            break;
+        case 4:
+            column = C::Grade;
+            break;
+        case 5:
+            column = C::Cost;
+            money = true;
+            break;
+        case 6:
+            column = C::EstValue;
+            money = true;
+            break;
+        case 9:
+            column = C::Comments;
+            break;
+        default:
+            break;
         }
     } else if (view == 2) {
         switch (listColumn) {
-        case 1: column = C::Year; break;
-        case 2: column = C::Mint; break;
-        case 9: column = C::Comments; break;
-        default: break;
+        case 1:
+            column = C::Year;
+            break;
+        case 2:
+            column = C::Mint;
+            break;
+        case 9:
+            column = C::Comments;
+            break;
+        default:
+            break;
         }
     } else if (view == 3) {
         switch (listColumn) {
-        case 0: column = QStringLiteral("Description"); break;
-        case 1: column = C::Searched; break;
-        case 2: column = QStringLiteral("Found"); break;
-        default: break;
+        case 0:
+            column = QStringLiteral("Description");
+            break;
+        case 1:
+            column = C::Searched;
+            break;
+        case 2:
+            column = QStringLiteral("Found");
+            break;
+        default:
+            break;
         }
     }
     if (column.isEmpty())

@@ -28,10 +28,10 @@ inline const QString MoveToCollection = QStringLiteral("Move to Collection");
 // What the contextual menu depends on.
 struct MenuState {
     bool listEnabled = true;
-    int view = 1;                 // 1 collection, 2 wish list, 3 search statistics
+    int view = 1; // 1 collection, 2 wish list, 3 search statistics
     bool rowSelected = false;
-    bool picturesShown = false;   // the "Show Pictures" box visible and on
-    int clickedColumn = 0;        // column of the last cell click
+    bool picturesShown = false; // the "Show Pictures" box visible and on
+    int clickedColumn = 0;      // column of the last cell click
 };
 
 // The items of the contextual menu, in order; empty: no menu.

@@ -11,9 +11,9 @@
 #include "editor/CoinPictures.h"
 #include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
-#include "listcommands/ListCommands.h"
 #include "listcommands/frmChangeType.h"
 #include "listcommands/frmIncCoinSearch.h"
+#include "listcommands/ListCommands.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
@@ -197,8 +197,8 @@ void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
         ListCommands::cellWrite(Module1::gViewType, column, ListBox1->Cell(row, column));
     if (write.column.isEmpty())
         return;
-    const StoreResult r = store("Edit Cell").update(CoinTables::forView(Module1::gViewType), rowId,
-                                                     {{write.column, write.value}});
+    const StoreResult r =
+        store("Edit Cell").update(CoinTables::forView(Module1::gViewType), rowId, {{write.column, write.value}});
     if (!r.ok) {
         // The list shows what is stored.
         ListBox1->SetCell(row, column, oldText);
@@ -215,20 +215,34 @@ void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
 void Window1::refillCurrentView()
 {
     switch (Module1::gViewType) {
-    case ViewType::Collection: HandleListFilter(); break;
-    case ViewType::WishList: FillWishListList(); break;
-    case ViewType::Searches: FillSearchList(); break;
-    default: break;
+    case ViewType::Collection:
+        HandleListFilter();
+        break;
+    case ViewType::WishList:
+        FillWishListList();
+        break;
+    case ViewType::Searches:
+        FillSearchList();
+        break;
+    default:
+        break;
     }
 }
 
 void Window1::switchToCurrentView()
 {
     switch (Module1::gViewType) {
-    case ViewType::Collection: ChoseCollection(); break;
-    case ViewType::WishList: ChoseWishList(); break;
-    case ViewType::Searches: ChoseSearchStats(); break;
-    default: break;
+    case ViewType::Collection:
+        ChoseCollection();
+        break;
+    case ViewType::WishList:
+        ChoseWishList();
+        break;
+    case ViewType::Searches:
+        ChoseSearchStats();
+        break;
+    default:
+        break;
     }
 }
 
@@ -253,9 +267,10 @@ void Window1::deleteSelectedRow()
     request.icon = MessageIcon::Question;
     request.actionText = QStringLiteral("Delete ") + name;
     request.cancelText = QStringLiteral("Keep ") + name;
-    request.message = Module1::gViewType == ViewType::Searches
-                          ? QStringLiteral("Are you sure that you want to delete this search: ") + name + QStringLiteral("?")
-                          : QStringLiteral("Are you sure that you want to delete this ") + name + QStringLiteral("?");
+    request.message =
+        Module1::gViewType == ViewType::Searches
+            ? QStringLiteral("Are you sure that you want to delete this search: ") + name + QStringLiteral("?")
+            : QStringLiteral("Are you sure that you want to delete this ") + name + QStringLiteral("?");
     if (Prompts::instance().confirm(request) != ConfirmResult::Action)
         return;
     Module1::EditRowID = ListBox1->CellTag(row, 0);
@@ -286,8 +301,9 @@ void Window1::viewSelectedPicture(bool front)
     }
     // The viewer reads the bytes in memory: no temporary file is written.
     if (!frmBigShow::ShowPicture(CoinPictures::pictureBytes(text)))
-        Module1::ShowMessageBox(QStringLiteral("The stored picture cannot be shown: it is no picture that can be read."),
-                                MessageIcon::Stop);
+        Module1::ShowMessageBox(
+            QStringLiteral("The stored picture cannot be shown: it is no picture that can be read."),
+            MessageIcon::Stop);
 }
 
 void Window1::moveSelectedToCollection()
@@ -300,8 +316,8 @@ void Window1::moveSelectedToCollection()
     request.icon = MessageIcon::Question;
     request.actionText = QStringLiteral("Move to Collection List");
     request.cancelText = QStringLiteral("Keep in Wish List");
-    request.message = QStringLiteral("Are you sure that you want to move this ") + name +
-                      QStringLiteral(" to the Collection List?");
+    request.message =
+        QStringLiteral("Are you sure that you want to move this ") + name + QStringLiteral(" to the Collection List?");
     if (Prompts::instance().confirm(request) != ConfirmResult::Action)
         return;
     Module1::EditRowID = ListBox1->CellTag(row, 0);
@@ -314,9 +330,9 @@ void Window1::moveSelectedToCollection()
         return;
     }
     const double category = Module1::Val(entry->field(CoinColumns::CatIndex)) - 1;
-    Module1::Move2String = CoinEntry::makeMove2String(int(qBound(-1.0, category, 1.0e6)),
-                                                      entry->field(CoinColumns::Year), entry->field(CoinColumns::Mint),
-                                                      entry->field(CoinColumns::Comments));
+    Module1::Move2String =
+        CoinEntry::makeMove2String(int(qBound(-1.0, category, 1.0e6)), entry->field(CoinColumns::Year),
+                                   entry->field(CoinColumns::Mint), entry->field(CoinColumns::Comments));
     const QString wishRow = Module1::EditRowID;
     ChoseCollection();
     const bool stored = frmAddCoin::ShowModal();
@@ -326,7 +342,8 @@ void Window1::moveSelectedToCollection()
         const StoreResult r = store("Move to Collection").remove(CoinTables::WishList, {wishRow});
         if (!r.ok)
             Module1::ShowMessageBox(QStringLiteral("The coin was added to the collection, but its wish-list entry "
-                                                   "could not be removed: ") + r.message,
+                                                   "could not be removed: ") +
+                                        r.message,
                                     MessageIcon::Stop);
         FillWishListList();
     }
@@ -337,10 +354,17 @@ void Window1::moveSelectedToCollection()
 void Window1::HandelBevelButton2Push()
 {
     switch (Module1::gViewType) {
-    case ViewType::Collection: frmAddCoin::ShowModal(); break;
-    case ViewType::WishList: frmAddCoinWishList::instance()->ShowModal(); break;
-    case ViewType::Searches: frmAddSearch::instance()->ShowModal(); break;
-    default: break;
+    case ViewType::Collection:
+        frmAddCoin::ShowModal();
+        break;
+    case ViewType::WishList:
+        frmAddCoinWishList::instance()->ShowModal();
+        break;
+    case ViewType::Searches:
+        frmAddSearch::instance()->ShowModal();
+        break;
+    default:
+        break;
     }
 }
 
@@ -441,12 +465,11 @@ bool Window1::_mnuSelectionRowColor_Action()
         return true;
     const QStringList ids = selectedRowIds();
     if (!ids.isEmpty()) {
-        const StoreResult r = store("Set Selection Row Color")
-                                  .updateMany(CoinTables::Coins, ids,
-                                              {{CoinColumns::rowColor, ListCommands::rowColorText(*color)}});
+        const StoreResult r =
+            store("Set Selection Row Color")
+                .updateMany(CoinTables::Coins, ids, {{CoinColumns::rowColor, ListCommands::rowColorText(*color)}});
         if (!r.ok)
-            Module1::ShowMessageBox(QStringLiteral("The row colour could not be set: ") + r.message,
-                                    MessageIcon::Stop);
+            Module1::ShowMessageBox(QStringLiteral("The row colour could not be set: ") + r.message, MessageIcon::Stop);
     }
     HandleListFilter();
     return true;

@@ -52,7 +52,10 @@ void frmChangeType::Event_Open()
     PopupMenu1->setCurrentIndex(0);
 }
 
-void frmChangeType::PushButton1_Action() { reject(); }
+void frmChangeType::PushButton1_Action()
+{
+    reject();
+}
 
 void frmChangeType::PushButton2_Action()
 {
@@ -62,8 +65,7 @@ void frmChangeType::PushButton2_Action()
     CoinStore store(Module1::requireCoinDB(QStringLiteral("frmChangeType")));
     const StoreResult r = store.updateMany(m_table, m_rowIds, {{CoinColumns::CatIndex, category}});
     if (!r.ok)
-        Module1::ShowMessageBox(QStringLiteral("The coin types could not be changed: ") + r.message,
-                                MessageIcon::Stop);
+        Module1::ShowMessageBox(QStringLiteral("The coin types could not be changed: ") + r.message, MessageIcon::Stop);
     m_changed = r.ok;
     accept();
 }

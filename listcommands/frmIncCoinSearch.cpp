@@ -3,13 +3,13 @@
 #include "app/Module1.h"
 #include "dialogs/DialogFrame.h"
 
+#include <cmath>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 
 frmIncCoinSearch::frmIncCoinSearch(QWidget *parent) : QDialog(parent)
 {
@@ -30,8 +30,8 @@ frmIncCoinSearch::frmIncCoinSearch(QWidget *parent) : QDialog(parent)
     PopupMenu1->addItems({QStringLiteral("Unknown"), QStringLiteral("Penny"), QStringLiteral("Nickel"),
                           QStringLiteral("Dime"), QStringLiteral("Quarter"), QStringLiteral("Half Dollar"),
                           QStringLiteral("Dollar")});
-    StaticText1 = DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Additional Searched:"), 39 - dx,
-                                     67 - dy, 125, 20);
+    StaticText1 =
+        DialogFrame::label(GroupBox1, "StaticText1", QStringLiteral("Additional Searched:"), 39 - dx, 67 - dy, 125, 20);
     EditField1 = new QLineEdit(GroupBox1);
     EditField1->setObjectName(QStringLiteral("EditField1"));
     EditField1->setGeometry(168 - dx, 67 - dy, 144, 22);
@@ -60,10 +60,17 @@ frmIncCoinSearch::frmIncCoinSearch(QWidget *parent) : QDialog(parent)
 QString frmIncCoinSearch::defaultAmount(int coinType)
 {
     switch (coinType) {
-    case 1: case 2: case 3: return QStringLiteral("2500");
-    case 4: return QStringLiteral("2000");
-    case 5: case 6: return QStringLiteral("1000");
-    default: return QString();
+    case 1:
+    case 2:
+    case 3:
+        return QStringLiteral("2500");
+    case 4:
+        return QStringLiteral("2000");
+    case 5:
+    case 6:
+        return QStringLiteral("1000");
+    default:
+        return QString();
     }
 }
 
@@ -108,7 +115,10 @@ void frmIncCoinSearch::PushButton2_Action()
     accept();
 }
 
-void frmIncCoinSearch::PushButton1_Action() { reject(); }
+void frmIncCoinSearch::PushButton1_Action()
+{
+    reject();
+}
 
 void frmIncCoinSearch::reject()
 {

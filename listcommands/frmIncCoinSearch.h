@@ -24,7 +24,7 @@ public:
     QLabel *StaticText3 = nullptr;
     QComboBox *PopupMenu1 = nullptr; // coin type
     QLabel *StaticText1 = nullptr;
-    QLineEdit *EditField1 = nullptr; // amount
+    QLineEdit *EditField1 = nullptr;    // amount
     QPushButton *PushButton2 = nullptr; // Add
     QPushButton *PushButton1 = nullptr; // Cancel
 

@@ -3,10 +3,10 @@
 #include "app/CoinDatabase.h"
 #include "mainwindow/ListFormats.h"
 
-#include <QByteArray>
-#include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <QByteArray>
+#include <QSet>
 #include <sqlite3.h>
 #include <thread>
 
@@ -42,8 +42,8 @@ int compare(const SortValue &a, const SortValue &b)
         return compareNumbers(a, b);
     case 2:
     case 3: {
-        const int n = std::memcmp(a.bytes.constData(), b.bytes.constData(),
-                                  size_t(std::min(a.bytes.size(), b.bytes.size())));
+        const int n =
+            std::memcmp(a.bytes.constData(), b.bytes.constData(), size_t(std::min(a.bytes.size(), b.bytes.size())));
         if (n != 0)
             return n < 0 ? -1 : 1;
         return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
@@ -198,8 +198,7 @@ MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fiel
     return buildRow(record, fields, coinTypes, dollarSign, nullptr);
 }
 
-std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId,
-                                    qint64 rowidHint)
+std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId, qint64 rowidHint)
 {
     const QString head = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Coins WHERE ");
     if (rowidHint > 0) {
@@ -217,15 +216,15 @@ std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId
                       rowId, rowidHint);
 }
 
-std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
-                                                const QStringList &coinTypes, bool dollarSign, int threads)
+std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                                bool dollarSign, int threads)
 {
     // The range of row numbers, to share out among the readers. Each end
     // alone is one step down the table's tree; asked together, SQLite
     // would read every row.
     qint64 first = 0, last = -1;
-    if (auto range = db.select(
-            QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"))) {
+    if (auto range =
+            db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"))) {
         if (!range->eof() && range->fieldType(0) != SQLITE_NULL) {
             first = range->fieldInt64(0);
             last = range->fieldInt64(1);
@@ -240,8 +239,8 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
         Part part;
         // Room for every row only when every row is asked for.
         const qsizetype expected = query.condition.isEmpty() ? qsizetype(qMax<qint64>(span, 0)) : 0;
-        if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false,
-                      expected, part))
+        if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false, expected,
+                      part))
             return std::nullopt;
         return std::move(part.rows);
     };

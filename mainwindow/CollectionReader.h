@@ -6,8 +6,8 @@
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/MainListModel.h"
 
-#include <QStringList>
 #include <optional>
+#include <QStringList>
 
 class CoinDatabase;
 class RecordSet;
@@ -29,15 +29,14 @@ MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fiel
 // A coin's record with the given columns: by SQLite's row number when the
 // hint still holds that coin, else by its RowID. No row when there is no
 // such coin; no value when the read failed (errorCode() of db tells why).
-std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId,
-                                    qint64 rowidHint);
+std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId, qint64 rowidHint);
 
 // A coin's record with the columns of its list row (the row colour among them).
 std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId, qint64 rowidHint);
 
 // No value when the query fails. threads = 0 picks a number for the machine.
-std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query,
-                                                const QStringList &coinTypes, bool dollarSign, int threads = 0);
+std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                                bool dollarSign, int threads = 0);
 
 // Below this many rows a single reader on the open connection is used.
 constexpr qint64 ParallelThreshold = 4000;

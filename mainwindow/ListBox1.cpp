@@ -21,8 +21,7 @@ class ListBox1Delegate : public QStyledItemDelegate {
 public:
     explicit ListBox1Delegate(ListBox1 *list) : QStyledItemDelegate(list), m_list(list) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QRect r = option.rect;
         if (r.width() <= 0 || r.height() <= 0)
@@ -31,9 +30,9 @@ public:
         const int column = index.column();
         const QRect cell(0, 0, r.width(), r.height());
         const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled)
-            ? QPalette::Disabled
-            : (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
 
         // Background layer.
         painter->save();
@@ -50,8 +49,7 @@ public:
         }
 
         // Text layer.
-        const QColor textColor = option.palette.color(
-            group, selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor textColor = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
         painter->translate(r.topLeft());
         painter->setClipRect(cell, Qt::IntersectClip);
@@ -180,8 +178,7 @@ void ListBox1::SetListIndex(int row)
         sm->clearSelection();
         return;
     }
-    sm->setCurrentIndex(m_model->index(row, 0),
-                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    sm->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool ListBox1::Selected(int row) const
@@ -216,8 +213,7 @@ QList<int> ListBox1::SelectedRows() const
 
 void ListBox1::SetMultipleSelection(bool multiple)
 {
-    setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
-                              : QAbstractItemView::SingleSelection);
+    setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     if (!multiple) {
         const QList<int> rows = SelectedRows();
         if (rows.size() > 1)
@@ -255,8 +251,7 @@ QString ListBox1::ColumnWidthExpression(int column) const
 
 void ListBox1::SetColumnsResizable(bool resizable)
 {
-    horizontalHeader()->setSectionResizeMode(resizable ? QHeaderView::Interactive
-                                                       : QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
 void ListBox1::SetDefaultRowHeight(int height)
@@ -309,8 +304,8 @@ QList<int> ListBox1::computeWidths(const QStringList &expressions, int totalWidt
                 lastStar = i;
         } else if (e.endsWith(QLatin1Char('%'))) {
             const double percent = e.left(e.size() - 1).trimmed().toDouble();
-            const int w = percent > 0 ? qMin(Module1::ClampInt(double(qMax(totalWidth, 0)) * percent / 100.0), 1000000)
-                                      : 0;
+            const int w =
+                percent > 0 ? qMin(Module1::ClampInt(double(qMax(totalWidth, 0)) * percent / 100.0), 1000000) : 0;
             widths[i] = w;
             fixed += w;
         } else {

@@ -4,9 +4,9 @@
 // height, headings, selection, and paint hooks for cell background and text.
 #include "mainwindow/MainListModel.h"
 
+#include <functional>
 #include <QStringList>
 #include <QTableView>
-#include <functional>
 
 class QPainter;
 
@@ -76,7 +76,7 @@ protected:
 private:
     void applyWidths();
     MainListModel *m_model;
-    QStringList m_expressions;   // one per column
+    QStringList m_expressions; // one per column
     int m_rowHeight = 20;
     bool m_applying = false;
 };

@@ -189,4 +189,7 @@ QString CoinTypePaintName(const QString &cellText)
     return QString();
 }
 
-double LeadingNumber(const QString &text) { return leadingNumber(text); }
+double LeadingNumber(const QString &text)
+{
+    return leadingNumber(text);
+}

@@ -10,11 +10,9 @@ namespace {
 const QChar FieldMark(0x00BB);
 
 // In the order of CoinColumn.
-const QStringList CollectionColumns = {QStringLiteral("RowID"),    QStringLiteral("CatIndex"),
-                                       QStringLiteral("Year"),     QStringLiteral("Mint"),
-                                       QStringLiteral("Quantity"), QStringLiteral("Grade"),
-                                       QStringLiteral("Cost"),     QStringLiteral("EstValue"),
-                                       QStringLiteral("Comments")};
+const QStringList CollectionColumns = {QStringLiteral("RowID"), QStringLiteral("CatIndex"), QStringLiteral("Year"),
+                                       QStringLiteral("Mint"),  QStringLiteral("Quantity"), QStringLiteral("Grade"),
+                                       QStringLiteral("Cost"),  QStringLiteral("EstValue"), QStringLiteral("Comments")};
 
 QString head(Table table)
 {

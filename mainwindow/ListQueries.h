@@ -7,7 +7,7 @@
 #include <QVariantList>
 
 struct ListQuery {
-    QString sql;               // the whole statement
+    QString sql; // the whole statement
     QVariantList params;
     bool listsNothing = false; // a grouping without categories
     // Its parts: "SELECT <columns> FROM <table>", the condition ("" for

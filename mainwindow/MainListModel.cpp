@@ -5,7 +5,10 @@ namespace {
 constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 // The hash key of a RowID: letter case ignored.
-inline RowIdKey rowIdKey(const QString &rowId) { return RowIdKey{rowId}; }
+inline RowIdKey rowIdKey(const QString &rowId)
+{
+    return RowIdKey{rowId};
+}
 
 } // namespace
 
@@ -205,8 +208,7 @@ void MainListModel::SetColumnAlignment(int column, Qt::Alignment alignment)
         return;
     m_alignment[size_t(column)] = alignment;
     if (!m_rows.isEmpty())
-        emit dataChanged(index(0, column), index(int(m_rows.size()) - 1, column),
-                         {Qt::TextAlignmentRole});
+        emit dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::TextAlignmentRole});
 }
 
 int MainListModel::rowCount(const QModelIndex &parent) const

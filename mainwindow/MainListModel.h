@@ -17,9 +17,9 @@ public:
 
     struct Row {
         std::array<QString, ColumnCount> cells;
-        QString tag0; // the row's RowID
-        QString tag1; // the collection row's RowColorText
-        qint64 sqlRowid = 0; // SQLite's own row number, a hint for quick lookups
+        QString tag0;             // the row's RowID
+        QString tag1;             // the collection row's RowColorText
+        qint64 sqlRowid = 0;      // SQLite's own row number, a hint for quick lookups
         bool tag1Pending = false; // tag1 arrives later (setLoadedRowColor)
     };
 

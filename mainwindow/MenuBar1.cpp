@@ -35,8 +35,8 @@ QMenu *appendSubmenu(QMenu *parent, const QString &name, const QString &text)
     return menu;
 }
 
-QAction *appendItem(QMenu *menu, const QString &name, const QString &text,
-                    const QKeySequence &shortcut = {}, QAction::MenuRole role = QAction::NoRole)
+QAction *appendItem(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut = {},
+                    QAction::MenuRole role = QAction::NoRole)
 {
     auto *a = new QAction(text, menu);
     a->setObjectName(name);
@@ -105,8 +105,7 @@ void MenuBar1::Untitled0()
 {
     appendMenu(this, QStringLiteral("FileMenu"), QStringLiteral("&File"));
     QMenu *file = findMenu(this, QStringLiteral("FileMenu"));
-    appendItem(file, QStringLiteral("mnuPrintList"), QStringLiteral("Print List"),
-               QKeySequence(Qt::CTRL | Qt::Key_P));
+    appendItem(file, QStringLiteral("mnuPrintList"), QStringLiteral("Print List"), QKeySequence(Qt::CTRL | Qt::Key_P));
     appendItem(file, QStringLiteral("mnuPrintBlank"), QStringLiteral("Print Blank Coin Form"));
     appendSeparator(file, QStringLiteral("mnuDash35f"));
 
@@ -162,10 +161,8 @@ void MenuBar1::Untitled3()
     appendMenu(this, QStringLiteral("mnuTopHelp"), QStringLiteral("Help"));
     QMenu *help = findMenu(this, QStringLiteral("mnuTopHelp"));
     appendItem(help, QStringLiteral("mnuHelp"), QStringLiteral("Tallomint Help"));
-    appendItem(help, QStringLiteral("mnuPrefs"), QStringLiteral("Preferences"), {},
-               QAction::PreferencesRole);
-    appendItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Tallomint"), {},
-               QAction::AboutRole);
+    appendItem(help, QStringLiteral("mnuPrefs"), QStringLiteral("Preferences"), {}, QAction::PreferencesRole);
+    appendItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Tallomint"), {}, QAction::AboutRole);
 }
 
 // ---------------------------------------------------------------- MenuBar3
@@ -188,10 +185,21 @@ bool applyEdit(QWidget *w, EditCommand cmd)
     if (auto *line = qobject_cast<QLineEdit *>(w)) {
         const bool editable = !line->isReadOnly();
         switch (cmd) {
-        case EditCommand::Undo: if (editable) line->undo(); break;
-        case EditCommand::Cut: if (editable) line->cut(); break;
-        case EditCommand::Copy: line->copy(); break;
-        case EditCommand::Paste: if (editable) line->paste(); break;
+        case EditCommand::Undo:
+            if (editable)
+                line->undo();
+            break;
+        case EditCommand::Cut:
+            if (editable)
+                line->cut();
+            break;
+        case EditCommand::Copy:
+            line->copy();
+            break;
+        case EditCommand::Paste:
+            if (editable)
+                line->paste();
+            break;
         case EditCommand::Clear:
             if (editable && line->hasSelectedText())
                 line->del();
@@ -210,11 +218,24 @@ bool applyEdit(QWidget *w, EditCommand cmd)
     };
     auto forward = [&](auto *edit) {
         switch (cmd) {
-        case EditCommand::Undo: if (!edit->isReadOnly()) edit->undo(); break;
-        case EditCommand::Cut: if (!edit->isReadOnly()) edit->cut(); break;
-        case EditCommand::Copy: edit->copy(); break;
-        case EditCommand::Paste: if (!edit->isReadOnly()) edit->paste(); break;
-        case EditCommand::Clear: clearSelection(edit); break;
+        case EditCommand::Undo:
+            if (!edit->isReadOnly())
+                edit->undo();
+            break;
+        case EditCommand::Cut:
+            if (!edit->isReadOnly())
+                edit->cut();
+            break;
+        case EditCommand::Copy:
+            edit->copy();
+            break;
+        case EditCommand::Paste:
+            if (!edit->isReadOnly())
+                edit->paste();
+            break;
+        case EditCommand::Clear:
+            clearSelection(edit);
+            break;
         }
     };
     if (auto *text = qobject_cast<QTextEdit *>(w)) {
@@ -258,8 +279,7 @@ void MenuBar3::Untitled1()
     // The text fields handle the editing keys themselves: the items show
     // their shortcut but react to it only while their own menu has focus,
     // so a key press never edits twice.
-    auto editItem = [this, edit](const QString &name, const QString &text,
-                                 const QKeySequence &key, EditCommand cmd) {
+    auto editItem = [this, edit](const QString &name, const QString &text, const QKeySequence &key, EditCommand cmd) {
         QAction *a = appendItem(edit, name, text, key);
         a->setShortcutContext(Qt::WidgetShortcut);
         connect(a, &QAction::triggered, this, [this, cmd] {
@@ -272,8 +292,7 @@ void MenuBar3::Untitled1()
     editItem(QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
              EditCommand::Undo);
     appendSeparator(edit, QStringLiteral("UntitledMenu0"));
-    editItem(QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-             EditCommand::Cut);
+    editItem(QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), EditCommand::Cut);
     editItem(QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
              EditCommand::Copy);
     editItem(QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
@@ -283,8 +302,7 @@ void MenuBar3::Untitled1()
     // Two items without text and without a command; kept in place, hidden
     // because an empty row would only be a blank line in the menu.
     appendItem(edit, QStringLiteral("UntitledMenu4"), QString())->setVisible(false);
-    appendItem(edit, QStringLiteral("UntitledMenu3"), QString(), {}, QAction::AboutRole)
-        ->setVisible(false);
+    appendItem(edit, QStringLiteral("UntitledMenu3"), QString(), {}, QAction::AboutRole)->setVisible(false);
 }
 
 void MenuBar3::Untitled2()

@@ -31,8 +31,8 @@ QImage gradientColumn(const QColor &top, const QColor &bottom, int height)
 {
     thread_local QHash<quint64, QImage> cache;
     const bool cacheable = height < 0x10000;
-    const quint64 key = (quint64(height) << 48) | (quint64(top.rgb() & 0xFFFFFF) << 24)
-        | quint64(bottom.rgb() & 0xFFFFFF);
+    const quint64 key =
+        (quint64(height) << 48) | (quint64(top.rgb() & 0xFFFFFF) << 24) | quint64(bottom.rgb() & 0xFFFFFF);
     if (cacheable) {
         auto it = cache.constFind(key);
         if (it != cache.constEnd())
@@ -51,8 +51,8 @@ QImage gradientColumn(const QColor &top, const QColor &bottom, int height)
 
 } // namespace
 
-bool rowGradientColors(int row, int rowCount, const QString &tag1, const QColor &altGridColor,
-                       QColor *top, QColor *bottom)
+bool rowGradientColors(int row, int rowCount, const QString &tag1, const QColor &altGridColor, QColor *top,
+                       QColor *bottom)
 {
     if (row > rowCount - 1)
         return false;
@@ -98,8 +98,8 @@ int coinTypeNameBaseline(double textHeight, int height)
 
 } // namespace RowPainter
 
-void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount,
-                        const QString &tag1, const QColor &altGridColor)
+void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount, const QString &tag1,
+                        const QColor &altGridColor)
 {
     QColor top, bottom;
     if (!RowPainter::rowGradientColors(row, rowCount, tag1, altGridColor, &top, &bottom))
@@ -110,8 +110,7 @@ void paintRowBackground(QPainter &p, int width, int height, int row, int rowCoun
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Lines y = H .. 0 from x = 0 to x = W: a (W + 1) x (H + 1) area.
-    p.drawImage(QRect(0, 0, width + 1, height + 1),
-                RowPainter::gradientColumn(top, bottom, height));
+    p.drawImage(QRect(0, 0, width + 1, height + 1), RowPainter::gradientColumn(top, bottom, height));
     p.setPen(QPen(RowPainter::DarkBorder));
     p.drawLine(0, height - 1, width, height - 1);
     p.drawLine(width - 1, 0, width - 1, height);
@@ -126,8 +125,7 @@ void paintCoinTypeName(QPainter &p, int height, const QString &cellText)
     const QString name = CoinTypePaintName(cellText);
     if (name.isEmpty())
         return;
-    const QFontMetricsF fm = p.device() ? QFontMetricsF(p.font(), p.device())
-                                        : QFontMetricsF(p.font());
+    const QFontMetricsF fm = p.device() ? QFontMetricsF(p.font(), p.device()) : QFontMetricsF(p.font());
     const int y = RowPainter::coinTypeNameBaseline(fm.height(), height);
     p.drawText(QPoint(0, y), name);
 }

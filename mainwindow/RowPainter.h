@@ -18,8 +18,8 @@ inline const QColor LightBorder{240, 240, 240};
 // background); false for a row beyond the last (nothing is drawn there).
 // A tag with fewer than three parts counts the missing ones as 0; channels
 // are kept within 0..255.
-bool rowGradientColors(int row, int rowCount, const QString &tag1, const QColor &altGridColor,
-                       QColor *top, QColor *bottom);
+bool rowGradientColors(int row, int rowCount, const QString &tag1, const QColor &altGridColor, QColor *top,
+                       QColor *bottom);
 
 // The colour of gradient line y (0..height) in a cell of the given height:
 // each channel top*((H-y)/H) + bottom*(y/H) in double, truncated.
@@ -35,8 +35,8 @@ int coinTypeNameBaseline(double textHeight, int height);
 // each from (0,y) to (W,y), then the dark bottom and right border lines and
 // the light top and left ones. Antialiasing is off. The gradient is drawn as
 // one stretched column of line colours (the same pixels as H + 1 lines).
-void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount,
-                        const QString &tag1, const QColor &altGridColor);
+void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount, const QString &tag1,
+                        const QColor &altGridColor);
 
 // The name of the coin type in cell 9 of the search list, at x = 0 on the
 // baseline coinTypeNameBaseline(TH, H), TH the height of the painter's font;

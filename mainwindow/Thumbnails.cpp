@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <utility>
 
-
 namespace {
-RowIdKey key(const QString &rowId) { return RowIdKey{rowId}; }
+RowIdKey key(const QString &rowId)
+{
+    return RowIdKey{rowId};
+}
 
 QImage decodePicture(const QByteArray &pictureText)
 {
@@ -62,7 +64,10 @@ RowColorResult readRowColors(CoinDatabase &db, const QVector<RowColorRequest> &c
 
 // ------------------------------------------------------------------ cache
 
-int ThumbnailCache::indexOf(const QString &rowId) const { return m_index.value(key(rowId), -1); }
+int ThumbnailCache::indexOf(const QString &rowId) const
+{
+    return m_index.value(key(rowId), -1);
+}
 
 cPictClass *ThumbnailCache::find(const QString &rowId)
 {
@@ -202,8 +207,8 @@ ThreadedThumbnailSource::~ThreadedThumbnailSource()
 void ThreadedThumbnailSource::setDatabase(const QString &path, quint64 generation)
 {
     auto *worker = static_cast<ThumbnailWorker *>(m_worker);
-    QMetaObject::invokeMethod(worker, [worker, path, generation] { worker->setDatabase(path, generation); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, path, generation] { worker->setDatabase(path, generation); }, Qt::QueuedConnection);
 }
 
 void ThreadedThumbnailSource::request(const QString &rowId, quint64 generation, qint64 rowidHint)
@@ -344,9 +349,7 @@ void ThumbnailScheduler::tick()
         m_source->request(loader.myRow_ID, loader.generation, loader.rowidHint);
         break;
     }
-    queue.removeIf([](const std::shared_ptr<cPictThread> &loader) {
-        return loader->myState == cPictThread::Finished;
-    });
+    queue.removeIf([](const std::shared_ptr<cPictThread> &loader) { return loader->myState == cPictThread::Finished; });
     emit queueChanged(busy());
 }
 
@@ -400,6 +403,9 @@ void ThumbnailScheduler::forgetRowColors()
     emit queueChanged(busy());
 }
 
-void ThumbnailScheduler::dropEntry(const QString &rowId) { myPicts.remove(rowId); }
+void ThumbnailScheduler::dropEntry(const QString &rowId)
+{
+    myPicts.remove(rowId);
+}
 
 #include "Thumbnails.moc"

@@ -36,19 +36,18 @@ struct cPictThread {
     QString myRow_ID;
     int myState = Queued;
     quint64 generation = 0; // which opened database it belongs to
-    qint64 rowidHint = 0;    // SQLite's row number of the coin, when known
+    qint64 rowidHint = 0;   // SQLite's row number of the coin, when known
 };
-
 
 // The decoded thumbnails of one coin.
 struct ThumbnailResult {
     QString rowId;
     quint64 generation = 0;
-    bool found = false;     // the coin's row was there
-    bool failed = false;    // the read failed (a locked database): tried again later
-    bool hasFront = false;  // PhotoFront reads "1"
+    bool found = false;    // the coin's row was there
+    bool failed = false;   // the read failed (a locked database): tried again later
+    bool hasFront = false; // PhotoFront reads "1"
     bool hasBack = false;
-    QImage front;           // null when the stored text is no picture
+    QImage front; // null when the stored text is no picture
     QImage back;
 };
 Q_DECLARE_METATYPE(ThumbnailResult)

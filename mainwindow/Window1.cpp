@@ -4,11 +4,11 @@
 #include "app/CoinStore.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
+#include "app/frmAbout.h"
+#include "app/frmCreateDB.h"
 #include "app/Module1.h"
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
-#include "app/frmAbout.h"
-#include "app/frmCreateDB.h"
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListBox1.h"
@@ -128,7 +128,10 @@ Window1 *Window1::instance()
     return g_window;
 }
 
-bool Window1::exists() { return g_window != nullptr; }
+bool Window1::exists()
+{
+    return g_window != nullptr;
+}
 
 void Window1::destroyInstance()
 {
@@ -193,8 +196,8 @@ void Window1::CreateControls()
     BevelButton1 = makeButton("BevelButton1", QStringLiteral("Chart"), ProjectPictures::chartbutton16());
     BevelButton1->setVisible(false);
     BevelButton2 = makeButton("BevelButton2", QStringLiteral("Add Coin(s)"), ProjectPictures::Coinbutton16());
-    BevelButton3 = makeButton("BevelButton3", QStringLiteral("Update Searched Values"),
-                              ProjectPictures::AddCoinbutton16());
+    BevelButton3 =
+        makeButton("BevelButton3", QStringLiteral("Update Searched Values"), ProjectPictures::AddCoinbutton16());
     BevelButton3->setVisible(false);
 
     Timer1 = new QTimer(this);
@@ -342,7 +345,10 @@ void Window1::setAddButtonIcon(const QImage &picture)
     BevelButton2->setIcon(transparentIconOf(picture));
 }
 
-QAction *Window1::menuItem(const QString &name) const { return MenuBar1::instance()->item(name); }
+QAction *Window1::menuItem(const QString &name) const
+{
+    return MenuBar1::instance()->item(name);
+}
 
 void Window1::checkViewItem(const QString &name)
 {
@@ -369,8 +375,8 @@ void Window1::Event_Open()
     if (!Module1::isOpeningFromAppOpen)
         OpenDB();
 
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                          : QRect(0, 0, 1024, 768);
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     // A stored window value, as a whole number; false when there is none.
     auto stored = [](const char *key, int *n) {
         int keyLength = 0;
@@ -447,8 +453,8 @@ void Window1::CompactDatabase()
 {
     ConfirmRequest request;
     request.icon = MessageIcon::Question;
-    request.message = QStringLiteral(
-        "Compacting a large database may take a long time. Do you wish to compact the database now?");
+    request.message =
+        QStringLiteral("Compacting a large database may take a long time. Do you wish to compact the database now?");
     request.actionText = QStringLiteral("Compact Database");
     request.cancelText = QStringLiteral("Cancel");
     if (Prompts::instance().confirm(request) != ConfirmResult::Action)
@@ -555,8 +561,8 @@ void Window1::FillWishListList()
 {
     using namespace ListQueries;
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("FillWishListList"));
-    const ListQuery query = forFilterRow(Table::WishList, PopupMenu1->currentIndex(),
-                                         int(Module1::gCoinTypes.size()) - 1, myGroupCats);
+    const ListQuery query =
+        forFilterRow(Table::WishList, PopupMenu1->currentIndex(), int(Module1::gCoinTypes.size()) - 1, myGroupCats);
     rs.reset(); // the record set of coins belongs to the collection view
     auto rows = WindowData::readWishList(db, query, Module1::gCoinTypes);
     if (!rows)
@@ -591,13 +597,25 @@ void Window1::UpdateThisCoinRowID(const QString &rowId)
     FillCoinListColumns(row, *record);
 }
 
-int Window1::RowID2RowIndex(const QString &rowId) const { return ListBox1->listModel()->rowOfRowID(rowId); }
+int Window1::RowID2RowIndex(const QString &rowId) const
+{
+    return ListBox1->listModel()->rowOfRowID(rowId);
+}
 
-int Window1::RowID2PhotoIndex(const QString &rowId) const { return m_thumbs->myPicts.indexOf(rowId); }
+int Window1::RowID2PhotoIndex(const QString &rowId) const
+{
+    return m_thumbs->myPicts.indexOf(rowId);
+}
 
-ThumbnailCache &Window1::myPicts() { return m_thumbs->myPicts; }
+ThumbnailCache &Window1::myPicts()
+{
+    return m_thumbs->myPicts;
+}
 
-void Window1::Timer2_Action() { m_thumbs->tick(); }
+void Window1::Timer2_Action()
+{
+    m_thumbs->tick();
+}
 
 void Window1::Timer1_Action()
 {
@@ -640,12 +658,15 @@ QString Window1::GetCoinListColumnWidths() const
     return length > 0 ? value : DefaultColumnWidths;
 }
 
-QString Window1::SearchTypeIndex2Name(qint64 index) { return ::SearchTypeIndex2Name(index); }
+QString Window1::SearchTypeIndex2Name(qint64 index)
+{
+    return ::SearchTypeIndex2Name(index);
+}
 
 // ------------------------------------------------------------------ views
 
-void Window1::beginViewSwitch(const QString &viewItem, const QString &title, bool picturesBox,
-                              bool searchButtons, const QImage &addIcon)
+void Window1::beginViewSwitch(const QString &viewItem, const QString &title, bool picturesBox, bool searchButtons,
+                              const QImage &addIcon)
 {
     if (viewItem != QLatin1String("mnuViewSearch"))
         closeSearchChart();
@@ -707,9 +728,9 @@ void Window1::ListHeadings()
         ListBox1->SetColumnsResizable(view == ViewType::Collection);
     }
     if (view == ViewType::Collection) {
-        const QStringList headings{QStringLiteral("Category"), QStringLiteral("Year"),     QStringLiteral("Mint"),
-                                   QStringLiteral("Quantity"), QStringLiteral("Grade"),    QStringLiteral("Cost"),
-                                   QStringLiteral("Value"),    QStringLiteral("Front"),    QStringLiteral("Back"),
+        const QStringList headings{QStringLiteral("Category"), QStringLiteral("Year"),  QStringLiteral("Mint"),
+                                   QStringLiteral("Quantity"), QStringLiteral("Grade"), QStringLiteral("Cost"),
+                                   QStringLiteral("Value"),    QStringLiteral("Front"), QStringLiteral("Back"),
                                    QStringLiteral("Comments")};
         for (int c = 0; c < headings.size(); ++c)
             ListBox1->SetHeading(c, headings.at(c));
@@ -730,9 +751,8 @@ void Window1::ListHeadings()
         ListBox1->SetColumnWidths(QStringLiteral("135,50,50,0,0,0,0,0,0,1*"));
         ListBox1->SetDefaultRowHeight(20);
     } else if (view == ViewType::Searches) {
-        const QStringList headings{QStringLiteral("Description"), QStringLiteral("Searched"),
-                                   QStringLiteral("Found"), QStringLiteral("Percent"),
-                                   QStringLiteral("Coin Type")};
+        const QStringList headings{QStringLiteral("Description"), QStringLiteral("Searched"), QStringLiteral("Found"),
+                                   QStringLiteral("Percent"), QStringLiteral("Coin Type")};
         for (int c = 0; c < headings.size(); ++c)
             ListBox1->SetHeading(c, headings.at(c));
         ListBox1->SetHeading(9, QStringLiteral("Coin Type"));
@@ -830,8 +850,7 @@ void Window1::AddMenuHandlers()
     registerMenuHandler(QStringLiteral("mnuViewSearch"), [this] { return _mnuViewSearch_Action(); });
     registerMenuHandler(QStringLiteral("mnuHelp"), [this] { return _mnuHelp_Action(); });
     registerMenuHandler(QStringLiteral("mnuNewOpenCoinDB"), [this] { return _mnuNewOpenCoinDB_Action(); });
-    registerMenuHandler(QStringLiteral("mnuDefaultColumnWIdths"),
-                        [this] { return _mnuDefaultColumnWIdths_Action(); });
+    registerMenuHandler(QStringLiteral("mnuDefaultColumnWIdths"), [this] { return _mnuDefaultColumnWIdths_Action(); });
     addPrintingHandlers();
     addExchangeHandlers();
     addChartHandlers();
@@ -919,7 +938,10 @@ QString Window1::helpFile(const QString &programFolder)
     return candidates.first();
 }
 
-QString Window1::helpFile() { return helpFile(QCoreApplication::applicationDirPath()); }
+QString Window1::helpFile()
+{
+    return helpFile(QCoreApplication::applicationDirPath());
+}
 
 QString Window1::helpOpenFailedMessage(const QString &file)
 {
@@ -967,8 +989,8 @@ QString Window1::backupFileName(const QDate &date)
 bool Window1::_mnuBackup_Action()
 {
     const QString source = Module1::requireCoinDB(QStringLiteral("_mnuBackup_Action")).databaseFile();
-    const QString target = Prompts::instance().saveFile(backupFileName(QDate::currentDate()),
-                                                        FileTypes::RDB()->displayName);
+    const QString target =
+        Prompts::instance().saveFile(backupFileName(QDate::currentDate()), FileTypes::RDB()->displayName);
     if (target.isEmpty())
         return false;
     if (WindowData::sameFile(source, target)) {

@@ -3,12 +3,12 @@
 #include "listcommands/ListCommands.h"
 #include "mainwindow/MainListModel.h"
 
+#include <functional>
+#include <optional>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
-#include <functional>
-#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -34,7 +34,7 @@ namespace Module1 {
 // Forgets the loaded thumbnails of the coins listed in the main window, so
 // they are read again when next painted.
 void ClearPictureThumbnails();
-}
+} // namespace Module1
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -65,8 +65,8 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
 
     // Properties.
-    std::optional<RecordSet> rs;   // record set of the last list query
-    int rsRowCount = 0;            // how many rows that query gave
+    std::optional<RecordSet> rs; // record set of the last list query
+    int rsRowCount = 0;          // how many rows that query gave
     QList<int> Grid1ColumnWidths = QList<int>(9, 0);
     bool DidHide = false;
     QStringList myGroupCats;

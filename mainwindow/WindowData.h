@@ -5,8 +5,8 @@
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/MainListModel.h"
 
-#include <QStringList>
 #include <optional>
+#include <QStringList>
 
 class CoinDatabase;
 

@@ -39,7 +39,10 @@ QList<int> tickedRows(const QString &grpCats, int rowCount)
     return rows;
 }
 
-bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
 
 } // namespace PreferenceRules
 
@@ -104,8 +107,8 @@ QList<Grouping> GroupingEdits::groupings() const
 GroupingEdits GroupingEdits::load(CoinDatabase &db)
 {
     GroupingEdits edits;
-    auto rs = db.select(QStringLiteral("SELECT %1, %2 FROM %3")
-                            .arg(CoinColumns::grpName, CoinColumns::grpCats, CoinTables::Groupings));
+    auto rs = db.select(
+        QStringLiteral("SELECT %1, %2 FROM %3").arg(CoinColumns::grpName, CoinColumns::grpCats, CoinTables::Groupings));
     if (!rs)
         return edits;
     for (; !rs->eof(); rs->moveNext()) {

@@ -2,10 +2,10 @@
 // The working copy that the preferences dialog edits: the category names of
 // its Categories page and the groupings of its Groupings page. Nothing here
 // touches the database or the globals; the save does (PreferencesStore.h).
+#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class CoinDatabase;
 

@@ -6,10 +6,10 @@
 #include "app/CoinStore.h"
 #include "preferences/PreferenceEdits.h"
 
+#include <optional>
 #include <QColor>
 #include <QList>
 #include <QStringList>
-#include <optional>
 
 // What "Save and Close" stores. The names and the groupings are given only
 // when they were edited; what is not given stays as stored.

@@ -231,8 +231,8 @@ void frmPrefs::ListBox2_Open()
 
 void frmPrefs::poplist2()
 {
-    m_groups = Module1::CoinDB && Module1::CoinDB->isConnected() ? GroupingEdits::load(*Module1::CoinDB)
-                                                                  : GroupingEdits();
+    m_groups =
+        Module1::CoinDB && Module1::CoinDB->isConnected() ? GroupingEdits::load(*Module1::CoinDB) : GroupingEdits();
     const QSignalBlocker blocker(PopupMenu1);
     PopupMenu1->clear();
     PopupMenu1->addItems(m_groups.names);
@@ -243,13 +243,16 @@ void frmPrefs::poplist2()
 
 void frmPrefs::Rectangle1_MouseUp()
 {
-    const std::optional<QColor> picked = Prompts::instance().pickColor(QStringLiteral("Select a Color"),
-                                                                       Rectangle1->color());
+    const std::optional<QColor> picked =
+        Prompts::instance().pickColor(QStringLiteral("Select a Color"), Rectangle1->color());
     if (picked && picked->isValid())
         Rectangle1->setColor(picked->toRgb());
 }
 
-void frmPrefs::PushButton3_Action() { Rectangle1->setColor(Module1::DefaultAltGridColor); }
+void frmPrefs::PushButton3_Action()
+{
+    Rectangle1->setColor(Module1::DefaultAltGridColor);
+}
 
 void frmPrefs::showLocationMenu(const QPoint &at)
 {
@@ -354,11 +357,20 @@ void frmPrefs::PopupMenu1_Change()
         ListBox2->item(r)->setCheckState(Qt::Checked);
 }
 
-void frmPrefs::ListBox2_CellClick() { PushButton8->setEnabled(true); }
+void frmPrefs::ListBox2_CellClick()
+{
+    PushButton8->setEnabled(true);
+}
 
-void frmPrefs::EditField2_KeyDown() { PushButton7->setEnabled(true); }
+void frmPrefs::EditField2_KeyDown()
+{
+    PushButton7->setEnabled(true);
+}
 
-void frmPrefs::EditField2_TextChange() { PushButton7->setEnabled(!PreferenceRules::isBlank(EditField2->text())); }
+void frmPrefs::EditField2_TextChange()
+{
+    PushButton7->setEnabled(!PreferenceRules::isBlank(EditField2->text()));
+}
 
 bool frmPrefs::eventFilter(QObject *watched, QEvent *event)
 {
@@ -445,4 +457,7 @@ void frmPrefs::PushButton1_Action()
     accept();
 }
 
-void frmPrefs::PushButton2_Action() { reject(); }
+void frmPrefs::PushButton2_Action()
+{
+    reject();
+}

@@ -7,11 +7,11 @@
 #include "dialogs/SharedDialog.h"
 #include "preferences/PreferenceEdits.h"
 
+#include <functional>
 #include <QColor>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
-#include <functional>
 
 class BusyWheel;
 class QCheckBox;
@@ -22,7 +22,6 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-
 
 // A label whose text wraps at blanks and, where a word (a long path) is
 // wider than the label, inside the word.
@@ -52,8 +51,8 @@ public:
     QGroupBox *GroupBox1;
     QLabel *StaticText1;
     ColorSwatch *Rectangle1;
-    QPushButton *PushButton3; // Default colour
-    QCheckBox *CheckBox1;     // "$"
+    QPushButton *PushButton3;   // Default colour
+    QCheckBox *CheckBox1;       // "$"
     WrappingLabel *StaticText4; // database location, with the tools' menu
     // Categories.
     QListWidget *ListBox1;

@@ -1,10 +1,10 @@
 #include "printing/PainterPage.h"
 
+#include <cmath>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QTextLayout>
-#include <cmath>
 
 namespace {
 const double PointsPerInch = 72.0;
@@ -160,7 +160,10 @@ double PainterPage::textWidth(const QString &text)
     return metrics().horizontalAdvance(oneLine(text)) / m_kx;
 }
 
-double PainterPage::lineHeight() { return metrics().lineSpacing() / m_ky; }
+double PainterPage::lineHeight()
+{
+    return metrics().lineSpacing() / m_ky;
+}
 
 QStringList PainterPage::wrapText(const QString &text, double width)
 {

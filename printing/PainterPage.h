@@ -58,8 +58,8 @@ private:
     QPointF dots(double x, double y) const { return QPointF(x * m_kx, y * m_ky); }
 
     QPagedPaintDevice *m_device = nullptr;
-    QList<QImage> m_done;     // picture mode: the finished pages
-    QImage m_current;         // picture mode: the page being drawn
+    QList<QImage> m_done; // picture mode: the finished pages
+    QImage m_current;     // picture mode: the page being drawn
     QPainter m_painter;
     QFont m_font;
     QColor m_color = Qt::black;

@@ -5,8 +5,8 @@
 #include "mainwindow/MainListModel.h"
 #include "printing/PrintPage.h"
 
-#include <QTextBoundaryFinder>
 #include <cmath>
+#include <QTextBoundaryFinder>
 
 // ------------------------------------------------------------------ rows
 
@@ -17,7 +17,10 @@ ListModelRows::ListModelRows(const MainListModel &model, QVector<int> rows)
 {
 }
 
-int ListModelRows::count() const { return m_all ? m_model.ListCount() : int(m_rows.size()); }
+int ListModelRows::count() const
+{
+    return m_all ? m_model.ListCount() : int(m_rows.size());
+}
 
 QString ListModelRows::cell(int row, int column) const
 {
@@ -30,10 +33,10 @@ const int CollectionPercent[9] = {0, 23, 7, 6, 7, 8, 9, 9, 31};
 
 namespace {
 
-const int Band = 20;          // height of the heading band and of a ruled row
+const int Band = 20; // height of the heading band and of a ruled row
 const int HeadingBaseline = 16;
 const int FirstBaseline = 36;
-const int Inset = 3;          // from a column's left edge to its text
+const int Inset = 3; // from a column's left edge to its text
 const QColor BandGrey(200, 200, 200);
 
 // Band, border and, when asked, the rules every 20 points.
@@ -127,8 +130,8 @@ void DrawGrid(PrintPage &page, int mode, bool rules, QList<int> &columnWidths, Q
             page.drawLine(x, 0, x, h);
             columnPixels[k] = int(x);
         }
-        static const char *const headings[] = {"Category", "Year",  "Mint",  "Count",
-                                               "Grade",    "Cost",  "Value", "Comments"};
+        static const char *const headings[] = {"Category", "Year", "Mint",  "Count",
+                                               "Grade",    "Cost", "Value", "Comments"};
         double left = 0;
         for (int k = 1; k <= 8; ++k) {
             page.drawText(QString::fromLatin1(headings[k - 1]), Inset + left, HeadingBaseline);
@@ -147,9 +150,15 @@ void DrawGrid(PrintPage &page, int mode, bool rules, QList<int> &columnWidths, Q
     page.setTextSize(callerSize);
 }
 
-void DrawWishGrid(PrintPage &page) { drawFixedGrid(page, WishColumns); }
+void DrawWishGrid(PrintPage &page)
+{
+    drawFixedGrid(page, WishColumns);
+}
 
-void drawsearchlist(PrintPage &page) { drawFixedGrid(page, SearchColumns); }
+void drawsearchlist(PrintPage &page)
+{
+    drawFixedGrid(page, SearchColumns);
+}
 
 // ----------------------------------------------------------- text fitting
 
@@ -208,8 +217,7 @@ void printBlankForm(PrintPage &page)
     DrawGrid(page, 0, true, untouchedWidths, untouchedPixels);
 }
 
-void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &columnWidths,
-                         QList<int> &columnPixels)
+void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &columnWidths, QList<int> &columnPixels)
 {
     const double base = page.textSize();
     DrawGrid(page, 1, false, columnWidths, columnPixels);

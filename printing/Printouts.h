@@ -66,8 +66,7 @@ void drawsearchlist(PrintPage &page);
 
 // The whole printouts, from the first page on. The collection keeps each
 // row on one page; only a comment taller than a page goes on over the next.
-void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &columnWidths,
-                         QList<int> &columnPixels);
+void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &columnWidths, QList<int> &columnPixels);
 void printWishList(PrintPage &page, const PrintRows &rows);
 void printSearchList(PrintPage &page, const PrintRows &rows);
 // The blank coin form: one ruled page, no rows.

@@ -10,12 +10,12 @@
 #include "printing/PainterPage.h"
 #include "printing/Printouts.h"
 
+#include <functional>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <functional>
 
 namespace {
 
@@ -118,13 +118,11 @@ bool Window1::_mnuPrintList_Action()
     if (view == ViewType::Collection) {
         PrintCollectionList();
     } else if (view == ViewType::WishList) {
-        printThroughDialogs(QStringLiteral("Wish List"), [this](PrintPage &page) {
-            Printouts::printWishList(page, shownRows(*ListBox1));
-        });
+        printThroughDialogs(QStringLiteral("Wish List"),
+                            [this](PrintPage &page) { Printouts::printWishList(page, shownRows(*ListBox1)); });
     } else if (view == ViewType::Searches) {
-        printThroughDialogs(QStringLiteral("Searches"), [this](PrintPage &page) {
-            Printouts::printSearchList(page, shownRows(*ListBox1));
-        });
+        printThroughDialogs(QStringLiteral("Searches"),
+                            [this](PrintPage &page) { Printouts::printSearchList(page, shownRows(*ListBox1)); });
     }
     return false;
 }
@@ -146,6 +144,12 @@ QString Window1::FitText2Width(int width, PrintPage &g, const QString &text)
     return Printouts::FitText2Width(width, g, text);
 }
 
-void Window1::DrawWishGrid(PrintPage &g) { Printouts::DrawWishGrid(g); }
+void Window1::DrawWishGrid(PrintPage &g)
+{
+    Printouts::DrawWishGrid(g);
+}
 
-void Window1::drawsearchlist(PrintPage &g) { Printouts::drawsearchlist(g); }
+void Window1::drawsearchlist(PrintPage &g)
+{
+    Printouts::drawsearchlist(g);
+}

@@ -2,15 +2,15 @@
 // Helpers of the shell's window tests: acting on a modal dialog once it is
 // shown, and reading what a coin database holds.
 #include "app/App.h"
-#include "TestDatabases.h"
 #include "app/CoinDatabase.h"
+#include "TestDatabases.h"
 
+#include <functional>
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
-#include <functional>
 
 namespace ShellTest {
 
@@ -62,9 +62,9 @@ inline QStringList column(const QString &file, const QString &sql, const QVarian
 inline QString asStored(const char *createText)
 {
     QString text = QString::fromLatin1(createText);
-    text.replace(QRegularExpression(QStringLiteral("^\\s*create\\s+table\\s+"),
-                                    QRegularExpression::CaseInsensitiveOption),
-                 QStringLiteral("CREATE TABLE "));
+    text.replace(
+        QRegularExpression(QStringLiteral("^\\s*create\\s+table\\s+"), QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("CREATE TABLE "));
     return text;
 }
 

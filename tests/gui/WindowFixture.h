@@ -5,14 +5,14 @@
 // derives from it, calls setUpWindowTest() from init() and
 // tearDownWindowTest() from cleanup(); the teardown fails the test when a
 // scripted answer went unused or a dialog came that nobody expected.
-#include "ScriptedPrompts.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/Module1.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabases.h"
 
-#include <QTest>
 #include <memory>
+#include <QTest>
 
 class WindowFixture {
 protected:
@@ -31,8 +31,8 @@ protected:
     {
         Window1::destroyInstance();
         const bool answered = m_prompts && m_prompts->allAnswered();
-        const QString unexpected = m_prompts ? m_prompts->unexpected.join(QLatin1Char('\n'))
-                                             : QStringLiteral("no scripted prompts");
+        const QString unexpected =
+            m_prompts ? m_prompts->unexpected.join(QLatin1Char('\n')) : QStringLiteral("no scripted prompts");
         const int unused = m_prompts ? m_prompts->pending() : 0;
         m_prompts.reset();
         Module1::ResetGlobals();

@@ -14,15 +14,15 @@
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 
+#include <functional>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QWindow>
-#include <QComboBox>
-#include <QTimer>
-#include <functional>
-#include <thread>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <thread>
 
 using namespace ShellTest;
 using TestDatabases::BadFile;
@@ -209,9 +209,10 @@ void TestAppStartup::storedOldDatabaseIsUpgradedInPlace()
                                                                 {QStringLiteral("Searched"), QStringLiteral("50")},
                                                                 {QStringLiteral("Found"), QStringLiteral("1")}}));
     }
-    const QStringList wishes = column(database, QStringLiteral("SELECT Year || Mint || Comments FROM WishList ORDER BY Year"));
-    const QByteArray settings = QByteArray("[Database]\rPath=") + database.toUtf8() +
-                                "\r[Color]\rAltGrid=FF\r[Options]\rUseDollarSign=0\r";
+    const QStringList wishes =
+        column(database, QStringLiteral("SELECT Year || Mint || Comments FROM WishList ORDER BY Year"));
+    const QByteArray settings =
+        QByteArray("[Database]\rPath=") + database.toUtf8() + "\r[Color]\rAltGrid=FF\r[Options]\rUseDollarSign=0\r";
     storeSettings(settings);
     onNextModal(m_guard, [this](QDialog *dialog) {
         m_modals << dialog->objectName();
@@ -239,8 +240,8 @@ void TestAppStartup::storedOldDatabaseIsUpgradedInPlace()
     QCOMPARE(column(db, QStringLiteral("SELECT Year || Mint || Comments FROM WishList ORDER BY Year")), wishes);
     QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM WishList WHERE RowID IS NULL")), QStringList{"0"});
     // The categories come from the database (made from the list in memory when it had none).
-    const QStringList expectedNames = form == Form::NoCoinCats ? defaultCategories()
-                                                                : QStringList{"", "Colonial", "Half Cent"};
+    const QStringList expectedNames =
+        form == Form::NoCoinCats ? defaultCategories() : QStringList{"", "Colonial", "Half Cent"};
     QCOMPARE(column(db, QStringLiteral("SELECT CatName FROM CoinCats ORDER BY rowid")), expectedNames.mid(1));
     QCOMPARE(Module1::gCoinTypes, expectedNames);
     // The display options of the settings file.
@@ -285,17 +286,24 @@ void TestAppStartup::badStoredDatabaseIsNamedThenTheChooser_data()
     QTest::addColumn<QString>("message"); // %1 stands for the stored path
 
     const QString lockedDisk = QString::fromUtf8(Startup::LockedDiskMessage);
-    QTest::newRow("missing") << BadFile::Missing << "%1" << "\"%1\" could not be found.";
-    QTest::newRow("relative path") << BadFile::NotADatabase << "stored.rdb2" << "\"%1\" could not be found.";
-    QTest::newRow("a folder") << BadFile::Folder << "%1" << "\"%1\" is a folder.";
-    QTest::newRow("not a database") << BadFile::NotADatabase << "%1" << "\"%1\" is not a coin database.";
-    QTest::newRow("0-byte file") << BadFile::Empty << "%1" << "\"%1\" is not a coin database.";
+    QTest::newRow("missing") << BadFile::Missing << "%1"
+                             << "\"%1\" could not be found.";
+    QTest::newRow("relative path") << BadFile::NotADatabase << "stored.rdb2"
+                                   << "\"%1\" could not be found.";
+    QTest::newRow("a folder") << BadFile::Folder << "%1"
+                              << "\"%1\" is a folder.";
+    QTest::newRow("not a database") << BadFile::NotADatabase << "%1"
+                                    << "\"%1\" is not a coin database.";
+    QTest::newRow("0-byte file") << BadFile::Empty << "%1"
+                                 << "\"%1\" is not a coin database.";
     QTest::newRow("SQLite file without the coin tables") << BadFile::NoCoinTables << "%1"
                                                          << "\"%1\" is not a coin database.";
     QTest::newRow("SQLite file without SearchStats") << BadFile::SomeCoinTables << "%1"
                                                      << "\"%1\" is not a coin database.";
-    QTest::newRow("damaged") << BadFile::Damaged << "%1" << "\"%1\" is damaged.";
-    QTest::newRow("in use by another program") << BadFile::InUse << "%1" << "\"%1\" is in use by another program.";
+    QTest::newRow("damaged") << BadFile::Damaged << "%1"
+                             << "\"%1\" is damaged.";
+    QTest::newRow("in use by another program") << BadFile::InUse << "%1"
+                                               << "\"%1\" is in use by another program.";
     QTest::newRow("read-only file") << BadFile::ReadOnly << "%1" << lockedDisk;
     QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << "%1" << lockedDisk;
 }
@@ -338,7 +346,8 @@ void TestAppStartup::readOnlyDatabaseLeadsToTheChooser()
     // A status of our own first, so the one start-up asks for shows.
     App::quitApplication(99);
     clearQuitRequest();
-    m_prompts->expectMessage(QStringLiteral("Tallomint can not run from a locked disk. Please copy to an unlocked disk and try again."));
+    m_prompts->expectMessage(
+        QStringLiteral("Tallomint can not run from a locked disk. Please copy to an unlocked disk and try again."));
     onNextModal(m_guard, [this](QDialog *dialog) {
         m_modals << dialog->objectName();
         clickButton(dialog, "PushButton2"); // Quit
@@ -409,16 +418,22 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
 
 void TestAppStartup::openDocument_data()
 {
-    QTest::addColumn<QString>("name");     // handed over by the desktop
-    QTest::addColumn<QString>("content");  // "database", "old database", "rubbish", "none"
-    QTest::addColumn<bool>("taken");       // becomes the open database
+    QTest::addColumn<QString>("name");    // handed over by the desktop
+    QTest::addColumn<QString>("content"); // "database", "old database", "rubbish", "none"
+    QTest::addColumn<bool>("taken");      // becomes the open database
 
-    QTest::newRow("comma-separated file is ignored") << "coins.csv" << "rubbish" << false;
-    QTest::newRow("database of another name is ignored") << "coins.rdb" << "database" << false;
-    QTest::newRow("coin database") << "handed over.rdb2" << "database" << true;
-    QTest::newRow("upper-case extension, old form") << "HANDED.RDB2" << "old database" << true;
-    QTest::newRow("not a database") << "broken.rdb2" << "rubbish" << false;
-    QTest::newRow("no such file") << "gone.rdb2" << "none" << false;
+    QTest::newRow("comma-separated file is ignored") << "coins.csv"
+                                                     << "rubbish" << false;
+    QTest::newRow("database of another name is ignored") << "coins.rdb"
+                                                         << "database" << false;
+    QTest::newRow("coin database") << "handed over.rdb2"
+                                   << "database" << true;
+    QTest::newRow("upper-case extension, old form") << "HANDED.RDB2"
+                                                    << "old database" << true;
+    QTest::newRow("not a database") << "broken.rdb2"
+                                    << "rubbish" << false;
+    QTest::newRow("no such file") << "gone.rdb2"
+                                  << "none" << false;
 }
 
 void TestAppStartup::openDocument()

@@ -4,21 +4,21 @@
 // failures that keep it open, and the main list that follows.
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
+#include "app/ColorSwatch.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
 #include "editor/frmAddCoin.h"
-#include "app/ColorSwatch.h"
 #include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
-#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -16,9 +16,9 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
-#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -11,9 +11,9 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
-#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -10,9 +10,9 @@
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
-#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,6 @@
 // file choice, a reading that fails, the mapping page and reading again, an
 // import through the menu command into the collection, a refused row that
 // keeps every coin out, and the keys that close the wizard or do not.
-#include "ScriptedPrompts.h"
-#include "ShellTestHelpers.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -12,6 +9,9 @@
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +98,10 @@ private:
     QString m_db;
 };
 
-void TestImport::initTestCase() { FileTypes::_Initialize(); }
+void TestImport::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestImport::init()
 {
@@ -201,8 +204,8 @@ void TestImport::newWizardShowsTheFilePage()
     for (const char *name : {"StaticText2", "StaticText3", "StaticText4", "StaticText5", "StaticText6", "StaticText7",
                              "StaticText8", "StaticText11", "StaticText9"})
         labels << child<QLabel>(d, name)->text();
-    QCOMPARE(labels, (QStringList{"Category:", "Year:", "Mint:", "Grade:", "Cost:", "Value:", "Comments:",
-                                  "Quantity:", "Sample Data:"}));
+    QCOMPARE(labels, (QStringList{"Category:", "Year:", "Mint:", "Grade:", "Cost:", "Value:", "Comments:", "Quantity:",
+                                  "Sample Data:"}));
     for (const char *name : FieldPopups)
         QCOMPARE(child<QComboBox>(d, name)->count(), 0);
     // No button is the default one.
@@ -306,12 +309,13 @@ void TestImport::readingFillsTheMappingPage_data()
     QTest::newRow("commas, headings, CR LF")
         << QByteArray("Year,Mint,Cost\r\n1909,S,$5\r\n") << false << true << QStringList{"Year", "Mint", "Cost"}
         << QStringList{"Year - 1909", "Mint - S", "Cost - $5"};
-    QTest::newRow("tabs, no headings, CR") << QByteArray("1909\tS\r1910\tD\r") << true << false
-                                           << QStringList{"Field1", "Field2"}
-                                           << QStringList{"Field1 - 1909", "Field2 - S"};
+    QTest::newRow("tabs, no headings, CR")
+        << QByteArray("1909\tS\r1910\tD\r") << true << false << QStringList{"Field1", "Field2"}
+        << QStringList{"Field1 - 1909", "Field2 - S"};
     QTest::newRow("Latin-1, LF, a short first record")
-        << QByteArray("Ann\xE9" "e,Atelier\n1909\n") << false << true << QStringList{"Année", "Atelier"}
-        << QStringList{"Année - 1909", "Atelier - "};
+        << QByteArray("Ann\xE9"
+                      "e,Atelier\n1909\n")
+        << false << true << QStringList{"Année", "Atelier"} << QStringList{"Année - 1909", "Atelier - "};
     QTest::newRow("headings alone") << QByteArray("Year,Mint") << false << true << QStringList{"Year", "Mint"}
                                     << QStringList{"Year - ", "Mint - "};
 }
@@ -393,14 +397,14 @@ void TestImport::importThroughTheMenu()
         auto *d = qobject_cast<frmImport *>(dialog);
         QVERIFY(d);
         readFile(d, path, true, true);
-        child<QComboBox>(d, "PopupMenu1")->setCurrentIndex(4);  // category 5
-        child<QComboBox>(d, "PopupMenu2")->setCurrentIndex(0);  // Year
-        child<QComboBox>(d, "PopupMenu3")->setCurrentIndex(1);  // Mint
-        child<QComboBox>(d, "PopupMenu4")->setCurrentIndex(5);  // Grade: <None>
-        child<QComboBox>(d, "PopupMenu5")->setCurrentIndex(2);  // Cost
-        child<QComboBox>(d, "PopupMenu6")->setCurrentIndex(2);  // Value: the cost too
-        child<QComboBox>(d, "PopupMenu7")->setCurrentIndex(3);  // Comments
-        child<QComboBox>(d, "PopupMenu8")->setCurrentIndex(4);  // Quantity
+        child<QComboBox>(d, "PopupMenu1")->setCurrentIndex(4); // category 5
+        child<QComboBox>(d, "PopupMenu2")->setCurrentIndex(0); // Year
+        child<QComboBox>(d, "PopupMenu3")->setCurrentIndex(1); // Mint
+        child<QComboBox>(d, "PopupMenu4")->setCurrentIndex(5); // Grade: <None>
+        child<QComboBox>(d, "PopupMenu5")->setCurrentIndex(2); // Cost
+        child<QComboBox>(d, "PopupMenu6")->setCurrentIndex(2); // Value: the cost too
+        child<QComboBox>(d, "PopupMenu7")->setCurrentIndex(3); // Comments
+        child<QComboBox>(d, "PopupMenu8")->setCurrentIndex(4); // Quantity
         auto *bar = child<QProgressBar>(d, "ProgressBar1");
         QSignalSpy progress(bar, &QProgressBar::valueChanged);
 
@@ -444,22 +448,25 @@ void TestImport::importThroughTheMenu()
     QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE CatIndex = 5")),
              QStringList{"3000"});
     // Line 1: cost $1,001.50, quantity 1.
-    QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT Year || '|' || Mint || '|' || quote(Grade) || '|' || "
-                                                    "(Cost = 1001.5) || '|' || (EstValue = 1001.5) || '|' || "
-                                                    "Comments || '|' || Quantity FROM Coins WHERE Comments = ?"),
+    QCOMPARE(ShellTest::column(m_db,
+                               QStringLiteral("SELECT Year || '|' || Mint || '|' || quote(Grade) || '|' || "
+                                              "(Cost = 1001.5) || '|' || (EstValue = 1001.5) || '|' || "
+                                              "Comments || '|' || Quantity FROM Coins WHERE Comments = ?"),
                                {QStringLiteral("O'Brien #1")}),
              QStringList{"1801|D|''|1|1|O'Brien #1|1"});
     // Quantity 0 became 1, 2 stayed 2.
-    QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT Quantity FROM Coins WHERE Comments IN (?, ?) "
-                                                    "ORDER BY Comments"),
+    QCOMPARE(ShellTest::column(m_db,
+                               QStringLiteral("SELECT Quantity FROM Coins WHERE Comments IN (?, ?) "
+                                              "ORDER BY Comments"),
                                {QStringLiteral("O'Brien #2999"), QStringLiteral("O'Brien #3")}),
              (QStringList{"2", "1"}));
 }
 
 void TestImport::refusedRowKeepsEveryCoinOut()
 {
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral("CREATE TRIGGER refuseImport BEFORE INSERT ON Coins "
-                                                    "WHEN NEW.Year = 'bad' BEGIN SELECT RAISE(ABORT, 'year refused'); END")));
+    QVERIFY(Module1::CoinDB->execute(
+        QStringLiteral("CREATE TRIGGER refuseImport BEFORE INSERT ON Coins "
+                       "WHEN NEW.Year = 'bad' BEGIN SELECT RAISE(ABORT, 'year refused'); END")));
     QByteArray bytes;
     for (int i = 0; i < 500; ++i)
         bytes += i == 400 ? QByteArray("bad,S\n") : QByteArray::number(1900 + i) + ",D\n";

@@ -293,8 +293,7 @@ void TestListBox::selection()
     QVERIFY(lb.Selected(5));
     QVERIFY(!lb.Selected(3));
     QVERIFY(!lb.Selected(99));
-    sm->select(QItemSelection(lb.model()->index(3, 0), lb.model()->index(4, 9)),
-               QItemSelectionModel::Select);
+    sm->select(QItemSelection(lb.model()->index(3, 0), lb.model()->index(4, 9)), QItemSelectionModel::Select);
     QCOMPARE(lb.SelectedRows(), (QList<int>{2, 3, 4, 5, 7}));
     lb.SetListIndex(4);
     QCOMPARE(lb.ListIndex(), 4);
@@ -383,7 +382,11 @@ void TestListBox::paintHooks()
     lb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lb));
 
-    struct Call { QRect rect; int row, column; QPoint origin; };
+    struct Call {
+        QRect rect;
+        int row, column;
+        QPoint origin;
+    };
     QList<Call> backgrounds, texts;
     lb.cellBackgroundPaint = [&](QPainter &g, const QRect &cell, int row, int column) {
         backgrounds.append({cell, row, column, g.transform().map(QPoint(0, 0))});
@@ -411,8 +414,8 @@ void TestListBox::paintHooks()
         QCOMPARE(c.rect.width(), lb.columnWidth(c.column));
         QVERIFY(c.column != 7 && c.column != 8);
         const qreal dpr = lb.viewport()->devicePixelRatioF();
-        QCOMPARE(c.origin, QPoint(int(lb.columnViewportPosition(c.column) * dpr),
-                                  int(lb.rowViewportPosition(c.row) * dpr)));
+        QCOMPARE(c.origin,
+                 QPoint(int(lb.columnViewportPosition(c.column) * dpr), int(lb.rowViewportPosition(c.row) * dpr)));
     }
     if (lb.viewport()->devicePixelRatioF() != 1.0)
         QSKIP("pixel checks need a device pixel ratio of 1");
@@ -441,8 +444,8 @@ void TestListBox::paintHooks()
     bool textPixels = false;
     for (int y = 1; y < 19 && !textPixels; ++y)
         for (int x = 1; x < 100 && !textPixels; ++x)
-            textPixels = QColor(shot.pixel(x, y))
-                != RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20);
+            textPixels = QColor(shot.pixel(x, y)) !=
+                         RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20);
     QVERIFY(textPixels);
 }
 

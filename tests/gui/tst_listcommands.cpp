@@ -2,9 +2,6 @@
 // a small temporary database with the scripted prompts: hide, unhide,
 // delete, category, row colour, summary, searched counts, the contextual
 // menu and its commands, the editors they open.
-#include "ScriptedPrompts.h"
-#include "ShellTestHelpers.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
 #include "app/FileTypes.h"
@@ -14,6 +11,9 @@
 #include "listcommands/frmIncCoinSearch.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -99,13 +99,14 @@ void TestListCommandsWindow::init()
                                                          {QStringLiteral("Year"), QStringLiteral("1916")},
                                                          {QStringLiteral("Mint"), QStringLiteral("S")},
                                                          {QStringLiteral("Comments"), QStringLiteral("want")}}));
-    for (const auto &[id, searched, type] : {std::tuple{"s1", "3", 3}, std::tuple{"s2", "2500.0", 3},
-                                             std::tuple{"s3", "9", 4}})
-        QVERIFY(db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), QString::fromLatin1(id)},
-                                                                {QStringLiteral("Description"), QString::fromLatin1(id)},
-                                                                {QStringLiteral("Searched"), QString::fromLatin1(searched)},
-                                                                {QStringLiteral("Found"), QStringLiteral("1")},
-                                                                {QStringLiteral("CoinType"), type}}));
+    for (const auto &[id, searched, type] :
+         {std::tuple{"s1", "3", 3}, std::tuple{"s2", "2500.0", 3}, std::tuple{"s3", "9", 4}})
+        QVERIFY(
+            db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), QString::fromLatin1(id)},
+                                                            {QStringLiteral("Description"), QString::fromLatin1(id)},
+                                                            {QStringLiteral("Searched"), QString::fromLatin1(searched)},
+                                                            {QStringLiteral("Found"), QStringLiteral("1")},
+                                                            {QStringLiteral("CoinType"), type}}));
     Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
 }
 
@@ -155,12 +156,12 @@ void TestListCommandsWindow::deleteSelection_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<int>("rowsAfter");
-    QTest::newRow("collection, deleted") << 1 << int(ConfirmResult::Action)
-                                         << QStringList{"Delete Coins", "Keep Coins"} << 1;
+    QTest::newRow("collection, deleted") << 1 << int(ConfirmResult::Action) << QStringList{"Delete Coins", "Keep Coins"}
+                                         << 1;
     QTest::newRow("collection, kept") << 1 << int(ConfirmResult::Cancel) << QStringList{"Delete Coins", "Keep Coins"}
                                       << 3;
-    QTest::newRow("wish list, deleted") << 2 << int(ConfirmResult::Action)
-                                        << QStringList{"Delete Coins", "Keep Coins"} << 0;
+    QTest::newRow("wish list, deleted") << 2 << int(ConfirmResult::Action) << QStringList{"Delete Coins", "Keep Coins"}
+                                        << 0;
     QTest::newRow("searches, deleted") << 3 << int(ConfirmResult::Action)
                                        << QStringList{"Delete Searches", "Keep Searches"} << 1;
 }
@@ -194,9 +195,8 @@ void TestListCommandsWindow::deleteSelection()
 
 void TestListCommandsWindow::deleteSelectionRefusedChangesNothing()
 {
-    QVERIFY(setUp(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE DELETE ON Coins WHEN OLD.Year = 1900 "
-        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    QVERIFY(setUp(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Coins WHEN OLD.Year = 1900 "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     Window1 *w = openWindow();
     w->ListBox1->selectAll();
     m_prompts->answerConfirm(ConfirmResult::Action);
@@ -240,9 +240,8 @@ void TestListCommandsWindow::rowColour()
 
 void TestListCommandsWindow::rowColourRefusedChangesNothing()
 {
-    QVERIFY(setUp(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON Coins WHEN OLD.Year = 1900 "
-        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    QVERIFY(setUp(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Coins WHEN OLD.Year = 1900 "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     Window1 *w = openWindow();
     w->ListBox1->selectAll();
     m_prompts->answerColor(QColor(1, 2, 3));
@@ -274,15 +273,15 @@ void TestListCommandsWindow::contextMenuOfTheWindow_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("collection, pictures, year") << 1 << true << 0 << 1
-                                                << QStringList{"Edit Row", "Edit Cell", "Hide", "", "Delete", "",
-                                                               "View Front Picture", "View Back Picture"};
+    QTest::newRow("collection, pictures, year")
+        << 1 << true << 0 << 1
+        << QStringList{"Edit Row", "Edit Cell", "Hide", "", "Delete", "", "View Front Picture", "View Back Picture"};
     QTest::newRow("collection, no pictures, category")
         << 1 << false << 0 << 0 << QStringList{"Edit Row", "Hide", "", "Delete"};
     QTest::newRow("collection, no row") << 1 << true << -1 << 1 << QStringList{"Add New Coin"};
     QTest::newRow("wish list, comments") << 2 << false << 0 << 9
-                                         << QStringList{"Edit Row", "Edit Cell", "Hide", "", "Move to Collection",
-                                                        "", "Delete"};
+                                         << QStringList{"Edit Row",           "Edit Cell", "Hide",  "",
+                                                        "Move to Collection", "",          "Delete"};
     QTest::newRow("searches, no row") << 3 << false << -1 << 0 << QStringList{"Add New Search"};
 }
 
@@ -332,8 +331,7 @@ void TestListCommandsWindow::contextualHideAndDelete()
     QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM Coins")), QStringList{"3"});
     m_prompts->answerConfirm(ConfirmResult::Action);
     w->ListBox1_ContextualMenuAction(QStringLiteral("Delete"));
-    QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM Coins WHERE RowID = ?"), {m_ids.at(1)}),
-             QStringList{"0"});
+    QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM Coins WHERE RowID = ?"), {m_ids.at(1)}), QStringList{"0"});
     // The refill reads the list anew: the hidden row is back.
     QCOMPARE(w->ListBox1->ListCount(), 2);
     // A search record is named as a search.
@@ -393,17 +391,20 @@ void TestListCommandsWindow::changeCategory()
 void TestListCommandsWindow::increaseSearched_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("typed");      // empty: the type's default amount
-    QTest::addColumn<QString>("message");    // refused input: the message, then Cancel
-    QTest::addColumn<QStringList>("after");  // s1, s2, s3
-    QTest::newRow("dime, default amount") << 3 << "" << "" << QStringList{"2503", "5000", "9"};
-    QTest::newRow("quarter, typed") << 4 << "-10" << "" << QStringList{"3", "2500", "-1"};
-    QTest::newRow("half a coin refused") << 3 << "0.5" << "You cannot add 0 to a searched value."
-                                         << QStringList{"3", "2500", "9"};
-    QTest::newRow("nothing typed refused") << 2 << "x" << "You cannot add 0 to a searched value."
-                                           << QStringList{"3", "2500", "9"};
-    QTest::newRow("unknown type refused") << 0 << "0" << "The Unkown type cannot be auto incremented."
-                                          << QStringList{"3", "2500", "9"};
+    QTest::addColumn<QString>("typed");     // empty: the type's default amount
+    QTest::addColumn<QString>("message");   // refused input: the message, then Cancel
+    QTest::addColumn<QStringList>("after"); // s1, s2, s3
+    QTest::newRow("dime, default amount") << 3 << ""
+                                          << "" << QStringList{"2503", "5000", "9"};
+    QTest::newRow("quarter, typed") << 4 << "-10"
+                                    << "" << QStringList{"3", "2500", "-1"};
+    QTest::newRow("half a coin refused") << 3 << "0.5"
+                                         << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"};
+    QTest::newRow("nothing typed refused") << 2 << "x"
+                                           << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"};
+    QTest::newRow("unknown type refused")
+        << 0 << "0"
+        << "The Unkown type cannot be auto incremented." << QStringList{"3", "2500", "9"};
 }
 
 void TestListCommandsWindow::increaseSearched()
@@ -473,12 +474,16 @@ void TestListCommandsWindow::editCellInPlace_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("refuse");
     QTest::addColumn<bool>("escape");
-    QTest::addColumn<QString>("stored");   // SELECT of the column after
+    QTest::addColumn<QString>("stored"); // SELECT of the column after
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comments with an apostrophe") << 9 << "O'Brien's" << false << false << "O'Brien's" << "O'Brien's";
-    QTest::newRow("cost as money") << 5 << "$1,234.50" << false << false << "1234.5" << "$1,234.50";
-    QTest::newRow("refused: old text back") << 1 << "1999" << true << false << "1801" << "1801";
-    QTest::newRow("escape keeps all") << 1 << "1999" << false << true << "1801" << "1801";
+    QTest::newRow("comments with an apostrophe") << 9 << "O'Brien's" << false << false << "O'Brien's"
+                                                 << "O'Brien's";
+    QTest::newRow("cost as money") << 5 << "$1,234.50" << false << false << "1234.5"
+                                   << "$1,234.50";
+    QTest::newRow("refused: old text back") << 1 << "1999" << true << false << "1801"
+                                            << "1801";
+    QTest::newRow("escape keeps all") << 1 << "1999" << false << true << "1801"
+                                      << "1801";
 }
 
 void TestListCommandsWindow::editCellInPlace()
@@ -504,7 +509,10 @@ void TestListCommandsWindow::editCellInPlace()
     editor->selectAll();
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, escape ? Qt::Key_Escape : Qt::Key_Return);
-    QCOMPARE(coinColumn(QStringLiteral("SELECT ") + (column == 5 ? "Cost" : column == 1 ? "Year" : "Comments") +
+    QCOMPARE(coinColumn(QStringLiteral("SELECT ") +
+                            (column == 5   ? "Cost"
+                             : column == 1 ? "Year"
+                                           : "Comments") +
                             QStringLiteral(" FROM Coins WHERE RowID = ?"),
                         {m_ids.at(0)}),
              QStringList{stored});
@@ -525,9 +533,8 @@ void TestListCommandsWindow::doubleClickWithoutSelectionDoesNothing()
 
 void TestListCommandsWindow::undecodablePictureIsNamed()
 {
-    QVERIFY(setUp(
-        QStringLiteral("UPDATE Coins SET PhotoFront = '1', pBigFront = ?, PhotoBack = '0' WHERE RowID = ?"),
-        {QStringLiteral("bm90IGEgcGljdHVyZQ=="), m_ids.at(0)}));
+    QVERIFY(setUp(QStringLiteral("UPDATE Coins SET PhotoFront = '1', pBigFront = ?, PhotoBack = '0' WHERE RowID = ?"),
+                  {QStringLiteral("bm90IGEgcGljdHVyZQ=="), m_ids.at(0)}));
     const QStringList tempBefore = QDir::temp().entryList(QDir::Files);
     Window1 *w = openWindow();
     w->ListBox1->SetListIndex(0);

@@ -61,14 +61,22 @@ Field makeField(const QString &kind, QWidget *parent)
         auto *w = new QLineEdit(parent);
         f.widget = w;
         f.text = [w] { return w->text(); };
-        f.select = [w](int s, int n) { w->setSelection(s, n); if (!n) w->setCursorPosition(s); };
+        f.select = [w](int s, int n) {
+            w->setSelection(s, n);
+            if (!n)
+                w->setCursorPosition(s);
+        };
     } else if (kind == QLatin1String("QSpinBox")) {
         auto *w = new QSpinBox(parent);
         w->setRange(0, 999999);
         QLineEdit *line = w->findChild<QLineEdit *>();
         f.widget = w;
         f.text = [w] { return w->text(); };
-        f.select = [line](int s, int n) { line->setSelection(s, n); if (!n) line->setCursorPosition(s); };
+        f.select = [line](int s, int n) {
+            line->setSelection(s, n);
+            if (!n)
+                line->setCursorPosition(s);
+        };
     } else {
         auto cursorSelect = [](auto *w) {
             return [w](int s, int n) {
@@ -172,7 +180,8 @@ void TestMenuBars::mainBarHoldsThirtyFiveNamedItems()
 
     // Only the three View items take a check mark, and none carries one yet.
     for (QAction *a : all) {
-        const bool view = a->objectName().startsWith(QLatin1String("mnuView")) && a->objectName() != QLatin1String("mnuView");
+        const bool view =
+            a->objectName().startsWith(QLatin1String("mnuView")) && a->objectName() != QLatin1String("mnuView");
         QCOMPARE(a->isCheckable(), view);
         QVERIFY(!a->isChecked());
     }
@@ -183,19 +192,17 @@ void TestMenuBars::mainBarMenusInOrder_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("bar") << QString() << QStringList{"FileMenu", "EditMenu", "mnuView", "mnuTopHelp"};
-    QTest::newRow("File") << "FileMenu"
-                          << QStringList{"mnuPrintList", "mnuPrintBlank", "mnuDash35f", "mnuImport",
-                                         "mnuExports", "mnuDash93j", "FileQuit"};
+    QTest::newRow("File") << "FileMenu" << QStringList{"mnuPrintList", "mnuPrintBlank", "mnuDash35f", "mnuImport",
+                                                       "mnuExports",   "mnuDash93j",    "FileQuit"};
     QTest::newRow("Import") << "mnuImport" << QStringList{"mnuNewOpenCoinDB", "mnuImportCoins"};
     QTest::newRow("Export List") << "mnuExports" << QStringList{"mnuExportHTML", "mnuExport", "mnuExportText"};
     QTest::newRow("Edit") << "EditMenu"
-                          << QStringList{"mnuChangeType", "mnuDash7943h5", "mnuSelectionRowColor",
-                                         "mnuDash83h", "mnuDeleteCoins"};
-    QTest::newRow("View") << "mnuView"
-                          << QStringList{"mnuViewCollection", "mnuViewWishList", "mnuViewSearch",
-                                         "mnuDash9834h", "mnuHideSelection", "mnuUnhideAll",
-                                         "mnuDash9234f", "mnuDefaultColumnWIdths", "mnuDash409h",
-                                         "mnuCoinCount", "mnuSearchChart"};
+                          << QStringList{"mnuChangeType", "mnuDash7943h5", "mnuSelectionRowColor", "mnuDash83h",
+                                         "mnuDeleteCoins"};
+    QTest::newRow("View") << "mnuView" << QStringList{"mnuViewCollection", "mnuViewWishList",        "mnuViewSearch",
+                                                      "mnuDash9834h",      "mnuHideSelection",       "mnuUnhideAll",
+                                                      "mnuDash9234f",      "mnuDefaultColumnWIdths", "mnuDash409h",
+                                                      "mnuCoinCount",      "mnuSearchChart"};
     QTest::newRow("Help") << "mnuTopHelp" << QStringList{"mnuHelp", "mnuPrefs", "mnuAbout"};
 }
 

@@ -14,9 +14,9 @@
 #include "mainwindow/Window1.h"
 #include "preferences/frmPrefs.h"
 #include "ScriptedPrompts.h"
-#include "WindowFixture.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,7 +138,10 @@ private:
     QStringList m_rowIds;
 };
 
-void TestPrefs::initTestCase() { FileTypes::_Initialize(); }
+void TestPrefs::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestPrefs::init()
 {
@@ -156,12 +159,12 @@ void TestPrefs::init()
     m_rowIds << TestDatabases::addCoin(db, 40, QStringLiteral("1928"));
     QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET Cost = ? WHERE RowID = ?"),
                        {QStringLiteral("1234.5"), m_rowIds.at(0)}));
-    QVERIFY(db.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("wish-1")},
-                                                   {C::CatIndex, 5},
-                                                   {C::Year, QStringLiteral("1872")}}));
-    QVERIFY(db.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("wish-2")},
-                                                   {C::CatIndex, 40},
-                                                   {C::Year, QStringLiteral("1934")}}));
+    QVERIFY(
+        db.insertRecord(CoinTables::WishList,
+                        {{C::RowID, QStringLiteral("wish-1")}, {C::CatIndex, 5}, {C::Year, QStringLiteral("1872")}}));
+    QVERIFY(
+        db.insertRecord(CoinTables::WishList,
+                        {{C::RowID, QStringLiteral("wish-2")}, {C::CatIndex, 40}, {C::Year, QStringLiteral("1934")}}));
     for (const char *id : {"search-1", "search-2"})
         QVERIFY(db.insertRecord(CoinTables::SearchStats, {{C::RowID, QString::fromLatin1(id)},
                                                           {C::Description, QStringLiteral("Bank roll")},
@@ -436,8 +439,8 @@ void TestPrefs::choosingAGroupTicksItsCategories()
 
 void TestPrefs::ticksNotStoredAreLostOnTheNextGroup()
 {
-    QVERIFY(Module1::CoinDB->insertRecord(CoinTables::Groupings, {{C::grpName, QStringLiteral("Gone")},
-                                                                  {C::grpCats, "80" + M + "2" + M}}));
+    QVERIFY(Module1::CoinDB->insertRecord(CoinTables::Groupings,
+                                          {{C::grpName, QStringLiteral("Gone")}, {C::grpCats, "80" + M + "2" + M}}));
     frmPrefs *d = openPrefs();
     d->PopupMenu1->setCurrentIndex(0);
     clickBox(d->ListBox2, 10);
@@ -556,8 +559,8 @@ void TestPrefs::saveShowsTheChangesAtOnce()
     const QString name = edit ? QStringLiteral("Two Cents 'shield'") : QStringLiteral("Two Cents");
     QCOMPARE(Module1::gCoinTypes.at(5), name);
     QCOMPARE(catNames().at(4), name);
-    const QStringList groups = edit ? QStringList{"Gold|4" + M + "39" + M, "Shields|4" + M}
-                                    : QStringList{"Gold|4" + M + "39" + M};
+    const QStringList groups =
+        edit ? QStringList{"Gold|4" + M + "39" + M, "Shields|4" + M} : QStringList{"Gold|4" + M + "39" + M};
     QCOMPARE(groupRows(), groups);
     // The filter shows the new names and groups.
     QCOMPARE(w->PopupMenu1->itemText(7), name);
@@ -593,8 +596,8 @@ void TestPrefs::filterRowAfterTheSave_data()
     QTest::addColumn<int>("listedAfter");
     QTest::newRow("renamed category stays chosen") << 7 << "rename" << 7 << "Two Pence" << 2;
     QTest::newRow("deleted last group gives All") << GroupRow << "deleteGold" << 0 << "All" << 3;
-    QTest::newRow("group below moves up into the row") << GroupRow << "deleteGoldKeepSecond" << GroupRow
-                                                       << "Group - Fives" << 2;
+    QTest::newRow("group below moves up into the row")
+        << GroupRow << "deleteGoldKeepSecond" << GroupRow << "Group - Fives" << 2;
     QTest::newRow("no row chosen gives All") << -1 << "rename" << 0 << "All" << 3;
 }
 

@@ -1,16 +1,16 @@
 // The main window's print commands: the dialogs in order, cancelling, the
 // shown list of each view printed to a PDF file, rows left out by Hide, and
 // a printer that fails.
-#include "PdfPages.h"
-#include "ScriptedPrompts.h"
-#include "WindowFixture.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "PdfPages.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -46,7 +46,10 @@ private:
     QString m_pdf;
 };
 
-void TestPrinting::initTestCase() { FileTypes::_Initialize(); }
+void TestPrinting::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestPrinting::init()
 {

@@ -165,7 +165,7 @@ void TestSharedDialog::aClassMayChooseItsOwnParent()
         PlacedDialog::over = &over;
         QCOMPARE(PlacedDialog::instance()->parentWidget(), &over);
         QVERIFY(!ProbeDialog::exists()); // each class keeps its own instance
-    } // the parent takes the dialog with it
+    }                                    // the parent takes the dialog with it
     QVERIFY(!PlacedDialog::exists());
 }
 

@@ -5,12 +5,12 @@
 #include "app/CoinSchema.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
-#include "app/Module1.h"
-#include "app/QtPrompts.h"
-#include "app/Startup.h"
 #include "app/frmAbout.h"
 #include "app/frmCreateDB.h"
 #include "app/frmError.h"
+#include "app/Module1.h"
+#include "app/QtPrompts.h"
+#include "app/Startup.h"
 
 #include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
@@ -19,10 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QStandardPaths>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace ShellTest;
@@ -163,10 +163,12 @@ void TestShellDialogs::chooserCreateRefusedKeepsItOpen_data()
 {
     QTest::addColumn<QString>("answer"); // the save dialog's answer; %1 stands for the test folder
     QTest::addColumn<QString>("message");
-    QTest::newRow("save dialog cancelled") << "" << "The software is not able to run without a database.";
+    QTest::newRow("save dialog cancelled") << ""
+                                           << "The software is not able to run without a database.";
     QTest::newRow("folder that does not exist") << "%1/missing/My Coin Database.rdb2"
                                                 << "Unable to create new coin database.";
-    QTest::newRow("a folder in the file's place") << "%1/folder.rdb2" << "Unable to create new coin database.";
+    QTest::newRow("a folder in the file's place") << "%1/folder.rdb2"
+                                                  << "Unable to create new coin database.";
 }
 
 void TestShellDialogs::chooserCreateRefusedKeepsItOpen()
@@ -259,8 +261,9 @@ void TestShellDialogs::chooserCreateReplacesAnExistingFile()
                           asStored(CoinSchema::CreateSearchStats), asStored(CoinSchema::CreateCoinCats),
                           asStored(CoinSchema::CreateGroupings)}));
     QCOMPARE(column(target, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"0"});
-    QCOMPARE(column(target, QStringLiteral("SELECT count(*) || ' ' || min(CatIndex) || ' ' || max(CatIndex) FROM CoinCats")),
-             QStringList{"73 1 73"});
+    QCOMPARE(
+        column(target, QStringLiteral("SELECT count(*) || ' ' || min(CatIndex) || ' ' || max(CatIndex) FROM CoinCats")),
+        QStringList{"73 1 73"});
     QCOMPARE(column(target, QStringLiteral("SELECT CatName FROM CoinCats ORDER BY rowid")), defaultCategories().mid(1));
     // Nothing was written to the database that was open before.
     QCOMPARE(column(other, QStringLiteral("SELECT RowID FROM Coins")), otherCoins);
@@ -269,22 +272,29 @@ void TestShellDialogs::chooserCreateReplacesAnExistingFile()
 
 void TestShellDialogs::chooserCreateAddsTheExtension_data()
 {
-    QTest::addColumn<QString>("typed");     // the save dialog's answer, in the test folder
-    QTest::addColumn<QString>("existing");  // a coin database there first; "" none
-    QTest::addColumn<int>("replace");       // -1: not asked; else the answer (ConfirmResult)
-    QTest::addColumn<QString>("created");   // the file made; "" none
+    QTest::addColumn<QString>("typed");    // the save dialog's answer, in the test folder
+    QTest::addColumn<QString>("existing"); // a coin database there first; "" none
+    QTest::addColumn<int>("replace");      // -1: not asked; else the answer (ConfirmResult)
+    QTest::addColumn<QString>("created");  // the file made; "" none
     const int notAsked = -1;
-    QTest::newRow("name without extension") << "coins" << "" << notAsked << "coins.rdb2";
-    QTest::newRow("name with a blank") << "My Coins" << "" << notAsked << "My Coins.rdb2";
-    QTest::newRow("another extension") << "coins.v2" << "" << notAsked << "coins.v2.rdb2";
-    QTest::newRow("name with the extension") << "coins.rdb2" << "" << notAsked << "coins.rdb2";
-    QTest::newRow("name with the extension in capitals") << "COINS.RDB2" << "" << notAsked << "COINS.RDB2";
+    QTest::newRow("name without extension") << "coins"
+                                            << "" << notAsked << "coins.rdb2";
+    QTest::newRow("name with a blank") << "My Coins"
+                                       << "" << notAsked << "My Coins.rdb2";
+    QTest::newRow("another extension") << "coins.v2"
+                                       << "" << notAsked << "coins.v2.rdb2";
+    QTest::newRow("name with the extension") << "coins.rdb2"
+                                             << "" << notAsked << "coins.rdb2";
+    QTest::newRow("name with the extension in capitals") << "COINS.RDB2"
+                                                         << "" << notAsked << "COINS.RDB2";
     QTest::newRow("replacing the database of the name with the extension, confirmed")
-        << "coins" << "coins.rdb2" << int(ConfirmResult::Action) << "coins.rdb2";
+        << "coins"
+        << "coins.rdb2" << int(ConfirmResult::Action) << "coins.rdb2";
     QTest::newRow("replacing the database of the name with the extension, declined")
-        << "coins" << "coins.rdb2" << int(ConfirmResult::Cancel) << "";
-    QTest::newRow("the name as typed was confirmed by the save dialog")
-        << "coins.rdb2" << "coins.rdb2" << notAsked << "coins.rdb2";
+        << "coins"
+        << "coins.rdb2" << int(ConfirmResult::Cancel) << "";
+    QTest::newRow("the name as typed was confirmed by the save dialog") << "coins.rdb2"
+                                                                        << "coins.rdb2" << notAsked << "coins.rdb2";
 }
 
 void TestShellDialogs::chooserCreateAddsTheExtension()
@@ -381,12 +391,13 @@ void TestShellDialogs::saveDialogStartsInDocuments()
 
 void TestShellDialogs::chooserLocate_data()
 {
-    QTest::addColumn<QString>("file");    // "" cancels the open dialog
+    QTest::addColumn<QString>("file");     // "" cancels the open dialog
     QTest::addColumn<QByteArray>("bytes"); // written there first; null: nothing written
     QTest::addColumn<bool>("closes");
 
     QTest::newRow("cancelled: nothing happens") << "" << QByteArray() << false;
-    QTest::newRow("not a database") << "notes.rdb2" << QByteArray("Coin notes, not a database\n").repeated(200) << false;
+    QTest::newRow("not a database") << "notes.rdb2" << QByteArray("Coin notes, not a database\n").repeated(200)
+                                    << false;
     QTest::newRow("no such file") << "gone.rdb2" << QByteArray() << false;
     QTest::newRow("coin database") << "good.rdb2" << QByteArray() << true;
 }
@@ -454,8 +465,8 @@ void TestShellDialogs::chooserLocateRefusesWhatItCannotUse_data()
     QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << lockedDisk;
     QTest::newRow("a folder") << BadFile::Folder << unable + "\"%1\" is a folder.";
     QTest::newRow("0-byte file") << BadFile::Empty << unable + "\"%1\" is not a coin database.";
-    QTest::newRow("SQLite file without the coin tables") << BadFile::NoCoinTables
-                                                         << unable + "\"%1\" is not a coin database.";
+    QTest::newRow("SQLite file without the coin tables")
+        << BadFile::NoCoinTables << unable + "\"%1\" is not a coin database.";
     QTest::newRow("damaged") << BadFile::Damaged << unable + "\"%1\" is damaged.";
     QTest::newRow("in use by another program") << BadFile::InUse << unable + "\"%1\" is in use by another program.";
 }
@@ -565,8 +576,8 @@ void TestShellDialogs::errorEscapingAHandlerIsReported_data()
     const QString lines = QStringLiteral("\nOS: Linux\nVersion: ") + App::shortVersion() + QLatin1Char('\n');
     QTest::newRow("nil object with a stack")
         << 0 << QStringLiteral("Error: Nil Object Exception") + lines + "frmAddCoin.Show***frmAddCoin.Canvas1_Paint***";
-    QTest::newRow("out of bounds")
-        << 1 << QStringLiteral("Error: Out of Bounds") + lines + "Window1.ListBox1_CellAction***";
+    QTest::newRow("out of bounds") << 1
+                                   << QStringLiteral("Error: Out of Bounds") + lines + "Window1.ListBox1_CellAction***";
     QTest::newRow("standard error") << 2 << QStringLiteral("Error: ") + lines;
     QTest::newRow("not even an exception") << 3 << QStringLiteral("Error: ") + lines;
 }

@@ -11,8 +11,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -102,11 +102,14 @@ void TestSingleInstance::laterStartHandsOver_data()
 {
     QTest::addColumn<QString>("document"); // "" asks for the window only
     QTest::addColumn<QString>("received"); // "" none; %1 stands for the current folder
-    QTest::newRow("absolute path") << "/home/ann/coins.rdb2" << "/home/ann/coins.rdb2";
+    QTest::newRow("absolute path") << "/home/ann/coins.rdb2"
+                                   << "/home/ann/coins.rdb2";
     QTest::newRow("blanks and letters beyond ASCII")
         << QString::fromUtf8("/home/jörg/Meine Münzen.rdb2") << QString::fromUtf8("/home/jörg/Meine Münzen.rdb2");
-    QTest::newRow("relative path: from the later start's folder") << "coins.rdb2" << "%1/coins.rdb2";
-    QTest::newRow("no document") << "" << "";
+    QTest::newRow("relative path: from the later start's folder") << "coins.rdb2"
+                                                                  << "%1/coins.rdb2";
+    QTest::newRow("no document") << ""
+                                 << "";
 }
 
 void TestSingleInstance::laterStartHandsOver()

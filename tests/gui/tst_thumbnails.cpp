@@ -1,9 +1,6 @@
 // The thumbnails of the collection: the bounded cache, the loader queue and
 // its states, the background decoding, the repaint of loaded rows and the
 // clearing of the listed coins' thumbnails.
-#include "ScriptedPrompts.h"
-#include "WindowFixture.h"
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -11,6 +8,9 @@
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -146,7 +146,10 @@ private:
     RecordingSource *m_recorder = nullptr;
 };
 
-void TestThumbnails::initTestCase() { FileTypes::_Initialize(); }
+void TestThumbnails::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestThumbnails::init()
 {
@@ -421,8 +424,7 @@ void TestThumbnails::repaintTouchesExactlyTheUpdatedRows()
     QList<QPair<int, int>> painted;
     int lastWidthOf9 = -1;
     auto original = w->ListBox1->cellTextPaint;
-    w->ListBox1->cellTextPaint = [&painted, &lastWidthOf9, original](QPainter &g, const QRect &r, int row,
-                                                                       int col) {
+    w->ListBox1->cellTextPaint = [&painted, &lastWidthOf9, original](QPainter &g, const QRect &r, int row, int col) {
         painted << qMakePair(row, col);
         if (col == 9)
             lastWidthOf9 = r.width();

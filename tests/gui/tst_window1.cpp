@@ -1,12 +1,9 @@
 // The main window: views, saved state, menus, painting, opening and
 // compacting, help and backup, driven through its own methods and widgets.
-#include "ScriptedPrompts.h"
-#include "WindowFixture.h"
-#include "TestDatabases.h"
 #include "app/App.h"
+#include "app/Categories.h"
 #include "app/CoinColumns.h"
 #include "app/CoinStore.h"
-#include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "mainwindow/ListBox1.h"
@@ -14,24 +11,27 @@
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
-#include <QFile>
 #include <QContextMenuEvent>
+#include <QDate>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSet>
-#include <QTimer>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestWindow1 : public QObject, private WindowFixture {
@@ -87,7 +87,10 @@ private:
     QStringList m_rowIds;
 };
 
-void TestWindow1::initTestCase() { FileTypes::_Initialize(); }
+void TestWindow1::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestWindow1::init()
 {
@@ -106,11 +109,12 @@ void TestWindow1::init()
                                                          {QStringLiteral("CatIndex"), 5},
                                                          {QStringLiteral("Year"), QStringLiteral("1916")},
                                                          {QStringLiteral("Comments"), QStringLiteral("want")}}));
-    QVERIFY(db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
-                                                            {QStringLiteral("Description"), QStringLiteral("Bank roll")},
-                                                            {QStringLiteral("Searched"), QStringLiteral("3")},
-                                                            {QStringLiteral("Found"), QStringLiteral("1")},
-                                                            {QStringLiteral("CoinType"), QStringLiteral("3")}}));
+    QVERIFY(
+        db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                        {QStringLiteral("Description"), QStringLiteral("Bank roll")},
+                                                        {QStringLiteral("Searched"), QStringLiteral("3")},
+                                                        {QStringLiteral("Found"), QStringLiteral("1")},
+                                                        {QStringLiteral("CoinType"), QStringLiteral("3")}}));
     QVERIFY(db.insertRecord(QStringLiteral("Groupings"), {{QStringLiteral("grpName"), QStringLiteral("Gold")},
                                                           {QStringLiteral("grpCats"), QStringLiteral("4\u00BB")}}));
     Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
@@ -171,17 +175,21 @@ void TestWindow1::viewSetUp_data()
     QTest::addColumn<bool>("searchButtons");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("rowHeight");
-    QTest::newRow("collection") << 1 << "Tallomint - Collection" << "mnuViewCollection"
+    QTest::newRow("collection") << 1 << "Tallomint - Collection"
+                                << "mnuViewCollection"
                                 << "135,50,50,55,55,64,64,66,66,1*"
-                                << QStringList{"Category", "Year", "Mint", "Quantity", "Comments"}
-                                << "Add Coin(s)" << true << true << false << 3 << 66;
-    QTest::newRow("wish list") << 2 << "Tallomint - Wish List" << "mnuViewWishList"
+                                << QStringList{"Category", "Year", "Mint", "Quantity", "Comments"} << "Add Coin(s)"
+                                << true << true << false << 3 << 66;
+    QTest::newRow("wish list") << 2 << "Tallomint - Wish List"
+                               << "mnuViewWishList"
                                << "135,50,50,0,0,0,0,0,0,1*"
                                << QStringList{"Category", "Year", "Mint", "Comments", "Comments"} << "Add Coin(s)"
                                << true << false << false << 1 << 20;
-    QTest::newRow("searches") << 3 << "Tallomint - Searches" << "mnuViewSearch" << "125,70,70,70,0,0,0,0,0,1*"
-                              << QStringList{"Description", "Searched", "Found", "Percent", "Coin Type"}
-                              << "Add Search" << false << false << true << 1 << 20;
+    QTest::newRow("searches") << 3 << "Tallomint - Searches"
+                              << "mnuViewSearch"
+                              << "125,70,70,70,0,0,0,0,0,1*"
+                              << QStringList{"Description", "Searched", "Found", "Percent", "Coin Type"} << "Add Search"
+                              << false << false << true << 1 << 20;
 }
 
 void TestWindow1::viewSetUp()
@@ -294,18 +302,26 @@ void TestWindow1::savedStateRestore_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("applied");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QTest::newRow("top 0") << "Top" << "0" << true;
-    QTest::newRow("top -1") << "Top" << "-1" << false;
+    QTest::newRow("top 0") << "Top"
+                           << "0" << true;
+    QTest::newRow("top -1") << "Top"
+                            << "-1" << false;
     QTest::newRow("top screen height") << "Top" << QString::number(screen.height()) << false;
     QTest::newRow("top inside") << "Top" << QString::number(screen.height() - 1) << true;
     QTest::newRow("left screen width") << "Left" << QString::number(screen.width()) << false;
-    QTest::newRow("left 40") << "Left" << "40" << true;
-    QTest::newRow("width 759") << "Width" << "759" << false;
-    QTest::newRow("width 760") << "Width" << "760" << true;
+    QTest::newRow("left 40") << "Left"
+                             << "40" << true;
+    QTest::newRow("width 759") << "Width"
+                               << "759" << false;
+    QTest::newRow("width 760") << "Width"
+                               << "760" << true;
     QTest::newRow("width wider than screen") << "Width" << QString::number(screen.width() + 500) << true;
-    QTest::newRow("height 444") << "Height" << "444" << false;
-    QTest::newRow("height 445") << "Height" << "445" << true;
-    QTest::newRow("width not a number") << "Width" << "abc" << false;
+    QTest::newRow("height 444") << "Height"
+                                << "444" << false;
+    QTest::newRow("height 445") << "Height"
+                                << "445" << true;
+    QTest::newRow("width not a number") << "Width"
+                                        << "abc" << false;
 }
 
 void TestWindow1::savedStateRestore()
@@ -316,8 +332,8 @@ void TestWindow1::savedStateRestore()
     Module1::myINI->SetPreference(QStringLiteral("Window"), key, value);
     Window1 *w = Window1::instance();
     const QRect g = w->geometry();
-    const int got = key == QLatin1String("Top")    ? g.top()
-                    : key == QLatin1String("Left") ? g.left()
+    const int got = key == QLatin1String("Top")     ? g.top()
+                    : key == QLatin1String("Left")  ? g.left()
                     : key == QLatin1String("Width") ? g.width()
                                                     : g.height();
     if (applied)
@@ -333,16 +349,25 @@ void TestWindow1::overflowingStoredWindowValuesAreClamped_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("expected"); // -1: the value is not applied
-    QTest::newRow("width 1e308") << "Width" << "1e308" << 32000;
-    QTest::newRow("height 1e308") << "Height" << "1e308" << 32000;
-    QTest::newRow("width of 20 digits") << "Width" << "12345678901234567890" << 32000;
+    QTest::newRow("width 1e308") << "Width"
+                                 << "1e308" << 32000;
+    QTest::newRow("height 1e308") << "Height"
+                                  << "1e308" << 32000;
+    QTest::newRow("width of 20 digits") << "Width"
+                                        << "12345678901234567890" << 32000;
     QTest::newRow("width of 400 digits") << "Width" << QString(400, QLatin1Char('9')) << 32000;
-    QTest::newRow("width just past an int") << "Width" << "2147483648" << 32000;
-    QTest::newRow("height of 20 hex digits") << "Height" << "&hFFFFFFFFFFFFFFFFFFFF" << 32000;
-    QTest::newRow("top 1e308") << "Top" << "1e308" << -1;
-    QTest::newRow("top -1e308") << "Top" << "-1e308" << -1;
-    QTest::newRow("left of 20 digits") << "Left" << "-12345678901234567890" << -1;
-    QTest::newRow("left of 20 hex digits") << "Left" << "&h10000000000000000000" << -1;
+    QTest::newRow("width just past an int") << "Width"
+                                            << "2147483648" << 32000;
+    QTest::newRow("height of 20 hex digits") << "Height"
+                                             << "&hFFFFFFFFFFFFFFFFFFFF" << 32000;
+    QTest::newRow("top 1e308") << "Top"
+                               << "1e308" << -1;
+    QTest::newRow("top -1e308") << "Top"
+                                << "-1e308" << -1;
+    QTest::newRow("left of 20 digits") << "Left"
+                                       << "-12345678901234567890" << -1;
+    QTest::newRow("left of 20 hex digits") << "Left"
+                                           << "&h10000000000000000000" << -1;
 }
 
 void TestWindow1::overflowingStoredWindowValuesAreClamped()
@@ -357,12 +382,12 @@ void TestWindow1::overflowingStoredWindowValuesAreClamped()
     Window1 *w = Window1::instance();
     const QRect g = w->geometry();
     QVERIFY(g.isValid());
-    const int got = key == QLatin1String("Top")    ? g.top()
-                    : key == QLatin1String("Left") ? g.left()
+    const int got = key == QLatin1String("Top")     ? g.top()
+                    : key == QLatin1String("Left")  ? g.left()
                     : key == QLatin1String("Width") ? g.width()
                                                     : g.height();
-    const int before = key == QLatin1String("Top")    ? unstored.top()
-                       : key == QLatin1String("Left") ? unstored.left()
+    const int before = key == QLatin1String("Top")     ? unstored.top()
+                       : key == QLatin1String("Left")  ? unstored.left()
                        : key == QLatin1String("Width") ? unstored.width()
                                                        : unstored.height();
     QCOMPARE(got, expected < 0 ? before : expected);
@@ -752,7 +777,7 @@ void TestWindow1::everyCommandHasAHandlerOrIsNotYetIn()
         }
         QVERIFY2(handled.contains(name) != NotYetHandled.contains(name),
                  qPrintable(name + (handled.contains(name) ? QStringLiteral(" has a handler: take it off the list")
-                                                          : QStringLiteral(" has no handler"))));
+                                                           : QStringLiteral(" has no handler"))));
     }
     // The list names commands of the bar only, each once.
     for (const QString &name : NotYetHandled)
@@ -935,11 +960,12 @@ void TestWindow1::newColourKeepsTheRowsOfTheLastFill()
     QCOMPARE(w->ListBox1->Cell(1, 9), comment);
     QVERIFY(w->ListBox1->Cell(1, 9).constData() == comment.constData());
     // A change they show is read again.
-    QVERIFY(CoinStore(*Module1::CoinDB).update(CoinTables::Coins, m_rowIds.at(0), {{CoinColumns::Comments, QStringLiteral("new")}}).ok);
+    QVERIFY(CoinStore(*Module1::CoinDB)
+                .update(CoinTables::Coins, m_rowIds.at(0), {{CoinColumns::Comments, QStringLiteral("new")}})
+                .ok);
     w->HandleListFilter();
     QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("new"));
 }
 
 QTEST_MAIN(TestWindow1)
 #include "tst_window1.moc"
-

@@ -6,12 +6,12 @@
 // text size apart.
 #include "printing/PrintPage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <algorithm>
-#include <cmath>
 
 class RecordingPage : public PrintPage {
 public:
@@ -19,9 +19,9 @@ public:
 
     struct Op {
         Kind kind;
-        int page;      // 0 for the first page
+        int page; // 0 for the first page
         QColor color;
-        double size;   // text size when the operation ran
+        double size;           // text size when the operation ran
         double x1, y1, x2, y2; // Text: x1, y1 = the baseline's start
         QString text;
     };

@@ -25,7 +25,10 @@ const char *kindName(ScriptedPrompts::Kind kind)
 }
 } // namespace
 
-ScriptedPrompts::ScriptedPrompts() { Prompts::install(this); }
+ScriptedPrompts::ScriptedPrompts()
+{
+    Prompts::install(this);
+}
 
 ScriptedPrompts::~ScriptedPrompts()
 {
@@ -41,11 +44,26 @@ void ScriptedPrompts::answerConfirm(ConfirmResult result)
 {
     m_answers << Answer{Kind::Confirm, int(result)};
 }
-void ScriptedPrompts::answerOpenFile(const QString &path) { m_answers << Answer{Kind::OpenFile, path}; }
-void ScriptedPrompts::answerSaveFile(const QString &path) { m_answers << Answer{Kind::SaveFile, path}; }
-void ScriptedPrompts::answerColor(const QColor &color) { m_answers << Answer{Kind::Color, color}; }
-void ScriptedPrompts::answerPageSetup(bool ok) { m_answers << Answer{Kind::PageSetup, ok}; }
-void ScriptedPrompts::answerPrint(bool ok) { m_answers << Answer{Kind::Print, ok}; }
+void ScriptedPrompts::answerOpenFile(const QString &path)
+{
+    m_answers << Answer{Kind::OpenFile, path};
+}
+void ScriptedPrompts::answerSaveFile(const QString &path)
+{
+    m_answers << Answer{Kind::SaveFile, path};
+}
+void ScriptedPrompts::answerColor(const QColor &color)
+{
+    m_answers << Answer{Kind::Color, color};
+}
+void ScriptedPrompts::answerPageSetup(bool ok)
+{
+    m_answers << Answer{Kind::PageSetup, ok};
+}
+void ScriptedPrompts::answerPrint(bool ok)
+{
+    m_answers << Answer{Kind::Print, ok};
+}
 
 QStringList ScriptedPrompts::messages() const
 {
@@ -144,6 +162,12 @@ bool ScriptedPrompts::openUrl(const QUrl &url)
     return openUrlResult;
 }
 
-void ScriptedPrompts::setClipboardText(const QString &text) { clipboard << text; }
+void ScriptedPrompts::setClipboardText(const QString &text)
+{
+    clipboard << text;
+}
 
-void ScriptedPrompts::setClipboardImage(const QImage &picture) { clipboardImages << picture; }
+void ScriptedPrompts::setClipboardImage(const QImage &picture)
+{
+    clipboardImages << picture;
+}

@@ -4,12 +4,12 @@
 // test did not expect.
 #include "app/Prompts.h"
 
+#include <functional>
 #include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
-#include <functional>
 
 class ScriptedPrompts : public Prompts {
 public:
@@ -17,21 +17,21 @@ public:
 
     struct Call {
         Kind kind;
-        QString text;          // message, or the proposed file name
+        QString text; // message, or the proposed file name
         int icon = -1;
-        QStringList buttons;   // confirmation buttons: action, alternate, cancel
-        QString typeNames;     // file dialogs: the filter's type names
+        QStringList buttons; // confirmation buttons: action, alternate, cancel
+        QString typeNames;   // file dialogs: the filter's type names
     };
 
-    ScriptedPrompts();   // installs itself
+    ScriptedPrompts();           // installs itself
     ~ScriptedPrompts() override; // uninstalls itself
 
     // What the next dialogs answer, in order.
     void expectMessage(const QString &textContains = QString());
     void answerConfirm(ConfirmResult result);
-    void answerOpenFile(const QString &path);           // "" cancels
-    void answerSaveFile(const QString &path);           // "" cancels
-    void answerColor(const QColor &color);              // invalid colour cancels
+    void answerOpenFile(const QString &path); // "" cancels
+    void answerSaveFile(const QString &path); // "" cancels
+    void answerColor(const QColor &color);    // invalid colour cancels
     void answerPageSetup(bool ok);
     void answerPrint(bool ok);
 
@@ -41,10 +41,10 @@ public:
 
     QList<Call> calls;
     QList<QUrl> openedUrls;
-    bool openUrlResult = true;  // false: as when no program can open the address
+    bool openUrlResult = true; // false: as when no program can open the address
     QStringList clipboard;
     QList<QImage> clipboardImages;
-    QStringList unexpected;   // dialogs nobody asked for, or answered wrongly
+    QStringList unexpected; // dialogs nobody asked for, or answered wrongly
 
     // True when every scripted answer was used and nothing unexpected came.
     bool allAnswered() const { return m_answers.isEmpty() && unexpected.isEmpty(); }

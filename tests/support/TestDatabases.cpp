@@ -52,7 +52,9 @@ void make(const QString &path, Form form, int wishRows)
         run(db, QString::fromLatin1(CoinSchema::CreateGroupings));
     if (form == Form::NullWishKeys) {
         for (int i = 0; i < wishRows; ++i)
-            run(db, QStringLiteral("INSERT INTO WishList (RowID, CatIndex, Mint, Year, Comments) VALUES (NULL, ?, ?, ?, ?)"),
+            run(db,
+                QStringLiteral(
+                    "INSERT INTO WishList (RowID, CatIndex, Mint, Year, Comments) VALUES (NULL, ?, ?, ?, ?)"),
                 {i % 2 ? QVariant() : QVariant(i + 1), QStringLiteral("D"), QString::number(1900 + i),
                  QStringLiteral("wanted #%1 'good'").arg(i)});
     }
@@ -97,8 +99,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-const QFile::Permissions ReadOnlyMarks = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                         QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions ReadOnlyMarks =
+    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 const QFile::Permissions FileReadOnlyMarks = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
 } // namespace
 
@@ -218,6 +220,15 @@ TestFolders::~TestFolders()
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
 }
 
-QString TestFolders::data() const { return m_dir.filePath(QStringLiteral("data")); }
-QString TestFolders::config() const { return m_dir.filePath(QStringLiteral("config")); }
-QString TestFolders::runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
+QString TestFolders::data() const
+{
+    return m_dir.filePath(QStringLiteral("data"));
+}
+QString TestFolders::config() const
+{
+    return m_dir.filePath(QStringLiteral("config"));
+}
+QString TestFolders::runtime() const
+{
+    return m_dir.filePath(QStringLiteral("runtime"));
+}

@@ -1,24 +1,24 @@
 #pragma once
 // Small coin databases made by the tests themselves, in the current form or
 // in the older forms that the schema upgrade brings up to date.
+#include <memory>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QTemporaryDir>
-#include <memory>
+#include <QVariantList>
 
 class CoinDatabase;
 
 namespace TestDatabases {
 
 enum class Form {
-    Current,          // the five tables of a new database, categories filled, RowID indexes
-    NoRowIdIndexes,   // the five tables, without the RowID indexes
-    NoCoinType,       // SearchStats lacks CoinType
-    NoRowColor,       // Coins lacks RowColor
-    NoCoinCats,       // no CoinCats table
-    NoGroupings,      // no Groupings table
-    NullWishKeys,     // wish-list rows whose RowID is NULL
+    Current,        // the five tables of a new database, categories filled, RowID indexes
+    NoRowIdIndexes, // the five tables, without the RowID indexes
+    NoCoinType,     // SearchStats lacks CoinType
+    NoRowColor,     // Coins lacks RowColor
+    NoCoinCats,     // no CoinCats table
+    NoGroupings,    // no Groupings table
+    NullWishKeys,   // wish-list rows whose RowID is NULL
 };
 // Every form but Current is one of an older program: none has the RowID indexes.
 
@@ -36,16 +36,16 @@ QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &par
 
 // What may stand where a coin database is expected.
 enum class BadFile {
-    Missing,         // nothing at the path
-    Folder,          // a folder (with a file in it)
-    NotADatabase,    // a text file
-    Empty,           // a file of 0 bytes
-    NoCoinTables,    // an SQLite database of something else
-    SomeCoinTables,  // Coins and WishList, but no SearchStats
-    Damaged,         // a coin database whose first page is overwritten
-    InUse,           // a coin database another connection holds locked
-    ReadOnly,        // a coin database marked read-only
-    ReadOnlyFolder,  // a coin database in a folder marked read-only (no room for SQLite's journal)
+    Missing,        // nothing at the path
+    Folder,         // a folder (with a file in it)
+    NotADatabase,   // a text file
+    Empty,          // a file of 0 bytes
+    NoCoinTables,   // an SQLite database of something else
+    SomeCoinTables, // Coins and WishList, but no SearchStats
+    Damaged,        // a coin database whose first page is overwritten
+    InUse,          // a coin database another connection holds locked
+    ReadOnly,       // a coin database marked read-only
+    ReadOnlyFolder, // a coin database in a folder marked read-only (no room for SQLite's journal)
 };
 
 // A bad file made at a path; undoes what would keep it from being cleaned

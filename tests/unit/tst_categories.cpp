@@ -99,7 +99,7 @@ void TestCategories::onAnEmptyListNamesStartAtZero()
 
 void TestCategories::loadCoinTypes_data()
 {
-    QTest::addColumn<CatRows>("rows");        // in table order
+    QTest::addColumn<CatRows>("rows"); // in table order
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("table order wins over CatIndex")

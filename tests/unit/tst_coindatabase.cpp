@@ -3,10 +3,10 @@
 #include "app/CoinDatabase.h"
 #include "tests/support/TestDatabases.h"
 
+#include <limits>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <limits>
 #include <sqlite3.h>
 
 class TestCoinDatabase : public QObject {
@@ -61,8 +61,8 @@ void TestCoinDatabase::valuesAreBoundAndReadAsStoredText_data()
     QTest::addColumn<QString>("readBack");
     QTest::newRow("apostrophe in text") << "VarChar(255)" << QVariant(QStringLiteral("O'Brien's \"best\"; --"))
                                         << "O'Brien's \"best\"; --";
-    QTest::newRow("whole number in a double column reads as an integer") << "Double" << QVariant(QStringLiteral("2500"))
-                                                                         << "2500";
+    QTest::newRow("whole number in a double column reads as an integer")
+        << "Double" << QVariant(QStringLiteral("2500")) << "2500";
     QTest::newRow("fraction in a double column") << "Double" << QVariant(QStringLiteral("12.5")) << "12.5";
     QTest::newRow("integer column") << "Integer" << QVariant(QStringLiteral("1909")) << "1909";
     QTest::newRow("empty year stays empty") << "Integer" << QVariant(QString()) << "";

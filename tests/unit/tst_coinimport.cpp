@@ -119,7 +119,10 @@ private slots:
     void progressCountsCharactersRead();
 
 private:
-    int coinCount() { return TestDatabases::column(*m_db, QStringLiteral("SELECT count(*) FROM Coins")).value(0).toInt(); }
+    int coinCount()
+    {
+        return TestDatabases::column(*m_db, QStringLiteral("SELECT count(*) FROM Coins")).value(0).toInt();
+    }
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<CoinDatabase> m_db;
@@ -143,17 +146,18 @@ void TestCoinImport::decodeText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("ASCII") << QByteArray("1909,S,VDB\n") << QStringLiteral("1909,S,VDB\n");
-    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9,\xE2\x82\xAC" "5") << QStringLiteral("Café,€5");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9,\xE2\x82\xAC"
+                                         "5")
+                           << QStringLiteral("Café,€5");
     QTest::newRow("UTF-8 with a byte-order mark")
         << QByteArray("\xEF\xBB\xBFYear,Mint\r\n") << QStringLiteral("Year,Mint\r\n");
     QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QString();
-    QTest::newRow("one mark dropped, a second kept")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QString(QChar(0xFEFF)) + QLatin1Char('a');
+    QTest::newRow("one mark dropped, a second kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                   "a")
+                                                     << QString(QChar(0xFEFF)) + QLatin1Char('a');
     QTest::newRow("Latin-1") << QByteArray("Caf\xE9,1\xBD") << QStringLiteral("Café,1½");
-    QTest::newRow("Latin-1 ending in a lead byte of UTF-8")
-        << QByteArray("Pi\xC3") << QStringLiteral("PiÃ");
-    QTest::newRow("Latin-1 after a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF\xE9t\xE9") << QStringLiteral("été");
+    QTest::newRow("Latin-1 ending in a lead byte of UTF-8") << QByteArray("Pi\xC3") << QStringLiteral("PiÃ");
+    QTest::newRow("Latin-1 after a byte-order mark") << QByteArray("\xEF\xBB\xBF\xE9t\xE9") << QStringLiteral("été");
     QTest::newRow("overlong UTF-8 is no UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("À¯");
 }
 
@@ -176,7 +180,8 @@ void TestCoinImport::readFileReadsTheBytes()
     const QString path = m_dir.filePath(QStringLiteral("coins.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\xEF\xBB\xBF" "Year\r\n1943\rS\xE9rie\n");
+    file.write("\xEF\xBB\xBF"
+               "Year\r\n1943\rS\xE9rie\n");
     file.close();
     const auto text = CoinImport::readFile(path);
     QVERIFY(text);
@@ -283,39 +288,40 @@ void TestCoinImport::discoverFields_data()
                                     << QStringList{"1909\t$5,000.00"};
     QTest::newRow("tabs, no headings") << "1909\t$5,000.00\n1910\t$2"
                                        << "\t" << false << QStringList{"Field1", "Field2"}
-                                       << QStringList{"1909", "$5,000.00"} << QStringList{"1909\t$5,000.00", "1910\t$2"};
-    QTest::newRow("tab file read with commas") << "1909\tS\n1910\tD\n"
-                                               << "," << false << QStringList{"Field1"} << QStringList{"1909\tS"}
-                                               << QStringList{"1909\tS", "1910\tD"};
-    QTest::newRow("headings ending with a comma") << "Year,Mint,Cost,\n1,2,3\n"
-                                                  << "," << true << QStringList{"Year", "Mint", "Cost"}
-                                                  << QStringList{"1", "2", "3"} << QStringList{"1,2,3"};
+                                       << QStringList{"1909", "$5,000.00"}
+                                       << QStringList{"1909\t$5,000.00", "1910\t$2"};
+    QTest::newRow("tab file read with commas")
+        << "1909\tS\n1910\tD\n"
+        << "," << false << QStringList{"Field1"} << QStringList{"1909\tS"} << QStringList{"1909\tS", "1910\tD"};
+    QTest::newRow("headings ending with a comma")
+        << "Year,Mint,Cost,\n1,2,3\n"
+        << "," << true << QStringList{"Year", "Mint", "Cost"} << QStringList{"1", "2", "3"} << QStringList{"1,2,3"};
     QTest::newRow("an empty heading") << "Year,,Cost\n1,2,3\n"
                                       << "," << true << QStringList{"Year", "", "Cost"} << QStringList{"1", "2", "3"}
                                       << QStringList{"1,2,3"};
-    QTest::newRow("first record shorter than the headings") << "Year,Mint,Cost\n1909\n"
-                                                            << "," << true << QStringList{"Year", "Mint", "Cost"}
-                                                            << QStringList{"1909", "", ""} << QStringList{"1909"};
-    QTest::newRow("first record longer than the headings") << "Year\n1909,S\n"
-                                                           << "," << true << QStringList{"Year"}
-                                                           << QStringList{"1909"} << QStringList{"1909,S"};
-    QTest::newRow("empty lines before and between") << "\r\n\nYear\n\n1909\n"
-                                                    << "," << true << QStringList{"Year"} << QStringList{"1909"}
-                                                    << QStringList{"1909"};
+    QTest::newRow("first record shorter than the headings")
+        << "Year,Mint,Cost\n1909\n"
+        << "," << true << QStringList{"Year", "Mint", "Cost"} << QStringList{"1909", "", ""} << QStringList{"1909"};
+    QTest::newRow("first record longer than the headings")
+        << "Year\n1909,S\n"
+        << "," << true << QStringList{"Year"} << QStringList{"1909"} << QStringList{"1909,S"};
+    QTest::newRow("empty lines before and between")
+        << "\r\n\nYear\n\n1909\n"
+        << "," << true << QStringList{"Year"} << QStringList{"1909"} << QStringList{"1909"};
     QTest::newRow("headings alone") << "Year,Mint\r\n"
                                     << "," << true << QStringList{"Year", "Mint"} << QStringList{"", ""}
                                     << QStringList();
     QTest::newRow("empty file, headings") << ""
                                           << "," << true << QStringList{""} << QStringList{""} << QStringList();
-    QTest::newRow("empty file, no headings") << ""
-                                             << "," << false << QStringList{"Field1"} << QStringList{""}
-                                             << QStringList();
-    QTest::newRow("one line without an end, headings") << "Year,Mint"
-                                                       << "," << true << QStringList{"Year", "Mint"}
-                                                       << QStringList{"", ""} << QStringList();
-    QTest::newRow("one line without an end, no headings") << "1909,S"
-                                                          << "," << false << QStringList{"Field1", "Field2"}
-                                                          << QStringList{"1909", "S"} << QStringList{"1909,S"};
+    QTest::newRow("empty file, no headings")
+        << ""
+        << "," << false << QStringList{"Field1"} << QStringList{""} << QStringList();
+    QTest::newRow("one line without an end, headings")
+        << "Year,Mint"
+        << "," << true << QStringList{"Year", "Mint"} << QStringList{"", ""} << QStringList();
+    QTest::newRow("one line without an end, no headings")
+        << "1909,S"
+        << "," << false << QStringList{"Field1", "Field2"} << QStringList{"1909", "S"} << QStringList{"1909,S"};
 }
 
 void TestCoinImport::discoverFields()
@@ -342,22 +348,54 @@ void TestCoinImport::moneyAndQuantity_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("money");
     QTest::addColumn<QString>("quantity");
-    QTest::newRow("empty") << "" << "" << "1";
-    QTest::newRow("$12.50") << "$12.50" << "12.50" << "1";
-    QTest::newRow("12.50") << "12.50" << "12.50" << "12.50";
-    QTest::newRow("$1,200") << "$1,200" << "1200" << "1";
-    QTest::newRow("1,250.00") << "1,250.00" << "1250.00" << "1,250.00";
-    QTest::newRow("two dollar signs") << "$$5" << "5" << "1";
-    QTest::newRow("minus before the sign") << "-$3" << "-3" << "1";
-    QTest::newRow("letters stay") << "USD 5" << "USD 5" << "1";
-    QTest::newRow("0") << "0" << "0" << "1";
-    QTest::newRow("-2") << "-2" << "-2" << "1";
-    QTest::newRow("0.5") << "0.5" << "0.5" << "1";
-    QTest::newRow("1") << "1" << "1" << "1";
-    QTest::newRow("3") << "3" << "3" << "3";
-    QTest::newRow("a word") << "three" << "three" << "1";
-    QTest::newRow("blank before the number") << " 4" << " 4" << " 4";
-    QTest::newRow("huge") << "99999999999999999999" << "99999999999999999999" << "99999999999999999999";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "1";
+    QTest::newRow("$12.50") << "$12.50"
+                            << "12.50"
+                            << "1";
+    QTest::newRow("12.50") << "12.50"
+                           << "12.50"
+                           << "12.50";
+    QTest::newRow("$1,200") << "$1,200"
+                            << "1200"
+                            << "1";
+    QTest::newRow("1,250.00") << "1,250.00"
+                              << "1250.00"
+                              << "1,250.00";
+    QTest::newRow("two dollar signs") << "$$5"
+                                      << "5"
+                                      << "1";
+    QTest::newRow("minus before the sign") << "-$3"
+                                           << "-3"
+                                           << "1";
+    QTest::newRow("letters stay") << "USD 5"
+                                  << "USD 5"
+                                  << "1";
+    QTest::newRow("0") << "0"
+                       << "0"
+                       << "1";
+    QTest::newRow("-2") << "-2"
+                        << "-2"
+                        << "1";
+    QTest::newRow("0.5") << "0.5"
+                         << "0.5"
+                         << "1";
+    QTest::newRow("1") << "1"
+                       << "1"
+                       << "1";
+    QTest::newRow("3") << "3"
+                       << "3"
+                       << "3";
+    QTest::newRow("a word") << "three"
+                            << "three"
+                            << "1";
+    QTest::newRow("blank before the number") << " 4"
+                                             << " 4"
+                                             << " 4";
+    QTest::newRow("huge") << "99999999999999999999"
+                          << "99999999999999999999"
+                          << "99999999999999999999";
 }
 
 void TestCoinImport::moneyAndQuantity()
@@ -383,31 +421,31 @@ void TestCoinImport::valuesOf_data()
         << "1909\tS\tVF-20\t$12.50\t$1,250.00\tVDB, key date\t3"
         << "\t" << columns(0, 1, 2, 3, 4, 5, 6)
         << QStringList{"1909", "S", "VF-20", "12.50", "1250.00", "VDB, key date", "3"};
-    QTest::newRow("every column at field 0: quantity from a year") << r << "," << allFrom(0)
-                                                                   << QStringList{"1909", "1909", "1909", "1909",
-                                                                                  "1909", "1909", "1909"};
-    QTest::newRow("two columns from one field") << r << "," << columns(6, 1, 2, 3, 3, 6, 7)
-                                                << QStringList{"VDB", "S", "VF-20", "12.50", "12.50", "VDB", "3"};
-    QTest::newRow("<None> takes no field") << r << "," << allFrom(Mapping::None)
-                                           << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("every column at field 0: quantity from a year")
+        << r << "," << allFrom(0) << QStringList{"1909", "1909", "1909", "1909", "1909", "1909", "1909"};
+    QTest::newRow("two columns from one field")
+        << r << "," << columns(6, 1, 2, 3, 3, 6, 7) << QStringList{"VDB", "S", "VF-20", "12.50", "12.50", "VDB", "3"};
+    QTest::newRow("<None> takes no field")
+        << r << "," << allFrom(Mapping::None) << QStringList{"", "", "", "", "", "", "1"};
     QTest::newRow("positions past the record's end stay empty")
         << "1909,S"
         << "," << columns(0, 1, 2, 3, 4, 5, 6) << QStringList{"1909", "S", "", "", "", "", "1"};
-    QTest::newRow("a closing comma is no field") << "1909,S,"
-                                                 << "," << columns(0, 1, 2, 2, 2, 2, 2)
-                                                 << QStringList{"1909", "S", "", "", "", "", "1"};
-    QTest::newRow("an empty field between commas") << "1909,,S"
-                                                   << "," << columns(0, 1, 2, 1, 1, 1, 1)
-                                                   << QStringList{"1909", "", "S", "", "", "", "1"};
-    QTest::newRow("quantity 0 becomes 1") << "0"
-                                          << "," << columns(-1, -1, -1, -1, -1, -1, 0)
-                                          << QStringList{"", "", "", "", "", "", "1"};
-    QTest::newRow("quantity -2 becomes 1") << "-2"
-                                           << "," << columns(-1, -1, -1, -1, -1, -1, 0)
-                                           << QStringList{"", "", "", "", "", "", "1"};
-    QTest::newRow("apostrophes and markup as typed") << "O'Brien's <b>hoard</b>; DROP TABLE Coins"
-                                                     << "," << columns(-1, -1, -1, -1, -1, 0, -1)
-                                                     << QStringList{"", "", "", "", "", "O'Brien's <b>hoard</b>; DROP TABLE Coins", "1"};
+    QTest::newRow("a closing comma is no field")
+        << "1909,S,"
+        << "," << columns(0, 1, 2, 2, 2, 2, 2) << QStringList{"1909", "S", "", "", "", "", "1"};
+    QTest::newRow("an empty field between commas")
+        << "1909,,S"
+        << "," << columns(0, 1, 2, 1, 1, 1, 1) << QStringList{"1909", "", "S", "", "", "", "1"};
+    QTest::newRow("quantity 0 becomes 1")
+        << "0"
+        << "," << columns(-1, -1, -1, -1, -1, -1, 0) << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("quantity -2 becomes 1")
+        << "-2"
+        << "," << columns(-1, -1, -1, -1, -1, -1, 0) << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("apostrophes and markup as typed")
+        << "O'Brien's <b>hoard</b>; DROP TABLE Coins"
+        << "," << columns(-1, -1, -1, -1, -1, 0, -1)
+        << QStringList{"", "", "", "", "", "O'Brien's <b>hoard</b>; DROP TABLE Coins", "1"};
 }
 
 void TestCoinImport::valuesOf()
@@ -452,12 +490,9 @@ void TestCoinImport::runStoresWhatThePlainImportStores()
     QFETCH(QString, delimiter);
     const QChar d = delimiter.at(0);
     // Records of every shape, with every kind of line end.
-    const QStringList shapes{"1909|S|VF|$12.50|$1,250.00|VDB|3",
-                             "1916|D|G-4|0|20|Mercury, 'key'|0",
-                             "|||||",
-                             "1955",
-                             "1964|P|MS-65|1,000|$5|proof|-2|extra|more",
-                             "2000|W||$|$$|ünïcödé|word|"};
+    const QStringList shapes{
+        "1909|S|VF|$12.50|$1,250.00|VDB|3",          "1916|D|G-4|0|20|Mercury, 'key'|0", "|||||", "1955",
+        "1964|P|MS-65|1,000|$5|proof|-2|extra|more", "2000|W||$|$$|ünïcödé|word|"};
     const QStringList endings{"\r\n", "\n", "\r", "\n\n", "\r\n\r\n"};
     QString text;
     for (int i = 0; i < 60; ++i)

@@ -44,9 +44,9 @@ void TestCoinStore::init()
              TestDatabases::addCoin(*m_db, 3, QStringLiteral("1903"))};
     // The database refuses any change that gives a coin category 99 or
     // deletes the coin of 1903: the stand-in for a full disk half way.
-    QVERIFY(m_db->execute(QStringLiteral(
-        "CREATE TRIGGER refuseCat BEFORE UPDATE ON Coins WHEN NEW.CatIndex = 99 AND OLD.Year = 1903 "
-        "BEGIN SELECT RAISE(ABORT, 'category refused'); END")));
+    QVERIFY(m_db->execute(
+        QStringLiteral("CREATE TRIGGER refuseCat BEFORE UPDATE ON Coins WHEN NEW.CatIndex = 99 AND OLD.Year = 1903 "
+                       "BEGIN SELECT RAISE(ABORT, 'category refused'); END")));
     QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER refuseDelete BEFORE DELETE ON Coins WHEN OLD.Year = 1903 "
                                          "BEGIN SELECT RAISE(ABORT, 'delete refused'); END")));
 }
@@ -55,9 +55,9 @@ void TestCoinStore::insertStoresValuesAsTyped()
 {
     CoinStore store(*m_db);
     const QString comment = QStringLiteral("O'Brien's \"hoard\"; DROP TABLE Coins; -- »");
-    const StoreResult r = store.insert(CoinTables::Coins, {{C::RowID, QStringLiteral("new")},
-                                                           {C::Year, QStringLiteral("1999, Comments=x")},
-                                                           {C::Comments, comment}});
+    const StoreResult r = store.insert(
+        CoinTables::Coins,
+        {{C::RowID, QStringLiteral("new")}, {C::Year, QStringLiteral("1999, Comments=x")}, {C::Comments, comment}});
     QVERIFY(r.ok);
     QCOMPARE(r.rowsChanged, 1);
     auto rs = store.selectRow(CoinTables::Coins, QStringLiteral("new"), {C::Year, C::Comments});
@@ -74,7 +74,8 @@ void TestCoinStore::updateTellsAMissingRowApart()
     StoreResult r = store.update(CoinTables::Coins, m_ids.at(1), {{C::Mint, QStringLiteral("D'")}});
     QVERIFY(r.ok);
     QCOMPARE(r.rowsChanged, 1);
-    QCOMPARE(TestDatabases::column(*m_db, QStringLiteral("SELECT Mint FROM Coins WHERE Year = 1902")), QStringList{"D'"});
+    QCOMPARE(TestDatabases::column(*m_db, QStringLiteral("SELECT Mint FROM Coins WHERE Year = 1902")),
+             QStringList{"D'"});
 
     r = store.update(CoinTables::Coins, QStringLiteral("gone"), {{C::Mint, QStringLiteral("S")}});
     QVERIFY(!r.ok);
@@ -94,17 +95,17 @@ void TestCoinStore::manyRowChangesAreAllOrNothing_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QStringList>("categories");
     QTest::addColumn<QStringList>("yearsLeft");
-    QTest::newRow("same values, all stored") << "updateMany" << false << QStringList{"7", "7", "3"}
-                                             << QStringList{"1901", "1902", "1903"};
-    QTest::newRow("same values, last row refused") << "updateManyRefused" << true << QStringList{"1", "2", "3"}
-                                                   << QStringList{"1901", "1902", "1903"};
-    QTest::newRow("own values, all stored") << "updateEach" << false << QStringList{"11", "12", "3"}
-                                            << QStringList{"1901", "1902", "1903"};
-    QTest::newRow("own values, last row refused") << "updateEachRefused" << true << QStringList{"1", "2", "3"}
-                                                  << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("same values, all stored")
+        << "updateMany" << false << QStringList{"7", "7", "3"} << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("same values, last row refused")
+        << "updateManyRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("own values, all stored")
+        << "updateEach" << false << QStringList{"11", "12", "3"} << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("own values, last row refused")
+        << "updateEachRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
     QTest::newRow("delete, all deleted") << "remove" << false << QStringList{"3"} << QStringList{"1903"};
-    QTest::newRow("delete, last row refused") << "removeRefused" << true << QStringList{"1", "2", "3"}
-                                              << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("delete, last row refused")
+        << "removeRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
 }
 
 void TestCoinStore::manyRowChangesAreAllOrNothing()
@@ -121,9 +122,11 @@ void TestCoinStore::manyRowChangesAreAllOrNothing()
     else if (change == "updateManyRefused")
         r = store.updateMany(CoinTables::Coins, m_ids, {{C::CatIndex, 99}});
     else if (change == "updateEach")
-        r = store.updateEach(CoinTables::Coins, {{m_ids.at(0), {{C::CatIndex, 11}}}, {m_ids.at(1), {{C::CatIndex, 12}}}});
+        r = store.updateEach(CoinTables::Coins,
+                             {{m_ids.at(0), {{C::CatIndex, 11}}}, {m_ids.at(1), {{C::CatIndex, 12}}}});
     else if (change == "updateEachRefused")
-        r = store.updateEach(CoinTables::Coins, {{m_ids.at(0), {{C::CatIndex, 11}}}, {m_ids.at(2), {{C::CatIndex, 99}}}});
+        r = store.updateEach(CoinTables::Coins,
+                             {{m_ids.at(0), {{C::CatIndex, 11}}}, {m_ids.at(2), {{C::CatIndex, 99}}}});
     else if (change == "remove")
         r = store.remove(CoinTables::Coins, firstTwo + QStringList{QStringLiteral("already gone")});
     else
@@ -183,10 +186,11 @@ void TestCoinStore::changesJoinTheCallersTransaction()
     {
         DatabaseTransaction transaction(*m_db);
         QVERIFY(transaction.isActive());
-        QVERIFY(store.insert(CoinTables::Coins, {{C::RowID, QStringLiteral("a")}, {C::Year, QStringLiteral("1950")}}).ok);
+        QVERIFY(
+            store.insert(CoinTables::Coins, {{C::RowID, QStringLiteral("a")}, {C::Year, QStringLiteral("1950")}}).ok);
         QVERIFY(store.remove(CoinTables::Coins, {m_ids.at(0)}).ok);
         QVERIFY(m_db->inTransaction()); // nothing committed behind the caller's back
-    } // not committed: rolled back whole
+    }                                   // not committed: rolled back whole
     QCOMPARE(years(), (QStringList{"1901", "1902", "1903"}));
 
     DatabaseTransaction transaction(*m_db);
@@ -208,8 +212,9 @@ void TestCoinStore::observerHearsOnlyStoredChanges()
     QVERIFY(store.remove(CoinTables::Coins, {QStringLiteral("gone")}).ok); // nothing to delete
     QCOMPARE(heard.size(), 1);
     // What changed, and the counts around it.
-    QVERIFY(store.updateEach(CoinTables::Coins, {{m_ids.at(0), {{C::Grade, QStringLiteral("F")}}},
-                                                 {m_ids.at(1), {{C::Year, 1950}, {C::Grade, QStringLiteral("G")}}}})
+    QVERIFY(store
+                .updateEach(CoinTables::Coins, {{m_ids.at(0), {{C::Grade, QStringLiteral("F")}}},
+                                                {m_ids.at(1), {{C::Year, 1950}, {C::Grade, QStringLiteral("G")}}}})
                 .ok);
     QVERIFY(store.remove(CoinTables::Coins, {m_ids.at(1)}).ok);
     QCOMPARE(heard.size(), 3);
@@ -254,8 +259,7 @@ void TestCoinStore::largeChangesKeepMorePagesWhileTheyRun()
         QVERIFY(CoinStore(*m_db).insertMany(CoinTables::Coins, coins).ok);
     // The observer hears of the change before it ends.
     QStringList during;
-    CoinStore::setChangeObserver(
-        [&](const StoreChange &) { during = TestDatabases::column(*m_db, cacheSize); });
+    CoinStore::setChangeObserver([&](const StoreChange &) { during = TestDatabases::column(*m_db, cacheSize); });
     CoinStore store(*m_db);
     StoreResult r;
     if (change == QLatin1String("insertMany")) {

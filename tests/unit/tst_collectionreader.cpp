@@ -1,12 +1,12 @@
 // Reading the collection list: several readers over ranges of row numbers
 // must give the same rows, in the same order, as the one ordered query.
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
+#include "TestDatabases.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -49,20 +49,31 @@ void TestCollectionReader::initTestCase()
         // Years of every storage class: numbers, reals, empty texts, other texts, NULL.
         QVariant year;
         switch (random.bounded(6)) {
-        case 0: year = QString(); break;
-        case 1: year = QStringLiteral("circa 1800"); break;
-        case 2: year = QVariant(); break;
-        case 3: year = 1900.5; break;
-        default: year = QString::number(1790 + random.bounded(240)); break;
+        case 0:
+            year = QString();
+            break;
+        case 1:
+            year = QStringLiteral("circa 1800");
+            break;
+        case 2:
+            year = QVariant();
+            break;
+        case 3:
+            year = 1900.5;
+            break;
+        default:
+            year = QString::number(1790 + random.bounded(240));
+            break;
         }
-        const QVariant category = random.bounded(50) == 0 ? QVariant(QStringLiteral("x"))
-                                                          : QVariant(QString::number(random.bounded(0, 80)));
-        QVERIFY(db.insertRecord(QStringLiteral("Coins"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
-                                                          {QStringLiteral("CatIndex"), category},
-                                                          {QStringLiteral("Year"), year},
-                                                          {QStringLiteral("Cost"), QString::number(i)},
-                                                          {QStringLiteral("EstValue"), double(i) / 4.0},
-                                                          {QStringLiteral("Comments"), QStringLiteral("it's #%1").arg(i)}}));
+        const QVariant category =
+            random.bounded(50) == 0 ? QVariant(QStringLiteral("x")) : QVariant(QString::number(random.bounded(0, 80)));
+        QVERIFY(db.insertRecord(QStringLiteral("Coins"),
+                                {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                 {QStringLiteral("CatIndex"), category},
+                                 {QStringLiteral("Year"), year},
+                                 {QStringLiteral("Cost"), QString::number(i)},
+                                 {QStringLiteral("EstValue"), double(i) / 4.0},
+                                 {QStringLiteral("Comments"), QStringLiteral("it's #%1").arg(i)}}));
     }
     QVERIFY(tx.commit());
 }

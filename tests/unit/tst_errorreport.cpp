@@ -11,7 +11,7 @@ public:
     using NilObjectException::NilObjectException;
 };
 
-template<typename Error>
+template <typename Error>
 Error withStack(Error error, const QStringList &stack)
 {
     error.stack = stack;
@@ -47,12 +47,24 @@ void TestErrorReport::kindNames()
     const QString where = QStringLiteral("Window1.OpenDB");
     QString report;
     switch (which) {
-    case 0: report = ErrorReport::build(NilObjectException(QStringLiteral("no db"), where), QStringLiteral("1.0")); break;
-    case 1: report = ErrorReport::build(OutOfBoundsException(QStringLiteral("row 9"), where), QStringLiteral("1.0")); break;
-    case 2: report = ErrorReport::build(TypeMismatchException(QStringLiteral("text"), where), QStringLiteral("1.0")); break;
-    case 3: report = ErrorReport::build(DerivedNilObject(QStringLiteral("no db"), where), QStringLiteral("1.0")); break;
-    case 4: report = ErrorReport::build(PlatformError(QStringLiteral("odd"), where), QStringLiteral("1.0")); break;
-    default: report = ErrorReport::build(std::out_of_range("vector"), QStringLiteral("1.0")); break;
+    case 0:
+        report = ErrorReport::build(NilObjectException(QStringLiteral("no db"), where), QStringLiteral("1.0"));
+        break;
+    case 1:
+        report = ErrorReport::build(OutOfBoundsException(QStringLiteral("row 9"), where), QStringLiteral("1.0"));
+        break;
+    case 2:
+        report = ErrorReport::build(TypeMismatchException(QStringLiteral("text"), where), QStringLiteral("1.0"));
+        break;
+    case 3:
+        report = ErrorReport::build(DerivedNilObject(QStringLiteral("no db"), where), QStringLiteral("1.0"));
+        break;
+    case 4:
+        report = ErrorReport::build(PlatformError(QStringLiteral("odd"), where), QStringLiteral("1.0"));
+        break;
+    default:
+        report = ErrorReport::build(std::out_of_range("vector"), QStringLiteral("1.0"));
+        break;
     }
     const QStringList lines = report.split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), firstLine);

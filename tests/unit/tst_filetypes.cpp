@@ -18,11 +18,14 @@ private slots:
     void withExtension();
 };
 
-void TestFileTypes::initTestCase() { FileTypes::_Initialize(); }
+void TestFileTypes::initTestCase()
+{
+    FileTypes::_Initialize();
+}
 
 void TestFileTypes::records_data()
 {
-    QTest::addColumn<int>("index"); // in the order of registration
+    QTest::addColumn<int>("index");          // in the order of registration
     QTest::addColumn<QStringList>("fields"); // name, extensions, Mac type, creator, MIME, UTI, conforms to
 
     QTest::newRow("coin database") << 0 << QStringList{"Tallomint Coin DB", ".rdb2", "", "", "", "", ""};
@@ -31,9 +34,8 @@ void TestFileTypes::records_data()
     QTest::newRow("TXT") << 3 << QStringList{"TXT", ".txt", "text", "", "", "", ""};
     QTest::newRow("XML") << 4 << QStringList{"XML", ".xml", "text", "", "", "", ""};
     QTest::newRow("PNG") << 5 << QStringList{"image/png", ".png", "PNGf", "ogle", "", "public.png", "public.image"};
-    QTest::newRow("JPEG") << 6
-                          << QStringList{"image/jpeg", ".jfif;.jpe;.jpeg;.jpg", "JPEG", "prvw", "", "public.jpeg",
-                                         "public.image"};
+    QTest::newRow("JPEG") << 6 << QStringList{"image/jpeg", ".jfif;.jpe;.jpeg;.jpg", "JPEG",        "prvw",
+                                              "",           "public.jpeg",           "public.image"};
     QTest::newRow("BMP") << 7 << QStringList{"image/x-bmp", ".bmp", "BMPf", "ogle", "", "com.microsoft.bmp", ""};
 }
 
@@ -44,9 +46,9 @@ void TestFileTypes::records()
     const QList<const FileType *> all = FileTypes::all();
     QCOMPARE(all.size(), 8);
     const FileType *t = all.at(index);
-    QCOMPARE((QStringList{t->displayName, t->extensions, t->macType, t->macCreator, t->mimeType, t->uti,
-                          t->conformsTo}),
-             fields);
+    QCOMPARE(
+        (QStringList{t->displayName, t->extensions, t->macType, t->macCreator, t->mimeType, t->uti, t->conformsTo}),
+        fields);
     QVERIFY(t->imported);
     QCOMPARE(QString(*t), fields.first());
     // Each accessor hands out the same record every time.
@@ -59,19 +61,32 @@ void TestFileTypes::typeOf_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("type");
-    QTest::newRow(".rdb2") << "/home/ann/My Coin Database.rdb2" << "Tallomint Coin DB";
-    QTest::newRow(".RDB2") << "/home/ann/COINS.RDB2" << "Tallomint Coin DB";
-    QTest::newRow(".csv") << "/home/ann/coins.csv" << "CSV";
-    QTest::newRow(".jfif") << "front.jfif" << "image/jpeg";
-    QTest::newRow(".jpe") << "front.jpe" << "image/jpeg";
-    QTest::newRow(".jpeg") << "front.jpeg" << "image/jpeg";
-    QTest::newRow(".jpg") << "front.JPG" << "image/jpeg";
-    QTest::newRow(".bmp") << "back.bmp" << "image/x-bmp";
-    QTest::newRow("last extension counts") << "/tmp/coins.rdb2.csv" << "CSV";
-    QTest::newRow("old database form") << "/home/ann/coins.rdb" << "";
-    QTest::newRow("unknown extension") << "/home/ann/letter.doc" << "";
-    QTest::newRow("no extension") << "/home/ann/rdb2" << "";
-    QTest::newRow("extension alone is no name") << "/home/ann/.rdb2" << "";
+    QTest::newRow(".rdb2") << "/home/ann/My Coin Database.rdb2"
+                           << "Tallomint Coin DB";
+    QTest::newRow(".RDB2") << "/home/ann/COINS.RDB2"
+                           << "Tallomint Coin DB";
+    QTest::newRow(".csv") << "/home/ann/coins.csv"
+                          << "CSV";
+    QTest::newRow(".jfif") << "front.jfif"
+                           << "image/jpeg";
+    QTest::newRow(".jpe") << "front.jpe"
+                          << "image/jpeg";
+    QTest::newRow(".jpeg") << "front.jpeg"
+                           << "image/jpeg";
+    QTest::newRow(".jpg") << "front.JPG"
+                          << "image/jpeg";
+    QTest::newRow(".bmp") << "back.bmp"
+                          << "image/x-bmp";
+    QTest::newRow("last extension counts") << "/tmp/coins.rdb2.csv"
+                                           << "CSV";
+    QTest::newRow("old database form") << "/home/ann/coins.rdb"
+                                       << "";
+    QTest::newRow("unknown extension") << "/home/ann/letter.doc"
+                                       << "";
+    QTest::newRow("no extension") << "/home/ann/rdb2"
+                                  << "";
+    QTest::newRow("extension alone is no name") << "/home/ann/.rdb2"
+                                                << "";
 }
 
 void TestFileTypes::typeOf()
@@ -111,15 +126,24 @@ void TestFileTypes::withExtension_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("no extension") << "/home/ann/coins" << "/home/ann/coins.rdb2";
-    QTest::newRow("with a blank") << "/home/ann/My Coins" << "/home/ann/My Coins.rdb2";
-    QTest::newRow("has it") << "/home/ann/coins.rdb2" << "/home/ann/coins.rdb2";
-    QTest::newRow("has it in capitals") << "/home/ann/COINS.RDB2" << "/home/ann/COINS.RDB2";
-    QTest::newRow("another extension") << "/home/ann/coins.v2" << "/home/ann/coins.v2.rdb2";
-    QTest::newRow("the old form's extension") << "/home/ann/coins.rdb" << "/home/ann/coins.rdb.rdb2";
-    QTest::newRow("only the file name counts") << "/home/ann/x.rdb2/coins" << "/home/ann/x.rdb2/coins.rdb2";
-    QTest::newRow("the extension alone is no name") << "/home/ann/.rdb2" << "/home/ann/.rdb2.rdb2";
-    QTest::newRow("cancelled stays cancelled") << "" << "";
+    QTest::newRow("no extension") << "/home/ann/coins"
+                                  << "/home/ann/coins.rdb2";
+    QTest::newRow("with a blank") << "/home/ann/My Coins"
+                                  << "/home/ann/My Coins.rdb2";
+    QTest::newRow("has it") << "/home/ann/coins.rdb2"
+                            << "/home/ann/coins.rdb2";
+    QTest::newRow("has it in capitals") << "/home/ann/COINS.RDB2"
+                                        << "/home/ann/COINS.RDB2";
+    QTest::newRow("another extension") << "/home/ann/coins.v2"
+                                       << "/home/ann/coins.v2.rdb2";
+    QTest::newRow("the old form's extension") << "/home/ann/coins.rdb"
+                                              << "/home/ann/coins.rdb.rdb2";
+    QTest::newRow("only the file name counts") << "/home/ann/x.rdb2/coins"
+                                               << "/home/ann/x.rdb2/coins.rdb2";
+    QTest::newRow("the extension alone is no name") << "/home/ann/.rdb2"
+                                                    << "/home/ann/.rdb2.rdb2";
+    QTest::newRow("cancelled stays cancelled") << ""
+                                               << "";
 }
 
 void TestFileTypes::withExtension()

@@ -38,8 +38,8 @@ void TestListCommands::contextMenu_data()
     QTest::addColumn<bool>("pictures");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("items");
-    const QStringList pics{"Edit Row", "Edit Cell", "Hide", "-", "Delete", "-", "View Front Picture",
-                           "View Back Picture"};
+    const QStringList pics{"Edit Row",           "Edit Cell",        "Hide", "-", "Delete", "-",
+                           "View Front Picture", "View Back Picture"};
     QStringList picsNoCell = pics;
     picsNoCell.removeAt(1);
     QTest::newRow("list disabled: no menu") << false << 1 << true << true << 1 << QStringList();
@@ -58,19 +58,18 @@ void TestListCommands::contextMenu_data()
     QTest::newRow("collection without pictures, category")
         << true << 1 << true << false << 0 << QStringList{"Edit Row", "Hide", "-", "Delete"};
     QTest::newRow("wish list, mint") << true << 2 << true << false << 2
-                                     << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Move to Collection", "-",
-                                                    "Delete"};
+                                     << QStringList{"Edit Row",           "Edit Cell", "Hide",  "-",
+                                                    "Move to Collection", "-",         "Delete"};
     QTest::newRow("wish list, quantity column (hidden there)")
-        << true << 2 << true << false << 3
-        << QStringList{"Edit Row", "Hide", "-", "Move to Collection", "-", "Delete"};
-    QTest::newRow("searches, description") << true << 3 << true << false << 0
-                                           << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
+        << true << 2 << true << false << 3 << QStringList{"Edit Row", "Hide", "-", "Move to Collection", "-", "Delete"};
+    QTest::newRow("searches, description")
+        << true << 3 << true << false << 0 << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
     QTest::newRow("searches, found") << true << 3 << true << false << 2
                                      << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
     QTest::newRow("searches, percent") << true << 3 << true << false << 3
                                        << QStringList{"Edit Row", "Hide", "-", "Delete"};
-    QTest::newRow("searches, huge column") << true << 3 << true << false << 1000000
-                                           << QStringList{"Edit Row", "Hide", "-", "Delete"};
+    QTest::newRow("searches, huge column")
+        << true << 3 << true << false << 1000000 << QStringList{"Edit Row", "Hide", "-", "Delete"};
 }
 
 void TestListCommands::contextMenu()
@@ -94,12 +93,18 @@ void TestListCommands::chosenItemNamesItsCommand_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("command");
-    QTest::newRow("as shown") << "Move to Collection" << "Move to Collection";
-    QTest::newRow("other letter case") << "DELETE" << "Delete";
-    QTest::newRow("lower case") << "edit cell" << "Edit Cell";
-    QTest::newRow("separator") << "-" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("with a blank more") << "Hide " << "";
+    QTest::newRow("as shown") << "Move to Collection"
+                              << "Move to Collection";
+    QTest::newRow("other letter case") << "DELETE"
+                                       << "Delete";
+    QTest::newRow("lower case") << "edit cell"
+                                << "Edit Cell";
+    QTest::newRow("separator") << "-"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("with a blank more") << "Hide "
+                                       << "";
 }
 
 void TestListCommands::chosenItemNamesItsCommand()
@@ -114,23 +119,50 @@ void TestListCommands::cellWrite_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("stored");   // column name
+    QTest::addColumn<QString>("stored"); // column name
     QTest::addColumn<QString>("value");
-    QTest::newRow("collection year") << 1 << 1 << "1909-S" << "Year" << "1909-S";
-    QTest::newRow("collection cost loses $ and ,") << 1 << 5 << "$1,234.50" << "Cost" << "1234.50";
-    QTest::newRow("collection value, decimal comma") << 1 << 6 << "12,50" << "EstValue" << "1250";
-    QTest::newRow("collection comments as typed") << 1 << 9 << "O'Hara's $5, mint" << "Comments"
+    QTest::newRow("collection year") << 1 << 1 << "1909-S"
+                                     << "Year"
+                                     << "1909-S";
+    QTest::newRow("collection cost loses $ and ,") << 1 << 5 << "$1,234.50"
+                                                   << "Cost"
+                                                   << "1234.50";
+    QTest::newRow("collection value, decimal comma") << 1 << 6 << "12,50"
+                                                     << "EstValue"
+                                                     << "1250";
+    QTest::newRow("collection comments as typed") << 1 << 9 << "O'Hara's $5, mint"
+                                                  << "Comments"
                                                   << "O'Hara's $5, mint";
-    QTest::newRow("collection quantity empty") << 1 << 3 << "" << "Quantity" << "";
-    QTest::newRow("collection category not edited") << 1 << 0 << "Dime" << "" << "";
-    QTest::newRow("collection picture not edited") << 1 << 7 << "x" << "" << "";
-    QTest::newRow("wish list comments") << 2 << 9 << "want" << "Comments" << "want";
-    QTest::newRow("wish list quantity not edited") << 2 << 3 << "2" << "" << "";
-    QTest::newRow("searches description") << 3 << 0 << "Roll" << "Description" << "Roll";
-    QTest::newRow("searches found") << 3 << 2 << "7" << "Found" << "7";
-    QTest::newRow("searches percent not edited") << 3 << 3 << "50%" << "" << "";
-    QTest::newRow("no view") << 0 << 1 << "x" << "" << "";
-    QTest::newRow("column below 0") << 1 << -1 << "x" << "" << "";
+    QTest::newRow("collection quantity empty") << 1 << 3 << ""
+                                               << "Quantity"
+                                               << "";
+    QTest::newRow("collection category not edited") << 1 << 0 << "Dime"
+                                                    << ""
+                                                    << "";
+    QTest::newRow("collection picture not edited") << 1 << 7 << "x"
+                                                   << ""
+                                                   << "";
+    QTest::newRow("wish list comments") << 2 << 9 << "want"
+                                        << "Comments"
+                                        << "want";
+    QTest::newRow("wish list quantity not edited") << 2 << 3 << "2"
+                                                   << ""
+                                                   << "";
+    QTest::newRow("searches description") << 3 << 0 << "Roll"
+                                          << "Description"
+                                          << "Roll";
+    QTest::newRow("searches found") << 3 << 2 << "7"
+                                    << "Found"
+                                    << "7";
+    QTest::newRow("searches percent not edited") << 3 << 3 << "50%"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("no view") << 0 << 1 << "x"
+                             << ""
+                             << "";
+    QTest::newRow("column below 0") << 1 << -1 << "x"
+                                    << ""
+                                    << "";
 }
 
 void TestListCommands::cellWrite()
@@ -180,12 +212,11 @@ void TestListCommands::summary_data()
     QTest::newRow("fraction truncated") << QList<QStringList>{{"2.5", "", ""}} << text("2", "$0.00", "$0.00");
     QTest::newRow("grouping removed before reading")
         << QList<QStringList>{{"1", "1,234.56", "$12,345"}} << text("1", "$1,234.56", "$12,345.00");
-    QTest::newRow("count without grouping")
-        << QList<QStringList>{{"12345", "", ""}} << text("12345", "$0.00", "$0.00");
+    QTest::newRow("count without grouping") << QList<QStringList>{{"12345", "", ""}} << text("12345", "$0.00", "$0.00");
     QTest::newRow("no leading number counts 0")
         << QList<QStringList>{{"abc", "n/a", "-"}} << text("0", "$0.00", "$0.00");
-    QTest::newRow("millions grouped")
-        << QList<QStringList>{{"1", "$1,000,000.005", "$2,500,000"}} << text("1", "$1,000,000.01", "$2,500,000.00");
+    QTest::newRow("millions grouped") << QList<QStringList>{{"1", "$1,000,000.005", "$2,500,000"}}
+                                      << text("1", "$1,000,000.01", "$2,500,000.00");
 }
 
 void TestListCommands::summary()

@@ -17,7 +17,10 @@ QString rgb(const QColor &c)
     return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
-QString rgbAt(const QImage &img, int x, int y) { return rgb(QColor(img.pixel(x, y))); }
+QString rgbAt(const QImage &img, int x, int y)
+{
+    return rgb(QColor(img.pixel(x, y)));
+}
 
 QImage blank(int w, int h)
 {
@@ -26,8 +29,7 @@ QImage blank(int w, int h)
     return img;
 }
 
-QImage render(int w, int h, int row, int rowCount, const QString &tag,
-              const QColor &alt = DefaultAlt)
+QImage render(int w, int h, int row, int rowCount, const QString &tag, const QColor &alt = DefaultAlt)
 {
     QImage img = blank(w, h);
     QPainter p(&img);
@@ -36,8 +38,7 @@ QImage render(int w, int h, int row, int rowCount, const QString &tag,
 }
 
 // The background drawn the slow, plain way: H + 1 lines, then the four border lines.
-void referenceBackground(QPainter &g, int W, int H, int row, int rowCount, const QString &tag,
-                         const QColor &alt)
+void referenceBackground(QPainter &g, int W, int H, int row, int rowCount, const QString &tag, const QColor &alt)
 {
     QColor top, bottom;
     if (!RowPainter::rowGradientColors(row, rowCount, tag, alt, &top, &bottom))
@@ -129,28 +130,72 @@ void TestListFormats::percentDisplay_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("searched");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("found 0") << "0" << "10" << "0%";
-    QTest::newRow("found 0 of 0") << "0" << "0" << "0%";
-    QTest::newRow("found empty") << "" << "7" << "0%";
-    QTest::newRow("1/3") << "1" << "3" << "33.333%";
-    QTest::newRow("2/3") << "2" << "3" << "66.667%";
-    QTest::newRow("1/2") << "1" << "2" << "50.0%";
-    QTest::newRow("3/3") << "3" << "3" << "100.0%";
-    QTest::newRow("5/4") << "5" << "4" << "125.0%";
-    QTest::newRow("1/1000") << "1" << "1000" << ".1%";
-    QTest::newRow("1/8") << "1" << "8" << "12.5%";
-    QTest::newRow("1/16") << "1" << "16" << "6.25%";
-    QTest::newRow("searched 3.9") << "3" << "3.9" << "100.0%";
-    QTest::newRow("found 1.9") << "1.9" << "2" << "50.0%";
-    QTest::newRow("found 0.5 is 0") << "0.5" << "2" << "0%";
-    QTest::newRow("searched 0 is no infinity") << "3" << "0" << "0%";
-    QTest::newRow("searched empty") << "3" << "" << "0%";
-    QTest::newRow("searched -1") << "3" << "-1" << "0%";
-    QTest::newRow("searched -1077, found 11602") << "11602" << "-1077" << "0%";
-    QTest::newRow("searched -0.5 is 0") << "1" << "-0.5" << "0%";
-    QTest::newRow("searched huge") << "1" << "99999999999999999999" << ".0%";
-    QTest::newRow("found huge") << "1000000" << "1" << "100000000.0%";
-    QTest::newRow("found negative keeps its sign") << "-3" << "10" << "-30.0%";
+    QTest::newRow("found 0") << "0"
+                             << "10"
+                             << "0%";
+    QTest::newRow("found 0 of 0") << "0"
+                                  << "0"
+                                  << "0%";
+    QTest::newRow("found empty") << ""
+                                 << "7"
+                                 << "0%";
+    QTest::newRow("1/3") << "1"
+                         << "3"
+                         << "33.333%";
+    QTest::newRow("2/3") << "2"
+                         << "3"
+                         << "66.667%";
+    QTest::newRow("1/2") << "1"
+                         << "2"
+                         << "50.0%";
+    QTest::newRow("3/3") << "3"
+                         << "3"
+                         << "100.0%";
+    QTest::newRow("5/4") << "5"
+                         << "4"
+                         << "125.0%";
+    QTest::newRow("1/1000") << "1"
+                            << "1000"
+                            << ".1%";
+    QTest::newRow("1/8") << "1"
+                         << "8"
+                         << "12.5%";
+    QTest::newRow("1/16") << "1"
+                          << "16"
+                          << "6.25%";
+    QTest::newRow("searched 3.9") << "3"
+                                  << "3.9"
+                                  << "100.0%";
+    QTest::newRow("found 1.9") << "1.9"
+                               << "2"
+                               << "50.0%";
+    QTest::newRow("found 0.5 is 0") << "0.5"
+                                    << "2"
+                                    << "0%";
+    QTest::newRow("searched 0 is no infinity") << "3"
+                                               << "0"
+                                               << "0%";
+    QTest::newRow("searched empty") << "3"
+                                    << ""
+                                    << "0%";
+    QTest::newRow("searched -1") << "3"
+                                 << "-1"
+                                 << "0%";
+    QTest::newRow("searched -1077, found 11602") << "11602"
+                                                 << "-1077"
+                                                 << "0%";
+    QTest::newRow("searched -0.5 is 0") << "1"
+                                        << "-0.5"
+                                        << "0%";
+    QTest::newRow("searched huge") << "1"
+                                   << "99999999999999999999"
+                                   << ".0%";
+    QTest::newRow("found huge") << "1000000"
+                                << "1"
+                                << "100000000.0%";
+    QTest::newRow("found negative keeps its sign") << "-3"
+                                                   << "10"
+                                                   << "-30.0%";
 }
 
 void TestListFormats::percentDisplay()
@@ -166,27 +211,39 @@ void TestListFormats::categoryName_data()
     QTest::addColumn<QString>("catIndex");
     QTest::addColumn<QString>("name");
     // Four categories: 0 (empty), 1 to 3.
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("0") << "0" << "";
-    QTest::newRow("1") << "1" << "Cents";
-    QTest::newRow("3 last") << "3" << "Dimes";
-    QTest::newRow("4 above") << "4" << "Unknown";
-    QTest::newRow("74 above") << "74" << "Unknown";
-    QTest::newRow("2.9 truncated") << "2.9" << "Nickels";
-    QTest::newRow("3.5 truncated to last") << "3.5" << "Dimes";
-    QTest::newRow("text") << "abc" << "";
-    QTest::newRow("leading number") << "2 coins" << "Nickels";
-    QTest::newRow("-1") << "-1" << "Unknown";
-    QTest::newRow("-0.5 is 0") << "-0.5" << "";
-    QTest::newRow("huge") << "1e300" << "Unknown";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("0") << "0"
+                       << "";
+    QTest::newRow("1") << "1"
+                       << "Cents";
+    QTest::newRow("3 last") << "3"
+                            << "Dimes";
+    QTest::newRow("4 above") << "4"
+                             << "Unknown";
+    QTest::newRow("74 above") << "74"
+                              << "Unknown";
+    QTest::newRow("2.9 truncated") << "2.9"
+                                   << "Nickels";
+    QTest::newRow("3.5 truncated to last") << "3.5"
+                                           << "Dimes";
+    QTest::newRow("text") << "abc"
+                          << "";
+    QTest::newRow("leading number") << "2 coins"
+                                    << "Nickels";
+    QTest::newRow("-1") << "-1"
+                        << "Unknown";
+    QTest::newRow("-0.5 is 0") << "-0.5"
+                               << "";
+    QTest::newRow("huge") << "1e300"
+                          << "Unknown";
 }
 
 void TestListFormats::categoryName()
 {
     QFETCH(QString, catIndex);
     QFETCH(QString, name);
-    const QStringList types{QString(), QStringLiteral("Cents"), QStringLiteral("Nickels"),
-                            QStringLiteral("Dimes")};
+    const QStringList types{QString(), QStringLiteral("Cents"), QStringLiteral("Nickels"), QStringLiteral("Dimes")};
     QCOMPARE(CategoryName(catIndex, types), name);
     // With no category at all, every number is above the last one.
     QCOMPARE(CategoryName(catIndex, QStringList()), QStringLiteral("Unknown"));
@@ -219,21 +276,36 @@ void TestListFormats::coinTypePaintName_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty") << "" << "Unknown";
-    QTest::newRow("0") << "0" << "Unknown";
-    QTest::newRow("1") << "1" << "Penny";
-    QTest::newRow("2") << "2" << "Nickel";
-    QTest::newRow("3") << "3" << "Dime";
-    QTest::newRow("4") << "4" << "Quarter";
-    QTest::newRow("5") << "5" << "Half Dollar";
-    QTest::newRow("6") << "6" << "Dollar";
-    QTest::newRow("7") << "7" << "Other";
-    QTest::newRow("7.0") << "7.0" << "Other";
-    QTest::newRow("8") << "8" << "";
-    QTest::newRow("9") << "9" << "";
-    QTest::newRow("2.5") << "2.5" << "";
-    QTest::newRow("-1") << "-1" << "";
-    QTest::newRow("text") << "Dime" << "Unknown"; // no number: 0
+    QTest::newRow("empty") << ""
+                           << "Unknown";
+    QTest::newRow("0") << "0"
+                       << "Unknown";
+    QTest::newRow("1") << "1"
+                       << "Penny";
+    QTest::newRow("2") << "2"
+                       << "Nickel";
+    QTest::newRow("3") << "3"
+                       << "Dime";
+    QTest::newRow("4") << "4"
+                       << "Quarter";
+    QTest::newRow("5") << "5"
+                       << "Half Dollar";
+    QTest::newRow("6") << "6"
+                       << "Dollar";
+    QTest::newRow("7") << "7"
+                       << "Other";
+    QTest::newRow("7.0") << "7.0"
+                         << "Other";
+    QTest::newRow("8") << "8"
+                       << "";
+    QTest::newRow("9") << "9"
+                       << "";
+    QTest::newRow("2.5") << "2.5"
+                         << "";
+    QTest::newRow("-1") << "-1"
+                        << "";
+    QTest::newRow("text") << "Dime"
+                          << "Unknown"; // no number: 0
 }
 
 void TestListFormats::coinTypePaintName()
@@ -310,8 +382,8 @@ void TestListFormats::oddRowAndOwnColourPixels()
 {
     QImage odd = render(25, 20, 1, 2, QString());
     QCOMPARE(rgbAt(odd, 12, 10), QStringLiteral("226,242,226"));
-    QCOMPARE(rgbAt(odd, 23, 1), rgb(RowPainter::gradientLineColor(QColor(239, 255, 239),
-                                                                     QColor(214, 230, 214), 1, 20)));
+    QCOMPARE(rgbAt(odd, 23, 1),
+             rgb(RowPainter::gradientLineColor(QColor(239, 255, 239), QColor(214, 230, 214), 1, 20)));
     QColor top, bottom;
     QVERIFY(RowPainter::rowGradientColors(1, 2, QString(), DefaultAlt, &top, &bottom));
     QCOMPARE(rgb(bottom), QStringLiteral("214,230,214"));
@@ -418,7 +490,9 @@ void TestListFormats::sameAsLineByLineDrawing()
         for (int x = 0; x < fast.width(); ++x)
             if (fast.pixel(x, y) != slow.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                                     .arg(x).arg(y).arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
 }
 
 void TestListFormats::aScreenOfRowsMatchesTheReference()
@@ -449,7 +523,9 @@ void TestListFormats::aScreenOfRowsMatchesTheReference()
         for (int x = 0; x < fast.width(); ++x)
             if (fast.pixel(x, y) != slow.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                                     .arg(x).arg(y).arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
 }
 
 void TestListFormats::coinTypeNameBaseline_data()
@@ -457,10 +533,10 @@ void TestListFormats::coinTypeNameBaseline_data()
     QTest::addColumn<double>("textHeight");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("baseline");
-    QTest::newRow("17.3 in 20") << 17.3 << 20 << 16;  // t 17, h 1, trunc(18.3) - 2
-    QTest::newRow("15 in 20") << 15.0 << 20 << 15;    // h 2
-    QTest::newRow("15.9 in 66") << 15.9 << 66 << 38;  // h 25, trunc(40.9) - 2
-    QTest::newRow("25.6 in 20") << 25.6 << 20 << 21;  // h = trunc(-5 / 2) = -2
+    QTest::newRow("17.3 in 20") << 17.3 << 20 << 16; // t 17, h 1, trunc(18.3) - 2
+    QTest::newRow("15 in 20") << 15.0 << 20 << 15;   // h 2
+    QTest::newRow("15.9 in 66") << 15.9 << 66 << 38; // h 25, trunc(40.9) - 2
+    QTest::newRow("25.6 in 20") << 25.6 << 20 << 21; // h = trunc(-5 / 2) = -2
 }
 
 void TestListFormats::coinTypeNameBaseline()

@@ -1,14 +1,14 @@
 // The category filter's rows and the statements they stand for, run against
 // a real coin database so that the rows each statement lists are checked too.
-#include "TestDatabases.h"
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
 #include "app/CoinSchema.h"
 #include "app/Module1.h"
 #include "mainwindow/ListQueries.h"
+#include "TestDatabases.h"
 
-#include <QTest>
 #include <limits>
+#include <QTest>
 
 using namespace ListQueries;
 
@@ -47,15 +47,14 @@ void TestListQueries::initTestCase()
     m_db = std::make_unique<CoinDatabase>(path);
     QVERIFY(m_db->connect());
     // Coins in categories 1, 3, 5, 31, 32, 73 and 74 (beyond the list), years out of order.
-    const QList<QPair<int, QString>> coins{{5, "1950"}, {1, "1801"}, {3, "1900"}, {5, "1910"},
+    const QList<QPair<int, QString>> coins{{5, "1950"},  {1, "1801"},  {3, "1900"},  {5, "1910"},
                                            {31, "2000"}, {32, "1935"}, {73, "1864"}, {74, "1999"}};
     for (const auto &c : coins)
         TestDatabases::addCoin(*m_db, c.first, c.second);
     for (int cat : {3, 3, 40})
-        QVERIFY(m_db->insertRecord(QStringLiteral("WishList"),
-                                   {{QStringLiteral("RowID"), Module1::CreateRowUID()},
-                                    {QStringLiteral("CatIndex"), cat},
-                                    {QStringLiteral("Year"), QStringLiteral("1916")}}));
+        QVERIFY(m_db->insertRecord(QStringLiteral("WishList"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                                {QStringLiteral("CatIndex"), cat},
+                                                                {QStringLiteral("Year"), QStringLiteral("1916")}}));
 }
 
 void TestListQueries::filterRows()
@@ -124,16 +123,13 @@ void TestListQueries::rowsListed_data()
     QTest::newRow("all, by category then year")
         << 0 << QStringList{}
         << QStringList{"1/1801", "3/1900", "5/1910", "5/1950", "31/2000", "32/1935", "73/1864", "74/1999"};
-    QTest::newRow("all coins") << 1 << QStringList{}
-                               << QStringList{"1/1801", "3/1900", "5/1910", "5/1950", "31/2000"};
+    QTest::newRow("all coins") << 1 << QStringList{} << QStringList{"1/1801", "3/1900", "5/1910", "5/1950", "31/2000"};
     QTest::newRow("all currency") << 2 << QStringList{} << QStringList{"32/1935", "73/1864", "74/1999"};
     QTest::newRow("one category") << 7 << QStringList{} << QStringList{"5/1910", "5/1950"};
-    QTest::newRow("group of rows 0 and 4")
-        << 76 << QStringList{QStringLiteral("0") + M + QStringLiteral("4") + M}
-        << QStringList{"1/1801", "5/1910", "5/1950"};
+    QTest::newRow("group of rows 0 and 4") << 76 << QStringList{QStringLiteral("0") + M + QStringLiteral("4") + M}
+                                           << QStringList{"1/1801", "5/1910", "5/1950"};
     QTest::newRow("group whose first item is no number stands for category 1")
-        << 76 << QStringList{QStringLiteral("x") + M + QStringLiteral("2") + M}
-        << QStringList{"1/1801", "3/1900"};
+        << 76 << QStringList{QStringLiteral("x") + M + QStringLiteral("2") + M} << QStringList{"1/1801", "3/1900"};
     QTest::newRow("group skips later items that are no numbers")
         << 76 << QStringList{QStringLiteral("2") + M + QStringLiteral("abc") + M + QStringLiteral("30") + M}
         << QStringList{"3/1900", "31/2000"};
@@ -162,13 +158,11 @@ void TestListQueries::groupCategories_data()
     QTest::newRow("two rows") << QStringLiteral("0") + M + QStringLiteral("4") + M << QList<int>{1, 5};
     QTest::newRow("without the last mark") << QStringLiteral("0") + M + QStringLiteral("4") << QList<int>{1, 5};
     QTest::newRow("empty") << QString() << QList<int>{};
-    QTest::newRow("first item not a number") << QStringLiteral("a") + M + QStringLiteral("9") + M
-                                             << QList<int>{1, 10};
+    QTest::newRow("first item not a number") << QStringLiteral("a") + M + QStringLiteral("9") + M << QList<int>{1, 10};
     QTest::newRow("fraction dropped") << QStringLiteral("2.7") + M << QList<int>{3};
     // Only the digits 0 to 9 make a number, as in the preferences' groupings.
-    QTest::newRow("other digits skipped") << QStringLiteral("3") + M + QString(QChar(0x0663)) + M +
-                                                 QStringLiteral(" -.5") + M
-                                          << QList<int>{4, 1};
+    QTest::newRow("other digits skipped")
+        << QStringLiteral("3") + M + QString(QChar(0x0663)) + M + QStringLiteral(" -.5") + M << QList<int>{4, 1};
     // Numbers past an int stay at its ends (no category has such a number).
     QTest::newRow("20 digits") << QStringLiteral("12345678901234567890") + M + QStringLiteral("1") + M
                                << QList<int>{std::numeric_limits<int>::max(), 2};
@@ -205,9 +199,8 @@ void TestListQueries::changesThatLeaveCollectionRows_data()
     QTest::addColumn<bool>("leaves");
     QTest::newRow("row colour") << "Coins" << QStringList{"rowColor"} << true;
     QTest::newRow("row colour, other case") << "coins" << QStringList{"ROWCOLOR"} << true;
-    QTest::newRow("pictures and thumbnails") << "Coins"
-                                             << QStringList{"pBigFront", "pBigBack", "PhotoFrontvc", "PhotoBack"}
-                                             << true;
+    QTest::newRow("pictures and thumbnails")
+        << "Coins" << QStringList{"pBigFront", "pBigBack", "PhotoFrontvc", "PhotoBack"} << true;
     QTest::newRow("colour and year") << "Coins" << QStringList{"rowColor", "Year"} << false;
     QTest::newRow("category") << "Coins" << QStringList{"CatIndex"} << false;
     QTest::newRow("comments, other case") << "Coins" << QStringList{"comments"} << false;

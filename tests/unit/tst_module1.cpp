@@ -3,9 +3,10 @@
 #include "app/Errors.h"
 #include "app/Module1.h"
 #include "app/ProjectPictures.h"
-#include "TestDatabases.h"
 #include "mainwindow/Thumbnails.h"
+#include "TestDatabases.h"
 
+#include <limits>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -14,7 +15,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <limits>
 
 class TestModule1 : public QObject {
     Q_OBJECT
@@ -81,8 +81,9 @@ void TestModule1::rowUidsAreEvenlySpread()
     QCOMPARE(counts.size(), 62);
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         const double expected = total / (it.key().isDigit() ? 30 : 78);
-        QVERIFY2(qAbs(it.value() - expected) < 0.1 * expected,
-                 qPrintable(QStringLiteral("'%1' %2 times, about %3 expected").arg(it.key()).arg(it.value()).arg(expected)));
+        QVERIFY2(
+            qAbs(it.value() - expected) < 0.1 * expected,
+            qPrintable(QStringLiteral("'%1' %2 times, about %3 expected").arg(it.key()).arg(it.value()).arg(expected)));
     }
 }
 

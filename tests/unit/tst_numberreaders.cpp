@@ -4,10 +4,10 @@
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
-#include <QRandomGenerator>
-#include <QTest>
 #include <cmath>
 #include <cstring>
+#include <QRandomGenerator>
+#include <QTest>
 
 namespace {
 
@@ -42,7 +42,8 @@ QString generatedText(QRandomGenerator &rng)
 {
     static const char *const signs[] = {"", "", "", "-", "+"};
     static const char *const fronts[] = {"", "", "", "", " ", "$", "&h", "&H"};
-    static const char *const tails[] = {"", "", "", "", "e", "e5", "E-2", "e+308", "e400", " ", "abc", ",5", ".", "..1"};
+    static const char *const tails[] = {"",      "",     "",  "",    "e",  "e5", "E-2",
+                                        "e+308", "e400", " ", "abc", ",5", ".",  "..1"};
     QString t = QString::fromLatin1(fronts[rng.bounded(8)]) + QString::fromLatin1(signs[rng.bounded(5)]);
     if (rng.bounded(4) == 0)
         t += QString(rng.bounded(1, 6), QLatin1Char('0')); // leading zeros
@@ -74,9 +75,35 @@ private slots:
 void TestNumberReaders::readersAgreeOnChosenTexts_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *t : {"", "0", "-0", "-0.00", "1450.0", "12.5", "12.50", "12.505", "0.125", "-3", "+7", "007.10",
-                          "1234567890123", "999999999999.99", "9999999999999.995", "-1234567.891", ".5", "5.", "-.",
-                          "1e3", "1e", "2.5E-2", "  42", "42abc", "&hFF", "&h", "1,200", "$5", "12345678901234567890"})
+    for (const char *t : {"",
+                          "0",
+                          "-0",
+                          "-0.00",
+                          "1450.0",
+                          "12.5",
+                          "12.50",
+                          "12.505",
+                          "0.125",
+                          "-3",
+                          "+7",
+                          "007.10",
+                          "1234567890123",
+                          "999999999999.99",
+                          "9999999999999.995",
+                          "-1234567.891",
+                          ".5",
+                          "5.",
+                          "-.",
+                          "1e3",
+                          "1e",
+                          "2.5E-2",
+                          "  42",
+                          "42abc",
+                          "&hFF",
+                          "&h",
+                          "1,200",
+                          "$5",
+                          "12345678901234567890"})
         QTest::newRow(t[0] ? t : "(empty)") << QString::fromLatin1(t);
 }
 

@@ -102,8 +102,9 @@ void TestPreferences::init()
     TestDatabases::make(m_path, TestDatabases::Form::Current);
     m_db = std::make_unique<CoinDatabase>(m_path);
     QVERIFY(m_db->connect());
-    QVERIFY(m_db->insertRecord(CoinTables::Groupings, {{C::grpName, QStringLiteral("Gold")},
-                                                       {C::grpCats, QStringLiteral("14") + M + QStringLiteral("16") + M}}));
+    QVERIFY(
+        m_db->insertRecord(CoinTables::Groupings, {{C::grpName, QStringLiteral("Gold")},
+                                                   {C::grpCats, QStringLiteral("14") + M + QStringLiteral("16") + M}}));
     QVERIFY(m_db->insertRecord(CoinTables::Groupings,
                                {{C::grpName, QStringLiteral("Notes")}, {C::grpCats, QStringLiteral("31") + M}}));
     m_ini = m_dir->filePath(QStringLiteral("coin2.ini"));
@@ -133,7 +134,8 @@ void TestPreferences::renameCategory_data()
     QTest::newRow("first row") << three << 0 << "Early" << true << QStringList{"Early", "Half Cent", "Dime"};
     QTest::newRow("last row") << three << 2 << "Ten Cents" << true << QStringList{"Colonial", "Half Cent", "Ten Cents"};
     QTest::newRow("same name still counts") << three << 1 << "Half Cent" << true << three;
-    QTest::newRow("blanks kept as typed") << three << 1 << " Half " << true << QStringList{"Colonial", " Half ", "Dime"};
+    QTest::newRow("blanks kept as typed")
+        << three << 1 << " Half " << true << QStringList{"Colonial", " Half ", "Dime"};
     QTest::newRow("name of another row") << three << 2 << "Colonial" << true
                                          << QStringList{"Colonial", "Half Cent", "Colonial"};
     QTest::newRow("apostrophe and mark") << three << 0 << "O'Brien's " + M << true
@@ -403,9 +405,12 @@ void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a group refused") << "trigger" << "group refused";
-    QTest::newRow("read-only database") << "readonly" << "readonly";
-    QTest::newRow("database locked by another program") << "locked" << "locked";
+    QTest::newRow("a group refused") << "trigger"
+                                     << "group refused";
+    QTest::newRow("read-only database") << "readonly"
+                                        << "readonly";
+    QTest::newRow("database locked by another program") << "locked"
+                                                        << "locked";
 }
 
 void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups()
@@ -417,8 +422,9 @@ void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups()
     std::unique_ptr<CoinDatabase> other;
     CoinDatabase *target = m_db.get();
     if (failure == "trigger") {
-        QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER refuseGroup BEFORE INSERT ON Groupings "
-                                             "WHEN NEW.grpName = 'Bad' BEGIN SELECT RAISE(ABORT, 'group refused'); END")));
+        QVERIFY(
+            m_db->execute(QStringLiteral("CREATE TRIGGER refuseGroup BEFORE INSERT ON Groupings "
+                                         "WHEN NEW.grpName = 'Bad' BEGIN SELECT RAISE(ABORT, 'group refused'); END")));
     } else if (failure == "readonly") {
         other = std::make_unique<CoinDatabase>(m_path);
         QVERIFY(other->connect(true));
@@ -518,8 +524,9 @@ void TestPreferences::saveWithoutADatabase()
     QFETCH(bool, withNames);
     QFETCH(bool, ok);
     Module1::CoinDB.reset();
-    const StoreResult r = PreferencesStore::save(
-        {QColor(1, 2, 3), false, withNames ? std::optional<QStringList>(QStringList{"A"}) : std::nullopt, std::nullopt});
+    const StoreResult r =
+        PreferencesStore::save({QColor(1, 2, 3), false,
+                                withNames ? std::optional<QStringList>(QStringList{"A"}) : std::nullopt, std::nullopt});
     QCOMPARE(r.ok, ok);
     QCOMPARE(Module1::AltGridColor == QColor(1, 2, 3), ok);
     QCOMPARE(QFile::exists(m_ini), ok);

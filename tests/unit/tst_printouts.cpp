@@ -1,13 +1,15 @@
 // The printed pages: templates, text fitting, page breaks and the text sizes
 // of the collection's cells on a recording page; whole printouts drawn into
 // PDF files and pictures with QPainter.
-#include "PdfPages.h"
-#include "RecordingPage.h"
 #include "app/Categories.h"
 #include "mainwindow/MainListModel.h"
+#include "PdfPages.h"
 #include "printing/PainterPage.h"
 #include "printing/Printouts.h"
+#include "RecordingPage.h"
 
+#include <functional>
+#include <memory>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,8 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
-#include <memory>
 
 using Kind = RecordingPage::Kind;
 
@@ -38,12 +38,20 @@ public:
 };
 
 // A collection row: category, year, mint, quantity, grade, cost, value, comments.
-QStringList coinRow(const QString &category, const QString &comment = QString(), const QString &mint = QStringLiteral("D"),
-                    const QString &grade = QStringLiteral("MS"), const QString &cost = QStringLiteral("$1.00"),
-                    const QString &value = QStringLiteral("$2.00"))
+QStringList coinRow(const QString &category, const QString &comment = QString(),
+                    const QString &mint = QStringLiteral("D"), const QString &grade = QStringLiteral("MS"),
+                    const QString &cost = QStringLiteral("$1.00"), const QString &value = QStringLiteral("$2.00"))
 {
-    return {category, QStringLiteral("1950"), mint, QStringLiteral("1"), grade, cost, value,
-            QStringLiteral(" "), QStringLiteral(" "), comment};
+    return {category,
+            QStringLiteral("1950"),
+            mint,
+            QStringLiteral("1"),
+            grade,
+            cost,
+            value,
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            comment};
 }
 
 TableRows numberedRows(int count, int textColumn = 0)
@@ -77,7 +85,10 @@ QList<double> ruleYs(const RecordingPage &page, int onPage = 0)
     return ys;
 }
 
-bool near(double a, double b) { return qAbs(a - b) < 1e-6; }
+bool near(double a, double b)
+{
+    return qAbs(a - b) < 1e-6;
+}
 
 // The cut of the text the slow, obvious way: one character at a time from the end.
 QString cutOneByOne(int width, PrintPage &page, QString text)
@@ -153,13 +164,13 @@ void TestPrintouts::blankFormTemplate_data()
 
     const QList<double> letterLines{76, 152, 228, 304, 380, 456, 532};
     const QList<double> letterHeadings{3, 79, 155, 231, 307, 383, 459, 535};
-    QTest::newRow("Letter width, height 720: last rule on the border") << 612 << 720 << letterLines << letterHeadings
-                                                                       << 37 << 720.0;
-    QTest::newRow("height 734: a 14-point band at the bottom") << 612 << 734 << letterLines << letterHeadings << 37
-                                                              << 720.0;
+    QTest::newRow("Letter width, height 720: last rule on the border")
+        << 612 << 720 << letterLines << letterHeadings << 37 << 720.0;
+    QTest::newRow("height 734: a 14-point band at the bottom")
+        << 612 << 734 << letterLines << letterHeadings << 37 << 720.0;
     QTest::newRow("height 792") << 612 << 792 << letterLines << letterHeadings << 40 << 780.0;
     QTest::newRow("63 wide: steps of 7, six lines") << 63 << 100 << QList<double>{7, 14, 21, 28, 35, 42}
-                                                   << QList<double>{3, 10, 17, 24, 31, 38, 45, 52} << 6 << 100.0;
+                                                    << QList<double>{3, 10, 17, 24, 31, 38, 45, 52} << 6 << 100.0;
     QTest::newRow("0 wide: no column line") << 0 << 40 << QList<double>{} << QList<double>(8, 3) << 3 << 40.0;
 }
 
@@ -374,8 +385,8 @@ void TestPrintouts::fitTextMatchesTheCharacterByCharacterCut()
     Categories::CreateCoinTypes(categories);
     texts << categories.mid(1);
     texts << QStringLiteral("Weak strike on the eagle's breast. Don't clean! Grandpa's coin.")
-          << QStringLiteral("WWWWWWWWWWiiiiiiiiii") << QStringLiteral("1,234,567.89%") << QStringLiteral("Æble–øre “fine”")
-          << QStringLiteral("    leading blanks") << QStringLiteral("x");
+          << QStringLiteral("WWWWWWWWWWiiiiiiiiii") << QStringLiteral("1,234,567.89%")
+          << QStringLiteral("Æble–øre “fine”") << QStringLiteral("    leading blanks") << QStringLiteral("x");
     int compared = 0;
     for (const double size : {8.0, 10.0, 12.0}) {
         page.setTextSize(size);
@@ -448,9 +459,9 @@ void TestPrintouts::wishRowPlacement()
     RecordingPage page(612, 700);
     TableRows rows;
     const QString category = QStringLiteral("Currency - $1,000 (Gold Certificate)"); // 36 characters, 216 wide
-    const QString comment(80, QLatin1Char('c'));                                    // 480 wide
-    rows.add({category, QStringLiteral("1882"), QStringLiteral("Philadelphia"), QStringLiteral("x"),
-              QString(), QString(), QString(), QString(), QString(), comment});
+    const QString comment(80, QLatin1Char('c'));                                     // 480 wide
+    rows.add({category, QStringLiteral("1882"), QStringLiteral("Philadelphia"), QStringLiteral("x"), QString(),
+              QString(), QString(), QString(), QString(), comment});
     Printouts::printWishList(page, rows);
 
     const QStringList row = page.textsAt(0, 36);
@@ -472,8 +483,8 @@ void TestPrintouts::searchRowPlacement()
     RecordingPage page(612, 700);
     TableRows rows;
     const QString description(40, QLatin1Char('d')); // 240 wide
-    rows.add({description, QStringLiteral("123456789012"), QStringLiteral("12345678"), QStringLiteral("0%"),
-              QString(), QString(), QString(), QString(), QString(), QStringLiteral("3")});
+    rows.add({description, QStringLiteral("123456789012"), QStringLiteral("12345678"), QStringLiteral("0%"), QString(),
+              QString(), QString(), QString(), QString(), QStringLiteral("3")});
     Printouts::printSearchList(page, rows);
 
     const QStringList row = page.textsAt(0, 36);
@@ -851,9 +862,8 @@ void TestPrintouts::printoutsToPdf()
     const QString file = dir.filePath(QStringLiteral("out.pdf"));
     TableRows table;
     for (int i = 0; i < rows; ++i)
-        table.add(coinRow(QStringLiteral("Lincoln Cents %1").arg(i), QStringLiteral("Nice luster"),
-                          QStringLiteral("D"), QStringLiteral("MS-65"), QStringLiteral("$1,234.50"),
-                          QStringLiteral("$12,000.00")));
+        table.add(coinRow(QStringLiteral("Lincoln Cents %1").arg(i), QStringLiteral("Nice luster"), QStringLiteral("D"),
+                          QStringLiteral("MS-65"), QStringLiteral("$1,234.50"), QStringLiteral("$12,000.00")));
     {
         QPdfWriter writer(file);
         letterWithoutMargins(writer);
@@ -907,15 +917,15 @@ void TestPrintouts::picturePagesDrawOnTheDotGrid()
     const QImage &image = pictures.first();
     QCOMPARE(image.size(), QSize(612, 792));
     auto at = [&image](int x, int y) { return QColor(image.pixel(x, y)); };
-    QCOMPARE(at(0, 400), QColor(Qt::black));       // left border
-    QCOMPARE(at(611, 400), QColor(Qt::black));     // right border
-    QCOMPARE(at(40, 791), QColor(Qt::black));      // bottom border
-    QCOMPARE(at(40, 30), QColor(Qt::white));       // inside a band
-    QCOMPARE(at(40, 40), QColor(Qt::black));       // the rule at 40
-    QCOMPARE(at(76, 30), QColor(Qt::black));       // the first column line
+    QCOMPARE(at(0, 400), QColor(Qt::black));   // left border
+    QCOMPARE(at(611, 400), QColor(Qt::black)); // right border
+    QCOMPARE(at(40, 791), QColor(Qt::black));  // bottom border
+    QCOMPARE(at(40, 30), QColor(Qt::white));   // inside a band
+    QCOMPARE(at(40, 40), QColor(Qt::black));   // the rule at 40
+    QCOMPARE(at(76, 30), QColor(Qt::black));   // the first column line
     QCOMPARE(at(75, 30), QColor(Qt::white));
-    QCOMPARE(at(60, 10), QColor(200, 200, 200));   // the heading band, away from its text
-    QCOMPARE(at(60, 20), QColor(Qt::black));       // the rule under the band
+    QCOMPARE(at(60, 10), QColor(200, 200, 200)); // the heading band, away from its text
+    QCOMPARE(at(60, 20), QColor(Qt::black));     // the rule under the band
 }
 
 void TestPrintouts::painterPageWrapsWithinTheWidth_data()
@@ -961,9 +971,9 @@ void TestPrintouts::painterPageDrawsLineEndsAsBlanks()
     PainterPage page(QSizeF(612, 792), 72);
     QCOMPARE(page.textWidth(QStringLiteral("one\ntwo")), page.textWidth(QStringLiteral("one two")));
     QCOMPARE(page.textWidth(QStringLiteral("one\r\ntwo")), page.textWidth(QStringLiteral("one two")));
-    QCOMPARE(Printouts::FitText2Width(int(page.textWidth(QStringLiteral("one t"))) + 1, page,
-                                      QStringLiteral("one\r\ntwo")),
-             QStringLiteral("one\r\nt"));
+    QCOMPARE(
+        Printouts::FitText2Width(int(page.textWidth(QStringLiteral("one t"))) + 1, page, QStringLiteral("one\r\ntwo")),
+        QStringLiteral("one\r\nt"));
     page.finish();
 }
 

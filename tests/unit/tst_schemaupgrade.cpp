@@ -35,16 +35,17 @@ QString storedSql(CoinDatabase &db, const QString &table)
 QString asStored(const char *createText)
 {
     QString text = QString::fromLatin1(createText);
-    text.replace(QRegularExpression(QStringLiteral("^\\s*create\\s+table\\s+"),
-                                    QRegularExpression::CaseInsensitiveOption),
-                 QStringLiteral("CREATE TABLE "));
+    text.replace(
+        QRegularExpression(QStringLiteral("^\\s*create\\s+table\\s+"), QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("CREATE TABLE "));
     return text;
 }
 
 // Every table's schema and rows, in a stable order.
 QStringList dump(CoinDatabase &db)
 {
-    QStringList out = column(db, QStringLiteral("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY name"));
+    QStringList out =
+        column(db, QStringLiteral("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY name"));
     for (const QString &table : db.tableNames().value_or(QStringList())) {
         auto rs = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         if (!rs) {
@@ -71,7 +72,8 @@ QStringList defaultCategories()
 // The RowID indexes as SQLite keeps them, by name.
 QStringList rowIdIndexes(CoinDatabase &db)
 {
-    return column(db, QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+    return column(db,
+                  QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name"));
 }
 
 const QStringList AllRowIdIndexes{
@@ -123,7 +125,10 @@ void TestSchemaUpgrade::init()
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
-void TestSchemaUpgrade::cleanup() { Module1::ResetGlobals(); }
+void TestSchemaUpgrade::cleanup()
+{
+    Module1::ResetGlobals();
+}
 
 // The fixture gets one category row of its own ("Colonial"), and its
 // keyless wish-list rows are written in one transaction to keep it quick.
@@ -139,9 +144,10 @@ void TestSchemaUpgrade::makeDatabase(Form form, int keylessWishRows)
     QVERIFY(db.connect());
     DatabaseTransaction transaction(db);
     for (int i = 0; i < keylessWishRows; ++i)
-        QVERIFY(db.execute(QStringLiteral("INSERT INTO WishList (RowID, CatIndex, Mint, Year, Comments) VALUES (NULL, ?, ?, ?, ?)"),
-                           {i % 3 ? QVariant(i % 73 + 1) : QVariant(), i % 2 ? QStringLiteral("D") : QString(),
-                            QString::number(1800 + i), QStringLiteral("wanted #%1, the dealer's 'best'").arg(i)}));
+        QVERIFY(db.execute(
+            QStringLiteral("INSERT INTO WishList (RowID, CatIndex, Mint, Year, Comments) VALUES (NULL, ?, ?, ?, ?)"),
+            {i % 3 ? QVariant(i % 73 + 1) : QVariant(), i % 2 ? QStringLiteral("D") : QString(),
+             QString::number(1800 + i), QStringLiteral("wanted #%1, the dealer's 'best'").arg(i)}));
     QVERIFY(transaction.commit());
 }
 
@@ -155,7 +161,7 @@ void TestSchemaUpgrade::openAndUpgrade()
 void TestSchemaUpgrade::bringsEachOldFormUpToDate_data()
 {
     QTest::addColumn<Form>("form");
-    QTest::addColumn<QString>("table");      // the table whose CREATE text changes
+    QTest::addColumn<QString>("table");       // the table whose CREATE text changes
     QTest::addColumn<QString>("expectedSql"); // what SQLite keeps of it afterwards
 
     QString coins = asStored(CoinSchema::CreateCoins);
@@ -191,13 +197,15 @@ void TestSchemaUpgrade::bringsEachOldFormUpToDate()
                                                              {QStringLiteral("Mint"), QStringLiteral("D")},
                                                              {QStringLiteral("Comments"), QStringLiteral("Mercury")}}));
         searchId = Module1::CreateRowUID();
-        QVERIFY(db.insertRecord(QStringLiteral("SearchStats"), {{QStringLiteral("RowID"), searchId},
-                                                                {QStringLiteral("Description"), QStringLiteral("Bank roll")},
-                                                                {QStringLiteral("Searched"), QStringLiteral("2000")},
-                                                                {QStringLiteral("Found"), QStringLiteral("3")}}));
+        QVERIFY(db.insertRecord(QStringLiteral("SearchStats"),
+                                {{QStringLiteral("RowID"), searchId},
+                                 {QStringLiteral("Description"), QStringLiteral("Bank roll")},
+                                 {QStringLiteral("Searched"), QStringLiteral("2000")},
+                                 {QStringLiteral("Found"), QStringLiteral("3")}}));
         if (form != Form::NoGroupings)
-            QVERIFY(db.insertRecord(QStringLiteral("Groupings"), {{QStringLiteral("grpName"), QStringLiteral("Gold")},
-                                                                  {QStringLiteral("grpCats"), QStringLiteral("15,16")}}));
+            QVERIFY(
+                db.insertRecord(QStringLiteral("Groupings"), {{QStringLiteral("grpName"), QStringLiteral("Gold")},
+                                                              {QStringLiteral("grpCats"), QStringLiteral("15,16")}}));
     }
 
     openAndUpgrade();
@@ -217,18 +225,26 @@ void TestSchemaUpgrade::bringsEachOldFormUpToDate()
     QCOMPARE(coin->field(QStringLiteral("CatIndex")), QStringLiteral("14"));
     QCOMPARE(coin->field(QStringLiteral("Comments")), QStringLiteral("Carson City, 'MS63'"));
     QCOMPARE(coin->field(QStringLiteral("rowColor")), QString()); // an added column reads empty
-    QCOMPARE(column(db, QStringLiteral("SELECT RowID || '|' || CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList")),
-             QStringList{wishId + QStringLiteral("|9|1916|D|Mercury")});
-    QCOMPARE(column(db, QStringLiteral("SELECT RowID || '|' || Searched || '|' || Found || '|' || ifnull(CoinType, 'NULL') FROM SearchStats")),
-             QStringList{searchId + QStringLiteral("|2000.0|3|NULL")}); // SQLite's own text, in SQL
+    QCOMPARE(
+        column(db,
+               QStringLiteral(
+                   "SELECT RowID || '|' || CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList")),
+        QStringList{wishId + QStringLiteral("|9|1916|D|Mercury")});
+    QCOMPARE(
+        column(
+            db,
+            QStringLiteral(
+                "SELECT RowID || '|' || Searched || '|' || Found || '|' || ifnull(CoinType, 'NULL') FROM SearchStats")),
+        QStringList{searchId + QStringLiteral("|2000.0|3|NULL")}); // SQLite's own text, in SQL
     auto search = db.select(QStringLiteral("SELECT Searched FROM SearchStats"));
     QVERIFY(search && !search->eof());
     QCOMPARE(search->field(0), QStringLiteral("2000")); // read by the program: the whole number
     QCOMPARE(column(db, QStringLiteral("SELECT grpName FROM Groupings")),
              form == Form::NoGroupings ? QStringList{} : QStringList{"Gold"});
     // The categories: one set, numbered from 1.
-    QCOMPARE(column(db, QStringLiteral("SELECT count(*) || ' ' || min(CatIndex) || ' ' || max(CatIndex) FROM CoinCats")),
-             form == Form::NoCoinCats ? QStringList{"73 1 73"} : QStringList{"1 1 1"});
+    QCOMPARE(
+        column(db, QStringLiteral("SELECT count(*) || ' ' || min(CatIndex) || ' ' || max(CatIndex) FROM CoinCats")),
+        form == Form::NoCoinCats ? QStringList{"73 1 73"} : QStringList{"1 1 1"});
 }
 
 void TestSchemaUpgrade::wishListRowsWithoutKeyAreReKeyed()
@@ -239,7 +255,9 @@ void TestSchemaUpgrade::wishListRowsWithoutKeyAreReKeyed()
     {
         CoinDatabase db(path());
         QVERIFY(db.connect());
-        before = column(db, QStringLiteral("SELECT ifnull(CatIndex, 'NULL') || '|' || Year || '|' || Mint || '|' || Comments FROM WishList"));
+        before = column(
+            db, QStringLiteral(
+                    "SELECT ifnull(CatIndex, 'NULL') || '|' || Year || '|' || Mint || '|' || Comments FROM WishList"));
     }
     QCOMPARE(before.size(), rows);
     QVERIFY(before.filter(QStringLiteral("NULL|")).size() > 0);
@@ -259,7 +277,8 @@ void TestSchemaUpgrade::wishListRowsWithoutKeyAreReKeyed()
     // The data of every row is kept; a NULL category becomes 0, stored as a number.
     QStringList expected = before;
     expected.replaceInStrings(QRegularExpression(QStringLiteral("^NULL\\|")), QStringLiteral("0|"));
-    QStringList after = column(db, QStringLiteral("SELECT CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList"));
+    QStringList after =
+        column(db, QStringLiteral("SELECT CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM WishList"));
     expected.sort();
     after.sort();
     QCOMPARE(after, expected);
@@ -291,8 +310,8 @@ void TestSchemaUpgrade::currentDatabaseIsLeftUnchanged()
 
 void TestSchemaUpgrade::categoryTableIsFilledFromTheListInMemory_data()
 {
-    QTest::addColumn<QStringList>("names");     // the list in memory, element 0 first
-    QTest::addColumn<QStringList>("expected");  // CatIndex|CatName rows in table order
+    QTest::addColumn<QStringList>("names");    // the list in memory, element 0 first
+    QTest::addColumn<QStringList>("expected"); // CatIndex|CatName rows in table order
 
     QStringList defaults = defaultCategories();
     QStringList expectedDefaults;
@@ -417,8 +436,9 @@ void TestSchemaUpgrade::racingUpgradesFromTwoConnections()
              QStringList{"73 73"});
     QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('Coins') WHERE name = 'RowColor'")),
              QStringList{"1"});
-    QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('SearchStats') WHERE name = 'CoinType'")),
-             QStringList{"1"});
+    QCOMPARE(
+        column(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('SearchStats') WHERE name = 'CoinType'")),
+        QStringList{"1"});
     QCOMPARE(rowIdIndexes(db), AllRowIdIndexes);
 }
 

@@ -1,9 +1,9 @@
 // The decisions of start-up: which road the stored database path takes, and
 // the two display options read from the settings file.
 #include "app/CoinDatabase.h"
+#include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/Startup.h"
-#include "app/iniClass.h"
 
 #include "TestDatabases.h"
 
@@ -37,7 +37,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestStartup::init() { m_dir = std::make_unique<QTemporaryDir>(); }
+void TestStartup::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
 
 QString TestStartup::settingsWith(const QByteArray &text)
 {
@@ -56,14 +59,27 @@ void TestStartup::decideDatabase_data()
     QTest::addColumn<Startup::DatabaseStep>("expected");
 
     using S = Startup::DatabaseStep;
-    QTest::newRow("empty") << "" << "rw" << "" << S::ShowChooser;
-    QTest::newRow("blanks only") << "" << "rw" << "   \t " << S::ShowChooser;
-    QTest::newRow("relative path") << "coins.rdb2" << "rw" << "coins.rdb2" << S::ShowChooser;
-    QTest::newRow("missing file") << "" << "rw" << "%1/gone.rdb2" << S::ShowChooser;
-    QTest::newRow("read-only file") << "coins.rdb2" << "r" << "%1/coins.rdb2" << S::LockedDisk;
-    QTest::newRow("writeable file") << "coins.rdb2" << "rw" << "%1/coins.rdb2" << S::Connect;
-    QTest::newRow("writeable file, path with blanks") << "my coins.rdb2" << "rw" << "%1/my coins.rdb2"
-                                                      << S::Connect;
+    QTest::newRow("empty") << ""
+                           << "rw"
+                           << "" << S::ShowChooser;
+    QTest::newRow("blanks only") << ""
+                                 << "rw"
+                                 << "   \t " << S::ShowChooser;
+    QTest::newRow("relative path") << "coins.rdb2"
+                                   << "rw"
+                                   << "coins.rdb2" << S::ShowChooser;
+    QTest::newRow("missing file") << ""
+                                  << "rw"
+                                  << "%1/gone.rdb2" << S::ShowChooser;
+    QTest::newRow("read-only file") << "coins.rdb2"
+                                    << "r"
+                                    << "%1/coins.rdb2" << S::LockedDisk;
+    QTest::newRow("writeable file") << "coins.rdb2"
+                                    << "rw"
+                                    << "%1/coins.rdb2" << S::Connect;
+    QTest::newRow("writeable file, path with blanks") << "my coins.rdb2"
+                                                      << "rw"
+                                                      << "%1/my coins.rdb2" << S::Connect;
 }
 
 void TestStartup::decideDatabase()
@@ -124,9 +140,9 @@ void TestStartup::checkDatabase()
     QCOMPARE(check.message, message.replace(QLatin1String("%1"), path));
     QCOMPARE(fixture.snapshot(), before);
     // The road of start-up that follows from it.
-    QCOMPARE(Startup::decideDatabase(path),
-             problem == Startup::DatabaseProblem::ReadOnly ? Startup::DatabaseStep::LockedDisk
-                                                           : Startup::DatabaseStep::ShowChooser);
+    QCOMPARE(Startup::decideDatabase(path), problem == Startup::DatabaseProblem::ReadOnly
+                                                ? Startup::DatabaseStep::LockedDisk
+                                                : Startup::DatabaseStep::ShowChooser);
     // A good database beside it passes.
     const QString good = m_dir->filePath(QStringLiteral("good.rdb2"));
     TestDatabases::make(good, TestDatabases::Form::Current);

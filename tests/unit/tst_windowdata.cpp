@@ -1,9 +1,9 @@
 // The main window's data: the groupings of the filter, compacting, the
 // backup copy and the rows of the wish list and the search statistics.
-#include "TestDatabases.h"
 #include "app/CoinDatabase.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/WindowData.h"
+#include "TestDatabases.h"
 
 #include <QFile>
 #include <QTest>
@@ -52,8 +52,8 @@ void TestWindowData::groupingsInTableOrder()
     QVERIFY(db.connect());
     QVERIFY(db.execute(QStringLiteral("DELETE FROM Groupings")));
     for (int i = 0; i < names.size(); ++i)
-        QVERIFY(db.execute(QStringLiteral("INSERT INTO Groupings (grpName, grpCats) VALUES (?, ?)"),
-                           {names[i], cats[i]}));
+        QVERIFY(
+            db.execute(QStringLiteral("INSERT INTO Groupings (grpName, grpCats) VALUES (?, ?)"), {names[i], cats[i]}));
     const WindowData::Groupings groups = WindowData::loadGroupings(&db);
     QCOMPARE(groups.names, names);
     QCOMPARE(groups.cats.size(), cats.size());
@@ -130,10 +130,10 @@ void TestWindowData::wishListRows()
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
     QVERIFY(db.execute(QStringLiteral("DELETE FROM WishList")));
-    QVERIFY(db.execute(QStringLiteral("INSERT INTO WishList (RowID, CatIndex, Year, Mint, Comments) "
-                                      "VALUES (?, ?, ?, ?, ?)"),
-                       {QStringLiteral("w1"), 1, QStringLiteral("1909"), QStringLiteral("S"),
-                        QStringLiteral("Dad's pick")}));
+    QVERIFY(db.execute(
+        QStringLiteral("INSERT INTO WishList (RowID, CatIndex, Year, Mint, Comments) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {QStringLiteral("w1"), 1, QStringLiteral("1909"), QStringLiteral("S"), QStringLiteral("Dad's pick")}));
     const QStringList types{QStringLiteral("Zero"), QStringLiteral("Cents")};
     const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::WishList, 0, 1, {});
     const auto rows = WindowData::readWishList(db, all, types);

@@ -2,15 +2,16 @@
 // the contextual menu, hiding, unhiding, recolouring, deleting and moving a
 // wish-list entry into the collection, with a screenshot of each step.
 // Run under a display (xvfb-run): listcommands-tour OUTPUT_FOLDER
-#include "BenchDatabase.h"
-#include "TourSetup.h"
 #include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
+#include "BenchDatabase.h"
 #include "editor/frmAddCoin.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
+#include "TourSetup.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 QString g_out;

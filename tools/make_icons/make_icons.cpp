@@ -14,16 +14,16 @@
 // Files are written as 8-bit palette PNGs to keep them small; pure white and
 // full transparency are kept exact in the palette.
 
+#include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QDir>
-#include <QVector>
-#include <QHash>
 #include <QtMath>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdio>
@@ -129,8 +129,7 @@ void drawCoin(QPainter &p, QPointF c, qreal r, bool detail)
         const qreal br = fr - r * 0.08;
         for (int i = 0; i < beads; ++i) {
             const qreal a = i * 2 * M_PI / beads;
-            p.drawEllipse(QPointF(c.x() + br * qCos(a), c.y() + br * qSin(a)),
-                          r * 0.025, r * 0.025);
+            p.drawEllipse(QPointF(c.x() + br * qCos(a), c.y() + br * qSin(a)), r * 0.025, r * 0.025);
         }
     }
 
@@ -194,8 +193,7 @@ void drawNote(QPainter &p, const QRectF &rect, bool detail)
         const qreal hr = mw * 0.20;
         const QPointF head(medal.center().x(), medal.center().y() - mh * 0.10);
         p.drawEllipse(head, hr, hr * 1.15);
-        p.drawEllipse(QPointF(medal.center().x(), medal.bottom() + mh * 0.08),
-                      mw * 0.42, mh * 0.36);
+        p.drawEllipse(QPointF(medal.center().x(), medal.bottom() + mh * 0.08), mw * 0.42, mh * 0.36);
         p.restore();
 
         // Rosettes in the corners of the frame.
@@ -282,8 +280,14 @@ void checkWhiteHoles(const QImage &img, const QString &name)
     auto isWhite = [&](int x, int y) { return (img.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu; };
     QVector<char> seen(w * h, 0);
     QVector<QPoint> stack;
-    for (int x = 0; x < w; ++x) { stack.append(QPoint(x, 0)); stack.append(QPoint(x, h - 1)); }
-    for (int y = 0; y < h; ++y) { stack.append(QPoint(0, y)); stack.append(QPoint(w - 1, y)); }
+    for (int x = 0; x < w; ++x) {
+        stack.append(QPoint(x, 0));
+        stack.append(QPoint(x, h - 1));
+    }
+    for (int y = 0; y < h; ++y) {
+        stack.append(QPoint(0, y));
+        stack.append(QPoint(w - 1, y));
+    }
     while (!stack.isEmpty()) {
         const QPoint pt = stack.takeLast();
         if (pt.x() < 0 || pt.y() < 0 || pt.x() >= w || pt.y() >= h)
@@ -303,8 +307,9 @@ void checkWhiteHoles(const QImage &img, const QString &name)
             if (isWhite(x, y) && !seen[y * w + x])
                 ++holes;
     if (holes)
-        std::fprintf(stderr, "note: %s has %d enclosed pure-white pixels "
-                             "(fine only if they are background, e.g. inside letters)\n",
+        std::fprintf(stderr,
+                     "note: %s has %d enclosed pure-white pixels "
+                     "(fine only if they are background, e.g. inside letters)\n",
                      qPrintable(name), holes);
 }
 
@@ -323,11 +328,14 @@ QImage toPalette(const QImage &img, const QVector<QRgb> &keep)
     }
 
     QVector<QRgb> table = keep;
-    struct Entry { QRgb rgb; int count; };
+    struct Entry {
+        QRgb rgb;
+        int count;
+    };
     QVector<Entry> rest;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (!keep.contains(it.key()))
-            rest.append({ it.key(), it.value() });
+            rest.append({it.key(), it.value()});
     // QHash order changes from run to run; sort so the output is repeatable.
     std::sort(rest.begin(), rest.end(), [](const Entry &l, const Entry &r) { return l.rgb < r.rgb; });
 
@@ -338,14 +346,18 @@ QImage toPalette(const QImage &img, const QVector<QRgb> &keep)
     } else {
         auto channel = [](QRgb c, int ch) {
             switch (ch) {
-            case 0: return qAlpha(c);
-            case 1: return qRed(c);
-            case 2: return qGreen(c);
-            default: return qBlue(c);
+            case 0:
+                return qAlpha(c);
+            case 1:
+                return qRed(c);
+            case 2:
+                return qGreen(c);
+            default:
+                return qBlue(c);
             }
         };
         // Boxes are [begin, end) ranges of `rest`.
-        QVector<QPair<int, int>> boxes = { { 0, int(rest.size()) } };
+        QVector<QPair<int, int>> boxes = {{0, int(rest.size())}};
         while (boxes.size() < room) {
             int bestBox = -1, bestCh = 0, bestScore = 0;
             for (int i = 0; i < boxes.size(); ++i) {
@@ -382,8 +394,8 @@ QImage toPalette(const QImage &img, const QVector<QRgb> &keep)
                 if (acc * 2 >= total)
                     break;
             }
-            boxes[bestBox] = { b0, mid };
-            boxes.append({ mid, b1 });
+            boxes[bestBox] = {b0, mid};
+            boxes.append({mid, b1});
         }
         for (const auto &[b0, b1] : boxes) {
             qint64 n = 0, sa = 0, sr = 0, sg = 0, sb = 0;
@@ -395,8 +407,7 @@ QImage toPalette(const QImage &img, const QVector<QRgb> &keep)
                 sg += w * qGreen(rest[k].rgb);
                 sb += w * qBlue(rest[k].rgb);
             }
-            QRgb c = qRgba(int((sr + n / 2) / n), int((sg + n / 2) / n),
-                           int((sb + n / 2) / n), int((sa + n / 2) / n));
+            QRgb c = qRgba(int((sr + n / 2) / n), int((sg + n / 2) / n), int((sb + n / 2) / n), int((sa + n / 2) / n));
             // Never let an averaged colour become one of the kept ones.
             if (keep.contains(c))
                 c = qRgba(qMax(0, qRed(c) - 1), qGreen(c), qBlue(c), qAlpha(c));
@@ -416,8 +427,8 @@ bool save(const QImage &img, const QString &dir, const QString &name, bool white
             if (qAlpha(line[x]) == 0)
                 line[x] = 0;
     }
-    const QImage out = toPalette(argb, whiteBackground ? QVector<QRgb>{ qRgb(255, 255, 255) }
-                                                       : QVector<QRgb>{ qRgba(0, 0, 0, 0) });
+    const QImage out =
+        toPalette(argb, whiteBackground ? QVector<QRgb>{qRgb(255, 255, 255)} : QVector<QRgb>{qRgba(0, 0, 0, 0)});
     if (whiteBackground)
         checkWhiteHoles(out, name);
 
@@ -426,8 +437,7 @@ bool save(const QImage &img, const QString &dir, const QString &name, bool white
         std::fprintf(stderr, "error: cannot write %s\n", qPrintable(path));
         return false;
     }
-    std::printf("wrote %s (%dx%d, %d colours)\n", qPrintable(path), img.width(), img.height(),
-                int(out.colorCount()));
+    std::printf("wrote %s (%dx%d, %d colours)\n", qPrintable(path), img.width(), img.height(), int(out.colorCount()));
     return true;
 }
 
@@ -470,11 +480,14 @@ QImage makeChart16()
     QPainter p(&img);
     // Crisp pixel-aligned bars; no antialiasing needed.
     const QColor axis(0x55, 0x5B, 0x66);
-    struct Bar { int x, h; QColor fill, edge; };
+    struct Bar {
+        int x, h;
+        QColor fill, edge;
+    };
     const Bar bars[] = {
-        { 3, 6,  QColor(0x4A, 0x86, 0xD4), QColor(0x2A, 0x5C, 0xA0) },
-        { 7, 11, QColor(0x48, 0xAE, 0x55), QColor(0x27, 0x7A, 0x33) },
-        { 11, 8, QColor(0xE8, 0x95, 0x2A), QColor(0xA8, 0x62, 0x12) },
+        {3, 6, QColor(0x4A, 0x86, 0xD4), QColor(0x2A, 0x5C, 0xA0)},
+        {7, 11, QColor(0x48, 0xAE, 0x55), QColor(0x27, 0x7A, 0x33)},
+        {11, 8, QColor(0xE8, 0x95, 0x2A), QColor(0xA8, 0x62, 0x12)},
     };
     for (const Bar &b : bars) {
         const int top = 14 - b.h;
@@ -482,14 +495,17 @@ QImage makeChart16()
         p.fillRect(b.x, top, 3, 1, b.edge);
         p.fillRect(b.x + 2, top, 1, b.h, b.edge);
     }
-    p.fillRect(1, 1, 1, 14, axis);   // y axis
-    p.fillRect(1, 14, 14, 1, axis);  // x axis
+    p.fillRect(1, 1, 1, 14, axis);  // y axis
+    p.fillRect(1, 14, 14, 1, axis); // x axis
     return img;
 }
 
 // Paints a small hand-placed pixel pattern; used where 16 pixel pictures
 // would turn mushy with antialiased shapes. Spaces and '.' are left alone.
-struct PixelColor { char key; QColor color; };
+struct PixelColor {
+    char key;
+    QColor color;
+};
 
 void paintPixels(QPainter &p, int x0, int y0, std::initializer_list<const char *> rows,
                  std::initializer_list<PixelColor> colors)
@@ -509,19 +525,14 @@ void paintPixels(QPainter &p, int x0, int y0, std::initializer_list<const char *
 }
 
 const std::initializer_list<PixelColor> kSmallGold = {
-    { 'K', kGoldEdge },
-    { 'R', kGoldRim },
-    { 'S', kGoldEmboss },
-    { 'F', kGoldFace },
-    { 'L', kGoldLight },
-    { 'W', kGoldShine },
+    {'K', kGoldEdge}, {'R', kGoldRim}, {'S', kGoldEmboss}, {'F', kGoldFace}, {'L', kGoldLight}, {'W', kGoldShine},
 };
 
 const std::initializer_list<PixelColor> kSmallGreen = {
-    { 'D', kPlusEdge },
-    { 'G', kPlusFill },
-    { 'g', QColor(0x6C, 0xC4, 0x74) },
-    { 'w', QColor(0xEC, 0xF8, 0xEA) },
+    {'D', kPlusEdge},
+    {'G', kPlusFill},
+    {'g', QColor(0x6C, 0xC4, 0x74)},
+    {'w', QColor(0xEC, 0xF8, 0xEA)},
 };
 
 QImage makeCoinButton16()
@@ -529,30 +540,34 @@ QImage makeCoinButton16()
     QImage img = newImage(16, 16, true);
     QPainter p(&img);
     // Coin, 12 pixels across.
-    paintPixels(p, 0, 0, {
-        "....KKKK....",
-        "..KKWWRRKK..",
-        ".KWRSSSSRRK.",
-        ".KRSLLLFSRK.",
-        "KWSLLFFFFSRK",
-        "KWSLFFFFFSRK",
-        "KRSFFFFFFSRK",
-        "KRSFFFFFFSRK",
-        ".KRSFFFFSRK.",
-        ".KRRSSSSRRK.",
-        "..KKRRRRKK..",
-        "....KKKK....",
-    }, kSmallGold);
+    paintPixels(p, 0, 0,
+                {
+                    "....KKKK....",
+                    "..KKWWRRKK..",
+                    ".KWRSSSSRRK.",
+                    ".KRSLLLFSRK.",
+                    "KWSLLFFFFSRK",
+                    "KWSLFFFFFSRK",
+                    "KRSFFFFFFSRK",
+                    "KRSFFFFFFSRK",
+                    ".KRSFFFFSRK.",
+                    ".KRRSSSSRRK.",
+                    "..KKRRRRKK..",
+                    "....KKKK....",
+                },
+                kSmallGold);
     // Green badge with a light plus at the lower right, overlapping the coin.
-    paintPixels(p, 9, 9, {
-        ".DDDDD.",
-        "DDGwGDD",
-        "DGGwGGD",
-        "DwwwwwD",
-        "DGGwGGD",
-        "DDGwGDD",
-        ".DDDDD.",
-    }, kSmallGreen);
+    paintPixels(p, 9, 9,
+                {
+                    ".DDDDD.",
+                    "DDGwGDD",
+                    "DGGwGGD",
+                    "DwwwwwD",
+                    "DGGwGGD",
+                    "DDGwGDD",
+                    ".DDDDD.",
+                },
+                kSmallGreen);
     return img;
 }
 
@@ -561,38 +576,42 @@ QImage makeAddCoinButton16()
     QImage img = newImage(16, 16, true);
     QPainter p(&img);
     // A stack of coins: the top coin's face, then three coin edges.
-    paintPixels(p, 0, 3, {
-        "..KKKKK..",
-        ".KWLLFFK.",
-        "KLLFFFFSK",
-        ".KFFFSSK.",
-        "KKKKKKKKK",
-        "KRWRRRRRK",
-        "KSSSSSSSK",
-        ".KKKKKKK.",
-        "KRWRRRRRK",
-        "KSSSSSSSK",
-        ".KKKKKKK.",
-        "KRWRRRRRK",
-        "KSSSSSSSK",
-    }, kSmallGold);
+    paintPixels(p, 0, 3,
+                {
+                    "..KKKKK..",
+                    ".KWLLFFK.",
+                    "KLLFFFFSK",
+                    ".KFFFSSK.",
+                    "KKKKKKKKK",
+                    "KRWRRRRRK",
+                    "KSSSSSSSK",
+                    ".KKKKKKK.",
+                    "KRWRRRRRK",
+                    "KSSSSSSSK",
+                    ".KKKKKKK.",
+                    "KRWRRRRRK",
+                    "KSSSSSSSK",
+                },
+                kSmallGold);
     // Up arrow.
-    paintPixels(p, 10, 1, {
-        "..DD..",
-        ".DgGD.",
-        "DggGGD",
-        "DDgGDD",
-        ".DgGD.",
-        ".DgGD.",
-        ".DgGD.",
-        ".DgGD.",
-        ".DgGD.",
-        ".DgGD.",
-        ".DgGD.",
-        ".DgGD.",
-        ".DgGD.",
-        ".DDDD.",
-    }, kSmallGreen);
+    paintPixels(p, 10, 1,
+                {
+                    "..DD..",
+                    ".DgGD.",
+                    "DggGGD",
+                    "DDgGDD",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DgGD.",
+                    ".DDDD.",
+                },
+                kSmallGreen);
     return img;
 }
 

@@ -16,6 +16,7 @@
 #include "mainwindow/Window1.h"
 #include "preferences/frmPrefs.h"
 
+#include <cstdio>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "app/Module1.h"
 #include "app/Startup.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <cstdio>
 
 Tour::Folders::Folders()
 {
