@@ -3,6 +3,7 @@
 #   ./build.sh run    install what is missing, build, start the program
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh bench  install what is missing, build, run the benchmark
+#   ./build.sh format-check  install what is missing, fail when a source is not clang-formatted
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +11,7 @@ mode="${1:-run}"
 shift || true
 
 packages=(qt6-base-dev qt6-qpa-plugins libsqlitecpp-dev libsqlite3-dev sqlite3
-          fonts-dejavu-core cmake g++ make xvfb xauth)
+          fonts-dejavu-core cmake g++ make xvfb xauth clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,6 +22,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
+
+if [ "$mode" = format-check ]; then
+  # Every C++ source as .clang-format lays it out; lists the files that are not.
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+  exit
 fi
 
 # WERROR=1 makes compiler warnings errors (CI sets it).
@@ -51,7 +58,7 @@ case "$mode" in
     QT_QPA_PLATFORM=offscreen ./build/tallomint-bench "$@"
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|format-check" >&2
     exit 2
     ;;
 esac
