@@ -39,6 +39,14 @@ QString withoutCommas(const QString &text)
     return copy;
 }
 
+// Whether a field must be written between double quotes to be read back
+// as one field: it holds the separator or a line end, or starts with a quote.
+bool needsQuotes(const QString &field, const QString &separator)
+{
+    return field.startsWith(QLatin1Char('"')) || field.contains(QLatin1Char('\r')) ||
+           field.contains(QLatin1Char('\n')) || (!separator.isEmpty() && field.contains(separator));
+}
+
 // Appends the text escaped for the page, which is pure ASCII: markup
 // characters as entities, every character beyond ASCII as a numeric
 // character reference.
@@ -172,24 +180,34 @@ QByteArray csv(const ListSnapshot &list, const QString &separator)
     const bool cell9Last = !isSearches(list);
     QString out;
     out.reserve(list.rows.size() * 96);
-    for (int r = 0; r < list.rows.size(); ++r) {
-        out += comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0);
+    // A field that would be read as more than one is written between quotes.
+    auto put = [&out, &separator](const QString &field) {
+        if (needsQuotes(field, separator)) {
+            out += QLatin1Char('"');
+            QString doubled = field;
+            doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+            out += doubled;
+            out += QLatin1Char('"');
+        } else {
+            out += field;
+        }
         out += separator;
+    };
+    for (int r = 0; r < list.rows.size(); ++r) {
+        put(comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0));
         for (int c = 1; c <= 6; ++c) {
             if (c >= 3 && list.columnWidths[size_t(c)] <= 0)
                 continue;
             const QString &text = cell(list, r, c);
-            out += (collection && (c == 5 || c == 6)) ? withoutCommas(text) : text;
-            out += separator;
+            put((collection && (c == 5 || c == 6)) ? withoutCommas(text) : text);
         }
         if (cell9Last && comma) {
             QString last = cell(list, r, 9);
             last.replace(QLatin1Char(','), QLatin1Char(';'));
-            out += last;
+            put(last);
         } else {
-            out += lastField(list, r);
+            put(lastField(list, r));
         }
-        out += separator;
         out += QLatin1Char('\r');
     }
     return out.toUtf8();

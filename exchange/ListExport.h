@@ -46,7 +46,9 @@ QStringList ExportRowFields(const ListSnapshot &list, int row);
 // No heading; every field followed by the separator, every record by a
 // carriage return. Cell 0 loses its commas when the separator is ",", the
 // collection's cost and value always lose theirs, and with "," the
-// comments' commas become semicolons.
+// comments' commas become semicolons. A field that then still holds the
+// separator or a line end (CR or LF), or starts with a double quote, is
+// written between double quotes with each of its double quotes doubled.
 QByteArray csv(const ListSnapshot &list, const QString &separator);
 
 // One line of HTML: a table with a caption, a heading row and one row per

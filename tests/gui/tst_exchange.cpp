@@ -162,7 +162,7 @@ void TestExchange::commaSeparatedThroughTheDialog_data()
         << ","
         << "Coin List Export"
         << QByteArray("Colonial,1801,,1,,$0.00,$0.00,,\r"
-                      "Two Cents,1950,D,1,VF, cleaned,$1250.00,$2400.00,Arrows; no drapery,\r"
+                      "Two Cents,1950,D,1,\"VF, cleaned\",$1250.00,$2400.00,Arrows; no drapery,\r"
                       "Currency - $5 (Gold Certificate),1928,S&<,1,,$0.00,$0.00,caf\xc3\xa9 \xc2\xbb,\r");
     QTest::newRow("collection, Tab")
         << 1 << 1 << ""

@@ -98,9 +98,9 @@ void TestListExport::formats_data()
     const int C = ViewType::Collection, W = ViewType::WishList, S = ViewType::Searches;
 
     // ---- comma-separated values
-    QTest::newRow("csv, collection, comma: the worked example")
+    QTest::newRow("csv, collection, comma: the worked example, the grade's comma quoted")
         << C << Rows{HalfDime} << CollectionWidths << Format::Csv << ","
-        << QByteArray("Half Dime,1853,O,2,VF, cleaned,$1250.00,$2400.00,Arrows; no drapery,\r");
+        << QByteArray("Half Dime,1853,O,2,\"VF, cleaned\",$1250.00,$2400.00,Arrows; no drapery,\r");
     QTest::newRow("csv, collection, tab: commas stay but leave the money")
         << C << Rows{HalfDime} << CollectionWidths << Format::Csv << "\t"
         << QByteArray("Half Dime\t1853\tO\t2\tVF, cleaned\t$1250.00\t$2400.00\tArrows, no drapery\t\r");
@@ -119,10 +119,10 @@ void TestListExport::formats_data()
     QTest::newRow("csv, collection, picture columns are never written")
         << C << Rows{{"Cent", "1909", "S", "1", "", "", "", "front", "back", ""}} << CollectionWidths << Format::Csv
         << "," << QByteArray("Cent,1909,S,1,,,,,\r");
-    QTest::newRow("csv, quotes, tabs, markup and the separator stay in any cell")
+    QTest::newRow("csv, inner quotes, tabs and markup stay; a field with the separator is quoted")
         << C << Rows{{"Trade \"Dollar\"", "18;73", "C\tC", "1", "<AU> & more", "", "", "", "", "x;y \"z\""}}
         << CollectionWidths << Format::Csv << ";"
-        << QByteArray("Trade \"Dollar\";18;73;C\tC;1;<AU> & more;;;x;y \"z\";\r");
+        << QByteArray("Trade \"Dollar\";\"18;73\";C\tC;1;<AU> & more;;;\"x;y \"\"z\"\"\";\r");
     QTest::newRow("csv, non-ASCII written as UTF-8")
         << C << Rows{{"Caf\u00e9", "1900", "", "", "", "", "", "", "", "\u00bb"}} << CollectionWidths << Format::Csv
         << "," << QByteArray("Caf\xc3\xa9,1900,,,,,,\xc2\xbb,\r");
@@ -141,9 +141,45 @@ void TestListExport::formats_data()
                 search("Jar", "5", "5", "100.0%", "")}
         << SearchWidths << Format::Csv << ","
         << QByteArray("Bank roll,3,1,33.333%,Dime,\rBox,10,0,0%,,\rJar,5,5,100.0%,Unknown,\r");
-    QTest::newRow("csv, searches, percent of a search with commas stays")
+    QTest::newRow("csv, searches, counts and percent with commas are quoted")
         << S << Rows{search("Roll", "1,000", "1", "1,0%", "2")} << SearchWidths << Format::Csv << ","
-        << QByteArray("Roll,1,000,1,1,0%,Nickel,\r");
+        << QByteArray("Roll,\"1,000\",1,\"1,0%\",Nickel,\r");
+    // ---- comma-separated values: the fields that need quotes
+    QTest::newRow("csv, semicolon: a comment with semicolons keeps its columns")
+        << C
+        << Rows{{"Cent", "1909", "S", "1", "VF", "", "", "", "", "VDB; reverse; toned"},
+                {"Cent", "1910", "", "1", "", "", "", "", "", "plain"}}
+        << CollectionWidths << Format::Csv << ";"
+        << QByteArray("Cent;1909;S;1;VF;;;\"VDB; reverse; toned\";\rCent;1910;;1;;;;plain;\r");
+    QTest::newRow("csv, comma: a grade and a mint with commas are quoted")
+        << C << Rows{{"Dollar", "1881", "W,", "1", "AU, cleaned", "$1,000.00", "", "", "", "ok"}} << CollectionWidths
+        << Format::Csv << "," << QByteArray("Dollar,1881,\"W,\",1,\"AU, cleaned\",$1000.00,,ok,\r");
+    QTest::newRow("csv, comma: the comma rules come first, leaving nothing to quote")
+        << C << Rows{{"Coins, misc", "1900", "", "1", "", "$1,0", "$2,0", "", "", "a, b"}} << CollectionWidths
+        << Format::Csv << "," << QByteArray("Coins misc,1900,,1,,$10,$20,a; b,\r");
+    QTest::newRow("csv, semicolon: a category with the separator is quoted")
+        << C << Rows{{"Tokens; misc", "1900", "", "1", "", "", "", "", "", ""}} << CollectionWidths << Format::Csv
+        << ";" << QByteArray("\"Tokens; misc\";1900;;1;;;;;\r");
+    QTest::newRow("csv, tab: a tab in a field is quoted, a comma is not")
+        << W << Rows{wish("Cent", "19\t09", "a,b", "x")} << WishWidths << Format::Csv << "\t"
+        << QByteArray("Cent\t\"19\t09\"\ta,b\tx\t\r");
+    QTest::newRow("csv, line ends of every kind are quoted under any separator")
+        << W << Rows{wish("Cent", "1909", "a\rb", "one\ntwo\r\nthree")} << WishWidths << Format::Csv << "\t"
+        << QByteArray("Cent\t1909\t\"a\rb\"\t\"one\ntwo\r\nthree\"\t\r");
+    QTest::newRow("csv, a line break alone in a field")
+        << W << Rows{wish("Cent", "", "", "\n")} << WishWidths << Format::Csv << "," << QByteArray("Cent,,,\"\n\",\r");
+    QTest::newRow("csv, a field that starts with a quote is quoted, its quotes doubled")
+        << W << Rows{wish("\"Buffalo\" nickel", "\"", "a\"b", "\"\"")} << WishWidths << Format::Csv << ","
+        << QByteArray("\"\"\"Buffalo\"\" nickel\",\"\"\"\",a\"b,\"\"\"\"\"\",\r");
+    QTest::newRow("csv, a separator of two characters quotes only where both stand")
+        << W << Rows{wish("a::b", "a:b", ":", "::")} << WishWidths << Format::Csv
+        << "::" << QByteArray("\"a::b\"::a:b:::::\"::\"::\r");
+    QTest::newRow("csv, accents and the guillemet need no quotes")
+        << W << Rows{wish("Caf\u00e9", "\u00bb", "", "\u00e9\u00bb")} << WishWidths << Format::Csv << ";"
+        << QByteArray("Caf\xc3\xa9;\xc2\xbb;;\xc3\xa9\xc2\xbb;\r");
+    QTest::newRow("csv, searches: a coin-type name with the separator is quoted")
+        << S << Rows{search("Roll", "1", "1", "100%", "3")} << SearchWidths << Format::Csv << "m"
+        << QByteArray("Rollm1m1m100%m\"Dime\"m\r");
     QTest::newRow("csv, an empty list gives an empty file")
         << C << Rows{} << CollectionWidths << Format::Csv << "," << QByteArray();
 
