@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace ShellTest {
@@ -55,17 +54,6 @@ inline QStringList column(const QString &file, const QString &sql, const QVarian
     if (!db.connect())
         return {QStringLiteral("<cannot open %1>").arg(file)};
     return column(db, sql, params);
-}
-
-// What SQLite keeps of a CREATE TABLE text: the two leading keywords in
-// capitals with one blank after each, the rest as written.
-inline QString asStored(const char *createText)
-{
-    QString text = QString::fromLatin1(createText);
-    text.replace(
-        QRegularExpression(QStringLiteral("^\\s*create\\s+table\\s+"), QRegularExpression::CaseInsensitiveOption),
-        QStringLiteral("CREATE TABLE "));
-    return text;
 }
 
 } // namespace ShellTest

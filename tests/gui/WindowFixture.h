@@ -3,24 +3,22 @@
 // as at program start with the category names and a settings file in the
 // folders, and an empty coin database of the current form. A test class
 // derives from it, calls setUpWindowTest() from init() and
-// tearDownWindowTest() from cleanup(); the teardown fails the test when a
-// scripted answer went unused or a dialog came that nobody expected.
-#include "app/Categories.h"
-#include "app/Module1.h"
+// tearDownWindowTest() from cleanup(); the teardown closes the main window
+// and resets the globals, then fails the test when a scripted answer went
+// unused or a dialog came that nobody expected.
 #include "mainwindow/Window1.h"
-#include "ScriptedPrompts.h"
-#include "TestDatabases.h"
+#include "TestFixtures.h"
 
-#include <memory>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
-class WindowFixture {
+class WindowFixture : protected PromptedFixture {
 protected:
     void setUpWindowTest()
     {
-        m_folders = std::make_unique<TestFolders>();
-        m_prompts = std::make_unique<ScriptedPrompts>();
-        Module1::ResetGlobals();
+        setUpPromptedTest();
         Categories::CreateCoinTypes(Module1::gCoinTypes);
         Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
         m_db = m_folders->path(QStringLiteral("coins.rdb2"));
@@ -30,14 +28,7 @@ protected:
     void tearDownWindowTest()
     {
         Window1::destroyInstance();
-        const bool answered = m_prompts && m_prompts->allAnswered();
-        const QString unexpected =
-            m_prompts ? m_prompts->unexpected.join(QLatin1Char('\n')) : QStringLiteral("no scripted prompts");
-        const int unused = m_prompts ? m_prompts->pending() : 0;
-        m_prompts.reset();
-        Module1::ResetGlobals();
-        m_folders.reset();
-        QVERIFY2(answered, qPrintable(unexpected + QStringLiteral("\n%1 scripted answers unused").arg(unused)));
+        tearDownPromptedTest();
     }
 
     // The main window, shown, switched to the list of `view` (a ViewType).
@@ -59,7 +50,36 @@ protected:
             w->ChoseSearchStats();
     }
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     QString m_db; // the coin database file made for the test
 };
+
+// Reading and pressing the named controls of a dialog.
+namespace TestWidgets {
+
+// Clicks the named push button of a dialog; fails the test when it has none.
+inline void clickButton(QWidget *dialog, const char *name)
+{
+    auto *button = dialog->findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    button->click();
+}
+
+// The texts of a popup's items, in order.
+inline QStringList rowsOf(QComboBox *popup)
+{
+    QStringList rows;
+    for (int i = 0; i < popup->count(); ++i)
+        rows << popup->itemText(i);
+    return rows;
+}
+
+// The texts of a list's rows, in order.
+inline QStringList rowsOf(QListWidget *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+} // namespace TestWidgets

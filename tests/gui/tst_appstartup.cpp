@@ -10,9 +10,8 @@
 #include "app/Startup.h"
 #include "mainwindow/Window1.h"
 
-#include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
-#include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <functional>
 #include <QComboBox>
@@ -31,24 +30,11 @@ Q_DECLARE_METATYPE(TestDatabases::Form)
 Q_DECLARE_METATYPE(TestDatabases::BadFile)
 
 namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QStringList defaultCategories()
-{
-    QStringList names{QString()};
-    Categories::CreateCoinTypes(names);
-    return names;
-}
+using TestFiles::asStored;
+using TestFiles::defaultCategories;
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
+using TestWidgets::clickButton;
 
 // A fixture whose CoinCats holds the given names (element 0 stays out).
 void makeDatabase(const QString &path, Form form, const QStringList &names = {QString(), QStringLiteral("Colonial")})
@@ -58,16 +44,9 @@ void makeDatabase(const QString &path, Form form, const QStringList &names = {QS
     TestDatabases::make(path, form);
     Module1::gCoinTypes = inMemory;
 }
-
-void clickButton(QDialog *dialog, const char *name)
-{
-    auto *button = dialog->findChild<QPushButton *>(QLatin1String(name));
-    QVERIFY2(button, name);
-    button->click();
-}
 } // namespace
 
-class TestAppStartup : public QObject {
+class TestAppStartup : public QObject, private PromptedFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -102,8 +81,6 @@ private:
     // chooser by locating `locate`.
     void locateFromChooser(const QString &locate);
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     QObject *m_guard = nullptr;
     QStringList m_modals;
 };
@@ -111,9 +88,7 @@ private:
 void TestAppStartup::init()
 {
     Window1::destroyInstance();
-    Module1::ResetGlobals();
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpPromptedTest();
     m_guard = new QObject;
     m_modals.clear();
 }
@@ -124,10 +99,7 @@ void TestAppStartup::cleanup()
     delete m_guard;
     m_guard = nullptr;
     Window1::destroyInstance();
-    Module1::ResetGlobals();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    m_folders.reset();
+    tearDownPromptedTest();
 }
 
 void TestAppStartup::storeSettings(const QByteArray &text)

@@ -9,9 +9,8 @@
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
-#include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
-#include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,28 +38,14 @@ W *child(QWidget *wizard, const char *name)
     return w;
 }
 
-QStringList rowsOf(QComboBox *popup)
-{
-    QStringList rows;
-    for (int i = 0; i < popup->count(); ++i)
-        rows << popup->itemText(i);
-    return rows;
-}
-
-QStringList rowsOf(QListWidget *list)
-{
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows << list->item(i)->text();
-    return rows;
-}
+using TestWidgets::rowsOf;
 
 const char *const FieldPopups[] = {"PopupMenu2", "PopupMenu3", "PopupMenu4", "PopupMenu5",
                                    "PopupMenu6", "PopupMenu7", "PopupMenu8"};
 
 } // namespace
 
-class TestImport : public QObject {
+class TestImport : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -92,10 +77,7 @@ private:
     void readFile(frmImport *wizard, const QString &path, bool tabs = false, bool headings = false);
     int coinCount() const;
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<QObject> m_guard;
-    QString m_db;
 };
 
 void TestImport::initTestCase()
@@ -105,14 +87,8 @@ void TestImport::initTestCase()
 
 void TestImport::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpWindowTest();
     m_guard = std::make_unique<QObject>();
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
-    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     {
         CoinDatabase db(m_db);
         QVERIFY(db.connect());
@@ -129,12 +105,8 @@ void TestImport::cleanup()
 {
     if (frmImport::exists())
         delete frmImport::instance();
-    Window1::destroyInstance();
     m_guard.reset();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 QString TestImport::writeFile(const QString &name, const QByteArray &bytes)

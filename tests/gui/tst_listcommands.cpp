@@ -11,9 +11,8 @@
 #include "listcommands/frmIncCoinSearch.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
-#include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
-#include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-class TestListCommandsWindow : public QObject {
+class TestListCommandsWindow : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase() { FileTypes::_Initialize(); }
@@ -67,24 +66,15 @@ private:
         CoinDatabase db(m_db);
         return db.connect() && db.execute(sql, params);
     }
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     QObject *m_guard = nullptr;
-    QString m_db;
     QStringList m_ids; // coins, in list order (category, then year)
 };
 
 void TestListCommandsWindow::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpWindowTest();
     m_guard = new QObject(this);
-    Module1::ResetGlobals();
-    Categories::CreateCoinTypes(Module1::gCoinTypes);
     Module1::UseDollarSign = true;
-    Module1::myINI = std::make_unique<iniClass>(m_folders->path(QStringLiteral("coin2.ini")));
-    m_db = m_folders->path(QStringLiteral("coins.rdb2"));
-    TestDatabases::make(m_db, TestDatabases::Form::Current);
     CoinDatabase db(m_db);
     QVERIFY(db.connect());
     m_ids = {TestDatabases::addCoin(db, 1, QStringLiteral("1801")),
@@ -114,11 +104,7 @@ void TestListCommandsWindow::cleanup()
 {
     delete m_guard;
     m_guard = nullptr;
-    Window1::destroyInstance();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownWindowTest();
 }
 
 Window1 *TestListCommandsWindow::openWindow()

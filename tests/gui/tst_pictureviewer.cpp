@@ -4,9 +4,8 @@
 #include "app/Module1.h"
 #include "editor/CoinPictures.h"
 #include "editor/frmBigShow.h"
-#include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
-#include "TestDatabases.h"
+#include "TestFixtures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestPictureViewer : public QObject {
+class TestPictureViewer : public QObject, private PromptedFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -42,8 +41,6 @@ private slots:
     void closing();
 
 private:
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     QObject *m_guard = nullptr;
 };
 
@@ -74,8 +71,7 @@ void TestPictureViewer::initTestCase()
 
 void TestPictureViewer::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
+    setUpPromptedTest();
     m_guard = new QObject(this);
 }
 
@@ -84,9 +80,7 @@ void TestPictureViewer::cleanup()
     delete m_guard;
     m_guard = nullptr;
     frmBigShow::destroyInstance();
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    m_folders.reset();
+    tearDownPromptedTest();
 }
 
 void TestPictureViewer::newViewerHasNoPicture()

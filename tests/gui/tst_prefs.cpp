@@ -39,13 +39,7 @@ namespace {
 const QString M = QString(QChar(0x00BB)); // FieldMark
 const int GroupRow = 76;                  // "Group - Gold": 3 rows, then 73 categories
 
-QStringList rowsOf(QListWidget *list)
-{
-    QStringList rows;
-    for (int r = 0; r < list->count(); ++r)
-        rows << list->item(r)->text();
-    return rows;
-}
+using TestWidgets::rowsOf;
 
 QList<int> tickedOf(QListWidget *list)
 {
@@ -53,14 +47,6 @@ QList<int> tickedOf(QListWidget *list)
     for (int r = 0; r < list->count(); ++r)
         if (list->item(r)->checkState() == Qt::Checked)
             rows << r;
-    return rows;
-}
-
-QStringList itemsOf(QComboBox *popup)
-{
-    QStringList rows;
-    for (int r = 0; r < popup->count(); ++r)
-        rows << popup->itemText(r);
     return rows;
 }
 
@@ -231,7 +217,7 @@ void TestPrefs::opensFilledFromTheGlobals()
     QCOMPARE(d->ListBox1->item(0)->text(), QStringLiteral("Colonial"));
     QVERIFY(d->ListBox1->selectedItems().isEmpty());
     QVERIFY(tickedOf(d->ListBox2).isEmpty());
-    QCOMPARE(itemsOf(d->PopupMenu1), QStringList{"Gold"});
+    QCOMPARE(rowsOf(d->PopupMenu1), QStringList{"Gold"});
     QCOMPARE(d->PopupMenu1->currentIndex(), -1);
     QCOMPARE(d->tempGroups(), QStringList{"4" + M + "39" + M});
     QVERIFY(!d->CatDirty());
@@ -461,7 +447,7 @@ void TestPrefs::addingAGroup()
     QTest::keyClicks(d->EditField2, QStringLiteral("Gold"));
     QVERIFY(d->PushButton7->isEnabled());
     QTest::mouseClick(d->PushButton7, Qt::LeftButton);
-    QCOMPARE(itemsOf(d->PopupMenu1), (QStringList{"Gold", "Gold"}));
+    QCOMPARE(rowsOf(d->PopupMenu1), (QStringList{"Gold", "Gold"}));
     QCOMPARE(d->PopupMenu1->currentIndex(), 1);
     QCOMPARE(d->tempGroups(), (QStringList{"4" + M + "39" + M, ""}));
     QVERIFY(tickedOf(d->ListBox2).isEmpty());
@@ -653,7 +639,7 @@ void TestPrefs::failedSaveKeepsTheDialogOpen()
     QVERIFY(frmPrefs::exists());
     QVERIFY(d->CatDirty() && d->grpDirty());
     QCOMPARE(d->ListBox1->item(0)->text(), QStringLiteral("Early"));
-    QCOMPARE(itemsOf(d->PopupMenu1), (QStringList{"Gold", "Refused"}));
+    QCOMPARE(rowsOf(d->PopupMenu1), (QStringList{"Gold", "Refused"}));
     QCOMPARE(d->Rectangle1->color(), QColor(1, 2, 3));
     QVERIFY(!d->CheckBox1->isChecked());
     QVERIFY(!d->ProgressWheel1->isVisible());

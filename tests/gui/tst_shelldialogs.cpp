@@ -12,9 +12,8 @@
 #include "app/QtPrompts.h"
 #include "app/Startup.h"
 
-#include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
-#include "TestDatabases.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,18 +29,9 @@ using TestDatabases::BadFile;
 Q_DECLARE_METATYPE(TestDatabases::BadFile)
 
 namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList defaultCategories()
-{
-    QStringList names{QString()};
-    Categories::CreateCoinTypes(names);
-    return names;
-}
+using TestFiles::asStored;
+using TestFiles::defaultCategories;
+using TestFiles::readBytes;
 
 // A fixture with one category row of its own ("Colonial"), quick to write.
 void makeDatabase(const QString &path, TestDatabases::Form form)
@@ -52,12 +42,7 @@ void makeDatabase(const QString &path, TestDatabases::Form form)
     Module1::gCoinTypes = inMemory;
 }
 
-void click(QDialog *dialog, const char *button)
-{
-    auto *b = dialog->findChild<QPushButton *>(QLatin1String(button));
-    QVERIFY2(b, button);
-    b->click();
-}
+using TestWidgets::clickButton;
 
 // An object whose handler of user events fails.
 class Thrower : public QObject {
@@ -88,7 +73,7 @@ protected:
 };
 } // namespace
 
-class TestShellDialogs : public QObject {
+class TestShellDialogs : public QObject, private PromptedFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -118,20 +103,16 @@ private:
     QString storedPath() const;
     QString goodDatabase(const QString &name = QStringLiteral("good.rdb2"));
 
-    std::unique_ptr<TestFolders> m_folders; // the user's folders stay untouched
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
     QObject *m_guard = nullptr;
 };
 
 void TestShellDialogs::init()
 {
-    Module1::ResetGlobals();
+    setUpPromptedTest();
     Module1::gCoinTypes = defaultCategories();
-    m_folders = std::make_unique<TestFolders>();
     m_dir = std::make_unique<QTemporaryDir>();
     Module1::myINI = std::make_unique<iniClass>(iniPath());
-    m_prompts = std::make_unique<ScriptedPrompts>();
     m_guard = new QObject;
 }
 
@@ -139,10 +120,7 @@ void TestShellDialogs::cleanup()
 {
     delete m_guard;
     m_guard = nullptr;
-    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
-    m_prompts.reset();
-    Module1::ResetGlobals();
-    m_folders.reset();
+    tearDownPromptedTest();
 }
 
 QString TestShellDialogs::storedPath() const
@@ -195,11 +173,11 @@ void TestShellDialogs::chooserCreateRefusedKeepsItOpen()
     frmCreateDB chooser;
     bool openAfterAttempts = false;
     onNextModal(m_guard, [&](QDialog *dialog) {
-        click(dialog, "PushButton1");
-        click(dialog, "PushButton1");
+        clickButton(dialog, "PushButton1");
+        clickButton(dialog, "PushButton1");
         openAfterAttempts = dialog->isVisible();
         QVERIFY(!QFile::exists(iniPath()));
-        click(dialog, "PushButton3");
+        clickButton(dialog, "PushButton3");
     });
     QCOMPARE(chooser.exec(), int(QDialog::Accepted));
     QVERIFY(openAfterAttempts);
@@ -247,7 +225,7 @@ void TestShellDialogs::chooserCreateReplacesAnExistingFile()
 
     m_prompts->answerSaveFile(target);
     frmCreateDB chooser;
-    onNextModal(m_guard, [](QDialog *dialog) { click(dialog, "PushButton1"); });
+    onNextModal(m_guard, [](QDialog *dialog) { clickButton(dialog, "PushButton1"); });
     QCOMPARE(chooser.exec(), int(QDialog::Accepted));
 
     // The same object, now connected to the new database.
@@ -323,10 +301,10 @@ void TestShellDialogs::chooserCreateAddsTheExtension()
     frmCreateDB chooser;
     bool openAfterCreate = false;
     onNextModal(m_guard, [&](QDialog *dialog) {
-        click(dialog, "PushButton1");
+        clickButton(dialog, "PushButton1");
         openAfterCreate = dialog->isVisible();
         if (openAfterCreate)
-            click(dialog, "PushButton3");
+            clickButton(dialog, "PushButton3");
     });
     QCOMPARE(chooser.exec(), int(QDialog::Accepted));
     QCOMPARE(openAfterCreate, created.isEmpty());
@@ -429,7 +407,7 @@ void TestShellDialogs::chooserLocate()
     frmCreateDB chooser;
     bool openAfterLocate = false;
     onNextModal(m_guard, [&](QDialog *dialog) {
-        click(dialog, "PushButton3");
+        clickButton(dialog, "PushButton3");
         openAfterLocate = dialog->isVisible();
         if (openAfterLocate)
             dialog->done(QDialog::Rejected);
@@ -489,10 +467,10 @@ void TestShellDialogs::chooserLocateRefusesWhatItCannotUse()
     frmCreateDB chooser;
     bool openAfterRefusal = false;
     onNextModal(m_guard, [&](QDialog *dialog) {
-        click(dialog, "PushButton3");
+        clickButton(dialog, "PushButton3");
         openAfterRefusal = dialog->isVisible();
         QVERIFY(!QFile::exists(iniPath()));
-        click(dialog, "PushButton3"); // and then a good one
+        clickButton(dialog, "PushButton3"); // and then a good one
     });
     QCOMPARE(chooser.exec(), int(QDialog::Accepted));
     QVERIFY(openAfterRefusal);
@@ -514,7 +492,7 @@ void TestShellDialogs::chooserQuit()
 
     Module1::CoinDB = std::make_unique<CoinDatabase>();
     frmCreateDB chooser;
-    onNextModal(m_guard, [](QDialog *dialog) { click(dialog, "PushButton2"); });
+    onNextModal(m_guard, [](QDialog *dialog) { clickButton(dialog, "PushButton2"); });
     chooser.exec();
     QVERIFY(chooser.quitChosen());
     QVERIFY(!chooser.isVisible());
@@ -558,10 +536,10 @@ void TestShellDialogs::errorDialogCopiesItsText()
     dialog.EditField1->setPlainText(report);
     bool openAfterCopy = false;
     onNextModal(m_guard, [&](QDialog *shown) {
-        click(shown, "PushButton1");
-        click(shown, "PushButton1");
+        clickButton(shown, "PushButton1");
+        clickButton(shown, "PushButton1");
         openAfterCopy = shown->isVisible();
-        click(shown, "PushButton2");
+        clickButton(shown, "PushButton2");
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(openAfterCopy);
@@ -592,8 +570,8 @@ void TestShellDialogs::errorEscapingAHandlerIsReported()
     onNextModal(m_guard, [&](QDialog *dialog) {
         title = dialog->windowTitle();
         shown = dialog->findChild<QPlainTextEdit *>(QStringLiteral("EditField1"))->toPlainText();
-        click(dialog, "PushButton1");
-        click(dialog, "PushButton2");
+        clickButton(dialog, "PushButton1");
+        clickButton(dialog, "PushButton2");
     });
     QEvent event(QEvent::User);
     QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);

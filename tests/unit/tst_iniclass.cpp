@@ -4,36 +4,21 @@
 #include "app/iniClass.h"
 
 #include "app/Module1.h"
-#include "ScriptedPrompts.h"
-#include "TestDatabases.h"
+#include "TestFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
-} // namespace
-
-class TestIniClass : public QObject {
+class TestIniClass : public QObject, private FolderFixture {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
 
     void getPreference_data();
     void getPreference();
@@ -49,13 +34,17 @@ private slots:
     void checkINILocation();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString iniPath() const { return m_dir->filePath(QStringLiteral("coin2.ini")); }
+    QString iniPath() const { return filePath(QStringLiteral("coin2.ini")); }
 };
 
 void TestIniClass::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    setUpFolder();
+}
+
+void TestIniClass::cleanup()
+{
+    tearDownFolder();
 }
 
 void TestIniClass::getPreference_data()

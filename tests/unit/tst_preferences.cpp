@@ -9,7 +9,7 @@
 #include "app/Module1.h"
 #include "preferences/PreferenceEdits.h"
 #include "preferences/PreferencesStore.h"
-#include "tests/support/TestDatabases.h"
+#include "TestFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,7 +36,7 @@ QString repeat(const QString &piece, int times)
 }
 } // namespace
 
-class TestPreferences : public QObject {
+class TestPreferences : public QObject, private FolderFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -87,7 +87,6 @@ private:
         return value;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
     QString m_ini;
     std::unique_ptr<CoinDatabase> m_db;
@@ -95,8 +94,7 @@ private:
 
 void TestPreferences::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Module1::ResetGlobals();
+    setUpFolder();
     Categories::CreateCoinTypes(Module1::gCoinTypes);
     m_path = m_dir->filePath(QStringLiteral("prefs.rdb2"));
     TestDatabases::make(m_path, TestDatabases::Form::Current);
@@ -115,9 +113,8 @@ void TestPreferences::init()
 
 void TestPreferences::cleanup()
 {
-    Module1::ResetGlobals();
     m_db.reset();
-    m_dir.reset();
+    tearDownFolder();
 }
 
 // --------------------------------------------------------------- categories

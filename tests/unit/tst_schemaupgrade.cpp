@@ -7,7 +7,7 @@
 #include "app/Errors.h"
 #include "app/Module1.h"
 
-#include "TestDatabases.h"
+#include "TestFixtures.h"
 
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -30,16 +30,9 @@ QString storedSql(CoinDatabase &db, const QString &table)
         .value(0);
 }
 
-// What SQLite keeps of a CREATE TABLE text: the two leading keywords in
-// capitals with one blank after each, the rest as written.
-QString asStored(const char *createText)
-{
-    QString text = QString::fromLatin1(createText);
-    text.replace(
-        QRegularExpression(QStringLiteral("^\\s*create\\s+table\\s+"), QRegularExpression::CaseInsensitiveOption),
-        QStringLiteral("CREATE TABLE "));
-    return text;
-}
+using TestFiles::asStored;
+using TestFiles::defaultCategories;
+using TestFiles::readBytes;
 
 // Every table's schema and rows, in a stable order.
 QStringList dump(CoinDatabase &db)
@@ -62,13 +55,6 @@ QStringList dump(CoinDatabase &db)
     return out;
 }
 
-QStringList defaultCategories()
-{
-    QStringList names{QString()};
-    Categories::CreateCoinTypes(names);
-    return names;
-}
-
 // The RowID indexes as SQLite keeps them, by name.
 QStringList rowIdIndexes(CoinDatabase &db)
 {
@@ -82,15 +68,9 @@ const QStringList AllRowIdIndexes{
     "WishListRowID: CREATE INDEX WishListRowID ON WishList (RowID)",
 };
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
-class TestSchemaUpgrade : public QObject {
+class TestSchemaUpgrade : public QObject, private FolderFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -115,19 +95,17 @@ private:
     QString path() const { return m_dir->filePath(QStringLiteral("coins.rdb2")); }
     void makeDatabase(Form form, int keylessWishRows = 0);
     void openAndUpgrade();
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestSchemaUpgrade::init()
 {
-    Module1::ResetGlobals();
+    setUpFolder();
     Module1::gCoinTypes = defaultCategories();
-    m_dir = std::make_unique<QTemporaryDir>();
 }
 
 void TestSchemaUpgrade::cleanup()
 {
-    Module1::ResetGlobals();
+    tearDownFolder();
 }
 
 // The fixture gets one category row of its own ("Colonial"), and its

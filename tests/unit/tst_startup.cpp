@@ -5,7 +5,7 @@
 #include "app/Module1.h"
 #include "app/Startup.h"
 
-#include "TestDatabases.h"
+#include "TestFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +16,11 @@ Q_DECLARE_METATYPE(Startup::DatabaseStep)
 Q_DECLARE_METATYPE(Startup::DatabaseProblem)
 Q_DECLARE_METATYPE(TestDatabases::BadFile)
 
-class TestStartup : public QObject {
+class TestStartup : public QObject, private FolderFixture {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
 
     void decideDatabase_data();
     void decideDatabase();
@@ -34,12 +35,16 @@ private slots:
 
 private:
     QString settingsWith(const QByteArray &text);
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestStartup::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    setUpFolder();
+}
+
+void TestStartup::cleanup()
+{
+    tearDownFolder();
 }
 
 QString TestStartup::settingsWith(const QByteArray &text)

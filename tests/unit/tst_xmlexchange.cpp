@@ -5,7 +5,7 @@
 #include "app/Module1.h"
 #include "exchange/XmlExchange.h"
 #include "mainwindow/ListFormats.h"
-#include "TestDatabases.h"
+#include "TestFixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -130,7 +130,7 @@ int count(CoinDatabase &db, const QString &table)
 
 } // namespace
 
-class TestXmlExchange : public QObject {
+class TestXmlExchange : public QObject, private FolderFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -161,7 +161,6 @@ private slots:
     void ampersandRepairChunkedMatchesWhole();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CoinDatabase> m_db;
     CoinDatabase &db() { return *m_db; }
     std::unique_ptr<CoinDatabase> freshDatabase(const QString &name);
@@ -169,17 +168,15 @@ private:
 
 void TestXmlExchange::init()
 {
-    Module1::ResetGlobals();
+    setUpFolder();
     Module1::gCoinTypes = CoinTypes;
-    m_dir = std::make_unique<QTemporaryDir>();
     m_db = freshDatabase("coins.rdb2");
 }
 
 void TestXmlExchange::cleanup()
 {
     m_db.reset();
-    m_dir.reset();
-    Module1::ResetGlobals();
+    tearDownFolder();
 }
 
 std::unique_ptr<CoinDatabase> TestXmlExchange::freshDatabase(const QString &name)
