@@ -268,8 +268,8 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
     xml.writeStartElement(QStringLiteral("Coins"));
     xml.writeCharacters(QString()); // "<Coins></Coins>" when there is no coin
     const QString coinSql = QStringLiteral(
-        "SELECT CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments "
-        "FROM Coins WHERE _rowid_ = ?");
+        "SELECT CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments, "
+        "PhotoFront, PhotoBack FROM Coins WHERE _rowid_ = ?");
     for (const qint64 rowid : std::as_const(rowids)) {
         auto coin = db.select(coinSql, {rowid});
         if (!coin || coin->eof()) {
@@ -286,10 +286,16 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
         writeValue(xml, QStringLiteral("Grade"), coin->field(4));
         writeValue(xml, QStringLiteral("Cost"), coin->field(5));
         writeValue(xml, QStringLiteral("Value"), coin->field(6));
+        // A side whose picture was removed (flag "0") keeps its thumbnail in
+        // the database, but the file carries none: the import would show it.
+        const bool frontRemoved = coin->field(10) == QLatin1String("0");
+        const bool backRemoved = coin->field(11) == QLatin1String("0");
         writeValue(xml, QStringLiteral("Front"),
-                   QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoFrontvc")))));
+                   frontRemoved ? QString()
+                                : QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoFrontvc")))));
         writeValue(xml, QStringLiteral("Back"),
-                   QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoBackvc")))));
+                   backRemoved ? QString()
+                               : QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoBackvc")))));
         writeValue(xml, QStringLiteral("Comments"),
                    QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("Comments")))));
         xml.writeEndElement();

@@ -28,7 +28,9 @@ struct ExportResult {
 };
 
 // The coins of table Coins ordered by CatIndex, then Year, written to the
-// device as they are read: only the current record is held in memory.
+// device as they are read: only the current record is held in memory. A
+// side whose picture flag (PhotoFront, PhotoBack) is "0" has an empty
+// picture field, whatever thumbnail the coin still keeps.
 ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out);
 // The same into a file that is replaced only by a complete export.
 ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, const QString &path);

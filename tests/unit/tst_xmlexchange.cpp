@@ -67,8 +67,10 @@ QByteArray oracleExport(CoinDatabase &db, const QStringList &coinTypes)
         for (const char *name : {"Year", "Mint", "Quantity", "Grade", "Cost"})
             out += QString("<%1>").arg(name) + esc(rs->field(name)) + QString("</%1>").arg(name);
         out += "<Value>" + esc(rs->field("EstValue")) + "</Value>";
-        out += "<Front>" + b64(rs->field("PhotoFrontvc").toUtf8()) + "</Front>";
-        out += "<Back>" + b64(rs->field("PhotoBackvc").toUtf8()) + "</Back>";
+        // A removed picture (flag "0") leaves its field empty.
+        const bool front = rs->field("PhotoFront") != "0", back = rs->field("PhotoBack") != "0";
+        out += "<Front>" + (front ? b64(rs->field("PhotoFrontvc").toUtf8()) : QString()) + "</Front>";
+        out += "<Back>" + (back ? b64(rs->field("PhotoBackvc").toUtf8()) : QString()) + "</Back>";
         out += "<Comments>" + b64(rs->field("Comments").toUtf8()) + "</Comments></CoinRecord>";
     }
     return (out + "</Coins></CoinXML>").toUtf8();
@@ -144,6 +146,8 @@ private slots:
     void categoryDesc_data();
     void categoryDesc();
     void roundTripGivesTheSameCoins();
+    void removedPictureStaysRemoved_data();
+    void removedPictureStaysRemoved();
 
     void importByPosition();
     void importDefaults_data();
@@ -209,7 +213,7 @@ void TestXmlExchange::exportGolden()
         "<Comments></Comments></CoinRecord>"
         "<CoinRecord><Category>2</Category><CategoryDesc>Cents</CategoryDesc><Year>1950</Year>"
         "<Mint>D&amp;&lt;S&gt;</Mint><Quantity>2</Quantity><Grade>MS &quot;60&quot;</Grade><Cost>1234.5</Cost>"
-        "<Value>$5</Value><Front>UVVKRA==</Front><Back></Back><Comments>TydIYXJhIDxiPg==</Comments></CoinRecord>"
+        "<Value>$5</Value><Front></Front><Back></Back><Comments>TydIYXJhIDxiPg==</Comments></CoinRecord>"
         "</Coins></CoinXML>";
     QCOMPARE(exportText(db()), expected);
 }
@@ -229,7 +233,9 @@ void TestXmlExchange::exportMatchesPlainBuild()
                        {"EstValue", QVariant()},
                        {"PhotoFrontvc", i % 3 ? QVariant(picture) : QVariant()},
                        {"PhotoBackvc", picture},
-                       {"Comments", QString("line 1\nline \"2\" \u00e9").repeated(i % 4)}});
+                       {"Comments", QString("line 1\nline \"2\" \u00e9").repeated(i % 4)},
+                       {"PhotoFront", i % 5 == 1 ? QVariant("0") : QVariant(i % 2)},
+                       {"PhotoBack", i % 6 == 2 ? QVariant() : QVariant(i % 3 ? "1" : "0")}});
     }
     QCOMPARE(exportText(db()), oracleExport(db(), CoinTypes));
 }
@@ -339,6 +345,70 @@ void TestXmlExchange::roundTripGivesTheSameCoins()
     }
     QCOMPARE(count(*target, "WishList"), 0);
     QCOMPARE(count(*target, "SearchStats"), 0);
+}
+
+void TestXmlExchange::removedPictureStaysRemoved_data()
+{
+    // The flags and thumbnails of front and back as stored, and what the
+    // export writes and a new database holds after the import: the flags,
+    // then which thumbnails are there.
+    QTest::addColumn<QVariant>("frontFlag");
+    QTest::addColumn<QVariant>("backFlag");
+    QTest::addColumn<bool>("frontThumb");
+    QTest::addColumn<bool>("backThumb");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("imported");
+    QTest::newRow("front removed, back shown") << QVariant("0") << QVariant("1") << true << true << "-B"
+                                               << "01|-B";
+    QTest::newRow("back removed, front shown") << QVariant("1") << QVariant("0") << true << true << "F-"
+                                               << "10|F-";
+    QTest::newRow("both removed") << QVariant("0") << QVariant(0) << true << true << "--"
+                                  << "00|--";
+    QTest::newRow("removed without a thumbnail") << QVariant("0") << QVariant("0") << false << false << "--"
+                                                 << "00|--";
+    QTest::newRow("shown") << QVariant("1") << QVariant("1") << true << true << "FB"
+                           << "11|FB";
+    QTest::newRow("no flag: the thumbnail is written") << QVariant() << QVariant("") << true << true << "FB"
+                                                       << "11|FB";
+    QTest::newRow("a flag other than 0 is no removal") << QVariant("2") << QVariant("yes") << true << true << "FB"
+                                                       << "11|FB";
+}
+
+void TestXmlExchange::removedPictureStaysRemoved()
+{
+    QFETCH(QVariant, frontFlag);
+    QFETCH(QVariant, backFlag);
+    QFETCH(bool, frontThumb);
+    QFETCH(bool, backThumb);
+    QFETCH(QString, written);
+    QFETCH(QString, imported);
+    const QString front = QString::fromLatin1(XmlExchange::base64Lines(QByteArray(200, 'F')));
+    const QString back = QString::fromLatin1(XmlExchange::base64Lines(QByteArray(200, 'B')));
+    addCoin(db(), {{"CatIndex", "1"},
+                   {"PhotoFrontvc", frontThumb ? QVariant(front) : QVariant()},
+                   {"PhotoBackvc", backThumb ? QVariant(back) : QVariant()},
+                   {"PhotoFront", frontFlag},
+                   {"PhotoBack", backFlag}});
+    const QByteArray file = exportText(db());
+    auto sideWritten = [&file](const char *name, const QString &thumb, char letter) {
+        // The file carries the stored text in base64.
+        const QByteArray element =
+            QByteArray("<") + name + ">" + XmlExchange::base64Lines(thumb.toLatin1()) + "</" + name + ">";
+        return file.contains(element) ? letter : file.contains(QByteArray("<") + name + "></" + name + ">") ? '-' : '?';
+    };
+    QCOMPARE(QString(QChar(sideWritten("Front", front, 'F'))) + QChar(sideWritten("Back", back, 'B')), written);
+
+    auto target = freshDatabase("target.rdb2");
+    QCOMPARE(importText(*target, file).status, ImportResult::Complete);
+    const QString thumbs = TestDatabases::column(*target, "SELECT CASE WHEN PhotoFrontvc IS NULL THEN '-' ELSE "
+                                                          "'F' END || CASE WHEN PhotoBackvc IS NULL THEN '-' ELSE "
+                                                          "'B' END FROM Coins")
+                               .value(0);
+    const QString flags = TestDatabases::column(*target, "SELECT PhotoFront || PhotoBack FROM Coins").value(0);
+    QCOMPARE(flags + "|" + thumbs, imported);
+    // The thumbnails that came back are the ones stored.
+    if (thumbs.contains('F'))
+        QCOMPARE(TestDatabases::column(*target, "SELECT PhotoFrontvc FROM Coins"), QStringList{front});
 }
 
 void TestXmlExchange::importByPosition()
