@@ -270,6 +270,11 @@ ImportFigures importThroughTheWizard(const QString &path)
     wizard->PushButton2->setEnabled(true);
     wizard->CheckBox1->setChecked(true);
     wizard->PushButton2->click();
+    // The file is read on a worker thread; the mapping page follows.
+    QElapsedTimer reading;
+    reading.start();
+    while (wizard->isReading() && reading.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     if (wizard->PopupMenu2->count() != 8) {
         err() << "bench: import_csv: the file gave " << wizard->PopupMenu2->count() - 1 << " fields" << Qt::endl;
         delete wizard;

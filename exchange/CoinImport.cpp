@@ -4,6 +4,7 @@
 #include "app/Module1.h"
 #include "app/Money.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -16,21 +17,18 @@ bool isLineEnd(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// Field `position` of the fields, or "" when there is none.
-QString fieldAt(const QList<QStringView> &fields, int position)
+// The value of field `position`, or "" when there is none.
+QString fieldAt(const QList<Field> &fields, int position)
 {
     if (position < 0 || position >= fields.size())
         return QString();
-    return fields.at(position).toString();
+    return fields.at(position).value();
 }
 
-QList<QStringView> fieldViews(QStringView record, QChar delimiter)
+// At most MaxShownCharacters of a text, for the mapping page.
+QString shown(const QString &text)
 {
-    QList<QStringView> fields = record.split(delimiter);
-    // A closing delimiter ends the last field; it opens no new one.
-    if (fields.size() > 1 && record.endsWith(delimiter))
-        fields.removeLast();
-    return fields;
+    return text.left(MaxShownCharacters);
 }
 
 } // namespace
@@ -47,6 +45,7 @@ QString decodeText(const QByteArray &bytes)
     QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
+    text = QString(); // given back before the second decoding
     return QString::fromLatin1(data);
 }
 
@@ -55,32 +54,64 @@ std::optional<QString> readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return decodeText(bytes);
+    file.close();
+    QString text = decodeText(bytes);
+    return text;
 }
 
 QStringList fieldsOf(QStringView record, QChar delimiter)
 {
+    RecordReader reader(record, delimiter);
     QStringList fields;
-    for (QStringView field : fieldViews(record, delimiter))
-        fields << field.toString();
+    if (!reader.next())
+        return {QString()}; // an empty record: one empty field
+    for (const Field &field : reader.fields())
+        fields << field.value();
     return fields;
 }
 
-bool RecordReader::next(QStringView &record)
+RecordReader::RecordReader(QStringView text, QChar delimiter, qsizetype from)
+    : m_text(text), m_delimiter(delimiter), m_pos(from)
 {
+}
+
+bool RecordReader::next(qsizetype keep)
+{
+    m_fields.clear();
+    m_fieldCount = 0;
+    m_longest = 0;
     const qsizetype size = m_text.size();
-    const QChar *data = m_text.constData();
+    const QChar *data = m_text.data();
     while (m_pos < size && isLineEnd(data[m_pos]))
         ++m_pos;
-    if (m_pos >= size)
+    if (m_pos >= size) {
+        m_record = QStringView();
         return false;
-    const qsizetype start = m_pos;
-    while (m_pos < size && !isLineEnd(data[m_pos]))
+    }
+    m_start = m_pos;
+    qsizetype fieldStart = m_pos;
+    auto endField = [&](qsizetype end) {
+        const qsizetype length = end - fieldStart;
+        if (m_fieldCount < keep)
+            m_fields.append(Field{QStringView(data + fieldStart, length), length});
+        ++m_fieldCount;
+        m_longest = qMax(m_longest, length);
+    };
+    while (m_pos < size && !isLineEnd(data[m_pos])) {
+        if (data[m_pos] == m_delimiter) {
+            endField(m_pos);
+            fieldStart = m_pos + 1;
+        }
         ++m_pos;
-    record = QStringView(data + start, m_pos - start);
+    }
+    // A delimiter right before the record's end opens no field; a record
+    // of a delimiter alone holds one empty field.
+    if (fieldStart < m_pos || m_fieldCount == 0)
+        endField(m_pos);
+    m_record = QStringView(data + m_start, m_pos - m_start);
     // Past the record's end too, so the position counts what was read.
     if (m_pos < size && data[m_pos] == QLatin1Char('\r'))
         ++m_pos;
@@ -89,37 +120,108 @@ bool RecordReader::next(QStringView &record)
     return true;
 }
 
-Fields discoverFields(const QString &text, QChar delimiter, bool headings)
+qsizetype lineAt(QStringView text, qsizetype position)
+{
+    qsizetype line = 1;
+    const qsizetype end = qMin(position, text.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') ||
+            (c == QLatin1Char('\r') && (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))))
+            ++line;
+    }
+    return line;
+}
+
+Fields discoverFields(QString text, QChar delimiter, bool headings)
 {
     Fields result;
-    RecordReader reader(text);
-    QStringView first;
-    const bool any = reader.next(first);
-    const QStringList firstFields = fieldsOf(any ? first : QStringView(), delimiter);
-    QStringView sampleRecord;
-    bool hasSample = false;
+    RecordReader reader(text, delimiter);
+    const bool any = reader.next(MaxOfferedFields);
+    QStringList firstFields;
+    for (const Field &field : reader.fields())
+        firstFields << shown(field.value());
+    if (!any)
+        firstFields << QString();
+    result.fieldCount = qMax<qsizetype>(reader.fieldCount(), 1);
+    const qsizetype headingEnd = reader.position();
     if (headings) {
         result.names = firstFields;
-        result.records = text.mid(reader.position());
-        RecordReader data(result.records);
-        hasSample = data.next(sampleRecord);
-        if (hasSample) {
-            const QStringList sample = fieldsOf(sampleRecord, delimiter);
-            for (int j = 0; j < result.names.size(); ++j)
-                result.sample << sample.value(j);
+        if (reader.next(result.names.size())) {
+            for (const Field &field : reader.fields())
+                result.sample << shown(field.value());
         }
+        text.remove(0, headingEnd);
     } else {
         for (int n = 1; n <= firstFields.size(); ++n)
             result.names << QStringLiteral("Field%1").arg(n);
-        result.records = text;
-        hasSample = any;
-        if (hasSample)
+        if (any)
             result.sample = firstFields;
     }
-    if (!hasSample)
-        for (int j = 0; j < result.names.size(); ++j)
-            result.sample << QString();
+    while (result.sample.size() < result.names.size())
+        result.sample << QString();
+    result.records = std::move(text);
     return result;
+}
+
+QString Reading::message(const QString &fileName) const
+{
+    const QString name = QLatin1Char('"') + fileName + QLatin1Char('"');
+    switch (outcome) {
+    case Outcome::Read:
+    case Outcome::Cancelled:
+        return QString();
+    case Outcome::CannotOpen:
+        return QStringLiteral("Error opening file.");
+    case Outcome::NotText:
+        return name + QStringLiteral(" is not a comma- or tab-delimited text file.");
+    case Outcome::NoRecords:
+        return name + QStringLiteral(" holds no coins to import.");
+    case Outcome::FieldTooLong:
+        return QStringLiteral("Line %1 of %2 holds a field of more than 65,536 characters.").arg(line).arg(name);
+    }
+    return QString();
+}
+
+Reading readImportFile(const QString &path, QChar delimiter, bool headings, const std::atomic_bool *cancel)
+{
+    Reading reading;
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    std::optional<QString> text = readFile(path);
+    if (!text) {
+        reading.outcome = Reading::Outcome::CannotOpen;
+        return reading;
+    }
+    if (cancelled()) {
+        reading.outcome = Reading::Outcome::Cancelled;
+        return reading;
+    }
+    if (text->contains(QChar(0))) {
+        reading.outcome = Reading::Outcome::NotText;
+        return reading;
+    }
+    // Every record once: is there one to import, and none too long?
+    RecordReader reader(*text, delimiter);
+    qsizetype records = 0;
+    while (reader.next(0)) {
+        ++records;
+        if (reader.longestField() > MaxFieldLength) {
+            reading.outcome = Reading::Outcome::FieldTooLong;
+            reading.line = lineAt(*text, reader.start());
+            return reading;
+        }
+        if (records % 4096 == 0 && cancelled()) {
+            reading.outcome = Reading::Outcome::Cancelled;
+            return reading;
+        }
+    }
+    if (records <= (headings ? 1 : 0)) {
+        reading.outcome = Reading::Outcome::NoRecords;
+        return reading;
+    }
+    reading.fields = discoverFields(std::move(*text), delimiter, headings);
+    reading.outcome = Reading::Outcome::Read;
+    return reading;
 }
 
 QString moneyText(QString text)
@@ -132,9 +234,8 @@ QString quantityText(const QString &text)
     return Module1::Val(text) < 1 ? QStringLiteral("1") : text;
 }
 
-Values valuesOf(QStringView record, QChar delimiter, const Mapping &mapping)
+Values valuesOfFields(const QList<Field> &fields, const Mapping &mapping)
 {
-    const QList<QStringView> fields = fieldViews(record, delimiter);
     Values v;
     v.year = fieldAt(fields, mapping.year);
     v.mint = fieldAt(fields, mapping.mint);
@@ -144,6 +245,20 @@ Values valuesOf(QStringView record, QChar delimiter, const Mapping &mapping)
     v.comments = fieldAt(fields, mapping.comments);
     v.quantity = quantityText(fieldAt(fields, mapping.quantity));
     return v;
+}
+
+qsizetype fieldsRead(const Mapping &mapping)
+{
+    return 1 + qMax(qMax(qMax(mapping.year, mapping.mint), qMax(mapping.grade, mapping.cost)),
+                    qMax(qMax(mapping.estValue, mapping.comments), mapping.quantity));
+}
+
+Values valuesOf(QStringView record, QChar delimiter, const Mapping &mapping)
+{
+    RecordReader reader(record, delimiter);
+    if (!reader.next(fieldsRead(mapping)))
+        return valuesOfFields({Field{}}, mapping);
+    return valuesOfFields(reader.fields(), mapping);
 }
 
 FieldValues rowOf(const QString &rowId, int catIndex, const Values &values)
@@ -159,7 +274,7 @@ FieldValues rowOf(const QString &rowId, int catIndex, const Values &values)
 // ------------------------------------------------------------- the run
 
 CoinImportRun::CoinImportRun(CoinDatabase &db, QString records, QChar delimiter, const CoinImport::Mapping &mapping)
-    : m_db(db), m_text(std::move(records)), m_delimiter(delimiter), m_mapping(mapping), m_reader(m_text)
+    : m_db(db), m_text(std::move(records)), m_delimiter(delimiter), m_mapping(mapping), m_reader(m_text, m_delimiter)
 {
 }
 
@@ -185,10 +300,10 @@ bool CoinImportRun::step(int records)
         return false;
     QList<FieldValues> rows;
     rows.reserve(qMax(records, 0));
-    QStringView record;
-    while (rows.size() < records && m_reader.next(record))
+    const qsizetype keep = CoinImport::fieldsRead(m_mapping);
+    while (rows.size() < records && m_reader.next(keep))
         rows << CoinImport::rowOf(Module1::CreateRowUID(), m_mapping.catIndex,
-                                  CoinImport::valuesOf(record, m_delimiter, m_mapping));
+                                  CoinImport::valuesOfFields(m_reader.fields(), m_mapping));
     if (rows.isEmpty())
         return true;
     const StoreResult r = CoinStore(m_db).insertMany(CoinTables::Coins, rows);
@@ -204,9 +319,10 @@ bool CoinImportRun::atEnd() const
 {
     if (m_state != State::Running)
         return m_state != State::NotStarted;
-    CoinImport::RecordReader ahead(m_text, m_reader.position());
-    QStringView record;
-    return !ahead.next(record);
+    // Only empty lines may follow the last record.
+    const QStringView rest = QStringView(m_text).sliced(m_reader.position());
+    return std::all_of(rest.begin(), rest.end(),
+                       [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
 }
 
 bool CoinImportRun::finish()

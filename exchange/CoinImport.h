@@ -9,6 +9,7 @@
 #include "app/CoinDatabase.h"
 #include "app/CoinStore.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <QChar>
@@ -18,6 +19,14 @@
 #include <QStringView>
 
 namespace CoinImport {
+
+// A field may hold at most this many characters: a longer one is no coin's
+// and refuses the file.
+constexpr qsizetype MaxFieldLength = 65536;
+// The mapping page offers at most this many fields, and shows at most this
+// many characters of a field's name or sample value.
+constexpr int MaxOfferedFields = 100;
+constexpr int MaxShownCharacters = 100;
 
 // The file's bytes as text: UTF-8 when they are valid UTF-8, otherwise
 // Latin-1; a leading UTF-8 byte-order mark is dropped.
@@ -32,34 +41,79 @@ std::optional<QString> readFile(const QString &path);
 // record one empty field.
 QStringList fieldsOf(QStringView record, QChar delimiter);
 
-// Walks the records of a text from a position, never copying the rest.
+// One field of a record, as the text holds it.
+struct Field {
+    QStringView text;     // its characters in the text
+    qsizetype length = 0; // the characters of its value
+    QString value() const { return text.toString(); }
+};
+
+// Walks the records of a text from a position, one pass, never copying the
+// text: each record's fields are found as the record is read.
 class RecordReader {
 public:
-    explicit RecordReader(const QString &text, qsizetype from = 0) : m_text(text), m_pos(from) {}
-    // The next non-empty record, or false at the end of the text.
-    bool next(QStringView &record);
+    RecordReader(QStringView text, QChar delimiter, qsizetype from = 0);
+    // Reads the next record (an empty line is none); false at the end of
+    // the text. Its first `keep` fields are kept, the others only counted.
+    bool next(qsizetype keep = MaxFieldLength);
+    // The record read last, without its record end, and where it starts.
+    QStringView record() const { return m_record; }
+    qsizetype start() const { return m_start; }
+    // Its first fields (as many as `keep` allowed), how many it holds, and
+    // the length of its longest value.
+    const QList<Field> &fields() const { return m_fields; }
+    qsizetype fieldCount() const { return m_fieldCount; }
+    qsizetype longestField() const { return m_longest; }
     // Where the next record is looked for: the characters read so far.
     qsizetype position() const { return m_pos; }
 
 private:
-    const QString &m_text;
+    QStringView m_text;
+    QChar m_delimiter;
     qsizetype m_pos;
+    QStringView m_record;
+    qsizetype m_start = 0;
+    QList<Field> m_fields;
+    qsizetype m_fieldCount = 0;
+    qsizetype m_longest = 0;
 };
+
+// The line (from 1) on which a position of the text lies.
+qsizetype lineAt(QStringView text, qsizetype position);
 
 // What the reading of a file found for the wizard's mapping page.
 struct Fields {
-    // One name per field of the first record: the headings themselves, or
-    // "Field1", "Field2" and so on.
+    // One name per field of the first record, at most MaxOfferedFields: the
+    // headings themselves, or "Field1", "Field2" and so on.
     QStringList names;
     // Field j of the first data record, "" where it has none.
     QStringList sample;
+    // The fields of the first record, those beyond the names included.
+    qsizetype fieldCount = 0;
     // The records to import: the text without its heading line.
     QString records;
 };
 
 // Field discovery. With headings, the first record names the fields and is
-// left out of the records; a text without records gives one field.
-Fields discoverFields(const QString &text, QChar delimiter, bool headings);
+// left out of the records; a text without records gives one field. The
+// text itself becomes the records (the heading cut off in place).
+Fields discoverFields(QString text, QChar delimiter, bool headings);
+
+// A file read for the import, or why it is refused.
+struct Reading {
+    enum class Outcome { Read, CannotOpen, NotText, NoRecords, FieldTooLong, Cancelled };
+    Outcome outcome = Outcome::CannotOpen;
+    Fields fields;
+    qsizetype line = 0; // FieldTooLong: the line of the record holding it
+    // What the user is told: "" when the file was read.
+    QString message(const QString &fileName) const;
+};
+
+// Reads the file whole and finds its fields: a file that cannot be read, is
+// no text (it holds a NUL character), holds no record to import, or holds
+// a field longer than MaxFieldLength is refused. `cancel`, when given and
+// set, ends the reading early (Cancelled). Runs on any thread.
+Reading readImportFile(const QString &path, QChar delimiter, bool headings, const std::atomic_bool *cancel = nullptr);
 
 // Which field position feeds each column of a coin; None takes no field.
 struct Mapping {
@@ -79,6 +133,9 @@ struct Values {
     QString year, mint, grade, cost, estValue, comments, quantity;
 };
 
+// How many fields of a record the mapping reads: one past its last position.
+qsizetype fieldsRead(const Mapping &mapping);
+
 // Money as stored: every "$" and every "," dropped ("$1,200" gives 1200).
 QString moneyText(QString text);
 
@@ -90,6 +147,8 @@ QString quantityText(const QString &text);
 // it stands (empty when the record has no such field), Cost and Value as
 // money, Quantity at least 1.
 Values valuesOf(QStringView record, QChar delimiter, const Mapping &mapping);
+// The same for the fields of a record already read.
+Values valuesOfFields(const QList<Field> &fields, const Mapping &mapping);
 
 // The new row of Coins for the values: RowID, CatIndex, Year, Mint,
 // Quantity, Grade, Cost, Comments, EstValue, every value as text.

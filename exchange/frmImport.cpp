@@ -14,10 +14,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -137,6 +139,9 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StaticText9 = label("StaticText9", QStringLiteral("Sample Data:"), 289);
+    FieldsNote = place(new QLabel, page[1], pages, "FieldsNote", 133, 289, 249, 20);
+    FieldsNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FieldsNote->hide();
 
     // Page 2: the progress. The label is as wide as the bar, so that
     // "Importing Done." fits whatever the system font.
@@ -186,6 +191,12 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     connect(PushButton4, &QPushButton::clicked, this, &frmImport::PushButton4_Action);
 }
 
+frmImport::~frmImport()
+{
+    if (m_cancelReading)
+        m_cancelReading->store(true);
+}
+
 QList<QComboBox *> frmImport::fieldPopups() const
 {
     return {PopupMenu2, PopupMenu3, PopupMenu4, PopupMenu5, PopupMenu6, PopupMenu7, PopupMenu8};
@@ -223,19 +234,9 @@ void frmImport::reject()
 void frmImport::PushButton2_Action()
 {
     switch (PagePanel1->currentIndex()) {
-    case 0: {
-        ProgressWheel1->show();
-        ProgressWheel1->start();
-        ProgressWheel1->repaint();
-        const bool read = GetFields();
-        ProgressWheel1->stop();
-        ProgressWheel1->hide();
-        if (!read)
-            return; // stays on the file page
-        PagePanel1->setCurrentIndex(1);
-        PushButton4->show();
+    case 0:
+        GetFields(); // the mapping page follows when the file has been read
         break;
-    }
     case 1:
         showProgress();
         Timer1->start(1);
@@ -254,18 +255,62 @@ void frmImport::PushButton4_Action()
     PushButton4->hide();
 }
 
-bool frmImport::GetFields()
+void frmImport::GetFields()
 {
     Delim = RadioButton1[0]->isChecked() ? QStringLiteral("\t") : QStringLiteral(",");
-    if (f.isEmpty())
-        return false;
-    const std::optional<QString> text = CoinImport::readFile(f);
-    if (!text) {
-        Module1::ShowMessageBox(QStringLiteral("Error opening file."), MessageIcon::Stop);
-        return false;
+    if (f.isEmpty() || isReading())
+        return;
+    ProgressWheel1->show();
+    ProgressWheel1->start();
+    setFilePageEnabled(false);
+    // The file is read, decoded and its fields found off the GUI thread;
+    // the thread's end brings the result back here (or nowhere, when the
+    // wizard has gone: the connection goes with it).
+    const QString path = f;
+    const QChar delimiter = Delim.at(0);
+    const bool headings = CheckBox1->isChecked();
+    m_cancelReading = std::make_shared<std::atomic_bool>(false);
+    auto cancel = m_cancelReading;
+    auto reading = std::make_shared<CoinImport::Reading>();
+    QThread *thread = QThread::create([path, delimiter, headings, cancel, reading] {
+        *reading = CoinImport::readImportFile(path, delimiter, headings, cancel.get());
+    });
+    m_readingThread = thread;
+    connect(thread, &QThread::finished, this, [this, thread, reading] {
+        // The text goes to the wizard; the thread keeps no copy.
+        CoinImport::Reading result = std::move(*reading);
+        readingEnded(thread, result);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void frmImport::setFilePageEnabled(bool enabled)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{PushButton2, PushButton3, RadioButton1[0], RadioButton1[1], CheckBox1})
+        w->setEnabled(enabled);
+}
+
+void frmImport::readingEnded(QThread *thread, const CoinImport::Reading &reading)
+{
+    if (thread != m_readingThread)
+        return;
+    m_readingThread = nullptr;
+    m_cancelReading.reset();
+    ProgressWheel1->stop();
+    ProgressWheel1->hide();
+    setFilePageEnabled(true);
+    using Outcome = CoinImport::Reading::Outcome;
+    if (reading.outcome == Outcome::Cancelled)
+        return;
+    if (reading.outcome != Outcome::Read) {
+        // Refused: nothing of it is kept, the file page stays.
+        Module1::ShowMessageBox(reading.message(QFileInfo(f).fileName()), MessageIcon::Stop);
+        return;
     }
-    CoinImport::Fields fields = CoinImport::discoverFields(*text, Delim.at(0), CheckBox1->isChecked());
-    Buffer = std::move(fields.records);
+    const CoinImport::Fields &fields = reading.fields;
+    Buffer = fields.records;
     for (QComboBox *p : fieldPopups()) {
         p->clear();
         p->addItems(fields.names);
@@ -275,7 +320,14 @@ bool frmImport::GetFields()
     ListBox1->clear();
     for (int j = 0; j < fields.names.size(); ++j)
         ListBox1->addItem(fields.names.at(j) + QStringLiteral(" - ") + fields.sample.value(j));
-    return true;
+    const bool cut = fields.fieldCount > fields.names.size();
+    FieldsNote->setVisible(cut);
+    FieldsNote->setText(cut ? QStringLiteral("First %1 of %2 fields offered")
+                                  .arg(fields.names.size())
+                                  .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(fields.fieldCount))
+                            : QString());
+    PagePanel1->setCurrentIndex(1);
+    PushButton4->show();
 }
 
 CoinImport::Mapping frmImport::mapping() const

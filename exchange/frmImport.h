@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QThread;
 class QTimer;
 
 class frmImport : public QDialog, public SharedDialog<frmImport> {
@@ -78,15 +79,22 @@ public:
     void Timer1_Action();
     void PushButton4_Action();
     void Event_Open();
-    // Reads the chosen file and fills the field popups and the sample list;
-    // false (the pages left as they were) when there was nothing to read.
-    bool GetFields();
+    // Starts reading the chosen file on a worker thread; when it has been
+    // read, the field popups and the sample list are filled and the mapping
+    // page is shown. A file refused, or no file, leaves the pages as they
+    // were, on the file page.
+    void GetFields();
+    // A reading is under way.
+    bool isReading() const { return m_readingThread != nullptr; }
+    // Says, on the mapping page, that the popups offer only the first fields.
+    QLabel *FieldsNote;
 
     // The category and field positions chosen on the mapping page.
     CoinImport::Mapping mapping() const;
     // The run under way or last finished (none before the first).
     const CoinImportRun *run() const { return m_run.get(); }
     bool isImporting() const;
+    ~frmImport() override;
 
 protected:
     // Escape and the window's closing: only on the file and mapping pages.
@@ -94,6 +102,9 @@ protected:
 
 private:
     explicit frmImport(QWidget *parent);
+    // Back on the GUI thread with what the reading found.
+    void readingEnded(QThread *thread, const CoinImport::Reading &reading);
+    void setFilePageEnabled(bool enabled);
     // A new wizard opens over the main window, else over the active window.
     static QWidget *sharedParent();
     QList<QComboBox *> fieldPopups() const;
@@ -102,4 +113,7 @@ private:
     void importFailed(const QString &message);
 
     std::unique_ptr<CoinImportRun> m_run;
+    QThread *m_readingThread = nullptr;
+    // Set when the wizard goes: a reading still under way stops early.
+    std::shared_ptr<std::atomic_bool> m_cancelReading;
 };

@@ -64,7 +64,9 @@ private slots:
     void backThenNextReadsAgainWithTheNewOptions();
     void importThroughTheMenu();
     void refusedRowKeepsEveryCoinOut();
-    void fileWithoutRecordsImportsNothing();
+    void refusesOrCapsWhatIsNoCoinList_data();
+    void refusesOrCapsWhatIsNoCoinList();
+    void cancelWhileReading();
     void escapeClosesOnlyBeforeTheImport_data();
     void escapeClosesOnlyBeforeTheImport();
     void returnPressesNoButton();
@@ -133,7 +135,7 @@ void TestImport::readFile(frmImport *d, const QString &path, bool tabs, bool hea
     child<QRadioButton>(d, tabs ? "RadioButton1_0" : "RadioButton1_1")->setChecked(true);
     child<QCheckBox>(d, "CheckBox1")->setChecked(headings);
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
-    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    QTRY_COMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
 }
 
 int TestImport::coinCount() const
@@ -246,6 +248,7 @@ void TestImport::unreadableFileStaysOnTheFilePage()
     QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
     m_prompts->expectMessage(QStringLiteral("Error opening file."));
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_VERIFY(!d->isReading());
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
     QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
     QVERIFY(!child<QPushButton>(d, "PushButton4")->isVisible());
@@ -263,6 +266,7 @@ void TestImport::failedReadingKeepsTheEarlierOne()
     QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
     m_prompts->expectMessage(QStringLiteral("Error opening file."));
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_VERIFY(!d->isReading());
     QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
     QCOMPARE(rowsOf(child<QComboBox>(d, "PopupMenu2")), (QStringList{"Year", "Mint", "<None>"}));
     QCOMPARE(rowsOf(child<QListWidget>(d, "ListBox1")), (QStringList{"Year - 1909", "Mint - S"}));
@@ -288,8 +292,9 @@ void TestImport::readingFillsTheMappingPage_data()
         << QByteArray("Ann\xE9"
                       "e,Atelier\n1909\n")
         << false << true << QStringList{"Année", "Atelier"} << QStringList{"Année - 1909", "Atelier - "};
-    QTest::newRow("headings alone") << QByteArray("Year,Mint") << false << true << QStringList{"Year", "Mint"}
-                                    << QStringList{"Year - ", "Mint - "};
+    QTest::newRow("headings alone, read as data")
+        << QByteArray("Year,Mint") << false << false << QStringList{"Field1", "Field2"}
+        << QStringList{"Field1 - Year", "Field2 - Mint"};
 }
 
 void TestImport::readingFillsTheMappingPage()
@@ -300,7 +305,20 @@ void TestImport::readingFillsTheMappingPage()
     QFETCH(QStringList, names);
     QFETCH(QStringList, sample);
     frmImport *d = openWizard();
-    readFile(d, writeFile(QStringLiteral("coins.csv"), bytes), tabs, headings);
+    // The file is read off the GUI thread: the file page waits, busy.
+    m_prompts->answerOpenFile(writeFile(QStringLiteral("coins.csv"), bytes));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    child<QRadioButton>(d, tabs ? "RadioButton1_0" : "RadioButton1_1")->setChecked(true);
+    child<QCheckBox>(d, "CheckBox1")->setChecked(headings);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QVERIFY(d->isReading());
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QVERIFY(child<BusyWheel>(d, "ProgressWheel1")->isVisible());
+    QVERIFY(!child<QPushButton>(d, "PushButton2")->isEnabled());
+    QVERIFY(!child<QPushButton>(d, "PushButton3")->isEnabled());
+    QTRY_COMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    QVERIFY(!d->isReading());
+    QVERIFY(!child<QLabel>(d, "FieldsNote")->isVisible());
     QCOMPARE(d->Delim, tabs ? QStringLiteral("\t") : QStringLiteral(","));
     for (const char *name : FieldPopups) {
         auto *popup = child<QComboBox>(d, name);
@@ -331,7 +349,7 @@ void TestImport::backThenNextReadsAgainWithTheNewOptions()
     child<QRadioButton>(d, "RadioButton1_0")->setChecked(true);
     child<QCheckBox>(d, "CheckBox1")->setChecked(true);
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
-    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    QTRY_COMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
     for (const char *name : FieldPopups) {
         QCOMPARE(rowsOf(child<QComboBox>(d, name)), (QStringList{"Year", "Mint", "<None>"}));
         QCOMPARE(child<QComboBox>(d, name)->currentIndex(), 0);
@@ -471,17 +489,139 @@ void TestImport::refusedRowKeepsEveryCoinOut()
     QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE Mint = 'S'")), QStringList{"1"});
 }
 
-void TestImport::fileWithoutRecordsImportsNothing()
+// ------------------------------------------------------------ refusals
+
+void TestImport::refusesOrCapsWhatIsNoCoinList_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("headings");
+    QTest::addColumn<QString>("refusal"); // "" when the file is read
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("firstSample");
+
+    QByteArray wide;
+    QStringList hundred;
+    for (int i = 1; i <= 10000; ++i) {
+        wide += (i > 1 ? "," : "") + QByteArray::number(i);
+        if (i <= 100)
+            hundred << QStringLiteral("Field%1").arg(i);
+    }
+    QTest::newRow("10,000 fields") << "coins.csv" << wide + "\n"
+                                   << false << "" << hundred << "First 100 of 10,000 fields offered"
+                                   << "Field1 - 1";
+    QStringList headingNames;
+    for (int i = 1; i <= 100; ++i)
+        headingNames << QString::number(i);
+    QTest::newRow("10,000 headings") << "coins.csv" << wide + "\r\n1909\r\n"
+                                     << true << "" << headingNames << "First 100 of 10,000 fields offered"
+                                     << "1 - 1909";
+    QTest::newRow("100 fields: no note") << "coins.csv" << wide.left(wide.indexOf(",101,")) << false << "" << hundred
+                                         << ""
+                                         << "Field1 - 1";
+    const QByteArray longest(65536, 'x');
+    QTest::newRow("a field of 65,536 characters, shown cut") << "coins.csv"
+                                                             << "1909," + longest + "\n"
+                                                             << false << "" << QStringList{"Field1", "Field2"} << ""
+                                                             << "Field1 - 1909";
+    QTest::newRow("a field of 65,537 characters on line 3")
+        << "coins.csv"
+        << "1909,S\n\n1910," + longest + "x\n1911\n"
+        << false << "Line 3 of \"coins.csv\" holds a field of more than 65,536 characters." << QStringList() << ""
+        << "";
+    QTest::newRow("a 1 MB field, no delimiter")
+        << "big.txt" << QByteArray(1 << 20, '7') << false
+        << "Line 1 of \"big.txt\" holds a field of more than 65,536 characters." << QStringList() << ""
+        << "";
+    QTest::newRow("NUL bytes") << "coins.bin" << QByteArray("1909,S\n\x00\x01\xFF\xFE,3\n", 14) << false
+                               << "\"coins.bin\" is not a comma- or tab-delimited text file." << QStringList() << ""
+                               << "";
+    QTest::newRow("UTF-16 without a mark")
+        << "coins.csv" << QByteArray("1\x00,\x00S\x00\n\x00", 8) << false
+        << "\"coins.csv\" is not a comma- or tab-delimited text file." << QStringList() << ""
+        << "";
+    QTest::newRow("empty") << "coins.csv" << QByteArray() << false << "\"coins.csv\" holds no coins to import."
+                           << QStringList() << ""
+                           << "";
+    QTest::newRow("empty lines") << "coins.csv" << QByteArray("\r\n\n\r") << false
+                                 << "\"coins.csv\" holds no coins to import." << QStringList() << ""
+                                 << "";
+    QTest::newRow("headings only") << "coins.csv" << QByteArray("Year,Mint\r\n\r\n") << true
+                                   << "\"coins.csv\" holds no coins to import." << QStringList() << ""
+                                   << "";
+}
+
+void TestImport::refusesOrCapsWhatIsNoCoinList()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, headings);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, names);
+    QFETCH(QString, note);
+    QFETCH(QString, firstSample);
     frmImport *d = openWizard();
-    readFile(d, writeFile(QStringLiteral("coins.csv"), "Year,Mint\r\n\r\n"), false, true);
+    m_prompts->answerOpenFile(writeFile(name, bytes));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    child<QCheckBox>(d, "CheckBox1")->setChecked(headings);
+    if (!refusal.isEmpty())
+        m_prompts->expectMessage(refusal);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_VERIFY(!d->isReading());
+    auto *sampleList = child<QListWidget>(d, "ListBox1");
+    if (!refusal.isEmpty()) {
+        QCOMPARE(m_prompts->messages(), QStringList{refusal});
+        QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+        QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+        QVERIFY(child<QPushButton>(d, "PushButton2")->isEnabled());
+        QVERIFY(d->Buffer.isEmpty());
+        QCOMPARE(sampleList->count(), 0);
+        QCOMPARE(coinCount(), 1);
+        return;
+    }
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    for (const char *popup : FieldPopups)
+        QCOMPARE(rowsOf(child<QComboBox>(d, popup)), names + QStringList{"<None>"});
+    auto *noteLabel = child<QLabel>(d, "FieldsNote");
+    QCOMPARE(noteLabel->isVisible(), !note.isEmpty());
+    QCOMPARE(noteLabel->text(), note);
+    QCOMPARE(sampleList->count(), names.size());
+    QCOMPARE(sampleList->item(0)->text(), firstSample);
+    // No sample value is shown longer than 100 characters.
+    for (const QString &row : rowsOf(sampleList))
+        QVERIFY(row.size() <= row.indexOf(QLatin1String(" - ")) + 3 + 100);
+    if (names.size() == 2)
+        QCOMPARE(sampleList->item(1)->text(), QStringLiteral("Field2 - ") + QString(100, QLatin1Char('x')));
+    // The whole file is imported, the long field as it stands.
+    child<QComboBox>(d, "PopupMenu7")->setCurrentIndex(names.size() > 1 ? 1 : 0);
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
     QTRY_COMPARE(child<QLabel>(d, "StaticText10")->text(), Done);
-    QCOMPARE(coinCount(), 1);
-    auto *bar = child<QProgressBar>(d, "ProgressBar1");
-    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(coinCount(), 2);
+    if (names.size() == 2)
+        QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT length(Comments) FROM Coins WHERE Year = '1909'")),
+                 QStringList{"65536"});
+}
+
+void TestImport::cancelWhileReading()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "1909,S,VF,$5,$6,a comment of some length,1\n";
+    frmImport *d = openWizard();
+    m_prompts->answerOpenFile(writeFile(QStringLiteral("coins.csv"), bytes));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QVERIFY(d->isReading());
+    QVERIFY(child<QPushButton>(d, "PushButton1")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(d, "PushButton1"), Qt::LeftButton);
     QVERIFY(!d->isVisible());
+    delete d; // as the menu command does when the wizard closes
+    // A new wizard reads on, untouched by the one that went.
+    frmImport *next = openWizard();
+    readFile(next, writeFile(QStringLiteral("more.csv"), "1910,D\n"));
+    QCOMPARE(rowsOf(child<QListWidget>(next, "ListBox1")), (QStringList{"Field1 - 1910", "Field2 - D"}));
+    QCOMPARE(coinCount(), 1);
 }
 
 // ------------------------------------------------------------ keys
@@ -530,7 +670,7 @@ void TestImport::nextUseIsANewWizard()
 {
     Window1 *w = Window1::instance();
     w->show();
-    const QString path = writeFile(QStringLiteral("coins.csv"), "1909,S\n");
+    const QString path = writeFile(QStringLiteral("coins.csv"), "Year,Mint\n1909,S\n");
     ShellTest::onNextModal(m_guard.get(), [&](QDialog *dialog) {
         auto *d = qobject_cast<frmImport *>(dialog);
         readFile(d, path, true, true);

@@ -40,13 +40,12 @@ Mapping columns(int year, int mint, int grade, int cost, int estValue, int comme
     return m;
 }
 
-QStringList recordsOf(const QString &text)
+QStringList recordsOf(const QString &text, QChar delimiter = QLatin1Char(','))
 {
     QStringList records;
-    CoinImport::RecordReader reader(text);
-    QStringView record;
-    while (reader.next(record))
-        records << record.toString();
+    CoinImport::RecordReader reader(text, delimiter);
+    while (reader.next())
+        records << reader.record().toString();
     return records;
 }
 
@@ -247,9 +246,8 @@ void TestCoinImport::records()
     QFETCH(QString, text);
     QFETCH(QStringList, records);
     QCOMPARE(recordsOf(text), records);
-    CoinImport::RecordReader reader(text);
-    QStringView record;
-    while (reader.next(record)) {
+    CoinImport::RecordReader reader(text, QLatin1Char(','));
+    while (reader.next()) {
     }
     QCOMPARE(reader.position(), text.size());
 }
