@@ -187,12 +187,46 @@ double rssMB()
     return -1;
 }
 
+// The highest peak of resident memory seen before the last reset: the
+// groups start the kernel's peak afresh to measure their own growth, and
+// the whole run's peak must survive that.
+double g_peakBeforeReset = 0;
+// The same since the group of lines now measured began (the XML lines reset
+// the peak inside the export group).
+double g_groupPeakBeforeReset = 0;
+
 // Starts the peak of resident memory afresh from what is resident now.
 bool resetPeakRss()
 {
+    const double peak = peakRssMB();
+    g_peakBeforeReset = qMax(g_peakBeforeReset, peak);
+    g_groupPeakBeforeReset = qMax(g_groupPeakBeforeReset, peak);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
+
+// The high-water mark of resident memory over the whole run, in MB.
+double runPeakRssMB()
+{
+    return qMax(g_peakBeforeReset, peakRssMB());
+}
+
+// Measures how far one group of lines raises the resident memory above
+// what was resident when it began: "<group>_peak_growth".
+class GroupPeak {
+public:
+    explicit GroupPeak(const char *group) : m_group(group), m_reset(resetPeakRss()), m_before(rssMB())
+    {
+        g_groupPeakBeforeReset = 0;
+    }
+    // Prints the group's line (not when the peak could not be reset).
+    void report() const;
+
+private:
+    const char *m_group;
+    bool m_reset;
+    double m_before;
+};
 
 // Notices the first paint of the main list with rows in it.
 class FirstListPaint : public QObject {
@@ -323,6 +357,15 @@ void report(const char *name, double value, const char *unit, int decimals)
     std::fflush(stdout);
 }
 
+void GroupPeak::report() const
+{
+    if (!m_reset)
+        return;
+    const QByteArray name = QByteArray(m_group) + "_peak_growth";
+    // Memory given back during the group may leave its peak below the start.
+    ::report(name.constData(), qMax(0.0, qMax(g_groupPeakBeforeReset, peakRssMB()) - m_before), "MB", 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -413,8 +456,10 @@ int main(int argc, char **argv)
         return 1;
     }
     report("open_window", openWindow, "s", 3);
+    report("rss_after_open", rssMB(), "MB", 1);
 
     if (want("list")) {
+        const GroupPeak listPeak("list");
         // A fill of the whole collection (filter "All"), with the view's layout and painting.
         if (window->PopupMenu1->currentIndex() != 0)
             window->PopupMenu1->setCurrentIndex(0);
@@ -575,10 +620,11 @@ int main(int argc, char **argv)
         report("print_collection_pdf_pages", printedPages, "pages", 0);
         report("search_chart_100", chart100 * 1000, "ms", 1);
         report("search_chart_100000", chart100k * 1000, "ms", 1);
-        report("peak_rss", peakRssMB(), "MB", 1);
+        listPeak.report();
     }
 
     if (want("export")) {
+        const GroupPeak exportPeak("export");
         // The exports of the whole list as shown, each from a fresh snapshot to
         // a written file, and the XML file of the collection and its import.
         const QString exportDir = options.exportDir.isEmpty() ? work.filePath(QStringLiteral("export"))
@@ -658,9 +704,11 @@ int main(int argc, char **argv)
         report("import_xml", importXml, "s", 1);
         if (peakReset)
             report("import_xml_peak_growth", importXmlGrowth, "MB", 1);
+        exportPeak.report();
     }
 
     if (want("editor")) {
+        const GroupPeak editorPeak("editor");
         // The coin editor: a coin with two full-size photographs added to the
         // whole collection, and the list refilled when the editor closes. The
         // coins it adds are deleted again.
@@ -671,9 +719,11 @@ int main(int argc, char **argv)
               << editor.choosePictures << " s" << Qt::endl;
         report("add_coin_big_pictures", editor.addCoin, "s", 3);
         report("editor_close_refresh", editor.closeRefresh, "s", 3);
+        editorPeak.report();
     }
 
     if (want("import")) {
+        const GroupPeak importPeak("import");
         // The import wizard, last: 100,000 lines into the open database. The
         // coins it added are deleted again afterwards, so a kept --db file
         // stays as it was.
@@ -708,9 +758,11 @@ int main(int argc, char **argv)
         report("import_csv_last_step", csvImport.lastStep, "s", 3);
         report("import_csv_max_gap", csvImport.maxGap * 1000, "ms", 1);
         report("import_csv_bar_paints", csvImport.barPaints, "paints", 0);
+        importPeak.report();
     }
 
     if (want("bulk")) {
+        const GroupPeak bulkPeak("bulk");
         // The list commands on 10,000 selected coins, last: they delete those
         // coins from the database.
         ListCommandsBench::Figures bulk;
@@ -728,7 +780,10 @@ int main(int argc, char **argv)
         report("bulk_statements_recolour", bulk.recolourStatements, "s", 3);
         report("bulk_statements_category", bulk.changeCategoryStatements, "s", 3);
         report("bulk_statements_delete", bulk.deleteRowsStatements, "s", 3);
+        bulkPeak.report();
     }
+    // The whole run's high-water mark, whichever groups ran.
+    report("peak_rss", runPeakRssMB(), "MB", 1);
 
     Window1::destroyInstance();
     Module1::ResetGlobals();
