@@ -7,6 +7,7 @@
 #include "app/frmCreateDB.h"
 #include "app/frmError.h"
 #include "app/Module1.h"
+#include "app/Prompts.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "mainwindow/Window1.h"
@@ -302,7 +303,7 @@ bool App::Event_UnhandledException(const std::exception &error)
     } catch (...) {
     }
     try {
-        Module1::ShowMessageBox(report, MessageIcon::Stop);
+        Prompts::instance().plainMessageBox(report);
         return true;
     } catch (...) {
         return false;

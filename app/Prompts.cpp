@@ -8,6 +8,7 @@ namespace {
 class SilentPrompts : public DecliningPrompts {
 public:
     void messageBox(const QString &text, int icon) override { qWarning().noquote() << "message" << icon << text; }
+    void plainMessageBox(const QString &text) override { qWarning().noquote() << "message" << text; }
     ConfirmResult confirm(const ConfirmRequest &r) override
     {
         qWarning().noquote() << "confirm" << r.message;

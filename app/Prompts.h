@@ -24,7 +24,10 @@ class Prompts {
 public:
     virtual ~Prompts() = default;
 
+    // The shared message box: an icon and the button "Close Message".
     virtual void messageBox(const QString &text, int icon) = 0;
+    // The platform's plain message box: no icon, one OK button.
+    virtual void plainMessageBox(const QString &text) = 0;
     virtual ConfirmResult confirm(const ConfirmRequest &request) = 0;
     // File dialogs filtered by file-type display names ("CSV;TXT"); "" when cancelled.
     virtual QString openFile(const QString &typeNames) = 0;
@@ -48,6 +51,7 @@ public:
 class DecliningPrompts : public Prompts {
 public:
     void messageBox(const QString &, int) override {}
+    void plainMessageBox(const QString &) override {}
     ConfirmResult confirm(const ConfirmRequest &) override { return ConfirmResult::Cancel; }
     QString openFile(const QString &) override { return QString(); }
     QString saveFile(const QString &, const QString &) override { return QString(); }

@@ -29,6 +29,12 @@ QMessageBox::Icon iconFor(int code)
         return QMessageBox::Information;
     }
 }
+
+// Texts may end their lines with CR alone; the boxes break lines at LF.
+QString withLineFeeds(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 } // namespace
 
 QString QtPrompts::startFolder()
@@ -41,12 +47,16 @@ QString QtPrompts::startFolder()
 
 void QtPrompts::messageBox(const QString &text, int icon)
 {
-    // Texts may end their lines with CR alone; the box breaks lines at LF.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(iconFor(icon), QApplication::applicationName(), shown, QMessageBox::NoButton,
+    QMessageBox box(iconFor(icon), QApplication::applicationName(), withLineFeeds(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.addButton(QStringLiteral("Close Message"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void QtPrompts::plainMessageBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), withLineFeeds(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 

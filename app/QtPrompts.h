@@ -5,6 +5,7 @@
 class QtPrompts : public Prompts {
 public:
     void messageBox(const QString &text, int icon) override;
+    void plainMessageBox(const QString &text) override;
     ConfirmResult confirm(const ConfirmRequest &request) override;
     QString openFile(const QString &typeNames) override;
     QString saveFile(const QString &proposedName, const QString &typeNames) override;

@@ -39,6 +39,7 @@ public:
     QStringList files;
     QStringList messages;
     void messageBox(const QString &text, int) override { messages << text; }
+    void plainMessageBox(const QString &text) override { messages << text; }
     QString openFile(const QString &) override { return files.isEmpty() ? QString() : files.takeFirst(); }
 };
 

@@ -24,6 +24,7 @@ class BulkPrompts : public Prompts {
 public:
     QStringList messages;
     void messageBox(const QString &text, int) override { messages << text; }
+    void plainMessageBox(const QString &text) override { messages << text; }
     ConfirmResult confirm(const ConfirmRequest &) override { return ConfirmResult::Action; }
     QString openFile(const QString &) override { return QString(); }
     QString saveFile(const QString &, const QString &) override { return QString(); }

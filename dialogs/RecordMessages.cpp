@@ -1,5 +1,7 @@
 #include "dialogs/RecordMessages.h"
 
+#include "app/Prompts.h"
+
 bool RecordMessages::passed(const QString &problem)
 {
     if (problem.isEmpty())
@@ -12,6 +14,9 @@ bool RecordMessages::stored(const StoreResult &result, const QString &notFoundMe
 {
     if (result.ok)
         return true;
-    Module1::ShowMessageBox(result.notFound ? notFoundMessage : result.message, MessageIcon::Stop);
+    if (result.notFound)
+        Module1::ShowMessageBox(notFoundMessage, MessageIcon::Stop);
+    else // the database's own text, in the plain box
+        Prompts::instance().plainMessageBox(result.message);
     return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // How the wish-list and search dialogs answer a record they cannot load or
-// save: the same messages, shown through Module1::ShowMessageBox. Each
-// returns true when there is nothing to show and the dialog goes on.
+// save: the same messages, shown through Module1::ShowMessageBox, and the
+// database's refusal of a save in the plain message box. Each returns true
+// when there is nothing to show and the dialog goes on.
 #include "app/CoinStore.h"
 #include "app/Module1.h"
 
@@ -30,7 +31,8 @@ bool loaded(const Load &load, const QString &notFoundMessage)
 bool passed(const QString &problem);
 
 // A store's add or edit: a row to change that is gone shows the dialog's
-// not-found message, any other failure the database's own text, as a stop.
+// not-found message as a stop, any other failure the database's own text in
+// the plain box.
 bool stored(const StoreResult &result, const QString &notFoundMessage);
 
 } // namespace RecordMessages

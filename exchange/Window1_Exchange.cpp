@@ -84,9 +84,8 @@ bool Window1::_mnuExportText_Action()
 
 bool Window1::_mnuExportDBasXML_Action()
 {
-    Module1::ShowMessageBox(
-        QStringLiteral("Please Note: Depending on the size of your coin database, this function could take awhile."),
-        MessageIcon::Note);
+    Prompts::instance().plainMessageBox(
+        QStringLiteral("Please Note: Depending on the size of your coin database, this function could take awhile."));
     // The whole collection with its pictures shown, whatever was shown before.
     ChoseCollection();
     if (PopupMenu1->currentIndex() != 0)
@@ -102,7 +101,7 @@ bool Window1::_mnuExportDBasXML_Action()
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("_mnuExportDBasXML_Action"));
     const XmlExchange::ExportResult result = XmlExchange::exportCoinsToFile(db, Module1::gCoinTypes, path);
     if (result.ok)
-        Module1::ShowMessageBox(QStringLiteral("Done exporting coin database as XML."), MessageIcon::Note);
+        Prompts::instance().plainMessageBox(QStringLiteral("Done exporting coin database as XML."));
     else
         Module1::ShowMessageBox(result.message, MessageIcon::Stop);
     return true;
@@ -115,7 +114,7 @@ void Window1::OpenCoinDBXML()
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Module1::ShowMessageBox(QStringLiteral("Error opening coin xml file."), MessageIcon::Note);
+        Prompts::instance().plainMessageBox(QStringLiteral("Error opening coin xml file."));
         return;
     }
     ImportCoinDBXML(file);
@@ -127,7 +126,7 @@ void Window1::ImportCoinDBXML(QIODevice &file)
     const XmlExchange::ImportResult result = XmlExchange::importCollection(db, file);
     switch (result.status) {
     case XmlExchange::ImportResult::ParseError:
-        Module1::ShowMessageBox(QStringLiteral("Error parsing XML"), MessageIcon::Note);
+        Prompts::instance().plainMessageBox(QStringLiteral("Error parsing XML"));
         return;
     case XmlExchange::ImportResult::NothingToRead:
         return;
@@ -137,7 +136,7 @@ void Window1::ImportCoinDBXML(QIODevice &file)
             return;
         break; // the sections stored before the failure are shown
     case XmlExchange::ImportResult::Complete:
-        Module1::ShowMessageBox(QStringLiteral("Import Complete!"), MessageIcon::Note);
+        Prompts::instance().plainMessageBox(QStringLiteral("Import Complete!"));
         break;
     }
     // Filter "All"; its change handler refills the collection or the wish list.

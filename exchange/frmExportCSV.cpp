@@ -1,6 +1,7 @@
 #include "exchange/frmExportCSV.h"
 
 #include "app/Module1.h"
+#include "app/Prompts.h"
 #include "exchange/ListExport.h"
 
 #include <QComboBox>
@@ -56,7 +57,7 @@ void frmExportCSV::PushButton2_Action()
     const ListExport::SeparatorChoice choice =
         ListExport::chooseSeparator(PopupMenu1->currentIndex(), TextField1->text(), Module1::gSep);
     if (!choice.valid) {
-        Module1::ShowMessageBox(QStringLiteral("Please select a separator."), MessageIcon::Note);
+        Prompts::instance().plainMessageBox(QStringLiteral("Please select a separator."));
         return;
     }
     Module1::gSep = choice.separator;

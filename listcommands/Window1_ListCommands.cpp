@@ -202,9 +202,11 @@ void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
     if (!r.ok) {
         // The list shows what is stored.
         ListBox1->SetCell(row, column, oldText);
-        Module1::ShowMessageBox(r.notFound ? QStringLiteral("This row is no longer stored; the change was not saved.")
-                                           : QStringLiteral("The change was not saved: ") + r.message,
-                                MessageIcon::Stop);
+        if (r.notFound)
+            Module1::ShowMessageBox(QStringLiteral("This row is no longer stored; the change was not saved."),
+                                    MessageIcon::Stop);
+        else // the database's refusal
+            Prompts::instance().plainMessageBox(QStringLiteral("The change was not saved: ") + r.message);
     }
     if (Module1::gViewType == ViewType::Collection && thumbnails()) {
         thumbnails()->dropEntry(rowId); // its pictures are read again when next painted
@@ -497,7 +499,6 @@ void Window1::BevelButton3_Action()
         ListCommands::increaseSearched(Module1::requireCoinDB(QStringLiteral("Update Searched Values")),
                                        int(Module1::EditCoinTypeIndex), Module1::EditCoinTypeValue);
     if (!r.ok)
-        Module1::ShowMessageBox(QStringLiteral("The searched values could not be updated: ") + r.message,
-                                MessageIcon::Stop);
+        Prompts::instance().plainMessageBox(QStringLiteral("The searched values could not be updated: ") + r.message);
     FillSearchList();
 }

@@ -3,6 +3,7 @@
 #include "app/CoinColumns.h"
 #include "app/CoinStore.h"
 #include "app/Module1.h"
+#include "app/Prompts.h"
 #include "dialogs/DialogFrame.h"
 
 #include <QComboBox>
@@ -65,7 +66,7 @@ void frmChangeType::PushButton2_Action()
     CoinStore store(Module1::requireCoinDB(QStringLiteral("frmChangeType")));
     const StoreResult r = store.updateMany(m_table, m_rowIds, {{CoinColumns::CatIndex, category}});
     if (!r.ok)
-        Module1::ShowMessageBox(QStringLiteral("The coin types could not be changed: ") + r.message, MessageIcon::Stop);
+        Prompts::instance().plainMessageBox(QStringLiteral("The coin types could not be changed: ") + r.message);
     m_changed = r.ok;
     accept();
 }

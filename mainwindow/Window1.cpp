@@ -468,7 +468,7 @@ void Window1::CompactDatabase()
     else if (Module1::gViewType == ViewType::WishList)
         FillWishListList();
     if (ok)
-        Prompts::instance().messageBox(QStringLiteral("Compacting Complete."), MessageIcon::Note);
+        Prompts::instance().plainMessageBox(QStringLiteral("Compacting Complete."));
     else
         Prompts::instance().messageBox(QStringLiteral("The database could not be compacted: ") + failure,
                                        MessageIcon::Stop);

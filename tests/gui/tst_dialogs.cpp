@@ -401,7 +401,7 @@ void TestDialogs::wishListRefusedSaveKeepsTheInput()
     d->EditField1->setSelection(0, 0);
     m_prompts->expectMessage(Refused);
     d->PushButton1->click();
-    QCOMPARE(lastIcon(), int(MessageIcon::Stop));
+    QCOMPARE(m_prompts->plainMessages(), QStringList{Refused}); // the database's text in the plain box
     QVERIFY(d->isVisible());
     QCOMPARE(d->EditField1->text(), QStringLiteral("1883"));
     QCOMPARE(d->EditField2->text(), QStringLiteral("X"));
@@ -737,7 +737,7 @@ void TestDialogs::searchRefusedSaveKeepsTheInput()
     d->EditField1->setSelection(0, 0);
     m_prompts->expectMessage(Refused);
     d->PushButton1->click();
-    QCOMPARE(lastIcon(), int(MessageIcon::Stop));
+    QCOMPARE(m_prompts->plainMessages(), QStringList{Refused}); // the database's text in the plain box
     QVERIFY(d->isVisible());
     QCOMPARE(d->EditField1->text(), QStringLiteral("bad"));
     QCOMPARE(d->EditField3->text(), QStringLiteral("7"));

@@ -353,6 +353,7 @@ void TestExchange::separatorDialogRefusesAnEmptyOther()
     m_prompts->expectMessage(QStringLiteral("Please select a separator."));
     QTest::mouseClick(dialog.PushButton2, Qt::LeftButton);
     QVERIFY(dialog.isVisible());
+    QCOMPARE(m_prompts->plainMessages(), QStringList{"Please select a separator."});
     QCOMPARE(Module1::gSep, QStringLiteral(","));
     dialog.TextField1->setText(QStringLiteral(" :: "));
     QTest::mouseClick(dialog.PushButton2, Qt::LeftButton);
@@ -384,6 +385,8 @@ void TestExchange::xmlExportShowsTheWholeCollection()
     QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
     QCOMPARE(m_prompts->calls.at(1).text, QStringLiteral("Coin Database XML"));
     QCOMPARE(m_prompts->calls.at(1).typeNames, QStringLiteral("XML"));
+    QCOMPARE(m_prompts->plainMessages().size(), 2); // both messages in the plain box
+    QCOMPARE(m_prompts->plainMessages(), m_prompts->messages());
     QCOMPARE(Module1::gViewType, int(ViewType::Collection));
     QCOMPARE(w->PopupMenu1->currentIndex(), 0);
     QVERIFY(w->CheckBox1->isChecked());
@@ -408,6 +411,8 @@ void TestExchange::xmlExportOfAnEmptyCollection()
     QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
     QCOMPARE(Module1::gViewType, int(ViewType::Collection));
     QCOMPARE(m_prompts->calls.size(), 2);
+    QVERIFY(m_prompts->calls.at(0).plain);
+    QVERIFY(!m_prompts->calls.at(1).plain);
 }
 
 void TestExchange::xmlExportCancelled()
@@ -440,6 +445,7 @@ void TestExchange::xmlImportStoresAndRefills()
     m_prompts->expectMessage(QStringLiteral("Import Complete!"));
     w->OpenCoinDBXML();
     QCOMPARE(m_prompts->calls.at(0).typeNames, QStringLiteral("XML"));
+    QCOMPARE(m_prompts->plainMessages(), QStringList{"Import Complete!"});
     QCOMPARE(w->ListBox1->ListCount(), 4);        // refilled at once
     const int row = w->ListBox1->ListCount() - 1; // category 99 sorts last
     QCOMPARE(w->ListBox1->Cell(row, 0), QStringLiteral("Unknown"));
@@ -454,9 +460,9 @@ void TestExchange::xmlImportMessages_data()
 {
     QTest::addColumn<QByteArray>("content"); // "<none>": no such file
     QTest::addColumn<QString>("message");    // "" none
-    QTest::addColumn<int>("icon");
-    QTest::newRow("no such file") << QByteArray("<none>") << "Error opening coin xml file." << 0;
-    QTest::newRow("not XML") << QByteArray("<a><b>1<2</b></a>") << "Error parsing XML" << 0;
+    QTest::addColumn<int>("icon");           // -1: the plain message box
+    QTest::newRow("no such file") << QByteArray("<none>") << "Error opening coin xml file." << -1;
+    QTest::newRow("not XML") << QByteArray("<a><b>1<2</b></a>") << "Error parsing XML" << -1;
     QTest::newRow("a root without sections") << QByteArray("<CoinXML></CoinXML>") << "" << -1;
     QTest::newRow("the database refuses")
         << QByteArray("<r><s><c><a>1</a></c></s><w><e><a>1</a></e></w></r>") << "no such table: WishList" << 2;
@@ -480,8 +486,10 @@ void TestExchange::xmlImportMessages()
     if (!message.isEmpty())
         m_prompts->expectMessage(message);
     w->OpenCoinDBXML();
-    if (!message.isEmpty())
+    if (!message.isEmpty()) {
         QCOMPARE(m_prompts->calls.last().icon, icon);
+        QCOMPARE(m_prompts->calls.last().plain, icon < 0);
+    }
     // Coins stored by a section before a refused one are shown.
     const int coins = message.contains(QLatin1String("WishList")) ? 4 : 3;
     QCOMPARE(w->ListBox1->ListCount(), coins);

@@ -334,10 +334,12 @@ void TestListCommandsWindow::changeCategory_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<bool>("change");
-    QTest::newRow("collection, changed") << 1 << true << true;
-    QTest::newRow("collection, dialog cancelled") << 1 << true << false;
-    QTest::newRow("collection, kept") << 1 << false << false;
-    QTest::newRow("wish list, changed") << 2 << true << true;
+    QTest::addColumn<bool>("refuse"); // the database refuses the change
+    QTest::newRow("collection, changed") << 1 << true << true << false;
+    QTest::newRow("collection, dialog cancelled") << 1 << true << false << false;
+    QTest::newRow("collection, kept") << 1 << false << false << false;
+    QTest::newRow("wish list, changed") << 2 << true << true << false;
+    QTest::newRow("wish list, refused") << 2 << true << true << true;
 }
 
 void TestListCommandsWindow::changeCategory()
@@ -345,6 +347,10 @@ void TestListCommandsWindow::changeCategory()
     QFETCH(int, view);
     QFETCH(bool, confirm);
     QFETCH(bool, change);
+    QFETCH(bool, refuse);
+    if (refuse)
+        QVERIFY(setUp(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON WishList BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     Window1 *w = openWindow();
     if (view == 2)
         w->ChoseWishList();
@@ -363,12 +369,15 @@ void TestListCommandsWindow::changeCategory()
             (change ? d->PushButton2 : d->PushButton1)->click();
         });
     }
+    if (refuse)
+        m_prompts->expectMessage(QStringLiteral("disk full"));
     w->_mnuChangeType_Action();
     QCOMPARE(m_prompts->calls.first().buttons, (QStringList{"Change Coin Type", "Keep Coin Type"}));
     if (confirm)
         QCOMPARE(title, QStringLiteral("Change Coin Type"));
+    QCOMPARE(m_prompts->plainMessages().size(), refuse ? 1 : 0);
     const QStringList after = coinColumn("SELECT CatIndex FROM " + table + " ORDER BY RowID");
-    if (change)
+    if (change && !refuse)
         QCOMPARE(after, QStringList(before.size(), QStringLiteral("10")));
     else
         QCOMPARE(after, before);
@@ -380,17 +389,22 @@ void TestListCommandsWindow::increaseSearched_data()
     QTest::addColumn<QString>("typed");     // empty: the type's default amount
     QTest::addColumn<QString>("message");   // refused input: the message, then Cancel
     QTest::addColumn<QStringList>("after"); // s1, s2, s3
+    QTest::addColumn<bool>("refuse");       // the database refuses the update
     QTest::newRow("dime, default amount") << 3 << ""
-                                          << "" << QStringList{"2503", "5000", "9"};
+                                          << "" << QStringList{"2503", "5000", "9"} << false;
     QTest::newRow("quarter, typed") << 4 << "-10"
-                                    << "" << QStringList{"3", "2500", "-1"};
+                                    << "" << QStringList{"3", "2500", "-1"} << false;
     QTest::newRow("half a coin refused") << 3 << "0.5"
-                                         << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"};
-    QTest::newRow("nothing typed refused") << 2 << "x"
-                                           << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"};
+                                         << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"}
+                                         << false;
+    QTest::newRow("nothing typed refused")
+        << 2 << "x"
+        << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"} << false;
     QTest::newRow("unknown type refused")
         << 0 << "0"
-        << "The Unkown type cannot be auto incremented." << QStringList{"3", "2500", "9"};
+        << "The Unkown type cannot be auto incremented." << QStringList{"3", "2500", "9"} << false;
+    QTest::newRow("the database refuses") << 3 << ""
+                                          << "" << QStringList{"3", "2500", "9"} << true;
 }
 
 void TestListCommandsWindow::increaseSearched()
@@ -399,11 +413,17 @@ void TestListCommandsWindow::increaseSearched()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(QStringList, after);
+    QFETCH(bool, refuse);
+    if (refuse)
+        QVERIFY(setUp(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON SearchStats BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     Window1 *w = openWindow();
     w->ChoseSearchStats();
     QVERIFY(w->BevelButton3->isVisible());
     if (!message.isEmpty())
         m_prompts->expectMessage(message);
+    if (refuse)
+        m_prompts->expectMessage(QStringLiteral("disk full"));
     ShellTest::onNextModal(m_guard, [=](QDialog *dialog) {
         auto *d = qobject_cast<frmIncCoinSearch *>(dialog);
         QVERIFY(d);
@@ -420,6 +440,9 @@ void TestListCommandsWindow::increaseSearched()
     });
     w->BevelButton3->click();
     QCOMPARE(coinColumn(QStringLiteral("SELECT Searched FROM SearchStats ORDER BY RowID")), after);
+    // The input checks use the box with an icon; the database's refusal the plain one.
+    QCOMPARE(m_prompts->plainMessages().size(), refuse ? 1 : 0);
+    QCOMPARE(m_prompts->messages().size(), message.isEmpty() && !refuse ? 0 : 1);
     QCOMPARE(Module1::EditCoinTypeIndex, message.isEmpty() ? qint64(type) : qint64(-1));
 }
 
@@ -503,6 +526,7 @@ void TestListCommandsWindow::editCellInPlace()
                         {m_ids.at(0)}),
              QStringList{stored});
     QCOMPARE(w->ListBox1->Cell(0, column), shown);
+    QCOMPARE(m_prompts->plainMessages().size(), refuse ? 1 : 0); // the database's refusal in the plain box
     QTRY_VERIFY(!w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor")));
 }
 

@@ -729,6 +729,7 @@ void TestPrefs::compactFromTheDialog()
         m_prompts->expectMessage(message);
     d->StaticText4_ContextualMenuAction(QStringLiteral("Compact Database"));
     QCOMPARE(m_prompts->calls.first().buttons, (QStringList{"Compact Database", "Cancel"}));
+    QCOMPARE(m_prompts->plainMessages(), message.isEmpty() ? QStringList() : QStringList{message});
     // Compacting refills the list (the deleted coin is gone from it); the
     // dialog stays open with its edits.
     QCOMPARE(w->ListBox1->ListCount(), answer == int(ConfirmResult::Action) ? 2 : 3);

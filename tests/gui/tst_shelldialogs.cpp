@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -86,6 +87,8 @@ private slots:
     void chooserCreateAddsTheExtension_data();
     void chooserCreateAddsTheExtension();
     void saveDialogStartsInDocuments();
+    void messageBoxesOfThePlatform_data();
+    void messageBoxesOfThePlatform();
     void chooserLocate_data();
     void chooserLocate();
     void chooserLocateRefusesWhatItCannotUse_data();
@@ -365,6 +368,44 @@ void TestShellDialogs::saveDialogStartsInDocuments()
     // Cancelled: no file.
     onNextModal(m_guard, [](QDialog *dialog) { dialog->reject(); });
     QCOMPARE(platform.saveFile(QStringLiteral("My Coin Database.rdb2"), FileTypes::RDB()->displayName), QString());
+}
+
+void TestShellDialogs::messageBoxesOfThePlatform_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<int>("icon"); // QMessageBox::Icon
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("plain: no icon, OK") << true << int(QMessageBox::NoIcon) << QStringList{"OK"};
+    QTest::newRow("shared: an icon, Close Message")
+        << false << int(QMessageBox::Critical) << QStringList{"Close Message"};
+}
+
+void TestShellDialogs::messageBoxesOfThePlatform()
+{
+    QFETCH(bool, plain);
+    QFETCH(int, icon);
+    QFETCH(QStringList, buttons);
+    QtPrompts platform;
+    QString text;
+    int shownIcon = -1;
+    QStringList shownButtons;
+    onNextModal(m_guard, [&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        text = box->text();
+        shownIcon = int(box->icon());
+        for (QAbstractButton *b : box->buttons())
+            shownButtons << b->text().remove(QLatin1Char('&'));
+        box->buttons().first()->click();
+    });
+    const QString message = QStringLiteral("Import Complete!\rSecond line");
+    if (plain)
+        platform.plainMessageBox(message);
+    else
+        platform.messageBox(message, MessageIcon::Stop);
+    QCOMPARE(text, QStringLiteral("Import Complete!\nSecond line"));
+    QCOMPARE(shownIcon, icon);
+    QCOMPARE(shownButtons, buttons);
 }
 
 void TestShellDialogs::chooserLocate_data()

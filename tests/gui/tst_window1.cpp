@@ -594,9 +594,10 @@ void TestWindow1::compactDatabase_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("failVacuum");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancel") << int(ConfirmResult::Cancel) << false << QString();
-    QTest::newRow("compact") << int(ConfirmResult::Action) << false << "Compacting Complete.";
-    QTest::newRow("vacuum fails") << int(ConfirmResult::Action) << true << "could not be compacted";
+    QTest::addColumn<bool>("plain"); // the plain message box, not the one with an icon
+    QTest::newRow("cancel") << int(ConfirmResult::Cancel) << false << QString() << false;
+    QTest::newRow("compact") << int(ConfirmResult::Action) << false << "Compacting Complete." << true;
+    QTest::newRow("vacuum fails") << int(ConfirmResult::Action) << true << "could not be compacted" << false;
 }
 
 void TestWindow1::compactDatabase()
@@ -604,6 +605,7 @@ void TestWindow1::compactDatabase()
     QFETCH(int, answer);
     QFETCH(bool, failVacuum);
     QFETCH(QString, message);
+    QFETCH(bool, plain);
     Window1 *w = openWindow();
     m_prompts->answerConfirm(ConfirmResult(answer));
     if (!message.isEmpty())
@@ -616,6 +618,7 @@ void TestWindow1::compactDatabase()
     QCOMPARE(ask.icon, 3);
     QCOMPARE(ask.buttons, (QStringList{"Compact Database", "Cancel"}));
     QCOMPARE(m_prompts->calls.size(), message.isEmpty() ? 1 : 2);
+    QCOMPARE(m_prompts->calls.last().plain, plain);
     QCOMPARE(w->ListBox1->ListCount(), 3);
     if (failVacuum)
         Module1::CoinDB->rollback();

@@ -74,6 +74,15 @@ QStringList ScriptedPrompts::messages() const
     return texts;
 }
 
+QStringList ScriptedPrompts::plainMessages() const
+{
+    QStringList texts;
+    for (const Call &call : calls)
+        if (call.kind == Kind::Message && call.plain)
+            texts << call.text;
+    return texts;
+}
+
 bool ScriptedPrompts::take(Kind kind, const QString &what, QVariant *value)
 {
     if (m_answers.isEmpty() || m_answers.first().kind != kind) {
@@ -88,12 +97,22 @@ bool ScriptedPrompts::take(Kind kind, const QString &what, QVariant *value)
 
 void ScriptedPrompts::messageBox(const QString &text, int icon)
 {
-    calls << Call{Kind::Message, text, icon, {QStringLiteral("Close Message")}, QString()};
+    message(Call{Kind::Message, text, icon, {QStringLiteral("Close Message")}, QString(), false});
+}
+
+void ScriptedPrompts::plainMessageBox(const QString &text)
+{
+    message(Call{Kind::Message, text, -1, {QStringLiteral("OK")}, QString(), true});
+}
+
+void ScriptedPrompts::message(const Call &call)
+{
+    calls << call;
     QVariant expected;
-    if (take(Kind::Message, text, &expected)) {
+    if (take(Kind::Message, call.text, &expected)) {
         const QString part = expected.toString();
-        if (!part.isEmpty() && !text.contains(part)) {
-            const QString problem = QStringLiteral("message \"%1\" lacks \"%2\"").arg(text, part);
+        if (!part.isEmpty() && !call.text.contains(part)) {
+            const QString problem = QStringLiteral("message \"%1\" lacks \"%2\"").arg(call.text, part);
             unexpected << problem;
             QTest::qFail(problem.toUtf8().constData(), __FILE__, __LINE__);
         }

@@ -21,12 +21,13 @@ public:
         int icon = -1;
         QStringList buttons; // confirmation buttons: action, alternate, cancel
         QString typeNames;   // file dialogs: the filter's type names
+        bool plain = false;  // a message in the plain box: no icon, one OK button
     };
 
     ScriptedPrompts();           // installs itself
     ~ScriptedPrompts() override; // uninstalls itself
 
-    // What the next dialogs answer, in order.
+    // What the next dialogs answer, in order. A message may come in either box.
     void expectMessage(const QString &textContains = QString());
     void answerConfirm(ConfirmResult result);
     void answerOpenFile(const QString &path); // "" cancels
@@ -49,9 +50,11 @@ public:
     // True when every scripted answer was used and nothing unexpected came.
     bool allAnswered() const { return m_answers.isEmpty() && unexpected.isEmpty(); }
     int pending() const { return int(m_answers.size()); }
-    QStringList messages() const;
+    QStringList messages() const;      // both boxes
+    QStringList plainMessages() const; // the plain box only
 
     void messageBox(const QString &text, int icon) override;
+    void plainMessageBox(const QString &text) override;
     ConfirmResult confirm(const ConfirmRequest &request) override;
     QString openFile(const QString &typeNames) override;
     QString saveFile(const QString &proposedName, const QString &typeNames) override;
@@ -69,5 +72,6 @@ private:
     };
     // The next answer when it is of this kind; records a failure otherwise.
     bool take(Kind kind, const QString &what, QVariant *value);
+    void message(const Call &call);
     QList<Answer> m_answers;
 };

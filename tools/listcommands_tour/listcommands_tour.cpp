@@ -37,6 +37,7 @@ void shot(const char *name)
 class TourPrompts : public DecliningPrompts {
 public:
     void messageBox(const QString &text, int) override { std::printf("message: %s\n", qPrintable(text)); }
+    void plainMessageBox(const QString &text) override { std::printf("message: %s\n", qPrintable(text)); }
     ConfirmResult confirm(const ConfirmRequest &r) override
     {
         std::printf("confirm: %s\n", qPrintable(r.message));
