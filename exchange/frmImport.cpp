@@ -170,8 +170,8 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
 
     PagePanel1->setCurrentIndex(0);
 
-    // Focus order: the file page's controls, the mapping page's as laid
-    // out, then the buttons.
+    // Focus order: the file page's controls, the mapping page's from top to
+    // bottom, then the buttons from left to right.
     setTabOrder(PushButton3, RadioButton1[0]);
     setTabOrder(RadioButton1[0], RadioButton1[1]);
     setTabOrder(RadioButton1[1], CheckBox1);
@@ -179,7 +179,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     QWidget *previous = PopupMenu1;
     for (QWidget *w :
          std::initializer_list<QWidget *>{PopupMenu2, PopupMenu3, PopupMenu4, PopupMenu5, PopupMenu6, PopupMenu7,
-                                          ListBox1, PopupMenu8, PushButton1, PushButton2, PushButton4}) {
+                                          PopupMenu8, ListBox1, PushButton1, PushButton4, PushButton2}) {
         setTabOrder(previous, w);
         previous = w;
     }

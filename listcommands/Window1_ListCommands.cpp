@@ -378,6 +378,10 @@ void Window1::BevelButton2_Action()
 
 void Window1::ListBox1_DoubleClick()
 {
+    // The collection and the wish list open their editor; the search
+    // statistics open theirs through Edit Row only.
+    if (Module1::gViewType != ViewType::Collection && Module1::gViewType != ViewType::WishList)
+        return;
     const int row = ListBox1->ListIndex();
     if (row < 0)
         return; // nothing selected: nothing to open

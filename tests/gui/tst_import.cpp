@@ -70,6 +70,7 @@ private slots:
     void escapeClosesOnlyBeforeTheImport_data();
     void escapeClosesOnlyBeforeTheImport();
     void returnPressesNoButton();
+    void tabFollowsTheMappingPageFromTopToBottom();
     void nextUseIsANewWizard();
 
 private:
@@ -664,6 +665,24 @@ void TestImport::returnPressesNoButton()
     QVERIFY(d->isVisible());
     QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
     QCOMPARE(child<QListWidget>(d, "ListBox1")->count(), 0);
+}
+
+void TestImport::tabFollowsTheMappingPageFromTopToBottom()
+{
+    frmImport *d = openWizard();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    readFile(d, writeFile(QStringLiteral("coins.csv"), "1909,S,3\n1910,D,1\n"));
+    child<QComboBox>(d, "PopupMenu1")->setFocus();
+    QTRY_VERIFY(child<QComboBox>(d, "PopupMenu1")->hasFocus());
+    QStringList order{QStringLiteral("PopupMenu1")};
+    for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // The category, the fields, Quantity, the sample list, then the buttons
+    // from left to right.
+    QCOMPARE(order, (QStringList{"PopupMenu1", "PopupMenu2", "PopupMenu3", "PopupMenu4", "PopupMenu5", "PopupMenu6",
+                                 "PopupMenu7", "PopupMenu8", "ListBox1", "PushButton1", "PushButton4", "PushButton2"}));
 }
 
 void TestImport::nextUseIsANewWizard()

@@ -6,6 +6,7 @@
 #include "app/CoinColumns.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "dialogs/frmAddSearch.h"
 #include "editor/frmAddCoin.h"
 #include "listcommands/frmChangeType.h"
 #include "listcommands/frmIncCoinSearch.h"
@@ -52,6 +53,8 @@ private slots:
     void editCellInPlace_data();
     void editCellInPlace();
     void doubleClickWithoutSelectionDoesNothing();
+    void doubleClickOpensTheEditorOfTheView_data();
+    void doubleClickOpensTheEditorOfTheView();
     void undecodablePictureIsNamed();
 
 private:
@@ -539,6 +542,60 @@ void TestListCommandsWindow::doubleClickWithoutSelectionDoesNothing()
     QCOMPARE(Module1::AddEditMode, 0);
     QVERIFY(!frmAddCoin::exists());
     QVERIFY(m_prompts->calls.isEmpty());
+}
+
+void TestListCommandsWindow::doubleClickOpensTheEditorOfTheView_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("dialog"); // the dialog that opens; "" none
+    QTest::addColumn<QString>("year");   // its year field
+    QTest::newRow("collection: the coin editor") << 1 << "frmAddCoin"
+                                                 << "1850";
+    QTest::newRow("wish list: its dialog") << 2 << "frmAddCoinWishList"
+                                           << "1916";
+    QTest::newRow("searches: nothing") << 3 << ""
+                                       << "";
+}
+
+void TestListCommandsWindow::doubleClickOpensTheEditorOfTheView()
+{
+    QFETCH(int, view);
+    QFETCH(QString, dialog);
+    QFETCH(QString, year);
+    Window1 *w = openWindow();
+    if (view == 2)
+        w->ChoseWishList();
+    else if (view == 3)
+        w->ChoseSearchStats();
+    const int row = view == 1 ? 1 : 0;
+    const QString rowId = w->ListBox1->CellTag(row, 0);
+    Module1::AddEditMode = 0;
+    Module1::EditRowID.clear();
+    QString opened, title, shownYear;
+    ShellTest::onNextModal(m_guard, [&](QDialog *d) {
+        opened = d->objectName();
+        title = d->windowTitle();
+        if (auto *field = d->findChild<QLineEdit *>(QStringLiteral("EditField1")))
+            shownYear = field->text();
+        d->reject();
+    });
+    // The first click selects the row, the second opens it.
+    const QPoint at = w->ListBox1->visualRect(w->ListBox1->model()->index(row, 1)).center();
+    QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->ListBox1->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w->ListBox1->ListIndex(), row);
+    QCOMPARE(opened, dialog);
+    if (dialog.isEmpty()) {
+        QCOMPARE(Module1::AddEditMode, 0);
+        QVERIFY(Module1::EditRowID.isEmpty());
+        QVERIFY(!frmAddSearch::exists());
+    } else {
+        QCOMPARE(title, QStringLiteral("Edit Coin"));
+        QCOMPARE(shownYear, year);
+        QCOMPARE(Module1::AddEditMode, 2);
+        QCOMPARE(Module1::EditRowID, rowId);
+    }
+    QVERIFY(w->ListBox1->isEnabled()); // the double-click does not disable the list
 }
 
 void TestListCommandsWindow::undecodablePictureIsNamed()
