@@ -609,10 +609,11 @@ void TestDialogs::searchSaveChecks_data()
     QTest::addColumn<QString>("searched");
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("message");
-    const QString quantity = SearchRecords::QuantityMessage;
+    const QString quantity = QStringLiteral("Please enter a quantity between 0 and 2000000000.");
     QTest::newRow("empty description with a bad count") << ""
                                                         << "-1"
-                                                        << "2" << SearchRecords::DescriptionMessage;
+                                                        << "2"
+                                                        << "Please enter a search description.";
     QTest::newRow("searched above the top") << "Roll"
                                             << "2000000001"
                                             << "2" << quantity;
@@ -704,13 +705,14 @@ void TestDialogs::searchEditClosesAndRefills()
 void TestDialogs::searchEditOfARecordThatIsGone()
 {
     openMainWindow(ViewType::Searches);
-    m_prompts->expectMessage(SearchRecords::NotFoundMessage);
+    m_prompts->expectMessage(QStringLiteral("Error finding search to edit."));
     frmAddSearch *d = openSearch(2, QStringLiteral("gone"));
+    QCOMPARE(m_prompts->messages(), QStringList{"Error finding search to edit."});
     QCOMPARE(lastIcon(), int(MessageIcon::Stop));
     QVERIFY(d->EditField1->text().isEmpty() && d->EditField2->text().isEmpty() && d->EditField3->text().isEmpty());
     QCOMPARE(d->PushButton1->text(), QStringLiteral("Edit"));
     d->EditField1->setText(QStringLiteral("Roll"));
-    m_prompts->expectMessage(SearchRecords::NotFoundMessage);
+    m_prompts->expectMessage(QStringLiteral("Error finding search to edit."));
     d->PushButton1->click();
     QCOMPARE(lastIcon(), int(MessageIcon::Stop));
     QVERIFY(d->isVisible());

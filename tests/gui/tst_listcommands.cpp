@@ -16,8 +16,10 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,6 +57,17 @@ private slots:
     void doubleClickWithoutSelectionDoesNothing();
     void doubleClickOpensTheEditorOfTheView_data();
     void doubleClickOpensTheEditorOfTheView();
+    void editRowOpensFromItsTimer_data();
+    void editRowOpensFromItsTimer();
+    void rightClickSelectsTheRowThenShowsTheMenu_data();
+    void rightClickSelectsTheRowThenShowsTheMenu();
+    void rowsGoneFromTheDatabase_data();
+    void rowsGoneFromTheDatabase();
+    void searchedAmountDefaults_data();
+    void searchedAmountDefaults();
+    void searchedAmountKeyboard();
+    void changeTypeKeys_data();
+    void changeTypeKeys();
     void undecodablePictureIsNamed();
 
 private:
@@ -482,35 +495,62 @@ void TestListCommandsWindow::moveToCollection()
 
 void TestListCommandsWindow::editCellInPlace_data()
 {
+    QTest::addColumn<int>("view");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("refuse");
     QTest::addColumn<bool>("escape");
-    QTest::addColumn<QString>("stored"); // SELECT of the column after
+    QTest::addColumn<QString>("field");  // the stored column
+    QTest::addColumn<QString>("stored"); // its value after
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comments with an apostrophe") << 9 << "O'Brien's" << false << false << "O'Brien's"
+    QTest::newRow("comments with an apostrophe") << 1 << 9 << "O'Brien's" << false << false << "Comments"
+                                                 << "O'Brien's"
                                                  << "O'Brien's";
-    QTest::newRow("cost as money") << 5 << "$1,234.50" << false << false << "1234.5"
+    QTest::newRow("cost as money") << 1 << 5 << "$1,234.50" << false << false << "Cost"
+                                   << "1234.5"
                                    << "$1,234.50";
-    QTest::newRow("refused: old text back") << 1 << "1999" << true << false << "1801"
+    QTest::newRow("refused: old text back") << 1 << 1 << "1999" << true << false << "Year"
+                                            << "1801"
                                             << "1801";
-    QTest::newRow("escape keeps all") << 1 << "1999" << false << true << "1801"
+    QTest::newRow("escape keeps all") << 1 << 1 << "1999" << false << true << "Year"
+                                      << "1801"
                                       << "1801";
+    QTest::newRow("wish list: mint") << 2 << 2 << "CC" << false << false << "Mint"
+                                     << "CC"
+                                     << "CC";
+    QTest::newRow("wish list: refused") << 2 << 9 << "later" << true << false << "Comments"
+                                        << "want"
+                                        << "want";
+    QTest::newRow("searches: description") << 3 << 0 << "Pat's roll" << false << false << "Description"
+                                           << "Pat's roll"
+                                           << "Pat's roll";
+    QTest::newRow("searches: found as typed") << 3 << 2 << "12 coins" << false << false << "Found"
+                                              << "12 coins"
+                                              << "12 coins";
 }
 
 void TestListCommandsWindow::editCellInPlace()
 {
+    QFETCH(int, view);
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(bool, refuse);
     QFETCH(bool, escape);
+    QFETCH(QString, field);
     QFETCH(QString, stored);
     QFETCH(QString, shown);
+    const QString table = CoinTables::forView(view);
     if (refuse)
-        QVERIFY(setUp(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        QVERIFY(setUp(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ") + table +
+                      QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     Window1 *w = openWindow();
-    QCOMPARE(w->ListBox1->CellTag(0, 0), m_ids.at(0));
+    if (view == 2)
+        w->ChoseWishList();
+    else if (view == 3)
+        w->ChoseSearchStats();
+    const QString rowId = w->ListBox1->CellTag(0, 0);
+    if (view == 1)
+        QCOMPARE(rowId, m_ids.at(0));
     w->ListBox1->SetListIndex(0);
     w->ListBox1_CellClick(0, column);
     if (refuse)
@@ -521,12 +561,9 @@ void TestListCommandsWindow::editCellInPlace()
     editor->selectAll();
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, escape ? Qt::Key_Escape : Qt::Key_Return);
-    QCOMPARE(coinColumn(QStringLiteral("SELECT ") +
-                            (column == 5   ? "Cost"
-                             : column == 1 ? "Year"
-                                           : "Comments") +
-                            QStringLiteral(" FROM Coins WHERE RowID = ?"),
-                        {m_ids.at(0)}),
+    QCOMPARE(coinColumn(QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table +
+                            QStringLiteral(" WHERE RowID = ?"),
+                        {rowId}),
              QStringList{stored});
     QCOMPARE(w->ListBox1->Cell(0, column), shown);
     QCOMPARE(m_prompts->plainMessages().size(), refuse ? 1 : 0); // the database's refusal in the plain box
@@ -596,6 +633,227 @@ void TestListCommandsWindow::doubleClickOpensTheEditorOfTheView()
         QCOMPARE(Module1::EditRowID, rowId);
     }
     QVERIFY(w->ListBox1->isEnabled()); // the double-click does not disable the list
+}
+
+void TestListCommandsWindow::editRowOpensFromItsTimer_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("collection") << 1 << "frmAddCoin";
+    QTest::newRow("wish list") << 2 << "frmAddCoinWishList";
+    QTest::newRow("searches") << 3 << "frmAddSearch";
+    QTest::newRow("no row left selected") << 1 << "";
+}
+
+void TestListCommandsWindow::editRowOpensFromItsTimer()
+{
+    QFETCH(int, view);
+    QFETCH(QString, dialog);
+    Window1 *w = openWindow();
+    if (view == 2)
+        w->ChoseWishList();
+    else if (view == 3)
+        w->ChoseSearchStats();
+    w->ListBox1->SetListIndex(0);
+    const QString rowId = w->ListBox1->CellTag(0, 0);
+    Module1::AddEditMode = 0;
+    QString opened;
+    bool listEnabledWhileOpen = true;
+    if (!dialog.isEmpty()) {
+        ShellTest::onNextModal(m_guard, [&](QDialog *d) {
+            opened = d->objectName();
+            listEnabledWhileOpen = w->ListBox1->isEnabled();
+            d->reject();
+        });
+    }
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Row"));
+    // The editor opens from the event loop, once the menu has closed.
+    QVERIFY(w->Timer3->isActive());
+    QCOMPARE(Module1::AddEditMode, 0);
+    if (dialog.isEmpty()) {
+        w->ListBox1->SetListIndex(-1); // the row went before the timer fired
+        m_prompts->expectMessage(QStringLiteral("Error doing row edit."));
+        QTRY_COMPARE(m_prompts->calls.size(), 1);
+        QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
+        QVERIFY(!m_prompts->calls.last().plain);
+        QCOMPARE(Module1::AddEditMode, 0);
+    } else {
+        QTRY_COMPARE(opened, dialog);
+        QVERIFY(!listEnabledWhileOpen);
+        QCOMPARE(Module1::AddEditMode, 2);
+        QCOMPARE(Module1::EditRowID, rowId);
+    }
+    QTRY_VERIFY(!w->Timer3->isActive());
+    QVERIFY(w->ListBox1->isEnabled());
+}
+
+void TestListCommandsWindow::rightClickSelectsTheRowThenShowsTheMenu_data()
+{
+    QTest::addColumn<bool>("inSelection"); // the clicked row is already selected
+    QTest::addColumn<QStringList>("kept"); // the coins left after "Hide"
+    QTest::newRow("a row outside the selection") << false << QStringList{"0", "1"};
+    QTest::newRow("a row of the selection") << true << QStringList{"1", "2"};
+}
+
+void TestListCommandsWindow::rightClickSelectsTheRowThenShowsTheMenu()
+{
+    QFETCH(bool, inSelection);
+    QFETCH(QStringList, kept);
+    Window1 *w = openWindow();
+    w->ListBox1->SetListIndex(0);
+    if (inSelection)
+        w->ListBox1->selectionModel()->select(w->ListBox1->model()->index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QStringList items;
+    QList<int> selectedWhenShown;
+    auto *poll = new QTimer(m_guard);
+    poll->setInterval(5);
+    connect(poll, &QTimer::timeout, m_guard, [&, poll] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->stop();
+        selectedWhenShown = w->ListBox1->SelectedRows();
+        for (QAction *a : menu->actions()) {
+            items << (a->isSeparator() ? QString() : a->text());
+            if (a->text() == QLatin1String("Hide"))
+                menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll->start();
+    const QPoint at = w->ListBox1->visualRect(w->ListBox1->model()->index(2, 1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->ListBox1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w->ListBox1->viewport(), &event);
+    QCOMPARE(selectedWhenShown, inSelection ? (QList<int>{0, 2}) : QList<int>{2});
+    // The clicked cell is the year: the menu offers to edit it.
+    QCOMPARE(items.mid(0, 3), (QStringList{"Edit Row", "Edit Cell", "Hide"}));
+    QStringList left;
+    for (int row = 0; row < w->ListBox1->ListCount(); ++row)
+        left << QString::number(m_ids.indexOf(w->ListBox1->CellTag(row, 0)));
+    QCOMPARE(left, kept);
+}
+
+void TestListCommandsWindow::rowsGoneFromTheDatabase_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("move to the collection") << 2 << "Move to Collection"
+                                            << "Error finding coin to move.";
+    QTest::newRow("view a picture") << 1 << "View Front Picture"
+                                    << "Error finding picture.";
+}
+
+void TestListCommandsWindow::rowsGoneFromTheDatabase()
+{
+    QFETCH(int, view);
+    QFETCH(QString, item);
+    QFETCH(QString, message);
+    Window1 *w = openWindow();
+    if (view == 2)
+        w->ChoseWishList();
+    w->ListBox1->SetListIndex(0);
+    // Another program deletes the row behind the list's back.
+    QVERIFY(setUp(QStringLiteral("DELETE FROM ") + CoinTables::forView(view) + QStringLiteral(" WHERE RowID = ?"),
+                  {w->ListBox1->CellTag(0, 0)}));
+    if (view == 2)
+        m_prompts->answerConfirm(ConfirmResult::Action);
+    m_prompts->expectMessage(message);
+    w->ListBox1_ContextualMenuAction(item);
+    QCOMPARE(m_prompts->calls.last().text, message);
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(!frmAddCoin::exists());
+    QCOMPARE(Module1::gViewType, view);
+    QCOMPARE(w->ListBox1->ListCount(), view == 2 ? 1 : 3);
+}
+
+void TestListCommandsWindow::searchedAmountDefaults_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("Unknown keeps the text") << 0 << "2000";
+    QTest::newRow("Penny") << 1 << "2500";
+    QTest::newRow("Nickel") << 2 << "2500";
+    QTest::newRow("Dime") << 3 << "2500";
+    QTest::newRow("Quarter") << 4 << "2000";
+    QTest::newRow("Half Dollar") << 5 << "1000";
+    QTest::newRow("Dollar") << 6 << "1000";
+}
+
+void TestListCommandsWindow::searchedAmountDefaults()
+{
+    QFETCH(int, type);
+    QFETCH(QString, amount);
+    frmIncCoinSearch d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.PopupMenu1->currentText(), QStringLiteral("Unknown"));
+    QVERIFY(d.EditField1->text().isEmpty());
+    QTRY_VERIFY(d.PopupMenu1->hasFocus());
+    if (type == 0)
+        d.PopupMenu1->setCurrentIndex(4); // Unknown is chosen again after a Quarter
+    d.PopupMenu1->setCurrentIndex(type);
+    QCOMPARE(d.EditField1->text(), amount);
+    // Typing replaces the amount.
+    QTRY_VERIFY(d.EditField1->hasFocus());
+    QCOMPARE(d.EditField1->selectedText(), amount);
+}
+
+void TestListCommandsWindow::searchedAmountKeyboard()
+{
+    frmIncCoinSearch d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QTRY_VERIFY(d.PopupMenu1->hasFocus());
+    // Tab: the coin type, the amount, Add, Cancel.
+    QStringList order{d.PopupMenu1->objectName()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"PopupMenu1", "EditField1", "PushButton2", "PushButton1"}));
+    // A typed amount stays when the coin type changes, and the focus stays.
+    d.EditField1->setFocus();
+    QTest::keyClicks(d.EditField1, QStringLiteral("15"));
+    d.PopupMenu1->setFocus();
+    d.PopupMenu1->setCurrentIndex(4);
+    QCOMPARE(d.EditField1->text(), QStringLiteral("15"));
+    QVERIFY(d.PopupMenu1->hasFocus());
+    // Return presses no button.
+    QTest::keyClick(d.EditField1, Qt::Key_Return);
+    QVERIFY(d.isVisible());
+    // Escape cancels.
+    Module1::EditCoinTypeIndex = 5;
+    QTest::keyClick(d.EditField1, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(Module1::EditCoinTypeIndex, qint64(-1));
+}
+
+void TestListCommandsWindow::changeTypeKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("category"); // stored after
+    QTest::newRow("Return changes") << int(Qt::Key_Return) << "10";
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << "1";
+}
+
+void TestListCommandsWindow::changeTypeKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, category);
+    Window1 *w = openWindow();
+    frmChangeType d(CoinTables::Coins, {m_ids.at(0)}, w);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.PopupMenu1->setCurrentIndex(9); // category 10
+    d.PopupMenu1->setFocus();
+    QTest::keyClick(d.PopupMenu1, Qt::Key(key));
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), key == Qt::Key_Return ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(coinColumn(QStringLiteral("SELECT CatIndex FROM Coins WHERE RowID = ?"), {m_ids.at(0)}),
+             QStringList{category});
 }
 
 void TestListCommandsWindow::undecodablePictureIsNamed()

@@ -139,6 +139,7 @@ private slots:
     void readRowColorsFindsTheStoredColour();
     void readsOfALockedDatabaseFailInsteadOfLookingEmpty();
     void paintingNeverWaitsForALockedDatabase();
+    void inPlaceEditLoadsTheRowsThumbnailsAgain();
 
 private:
     Window1 *openWindow(RecordingSource **recorder = nullptr);
@@ -793,6 +794,33 @@ void TestThumbnails::paintingNeverWaitsForALockedDatabase()
         return index < 0 ? QSize() : w->myPicts().at(index).FrontPicture.size();
     };
     QTRY_COMPARE_WITH_TIMEOUT(frontSize(), QSize(64, 64), 20000);
+}
+
+void TestThumbnails::inPlaceEditLoadsTheRowsThumbnailsAgain()
+{
+    Window1 *w = openWindow(); // the real background worker
+    QCOMPARE(w->ListBox1->CellTag(0, 0), m_ids.at(0));
+    auto front = [&]() -> QImage {
+        const int index = w->RowID2PhotoIndex(m_ids.at(0));
+        return index < 0 ? QImage() : w->myPicts().at(index).FrontPicture;
+    };
+    QTRY_VERIFY(!front().isNull() && front() != ProjectPictures::NA());
+    QVERIFY(qAbs(front().pixelColor(10, 10).red() - 255) < 8);
+    // The stored picture changes behind the list's back; an edit of the row
+    // drops its thumbnails, and the list shows the stored ones again.
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET PhotoFrontvc = ? WHERE RowID = ?"),
+                       {pictureText(solid(Qt::green)), m_ids.at(0)}));
+    const QString old = w->ListBox1->Cell(0, 2);
+    w->ListBox1->SetCell(0, 2, QStringLiteral("CC"));
+    w->ListBox1_CellAction(0, 2, old);
+    QCOMPARE(w->RowID2PhotoIndex(m_ids.at(0)), -1);
+    QTRY_VERIFY(!front().isNull() && front() != ProjectPictures::NA());
+    QVERIFY(qAbs(front().pixelColor(10, 10).green() - 255) < 8);
+    QVERIFY(front().pixelColor(10, 10).red() < 8);
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT Mint FROM Coins WHERE RowID = ?"), {m_ids.at(0)}),
+             QStringList{"CC"});
 }
 
 QTEST_MAIN(TestThumbnails)

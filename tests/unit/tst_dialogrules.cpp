@@ -117,8 +117,8 @@ void TestDialogRules::searchCheck_data()
     QTest::addColumn<QString>("searched");
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("message");
-    const QString description = SearchRecords::DescriptionMessage;
-    const QString quantity = SearchRecords::QuantityMessage;
+    const QString description = QStringLiteral("Please enter a search description.");
+    const QString quantity = QStringLiteral("Please enter a quantity between 0 and 2000000000.");
     QTest::newRow("empty description tested before a bad count") << ""
                                                                  << "-5"
                                                                  << "1" << description;
