@@ -259,17 +259,27 @@ protected:
 };
 
 // A comma-separated file of `lines` coins with a heading line, the fields
-// of a collector's spreadsheet.
-bool writeImportFile(const QString &path, int lines)
+// of a collector's spreadsheet; `quoted`: every field in quotes, as some
+// spreadsheet programs save it.
+bool writeImportFile(const QString &path, int lines, bool quoted = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     static const char *const mints[] = {"", "D", "S", "O", "CC", "P"};
     static const char *const grades[] = {"G-4", "VG-8", "F-12", "VF-20", "XF-40", "AU-50", "MS-63", "MS-65"};
-    QByteArray text("Year,Mint,Grade,Cost,Value,Comments,Quantity\r\n");
+    const QString heading = QStringLiteral("Year,Mint,Grade,Cost,Value,Comments,Quantity\r\n");
+    const QString line = QStringLiteral("%1,%2,%3,$%4.%5,$%6.00,imported coin %7 from the club's list,%8\r\n");
+    auto form = [quoted](QString pattern) {
+        if (quoted)
+            pattern = QLatin1Char('"') + pattern.replace(QLatin1Char(','), QLatin1String("\",\""))
+                                             .replace(QLatin1String("\r\n"), QLatin1String("\"\r\n"));
+        return pattern;
+    };
+    const QString record = form(line);
+    QByteArray text = form(heading).toUtf8();
     for (int i = 0; i < lines; ++i)
-        text += QStringLiteral("%1,%2,%3,$%4.%5,$%6.00,imported coin %7 from the club's list,%8\r\n")
+        text += QString(record)
                     .arg(1793 + i % 230)
                     .arg(QLatin1String(mints[i % 6]))
                     .arg(QLatin1String(grades[i % 8]))
@@ -310,7 +320,7 @@ ImportFigures importThroughTheWizard(const QString &path)
     while (wizard->isReading() && reading.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     if (wizard->PopupMenu2->count() != 8) {
-        err() << "bench: import_csv: the file gave " << wizard->PopupMenu2->count() - 1 << " fields" << Qt::endl;
+        err() << "bench: import: the file gave " << wizard->PopupMenu2->count() - 1 << " fields" << Qt::endl;
         delete wizard;
         return figures;
     }
@@ -724,40 +734,47 @@ int main(int argc, char **argv)
 
     if (want("import")) {
         const GroupPeak importPeak("import");
-        // The import wizard, last: 100,000 lines into the open database. The
-        // coins it added are deleted again afterwards, so a kept --db file
-        // stays as it was.
-        waitForThumbnails(window);
-        const QString importFile = work.filePath(QStringLiteral("import.csv"));
-        if (!writeImportFile(importFile, 100000)) {
-            err() << "bench: cannot write " << importFile << Qt::endl;
-            return 1;
+        // The import wizard, last: 100,000 lines into the open database, once
+        // as written by hand and once with every field quoted. The coins it
+        // added are deleted again afterwards, so a kept --db file stays as it
+        // was.
+        for (const bool quoted : {false, true}) {
+            const char *name = quoted ? "import_csv_quoted" : "import_csv";
+            waitForThumbnails(window);
+            const QString importFile = work.filePath(QStringLiteral("import.csv"));
+            if (!writeImportFile(importFile, 100000, quoted)) {
+                err() << "bench: cannot write " << importFile << Qt::endl;
+                return 1;
+            }
+            qint64 lastBefore = 0;
+            if (auto last = Module1::CoinDB->select(QStringLiteral("SELECT max(oid) FROM Coins")); last && !last->eof())
+                lastBefore = last->fieldInt64(0);
+            const ImportFigures csvImport = importThroughTheWizard(importFile);
+            const int listed = window->ListBox1->ListCount();
+            const bool removed =
+                Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins WHERE oid > ?"), {lastBefore});
+            // The list shows the collection as it is again, without the deleted coins.
+            window->forgetFillCache();
+            window->HandleListFilter();
+            settle();
+            if (!csvImport.ok || csvImport.stored != 100000 || !removed) {
+                err() << "bench: " << name << " failed: stored " << csvImport.stored << " coins"
+                      << (removed ? "" : "; the imported coins could not be deleted again") << Qt::endl;
+                return 1;
+            }
+            err() << "bench: " << name << ": " << QFileInfo(importFile).size() / 1024 << " KB, " << csvImport.stored
+                  << " coins; the progress bar stood still at most " << csvImport.maxGap * 1000
+                  << " ms before the last step, which committed and refilled the collection in " << csvImport.lastStep
+                  << " s; it took " << csvImport.progressValues << " values and was painted " << csvImport.barPaints
+                  << " times; the list then showed " << listed << " coins" << Qt::endl;
+            QFile::remove(importFile);
+            report(name, csvImport.seconds, "s", 3);
+            if (!quoted) {
+                report("import_csv_last_step", csvImport.lastStep, "s", 3);
+                report("import_csv_max_gap", csvImport.maxGap * 1000, "ms", 1);
+                report("import_csv_bar_paints", csvImport.barPaints, "paints", 0);
+            }
         }
-        qint64 lastBefore = 0;
-        if (auto last = Module1::CoinDB->select(QStringLiteral("SELECT max(oid) FROM Coins")); last && !last->eof())
-            lastBefore = last->fieldInt64(0);
-        const ImportFigures csvImport = importThroughTheWizard(importFile);
-        const int listed = window->ListBox1->ListCount();
-        const bool removed = Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins WHERE oid > ?"), {lastBefore});
-        // The list shows the collection as it is again, without the deleted coins.
-        window->forgetFillCache();
-        window->HandleListFilter();
-        settle();
-        if (!csvImport.ok || csvImport.stored != 100000 || !removed) {
-            err() << "bench: import_csv failed: stored " << csvImport.stored << " coins"
-                  << (removed ? "" : "; the imported coins could not be deleted again") << Qt::endl;
-            return 1;
-        }
-        err() << "bench: import_csv: " << QFileInfo(importFile).size() / 1024 << " KB, " << csvImport.stored
-              << " coins; the progress bar stood still at most " << csvImport.maxGap * 1000
-              << " ms before the last step, which committed and refilled the collection in " << csvImport.lastStep
-              << " s; it took " << csvImport.progressValues << " values and was painted " << csvImport.barPaints
-              << " times; the list then showed " << listed << " coins" << Qt::endl;
-        QFile::remove(importFile);
-        report("import_csv", csvImport.seconds, "s", 3);
-        report("import_csv_last_step", csvImport.lastStep, "s", 3);
-        report("import_csv_max_gap", csvImport.maxGap * 1000, "ms", 1);
-        report("import_csv_bar_paints", csvImport.barPaints, "paints", 0);
         importPeak.report();
     }
 

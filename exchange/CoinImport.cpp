@@ -36,17 +36,37 @@ QString shown(const QString &text)
 QString decodeText(const QByteArray &bytes)
 {
     QByteArrayView data(bytes);
+    // The initial mark is dropped here; a second one is text.
+    const auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(data.front() == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, flags);
+        return utf16.decode(data.sliced(2));
+    }
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.sliced(3);
-    // Stateless: a sequence cut off at the end counts as invalid, so a
-    // Latin-1 file ending in an accented letter is not read as UTF-8.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
-    text = QString(); // given back before the second decoding
-    return QString::fromLatin1(data);
+    // A sequence cut off at the end is invalid too, so a file ending in an
+    // accented letter of the code page is not read as UTF-8.
+    if (data.isValidUtf8())
+        return QStringDecoder(QStringConverter::Utf8, flags).decode(data);
+    return fromWindows1252(data);
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    // 0x80 to 0x9F; the code page leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D
+    // undefined, and they stand for the same code points.
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text = QString::fromLatin1(bytes);
+    QChar *data = text.data();
+    for (qsizetype i = 0, size = text.size(); i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x80 && c <= 0x9F)
+            data[i] = QChar(high[c - 0x80]);
+    }
+    return text;
 }
 
 std::optional<QString> readFile(const QString &path)
@@ -73,9 +93,59 @@ QStringList fieldsOf(QStringView record, QChar delimiter)
     return fields;
 }
 
+QString Field::value() const
+{
+    if (!quoted)
+        return text.toString();
+    // Runs to the first quote that is not doubled; the rest stays as is.
+    QString value;
+    value.reserve(length);
+    qsizetype from = 1;
+    for (;;) {
+        const qsizetype quote = text.indexOf(QLatin1Char('"'), from);
+        if (quote < 0) { // cannot happen in a field read as quoted
+            value += text.sliced(from);
+            break;
+        }
+        value += text.sliced(from, quote - from);
+        if (quote + 1 < text.size() && text.at(quote + 1) == QLatin1Char('"')) {
+            value += QLatin1Char('"');
+            from = quote + 2;
+            continue;
+        }
+        value += text.sliced(quote + 1);
+        break;
+    }
+    return value;
+}
+
 RecordReader::RecordReader(QStringView text, QChar delimiter, qsizetype from)
     : m_text(text), m_delimiter(delimiter), m_pos(from)
 {
+}
+
+qsizetype RecordReader::closingQuote(qsizetype opening, qsizetype *doubled)
+{
+    // At most one opening quote of a text is never closed (the last one of
+    // an odd run of quotes after which every run is even): once found, no
+    // later search runs to the end of the text again.
+    if (opening == m_unclosed)
+        return -1;
+    qsizetype from = opening + 1;
+    *doubled = 0;
+    for (;;) {
+        const qsizetype quote = m_text.indexOf(QLatin1Char('"'), from);
+        if (quote < 0) {
+            m_unclosed = opening;
+            return -1;
+        }
+        if (quote + 1 < m_text.size() && m_text.at(quote + 1) == QLatin1Char('"')) {
+            ++*doubled;
+            from = quote + 2;
+            continue;
+        }
+        return quote;
+    }
 }
 
 bool RecordReader::next(qsizetype keep)
@@ -92,25 +162,38 @@ bool RecordReader::next(qsizetype keep)
         return false;
     }
     m_start = m_pos;
-    qsizetype fieldStart = m_pos;
-    auto endField = [&](qsizetype end) {
-        const qsizetype length = end - fieldStart;
+    auto toFieldEnd = [&] {
+        while (m_pos < size && data[m_pos] != m_delimiter && !isLineEnd(data[m_pos]))
+            ++m_pos;
+    };
+    for (;;) {
+        const qsizetype fieldStart = m_pos;
+        qsizetype length = 0;
+        bool quoted = false;
+        qsizetype doubled = 0;
+        const qsizetype closing =
+            m_pos < size && data[m_pos] == QLatin1Char('"') ? closingQuote(m_pos, &doubled) : qsizetype(-1);
+        if (closing >= 0) {
+            quoted = true;
+            m_pos = closing + 1;
+            toFieldEnd();
+            // The quotes go; a doubled quote stands for one.
+            length = m_pos - fieldStart - 2 - doubled;
+        } else {
+            toFieldEnd();
+            length = m_pos - fieldStart;
+        }
         if (m_fieldCount < keep)
-            m_fields.append(Field{QStringView(data + fieldStart, length), length});
+            m_fields.append(Field{QStringView(data + fieldStart, m_pos - fieldStart), length, quoted});
         ++m_fieldCount;
         m_longest = qMax(m_longest, length);
-    };
-    while (m_pos < size && !isLineEnd(data[m_pos])) {
-        if (data[m_pos] == m_delimiter) {
-            endField(m_pos);
-            fieldStart = m_pos + 1;
-        }
+        if (m_pos >= size || data[m_pos] != m_delimiter)
+            break; // the record's end
         ++m_pos;
+        // A delimiter right before the record's end opens no field.
+        if (m_pos >= size || isLineEnd(data[m_pos]))
+            break;
     }
-    // A delimiter right before the record's end opens no field; a record
-    // of a delimiter alone holds one empty field.
-    if (fieldStart < m_pos || m_fieldCount == 0)
-        endField(m_pos);
     m_record = QStringView(data + m_start, m_pos - m_start);
     // Past the record's end too, so the position counts what was read.
     if (m_pos < size && data[m_pos] == QLatin1Char('\r'))

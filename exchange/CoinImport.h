@@ -5,7 +5,14 @@
 //
 // A file is a sequence of records, each ended by CR LF, CR or LF (mixed in
 // one file too; the last record needs no end). An empty line is no record.
-// Fields are cut at every delimiter as they stand: no quoting, no trimming.
+// Fields are cut at the delimiter and kept as they stand (no trimming),
+// except that a field may be quoted as spreadsheet programs save it: a field
+// starting with " runs to the first " that is not doubled, when there is
+// one anywhere later in the text; "" inside stands for one ", and the
+// delimiter and line ends inside belong to the value. What follows the
+// closing quote up to the next delimiter is kept as it stands. An opening
+// quote never closed, and a quote inside an unquoted field, are ordinary
+// characters.
 #include "app/CoinDatabase.h"
 #include "app/CoinStore.h"
 
@@ -28,24 +35,29 @@ constexpr qsizetype MaxFieldLength = 65536;
 constexpr int MaxOfferedFields = 100;
 constexpr int MaxShownCharacters = 100;
 
-// The file's bytes as text: UTF-8 when they are valid UTF-8, otherwise
-// Latin-1; a leading UTF-8 byte-order mark is dropped.
+// The file's bytes as text: UTF-16 (little or big endian) when they start
+// with its byte-order mark; else UTF-8 when they are valid UTF-8; else
+// Windows-1252 (its five undefined bytes as the same code points). A
+// leading byte-order mark is dropped.
 QString decodeText(const QByteArray &bytes);
+// Bytes of the Windows-1252 code page as text.
+QString fromWindows1252(QByteArrayView bytes);
 
 // The whole text of the file, or nothing when it cannot be opened or read.
 std::optional<QString> readFile(const QString &path);
 
-// The fields of one record: the text between delimiters, as it stands. A
-// delimiter at the very end ends the last field and adds no empty one, so
-// "a,b," and "a,b" both hold a and b, "a,,c" holds three fields and an empty
-// record one empty field.
+// The values of the fields of one record. A delimiter at the very end ends
+// the last field and adds no empty one, so "a,b," and "a,b" both hold a and
+// b, "a,,c" holds three fields and an empty record one empty field.
 QStringList fieldsOf(QStringView record, QChar delimiter);
 
 // One field of a record, as the text holds it.
 struct Field {
-    QStringView text;     // its characters in the text
+    QStringView text;     // its characters in the text, quotes included
     qsizetype length = 0; // the characters of its value
-    QString value() const { return text.toString(); }
+    bool quoted = false;
+    // The value: the text itself, or a quoted field without its quotes.
+    QString value() const;
 };
 
 // Walks the records of a text from a position, one pass, never copying the
@@ -68,8 +80,13 @@ public:
     qsizetype position() const { return m_pos; }
 
 private:
+    // The closing quote of a field opening at `opening`, or -1 when the
+    // text holds none; counts the doubled quotes before it.
+    qsizetype closingQuote(qsizetype opening, qsizetype *doubled);
+
     QStringView m_text;
     QChar m_delimiter;
+    qsizetype m_unclosed = -1; // the opening quote found never closed
     qsizetype m_pos;
     QStringView m_record;
     qsizetype m_start = 0;

@@ -64,6 +64,8 @@ private slots:
     void backThenNextReadsAgainWithTheNewOptions();
     void importThroughTheMenu();
     void refusedRowKeepsEveryCoinOut();
+    void readsFilesAsSpreadsheetsSaveThem_data();
+    void readsFilesAsSpreadsheetsSaveThem();
     void refusesOrCapsWhatIsNoCoinList_data();
     void refusesOrCapsWhatIsNoCoinList();
     void cancelWhileReading();
@@ -490,6 +492,64 @@ void TestImport::refusedRowKeepsEveryCoinOut()
     QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE Mint = 'S'")), QStringList{"1"});
 }
 
+// ------------------------------------------------------------ spreadsheet files
+
+void TestImport::readsFilesAsSpreadsheetsSaveThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("tabs");
+    QTest::addColumn<QStringList>("sample");
+    QTest::addColumn<QString>("stored"); // Year|Mint|Cost|Value|Comments|Quantity
+    QTest::newRow("CSV quoting fields with commas")
+        << QByteArray("\"Year\",\"Mint\",\"Cost\",\"Value\",\"Comments\",\"Quantity\"\r\n"
+                      "1909,S,\"$1,250.00\",\"$2,000\",\"Lincoln, \"\"VDB\"\"\r\nkey date\",2\r\n")
+        << false << QStringList{"Year - 1909",
+                                "Mint - S",
+                                "Cost - $1,250.00",
+                                "Value - $2,000",
+                                "Comments - Lincoln, \"VDB\"\r\nkey date",
+                                "Quantity - 2"}
+        << "1909|S|1250.0|2000.0|Lincoln, \"VDB\"\r\nkey date|2";
+    QByteArray unicode("\xFF\xFE");
+    const QString tabbed = QStringLiteral("Year\tComments\tCost\r\n1909\tCafé, €5 \"fine\"\t$5\r\n");
+    unicode += QByteArray(reinterpret_cast<const char *>(tabbed.utf16()), tabbed.size() * 2);
+    QTest::newRow("Unicode text: UTF-16 with its mark, tabs")
+        << unicode << true << QStringList{"Year - 1909", "Comments - Café, €5 \"fine\"", "Cost - $5"}
+        << "1909||5.0||Café, €5 \"fine\"|1";
+    QTest::newRow("Windows CSV: curly apostrophe and euro sign")
+        << QByteArray("Year,Comments,Value\r\n1921,\"O\x92"
+                      "Brien\x92s \x80"
+                      "5 hoard\",\x80"
+                      "5\r\n")
+        << false << QStringList{"Year - 1921", "Comments - O’Brien’s €5 hoard", "Value - €5"}
+        << "1921|||€5|O’Brien’s €5 hoard|1";
+}
+
+void TestImport::readsFilesAsSpreadsheetsSaveThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, tabs);
+    QFETCH(QStringList, sample);
+    QFETCH(QString, stored);
+    frmImport *d = openWizard();
+    readFile(d, writeFile(QStringLiteral("coins.csv"), bytes), tabs, true);
+    QCOMPARE(rowsOf(child<QListWidget>(d, "ListBox1")), sample);
+    // Each column from the field of its name, none when the file has none.
+    const QStringList columns{"Year", "Mint", "Grade", "Cost", "Value", "Comments", "Quantity"};
+    for (int c = 0; c < columns.size(); ++c) {
+        auto *popup = child<QComboBox>(d, FieldPopups[c]);
+        const int row = popup->findText(columns.at(c));
+        popup->setCurrentIndex(row >= 0 ? row : popup->count() - 1);
+    }
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_COMPARE(child<QLabel>(d, "StaticText10")->text(), Done);
+    QCOMPARE(coinCount(), 2);
+    QCOMPARE(
+        ShellTest::column(m_db, QStringLiteral("SELECT Year || '|' || Mint || '|' || Cost || '|' || EstValue || "
+                                               "'|' || Comments || '|' || Quantity FROM Coins WHERE CatIndex = 1")),
+        QStringList{stored});
+}
+
 // ------------------------------------------------------------ refusals
 
 void TestImport::refusesOrCapsWhatIsNoCoinList_data()
@@ -538,6 +598,13 @@ void TestImport::refusesOrCapsWhatIsNoCoinList_data()
     QTest::newRow("NUL bytes") << "coins.bin" << QByteArray("1909,S\n\x00\x01\xFF\xFE,3\n", 14) << false
                                << "\"coins.bin\" is not a comma- or tab-delimited text file." << QStringList() << ""
                                << "";
+    QTest::newRow("UTF-32 with its mark")
+        << "coins.txt"
+        << QByteArray("\xFF\xFE\0\0"
+                      "1\0\0\0\n\0\0\0",
+                      12)
+        << false << "\"coins.txt\" is not a comma- or tab-delimited text file." << QStringList() << ""
+        << "";
     QTest::newRow("UTF-16 without a mark")
         << "coins.csv" << QByteArray("1\x00,\x00S\x00\n\x00", 8) << false
         << "\"coins.csv\" is not a comma- or tab-delimited text file." << QStringList() << ""

@@ -8,11 +8,12 @@
 #include "tests/support/TestDatabases.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace C = CoinColumns;
+Q_DECLARE_METATYPE(QList<QStringList>)
 using CoinImport::Mapping;
 Q_DECLARE_METATYPE(CoinImport::Mapping)
 
@@ -49,6 +50,59 @@ QStringList recordsOf(const QString &text, QChar delimiter = QLatin1Char(','))
     return records;
 }
 
+// The obvious reading of the rules, character by character: the records
+// of a text as lists of field values.
+QList<QStringList> readObviously(const QString &text, QChar d)
+{
+    const QChar quote = QLatin1Char('"');
+    const qsizetype n = text.size();
+    auto lineEnd = [&](qsizetype i) { return text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'); };
+    QList<QStringList> records;
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && lineEnd(i))
+            ++i;
+        if (i >= n)
+            break;
+        QStringList fields;
+        for (;;) {
+            QString value;
+            // A field opening with a quote is quoted when a closing one follows.
+            qsizetype closing = -1;
+            if (i < n && text[i] == quote) {
+                for (qsizetype j = i + 1; j < n && closing < 0; ++j) {
+                    if (text[j] != quote)
+                        continue;
+                    if (j + 1 < n && text[j + 1] == quote)
+                        ++j;
+                    else
+                        closing = j;
+                }
+            }
+            if (closing >= 0) {
+                for (qsizetype j = i + 1; j < closing; ++j) {
+                    value += text[j];
+                    if (text[j] == quote)
+                        ++j; // one of a doubled quote
+                }
+                i = closing + 1;
+            }
+            while (i < n && text[i] != d && !lineEnd(i))
+                value += text[i++];
+            fields << value;
+            if (i < n && text[i] == d && i + 1 < n && !lineEnd(i + 1)) {
+                ++i;
+                continue;
+            }
+            if (i < n && text[i] == d)
+                ++i;
+            break;
+        }
+        records << fields;
+    }
+    return records;
+}
+
 // What the stored coins hold, read the same way for both databases.
 const QString CacheSize = QStringLiteral("PRAGMA cache_size");
 const QString StoredCoins = QStringLiteral(
@@ -59,14 +113,8 @@ const QString StoredCoins = QStringLiteral(
 // The obvious import: split the whole text at once, store row by row.
 void importPlainly(CoinDatabase &db, const QString &text, QChar delimiter, const Mapping &m)
 {
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     DatabaseTransaction transaction(db); // one write to the disk, not one per row
-    for (const QString &line : lines) {
-        if (line.isEmpty())
-            continue;
-        QStringList fields = line.split(delimiter);
-        if (line.endsWith(delimiter))
-            fields.removeLast();
+    for (const QStringList &fields : readObviously(text, delimiter)) {
         auto at = [&](int p) { return p >= 0 && p < fields.size() ? fields.at(p) : QString(); };
         auto money = [](QString s) { return s.remove(QLatin1Char('$')).remove(QLatin1Char(',')); };
         const QString quantity = Module1::Val(at(m.quantity)) >= 1 ? at(m.quantity) : QStringLiteral("1");
@@ -98,6 +146,9 @@ private slots:
     void fieldsOf();
     void records_data();
     void records();
+    void quotedFields_data();
+    void quotedFields();
+    void readerMatchesTheObviousReading();
     void discoverFields_data();
     void discoverFields();
     void moneyAndQuantity_data();
@@ -158,6 +209,34 @@ void TestCoinImport::decodeText_data()
     QTest::newRow("Latin-1 ending in a lead byte of UTF-8") << QByteArray("Pi\xC3") << QStringLiteral("PiÃ");
     QTest::newRow("Latin-1 after a byte-order mark") << QByteArray("\xEF\xBB\xBF\xE9t\xE9") << QStringLiteral("été");
     QTest::newRow("overlong UTF-8 is no UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("À¯");
+    QTest::newRow("UTF-16 LE with its mark")
+        << QByteArray("\xFF\xFEY\0\t\0\xAC\x20\r\0\n\0", 12) << QStringLiteral("Y\t€\r\n");
+    QTest::newRow("UTF-16 BE with its mark")
+        << QByteArray("\xFE\xFF\0Y\0\t\x20\xAC\0\r\0\n", 12) << QStringLiteral("Y\t€\r\n");
+    QTest::newRow("UTF-16 LE: a second mark is text") << QByteArray("\xFF\xFE\xFF\xFE"
+                                                                    "a\0",
+                                                                    6)
+                                                      << QString(QChar(0xFEFF)) + QLatin1Char('a');
+    QTest::newRow("UTF-16 mark alone") << QByteArray("\xFF\xFE") << QString();
+    QTest::newRow("UTF-32 LE: its NULs stay")
+        << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << QString(QChar(0)) + QLatin1Char('a') + QChar(0);
+    QByteArray high;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        high += char(b);
+    QTest::newRow("Windows-1252 0x80 to 0x9F, the five undefined as they are")
+        << high
+        << QStringLiteral("\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D"
+                          "\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A"
+                          "\u0153\u009D\u017E\u0178");
+    QTest::newRow("Windows-1252 in a line") << QByteArray("O\x92"
+                                                          "Brien \x93"
+                                                          "5\x94 \x96 \x80"
+                                                          "5\x85\xE9")
+                                            << QStringLiteral("O’Brien “5” – €5…é");
+    QTest::newRow("UTF-8 with curly quotes stays UTF-8") << QByteArray("O\xE2\x80\x99"
+                                                                       "Brien \xE2\x82\xAC"
+                                                                       "5")
+                                                         << QStringLiteral("O’Brien €5");
 }
 
 void TestCoinImport::decodeText()
@@ -206,9 +285,8 @@ void TestCoinImport::fieldsOf_data()
                                                     << "," << QStringList{""};
     QTest::newRow("blanks stay") << " a , b "
                                  << "," << QStringList{" a ", " b "};
-    QTest::newRow("quotes are characters, the comma inside still cuts")
-        << "\"Liberty, seated\",1876"
-        << "," << QStringList{"\"Liberty", " seated\"", "1876"};
+    QTest::newRow("a quoted comma stays in its field") << "\"Liberty, seated\",1876"
+                                                       << "," << QStringList{"Liberty, seated", "1876"};
     QTest::newRow("tabs") << "1909\tS\t$5,000.00"
                           << "\t" << QStringList{"1909", "S", "$5,000.00"};
     QTest::newRow("tab file read with commas: one field") << "1909\tS"
@@ -250,6 +328,111 @@ void TestCoinImport::records()
     while (reader.next()) {
     }
     QCOMPARE(reader.position(), text.size());
+}
+
+void TestCoinImport::quotedFields_data()
+{
+    // "|" stands for the delimiter; every row runs with commas and tabs.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QList<QStringList>>("records");
+    struct Case {
+        const char *name;
+        const char *text;
+        QList<QStringList> records;
+    };
+    const Case cases[] = {
+        {"the delimiter inside quotes", "\"$1|250.00\"|2", {{"$1|250.00", "2"}}},
+        {"every field quoted", "\"1909\"|\"S\"|\"\"\n\"1910\"", {{"1909", "S", ""}, {"1910"}}},
+        {"an empty quoted field", "a|\"\"|b", {{"a", "", "b"}}},
+        {"a doubled quote is one", "\"say \"\"hi\"\"\"|x", {{"say \"hi\"", "x"}}},
+        {"a doubled quote alone", "\"\"\"\"", {{"\""}}},
+        {"LF inside quotes", "\"a\nb\"|c\nd", {{"a\nb", "c"}, {"d"}}},
+        {"CR inside quotes", "\"a\rb\"|c\rd", {{"a\rb", "c"}, {"d"}}},
+        {"CR LF inside quotes", "\"a\r\nb\"|c\r\nd", {{"a\r\nb", "c"}, {"d"}}},
+        {"an empty line inside quotes", "\"a\n\nb\"\n\nc", {{"a\n\nb"}, {"c"}}},
+        {"a closing quote on a later line", "\"a|b\nc|d\"|e\nf", {{"a|b\nc|d", "e"}, {"f"}}},
+        {"text after the closing quote stays", "\"a\"b c|d", {{"ab c", "d"}}},
+        {"a quote after the closing quote stays", "\"a\" \"b\"|c", {{"a \"b\"", "c"}}},
+        {"an unclosed quote is a character", "\"a|b\nc|d", {{"\"a", "b"}, {"c", "d"}}},
+        {"an unclosed quote after doubled ones", "x|\"a\"\"b\n1", {{"x", "\"a\"\"b"}, {"1"}}},
+        {"a quote inside an unquoted field", "a\"b|c\"d\ne", {{"a\"b", "c\"d"}, {"e"}}},
+        {"a quote after blanks is a character", " \"a|b\"", {{" \"a", "b\""}}},
+        {"a delimiter after a quoted field ends it", "\"a\"|", {{"a"}}},
+        {"quoted delimiter at the end is a value", "a|\"|\"", {{"a", "|"}}},
+        {"a quote alone", "\"", {{"\""}}},
+        {"a quoted line end alone is a record", "\"\n\"", {{"\n"}}},
+    };
+    for (const Case &c : cases) {
+        for (const char *d : {",", "\t"}) {
+            QString text = QString::fromUtf8(c.text);
+            text.replace(QLatin1Char('|'), QLatin1String(d));
+            QList<QStringList> records = c.records;
+            for (QStringList &fields : records)
+                fields.replaceInStrings(QStringLiteral("|"), QLatin1String(d));
+            QTest::addRow("%s, %s", c.name, *d == ',' ? "commas" : "tabs") << text << QString::fromLatin1(d) << records;
+        }
+    }
+}
+
+void TestCoinImport::quotedFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, delimiter);
+    QFETCH(QList<QStringList>, records);
+    QCOMPARE(readObviously(text, delimiter.at(0)), records);
+    QList<QStringList> read;
+    CoinImport::RecordReader reader(text, delimiter.at(0));
+    while (reader.next()) {
+        QStringList fields;
+        for (const CoinImport::Field &field : reader.fields()) {
+            fields << field.value();
+            QCOMPARE(field.length, fields.last().size());
+        }
+        read << fields;
+        // A record read on its own gives the same fields.
+        QCOMPARE(CoinImport::fieldsOf(reader.record(), delimiter.at(0)), fields);
+    }
+    QCOMPARE(read, records);
+    QCOMPARE(reader.position(), text.size());
+}
+
+void TestCoinImport::readerMatchesTheObviousReading()
+{
+    // Short texts of the characters that matter, compared with the obvious
+    // reading: fields, their count and longest value, and what is kept.
+    QRandomGenerator random(20261214);
+    const QString alphabet = QStringLiteral("ab,\t\"\"\"\r\n");
+    for (int t = 0; t < 4000; ++t) {
+        QString text;
+        const int length = random.bounded(24);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(random.bounded(int(alphabet.size())));
+        for (QChar d : {QLatin1Char(','), QLatin1Char('\t')}) {
+            const QList<QStringList> expected = readObviously(text, d);
+            CoinImport::RecordReader reader(text, d);
+            CoinImport::RecordReader firstTwo(text, d);
+            int r = 0;
+            while (reader.next()) {
+                QVERIFY2(firstTwo.next(2), qPrintable(text));
+                QVERIFY2(r < expected.size(), qPrintable(text));
+                QStringList fields;
+                qsizetype longest = 0;
+                for (const CoinImport::Field &field : reader.fields()) {
+                    fields << field.value();
+                    longest = qMax(longest, fields.last().size());
+                }
+                QVERIFY2(fields == expected.at(r), qPrintable(text));
+                QCOMPARE(reader.fieldCount(), fields.size());
+                QCOMPARE(reader.longestField(), longest);
+                QCOMPARE(firstTwo.fields().size(), qMin(2, int(fields.size())));
+                QCOMPARE(firstTwo.fieldCount(), fields.size());
+                ++r;
+            }
+            QVERIFY2(!firstTwo.next(2), qPrintable(text));
+            QCOMPARE(r, expected.size());
+        }
+    }
 }
 
 void TestCoinImport::discoverFields_data()
@@ -412,9 +595,9 @@ void TestCoinImport::valuesOf_data()
     QTest::addColumn<Mapping>("mapping");
     QTest::addColumn<QStringList>("values"); // year, mint, grade, cost, value, comments, quantity
     const QString r = QStringLiteral("1909,S,VF-20,$12.50,\"$1,250.00\",VDB,3");
-    // The quoted "$1,250.00" is two fields: "$1 and 250.00".
+    // The quoted "$1,250.00" is one field.
     QTest::newRow("each column its own field") << r << "," << columns(0, 1, 2, 3, 4, 5, 6)
-                                               << QStringList{"1909", "S", "VF-20", "12.50", "\"1", "250.00\"", "1"};
+                                               << QStringList{"1909", "S", "VF-20", "12.50", "1250.00", "VDB", "3"};
     QTest::newRow("tabs keep commas inside a field")
         << "1909\tS\tVF-20\t$12.50\t$1,250.00\tVDB, key date\t3"
         << "\t" << columns(0, 1, 2, 3, 4, 5, 6)
@@ -422,7 +605,7 @@ void TestCoinImport::valuesOf_data()
     QTest::newRow("every column at field 0: quantity from a year")
         << r << "," << allFrom(0) << QStringList{"1909", "1909", "1909", "1909", "1909", "1909", "1909"};
     QTest::newRow("two columns from one field")
-        << r << "," << columns(6, 1, 2, 3, 3, 6, 7) << QStringList{"VDB", "S", "VF-20", "12.50", "12.50", "VDB", "3"};
+        << r << "," << columns(6, 1, 2, 3, 3, 6, 7) << QStringList{"3", "S", "VF-20", "12.50", "12.50", "3", "1"};
     QTest::newRow("<None> takes no field")
         << r << "," << allFrom(Mapping::None) << QStringList{"", "", "", "", "", "", "1"};
     QTest::newRow("positions past the record's end stay empty")
@@ -489,8 +672,14 @@ void TestCoinImport::runStoresWhatThePlainImportStores()
     const QChar d = delimiter.at(0);
     // Records of every shape, with every kind of line end.
     const QStringList shapes{
-        "1909|S|VF|$12.50|$1,250.00|VDB|3",          "1916|D|G-4|0|20|Mercury, 'key'|0", "|||||", "1955",
-        "1964|P|MS-65|1,000|$5|proof|-2|extra|more", "2000|W||$|$$|ünïcödé|word|"};
+        "1909|S|VF|$12.50|$1,250.00|VDB|3",
+        "1916|D|G-4|0|20|Mercury, 'key'|0",
+        "|||||",
+        "1955",
+        "1964|P|MS-65|1,000|$5|proof|-2|extra|more",
+        "2000|W||$|$$|ünïcödé|word|",
+        "\"1921\"|\"D\"|\"VF\"|\"$1,250.00\"|\"$2|000\"|\"Morgan, \"\"key\"\"\r\nsecond line\"|\"2\"",
+        "\"\"|\"a\"b|c\"d|\"\"\"\"|\"\n\"|"};
     const QStringList endings{"\r\n", "\n", "\r", "\n\n", "\r\n\r\n"};
     QString text;
     for (int i = 0; i < 60; ++i)
