@@ -19,6 +19,8 @@
 #include "app/Module1.h"
 #include "app/Startup.h"
 #include "charts/SearchChart.h"
+#include "editor/CommentSpelling.h"
+#include "editor/SpellChecker.h"
 #include "exchange/frmImport.h"
 #include "exchange/ListExport.h"
 #include "exchange/XmlExchange.h"
@@ -48,6 +50,7 @@
 #include <QPageSize>
 #include <QPaintEvent>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -374,6 +377,52 @@ void GroupPeak::report() const
     const QByteArray name = QByteArray(m_group) + "_peak_growth";
     // Memory given back during the group may leave its peak below the start.
     ::report(name.constData(), qMax(0.0, qMax(g_groupPeakBeforeReset, peakRssMB()) - m_before), "MB", 1);
+}
+
+// A comment of 1,500 words in one paragraph, every tenth word misspelt (each
+// misspelling a different one), about 10,000 characters.
+QString longComment()
+{
+    const QStringList words = {
+        "the",     "obverse",   "shows",     "about",    "liberty", "head",    "with",    "full",      "bands",
+        "only",    "reverse",   "strong",    "strike",   "mint",    "luster",  "minor",   "contact",   "marks",
+        "near",    "rim",       "toning",    "original", "surface", "coin",    "struck",  "doubled",   "die",
+        "variety", "graded",    "by",        "dealer",   "bought",  "at",      "show",    "from",      "estate",
+        "of",      "collector", "certified", "proof",    "cameo",   "frosted", "devices", "mirror",    "fields",
+        "scratch", "cleaned",   "holder",    "paper",    "note",    "serial",  "number",  "signature", "crisp"};
+    QStringList text;
+    for (int i = 0; i < 1500; ++i) {
+        QString word = words.at(i * 7 % words.size());
+        if (i % 10 == 9) {
+            // Misspelt: a letter doubled and another one put in.
+            const int at = (i / 10) % qMax(1, int(word.size()));
+            word.insert(at, QStringLiteral("qx").at((i / 10) % 2));
+            word += QChar(u'a' + (i / 10) % 26);
+        }
+        text << word;
+    }
+    return text.join(QLatin1Char(' '));
+}
+
+// Re-checking a long comment in a spell-checked area, as every key typed
+// into it does; also the first check of it (no word checked before). False
+// when no dictionary is installed.
+bool spellCheckComment(double *recheck, double *first)
+{
+    QPlainTextEdit area;
+    CommentSpelling *spelling = CommentSpelling::attach(&area);
+    if (!spelling)
+        return false;
+    const QString text = longComment();
+    const int misspelt = int(SpellChecker::shared().misspelt(text).size());
+    QElapsedTimer clock;
+    clock.start();
+    area.setPlainText(text);
+    *first = seconds(clock);
+    *recheck = bestOf(3, [spelling] { spelling->highlighter()->rehighlight(); });
+    err() << "bench: spell_check_comment: " << text.size() << " characters, " << SpellChecker::words(text).size()
+          << " words, " << misspelt << " misspelt, dictionary " << SpellChecker::shared().language() << Qt::endl;
+    return true;
 }
 
 } // namespace
@@ -729,6 +778,13 @@ int main(int argc, char **argv)
               << editor.choosePictures << " s" << Qt::endl;
         report("add_coin_big_pictures", editor.addCoin, "s", 3);
         report("editor_close_refresh", editor.closeRefresh, "s", 3);
+        double recheck = 0, first = 0;
+        if (spellCheckComment(&recheck, &first)) {
+            report("spell_check_comment", recheck * 1000, "ms", 2);
+            report("spell_check_comment_first", first * 1000, "ms", 1);
+        } else {
+            err() << "bench: spell_check_comment: no dictionary installed" << Qt::endl;
+        }
         editorPeak.report();
     }
 

@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/RecordMessages.h"
+#include "editor/CommentSpelling.h"
 #include "mainwindow/Window1.h"
 
 #include <QComboBox>
@@ -54,6 +55,7 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
     EditField6->setFont(DialogFrame::textFont());
     EditField6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditField6->setTabChangesFocus(true);
+    CommentSpelling::attach(EditField6);
 
     PushButton1 = new QPushButton(content);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));

@@ -9,6 +9,7 @@
 #include "dialogs/DialogFrame.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
+#include "editor/CommentSpelling.h"
 #include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MainListModel.h"
@@ -160,6 +161,7 @@ void frmAddCoin::CreateControls()
     EditField6->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EditField6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditField6->setTabChangesFocus(true);
+    CommentSpelling::attach(EditField6);
 
     StaticText10 = label("StaticText10", QStringLiteral("Value:"), 517, 37, 68, false, false);
     StaticText11 = label("StaticText11", QStringLiteral("Row Color:"), 41, 201, 76, false);

@@ -1,0 +1,266 @@
+// Spell checking in the comments areas: the red wavy underline of misspelt
+// words (typed and loaded), the right-click menu's suggestions and "Add to
+// Dictionary", a plain area without a dictionary, and the two dialogs that
+// check their comments and no other field.
+#include "dialogs/frmAddCoinWishList.h"
+#include "editor/CommentSpelling.h"
+#include "editor/frmAddCoin.h"
+#include "editor/SpellChecker.h"
+#include "TestDatabases.h"
+#include "WindowFixture.h"
+
+#include <memory>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+// The texts that carry the misspelt format, in document order.
+QStringList underlined(const QPlainTextEdit *area)
+{
+    QStringList words;
+    for (QTextBlock b = area->document()->begin(); b.isValid(); b = b.next())
+        for (const QTextLayout::FormatRange &r : b.layout()->formats())
+            if (r.format.underlineStyle() == QTextCharFormat::WaveUnderline &&
+                r.format.underlineColor() == QColor(255, 0, 0))
+                words << b.text().mid(r.start, r.length);
+    return words;
+}
+
+// Where a right-click on the n-th character of the area's text lands.
+QPoint pointAt(QPlainTextEdit *area, int position)
+{
+    QTextCursor c(area->document());
+    c.setPosition(position);
+    return area->cursorRect(c).center() + QPoint(1, 0);
+}
+
+QStringList actionTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *a : menu.actions())
+        texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return texts;
+}
+
+QAction *actionNamed(const QMenu &menu, const QString &text)
+{
+    for (QAction *a : menu.actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSpelling : public QObject, private WindowFixture {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void underline_data();
+    void underline();
+    void underlineWhileTyping();
+    void menuOnAMisspeltWord();
+    void menuOnARightWord();
+    void suggestionReplacesTheWord();
+    void addedWordNoLongerUnderlined();
+    void noDictionaryLeavesAPlainArea();
+    void dialogsCheckTheirComments_data();
+    void dialogsCheckTheirComments();
+
+private:
+    // The checker's folders for the whole run: it is loaded once.
+    std::unique_ptr<TestFolders> m_runFolders;
+    std::unique_ptr<QPlainTextEdit> m_area;
+    CommentSpelling *m_spelling = nullptr;
+};
+
+void TestSpelling::initTestCase()
+{
+    m_runFolders = std::make_unique<TestFolders>();
+    const SpellChecker &checker = SpellChecker::shared();
+    if (!checker.isAvailable())
+        QSKIP("no dictionary installed");
+    // The tests run in the C locale, which gets English (US).
+    QCOMPARE(checker.language(), QStringLiteral("en_US"));
+}
+
+void TestSpelling::cleanupTestCase()
+{
+    m_runFolders.reset();
+}
+
+void TestSpelling::init()
+{
+    setUpWindowTest();
+    m_area = std::make_unique<QPlainTextEdit>();
+    m_spelling = CommentSpelling::attach(m_area.get());
+    QVERIFY(m_spelling);
+    m_area->resize(400, 200);
+    m_area->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_area.get()));
+}
+
+void TestSpelling::cleanup()
+{
+    m_area.reset();
+    if (frmAddCoin::exists())
+        delete frmAddCoin::instance();
+    if (frmAddCoinWishList::exists())
+        delete frmAddCoinWishList::instance();
+    tearDownWindowTest();
+}
+
+void TestSpelling::underline_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("misspelt");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("right words") << QStringLiteral("Full bands, sharp strike.") << QStringList();
+    QTest::newRow("wrong words") << QStringLiteral("teh coin was recieved") << QStringList{"teh", "recieved"};
+    QTest::newRow("apostrophes") << QStringLiteral("don't O'Hara's don\u2019t dont") << QStringList{"dont"};
+    QTest::newRow("numbers") << QStringLiteral("1921 1921-D MS63 12.50") << QStringList();
+    QTest::newRow("guillemets") << QStringLiteral("» coin « »teh«") << QStringList{"teh"};
+    QTest::newRow("accented words, whole") << QStringLiteral("café naïve") << QStringList{"café", "naïve"};
+    QTest::newRow("capitals") << QStringLiteral("HELLO Hello TEH") << QStringList{"TEH"};
+    QTest::newRow("several paragraphs") << QStringLiteral("first teh\nsecond\n\nthird recieve")
+                                        << QStringList{"teh", "recieve"};
+}
+
+void TestSpelling::underline()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, misspelt);
+    m_area->setPlainText(text);
+    QTRY_COMPARE(underlined(m_area.get()), misspelt);
+}
+
+void TestSpelling::underlineWhileTyping()
+{
+    QTest::keyClicks(m_area.get(), QStringLiteral("teh"));
+    QTRY_COMPARE(underlined(m_area.get()), QStringList{"teh"});
+    QTest::keyClick(m_area.get(), Qt::Key_Backspace);
+    QTest::keyClicks(m_area.get(), QStringLiteral("e coin"));
+    QTRY_COMPARE(underlined(m_area.get()), QStringList());
+}
+
+void TestSpelling::menuOnAMisspeltWord()
+{
+    m_area->setPlainText(QStringLiteral("a teh b"));
+    const std::unique_ptr<QMenu> menu = m_spelling->contextMenu(pointAt(m_area.get(), 3));
+    const QStringList texts = actionTexts(*menu);
+    const QStringList expected = SpellChecker::shared().suggestions(QStringLiteral("teh"), 5);
+    QCOMPARE(expected.size(), 5);
+    QVERIFY(expected.contains(QStringLiteral("the")));
+    // The suggestions, "Add to Dictionary", then the area's own items.
+    QCOMPARE(texts.mid(0, 7), (expected + QStringList{"Add to Dictionary", "|"}));
+    std::unique_ptr<QMenu> standard(m_area->createStandardContextMenu());
+    QCOMPARE(texts.mid(7), actionTexts(*standard));
+}
+
+void TestSpelling::menuOnARightWord()
+{
+    m_area->setPlainText(QStringLiteral("a coin teh"));
+    const std::unique_ptr<QMenu> menu = m_spelling->contextMenu(pointAt(m_area.get(), 3));
+    std::unique_ptr<QMenu> standard(m_area->createStandardContextMenu());
+    QCOMPARE(actionTexts(*menu), actionTexts(*standard));
+}
+
+void TestSpelling::suggestionReplacesTheWord()
+{
+    m_area->setPlainText(QStringLiteral("was recieved, teh"));
+    const std::unique_ptr<QMenu> menu = m_spelling->contextMenu(pointAt(m_area.get(), 6));
+    QAction *received = actionNamed(*menu, QStringLiteral("received"));
+    QVERIFY(received);
+    received->trigger();
+    QCOMPARE(m_area->toPlainText(), QStringLiteral("was received, teh"));
+    QTRY_COMPARE(underlined(m_area.get()), QStringList{"teh"});
+    // One step of undo brings the word back.
+    m_area->undo();
+    QCOMPARE(m_area->toPlainText(), QStringLiteral("was recieved, teh"));
+}
+
+void TestSpelling::addedWordNoLongerUnderlined()
+{
+    const SpellChecker &shared = SpellChecker::shared();
+    m_area->setPlainText(QStringLiteral("Grüße from Kleinmünzen"));
+    QTRY_COMPARE(underlined(m_area.get()), (QStringList{QStringLiteral("Grüße"), QStringLiteral("Kleinmünzen")}));
+    const std::unique_ptr<QMenu> menu = m_spelling->contextMenu(pointAt(m_area.get(), 15));
+    QAction *add = actionNamed(*menu, QStringLiteral("Add to Dictionary"));
+    QVERIFY(add);
+    add->trigger();
+    QTRY_COMPARE(underlined(m_area.get()), QStringList{QStringLiteral("Grüße")});
+    QCOMPARE(m_area->toPlainText(), QStringLiteral("Grüße from Kleinmünzen"));
+
+    // The personal list in the program's data folder, read at the next start.
+    const QString list = shared.personalListFile();
+    QCOMPARE(list, m_runFolders->data() + QStringLiteral("/Tallomint/personal-words.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).split('\n').contains(QStringLiteral("Kleinmünzen")));
+    SpellChecker next(SpellChecker::systemDictionaryFolder(), QStringLiteral("C"), list);
+    QVERIFY(next.isCorrect(QStringLiteral("Kleinmünzen")));
+    QVERIFY(!next.isCorrect(QStringLiteral("Grüße")));
+}
+
+void TestSpelling::noDictionaryLeavesAPlainArea()
+{
+    QTemporaryDir empty;
+    SpellChecker none(empty.path(), QStringLiteral("C"), empty.filePath("words.txt"));
+    QPlainTextEdit area;
+    QVERIFY(!CommentSpelling::attach(&area, none));
+    QCOMPARE(area.contextMenuPolicy(), Qt::DefaultContextMenu);
+    QVERIFY(area.findChildren<CommentSpelling *>().isEmpty());
+    QTest::keyClicks(&area, QStringLiteral("teh"));
+    QCOMPARE(area.toPlainText(), QStringLiteral("teh"));
+    QTRY_COMPARE(underlined(&area), QStringList());
+}
+
+void TestSpelling::dialogsCheckTheirComments_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::newRow("coin editor") << true;
+    QTest::newRow("wish-list entry") << false;
+}
+
+// The comments area checks loaded and typed text; no other field of the
+// dialog has spell checking.
+void TestSpelling::dialogsCheckTheirComments()
+{
+    QFETCH(bool, editor);
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    QVERIFY(Module1::CoinDB->connect());
+    Module1::AddEditMode = 1;
+    QDialog *dialog = nullptr;
+    QPlainTextEdit *comments = nullptr;
+    if (editor) {
+        frmAddCoin *e = frmAddCoin::instance();
+        dialog = e;
+        comments = e->EditField6;
+    } else {
+        frmAddCoinWishList *w = frmAddCoinWishList::instance();
+        dialog = w;
+        comments = w->EditField6;
+    }
+    dialog->show();
+    const QList<CommentSpelling *> checked = dialog->findChildren<CommentSpelling *>();
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(checked.first()->parent(), comments);
+
+    comments->setPlainText(QStringLiteral("Frist strike"));
+    QTRY_COMPARE(underlined(comments), QStringList{"Frist"});
+    comments->moveCursor(QTextCursor::End);
+    QTest::keyClicks(comments, QStringLiteral(", teh"));
+    QTRY_COMPARE(underlined(comments), (QStringList{"Frist", "teh"}));
+}
+
+QTEST_MAIN(TestSpelling)
+#include "tst_spelling.moc"

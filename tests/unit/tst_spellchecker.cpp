@@ -1,0 +1,233 @@
+// The spell checker of the comments: how a text splits into words, which
+// dictionary a locale gets, the conversion to a dictionary's own encoding,
+// suggestions, and the personal word list across two starts.
+#include "editor/SpellChecker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString English = QStringLiteral("en_US");
+
+bool englishInstalled()
+{
+    return !SpellChecker::dictionaryFor(SpellChecker::systemDictionaryFolder(), English).isEmpty();
+}
+
+QStringList wordTexts(const QString &text, const QVector<SpellChecker::Word> &words)
+{
+    QStringList out;
+    for (const SpellChecker::Word &w : words)
+        out << text.mid(w.start, w.length);
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestSpellChecker : public QObject {
+    Q_OBJECT
+private slots:
+    void words_data();
+    void words();
+    void dictionaryChoice_data();
+    void dictionaryChoice();
+    void noDictionaryChecksNothing();
+    void dictionaryInItsOwnEncoding();
+    void suggestions_data();
+    void suggestions();
+    void addedWordKnownAfterTheNextStart();
+    void personalListAsWritten();
+    void personalListThatCannotBeWritten();
+};
+
+void TestSpellChecker::words_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("spaces and punctuation only") << QStringLiteral("  -- ,. » « ") << QStringList();
+    QTest::newRow("plain words") << QStringLiteral("Full bands, sharp strike.")
+                                 << QStringList{"Full", "bands", "sharp", "strike"};
+    QTest::newRow("apostrophes inside a word") << QStringLiteral("don't O'Hara's don\u2019t")
+                                               << QStringList{"don't", "O'Hara's", QStringLiteral("don\u2019t")};
+    QTest::newRow("quotes around a word")
+        << QStringLiteral("'coin' \u2019note\u2019 rolls'") << QStringList{"coin", "note", "rolls"};
+    QTest::newRow("numbers are no words") << QStringLiteral("1921 2nd MS63 coin 12.5") << QStringList{"coin"};
+    QTest::newRow("guillemets") << QStringLiteral("»Morgan«") << QStringList{"Morgan"};
+    QTest::newRow("hyphen splits") << QStringLiteral("well-known") << QStringList{"well", "known"};
+    QTest::newRow("accented letters") << QStringLiteral("café naïve Zürich")
+                                      << QStringList{QStringLiteral("café"), QStringLiteral("naïve"),
+                                                     QStringLiteral("Zürich")};
+    QTest::newRow("combining accent") << QStringLiteral("cafe\u0301 x")
+                                      << QStringList{QStringLiteral("cafe\u0301"), "x"};
+    QTest::newRow("letter beyond 16 bits")
+        << QStringLiteral("\U0001D49Cbc ok") << QStringList{QStringLiteral("\U0001D49Cbc"), "ok"};
+}
+
+void TestSpellChecker::words()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QCOMPARE(wordTexts(text, SpellChecker::words(text)), words);
+}
+
+void TestSpellChecker::dictionaryChoice_data()
+{
+    QTest::addColumn<QStringList>("installed"); // files in the folder
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("chosen");
+    const QStringList both{"en_US.aff", "en_US.dic", "de_DE.aff", "de_DE.dic", "fr_FR.aff"};
+    QTest::newRow("the locale's own") << both << QStringLiteral("de_DE") << QStringLiteral("de_DE");
+    QTest::newRow("English for a locale without one") << both << QStringLiteral("it_IT") << English;
+    QTest::newRow("English when half of it is missing") << both << QStringLiteral("fr_FR") << English;
+    QTest::newRow("English for the C locale") << both << QStringLiteral("C") << English;
+    QTest::newRow("English for no locale") << both << QString() << English;
+    QTest::newRow("no English, other locale")
+        << QStringList{"de_DE.aff", "de_DE.dic"} << QStringLiteral("it_IT") << QString();
+    QTest::newRow("nothing installed") << QStringList() << QStringLiteral("de_DE") << QString();
+}
+
+void TestSpellChecker::dictionaryChoice()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QString, locale);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    for (const QString &name : installed)
+        QVERIFY(writeFile(dir.filePath(name), "1\n"));
+    const QString base = SpellChecker::dictionaryFor(dir.path(), locale);
+    QCOMPARE(base, chosen.isEmpty() ? QString() : dir.filePath(chosen));
+}
+
+void TestSpellChecker::noDictionaryChecksNothing()
+{
+    QTemporaryDir dir;
+    SpellChecker checker(dir.path(), English, dir.filePath("words.txt"));
+    QVERIFY(!checker.isAvailable());
+    QCOMPARE(checker.language(), QString());
+    QVERIFY(checker.isCorrect(QStringLiteral("teh")));
+    QVERIFY(checker.misspelt(QStringLiteral("teh recieve")).isEmpty());
+    QVERIFY(checker.suggestions(QStringLiteral("teh")).isEmpty());
+    QVERIFY(!checker.addWord(QStringLiteral("teh")));
+    QVERIFY(!QFile::exists(dir.filePath("words.txt")));
+}
+
+// A dictionary whose SET line names Latin-1: words go to it converted and
+// its suggestions come back as the same letters.
+void TestSpellChecker::dictionaryInItsOwnEncoding()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("xx_XX.aff"), "SET ISO8859-1\nTRY esianrtolcdugmfphbyvkwüé\n"));
+    QVERIFY(writeFile(dir.filePath("xx_XX.dic"), QStringLiteral("2\nZürich\ncafé\n").toLatin1()));
+    SpellChecker checker(dir.path(), QStringLiteral("xx_XX"), dir.filePath("words.txt"));
+    QVERIFY(checker.isAvailable());
+    QCOMPARE(checker.language(), QStringLiteral("xx_XX"));
+    QVERIFY(checker.isCorrect(QStringLiteral("Zürich")));
+    QVERIFY(checker.isCorrect(QStringLiteral("café")));
+    QVERIFY(!checker.isCorrect(QStringLiteral("Zurich")));
+    QVERIFY(!checker.isCorrect(QStringLiteral("日本"))); // beyond Latin-1: never known
+    QVERIFY(checker.suggestions(QStringLiteral("Zurich")).contains(QStringLiteral("Zürich")));
+    QVERIFY(checker.suggestions(QStringLiteral("日本")).isEmpty());
+    QVERIFY(checker.addWord(QStringLiteral("Genève")));
+    QVERIFY(checker.isCorrect(QStringLiteral("Genève")));
+    // The personal list stays UTF-8 whatever the dictionary's encoding.
+    QCOMPARE(readFile(dir.filePath("words.txt")), QStringLiteral("Genève\n").toUtf8());
+}
+
+void TestSpellChecker::suggestions_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected"); // among them; empty: none at all
+    QTest::newRow("five at most") << QStringLiteral("teh") << 5 << QStringLiteral("the");
+    QTest::newRow("the best first") << QStringLiteral("recieve") << 1 << QStringLiteral("receive");
+    QTest::newRow("none asked") << QStringLiteral("teh") << 0 << QString();
+    QTest::newRow("below none") << QStringLiteral("teh") << -1 << QString();
+    QTest::newRow("empty word") << QString() << 5 << QString();
+}
+
+void TestSpellChecker::suggestions()
+{
+    if (!englishInstalled())
+        QSKIP("no English (US) dictionary installed");
+    QFETCH(QString, word);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, dir.filePath("words.txt"));
+    const QStringList found = checker.suggestions(word, count);
+    QVERIFY(found.size() <= qMax(count, 0));
+    if (expected.isEmpty())
+        QVERIFY(found.isEmpty());
+    else
+        QVERIFY2(found.contains(expected), qPrintable(found.join(',')));
+}
+
+void TestSpellChecker::addedWordKnownAfterTheNextStart()
+{
+    if (!englishInstalled())
+        QSKIP("no English (US) dictionary installed");
+    QTemporaryDir dir;
+    const QString list = dir.filePath("Tallomint/personal-words.txt"); // its folder made on the first add
+    const QString text = QStringLiteral("Zürich mintmark coin");
+    {
+        SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
+        QCOMPARE(wordTexts(text, checker.misspelt(text)), (QStringList{QStringLiteral("Zürich"), "mintmark"}));
+        QVERIFY(checker.addWord(QStringLiteral("Zürich")));
+        QVERIFY(checker.addWord(QStringLiteral("mintmark")));
+        QVERIFY(checker.misspelt(text).isEmpty());
+    }
+    SpellChecker next(SpellChecker::systemDictionaryFolder(), English, list);
+    QCOMPARE(next.personalWords(), (QStringList{QStringLiteral("Zürich"), "mintmark"}));
+    QVERIFY(next.misspelt(text).isEmpty());
+    QVERIFY(!next.isCorrect(QStringLiteral("teh")));
+}
+
+// One word a line, UTF-8; read with any line ends, blank lines and repeats
+// left out; a word added twice is written once.
+void TestSpellChecker::personalListAsWritten()
+{
+    if (!englishInstalled())
+        QSKIP("no English (US) dictionary installed");
+    QTemporaryDir dir;
+    const QString list = dir.filePath("words.txt");
+    QVERIFY(writeFile(list, QStringLiteral("Zürich\r\n\r\n  obverse2 \nZürich\rcafé").toUtf8()));
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
+    QCOMPARE(checker.personalWords(), (QStringList{QStringLiteral("Zürich"), "obverse2", QStringLiteral("café")}));
+    QVERIFY(checker.isCorrect(QStringLiteral("café")));
+    QVERIFY(checker.addWord(QStringLiteral(" Zürich ")));
+    QVERIFY(!checker.addWord(QString()));
+    QVERIFY(!checker.addWord(QStringLiteral("two\nlines")));
+    QCOMPARE(readFile(list), QStringLiteral("Zürich\nobverse2\ncafé\n").toUtf8());
+}
+
+void TestSpellChecker::personalListThatCannotBeWritten()
+{
+    if (!englishInstalled())
+        QSKIP("no English (US) dictionary installed");
+    QTemporaryDir dir;
+    const QString list = dir.filePath("words.txt");
+    QVERIFY(QDir().mkpath(list)); // a folder where the list should be
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
+    QVERIFY(checker.personalWords().isEmpty());
+    QVERIFY(!checker.addWord(QStringLiteral("mintmark")));
+    QVERIFY(checker.isCorrect(QStringLiteral("mintmark"))); // accepted until the program ends
+}
+
+QTEST_GUILESS_MAIN(TestSpellChecker)
+#include "tst_spellchecker.moc"
