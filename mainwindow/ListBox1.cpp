@@ -346,6 +346,16 @@ void ListBox1::mousePressEvent(QMouseEvent *event)
         emit cellClicked(index.row(), index.column());
 }
 
+void ListBox1::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A contextual click that arrives as a double-click opens nothing.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
 void ListBox1::applyWidths()
 {
     if (m_applying)

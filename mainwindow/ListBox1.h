@@ -72,6 +72,7 @@ protected:
     // A left-button press on a cell emits cellClicked, after the selection
     // has followed the click.
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void applyWidths();

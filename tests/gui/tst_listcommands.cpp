@@ -57,6 +57,7 @@ private slots:
     void doubleClickWithoutSelectionDoesNothing();
     void doubleClickOpensTheEditorOfTheView_data();
     void doubleClickOpensTheEditorOfTheView();
+    void rightDoubleClickOpensNothing();
     void editRowOpensFromItsTimer_data();
     void editRowOpensFromItsTimer();
     void rightClickSelectsTheRowThenShowsTheMenu_data();
@@ -633,6 +634,30 @@ void TestListCommandsWindow::doubleClickOpensTheEditorOfTheView()
         QCOMPARE(Module1::EditRowID, rowId);
     }
     QVERIFY(w->ListBox1->isEnabled()); // the double-click does not disable the list
+}
+
+void TestListCommandsWindow::rightDoubleClickOpensNothing()
+{
+    Window1 *w = openWindow();
+    Module1::AddEditMode = 0;
+    QString opened;
+    ShellTest::onNextModal(m_guard, [&opened](QDialog *d) {
+        opened = d->objectName();
+        d->reject();
+    });
+    // The contextual click: its menu is answered at once.
+    auto *poll = new QTimer(m_guard);
+    poll->setInterval(5);
+    connect(poll, &QTimer::timeout, m_guard, [] {
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    poll->start();
+    const QPoint at = w->ListBox1->visualRect(w->ListBox1->model()->index(1, 1)).center();
+    QTest::mouseClick(w->ListBox1->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseDClick(w->ListBox1->viewport(), Qt::RightButton, {}, at);
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(Module1::AddEditMode, 0);
 }
 
 void TestListCommandsWindow::editRowOpensFromItsTimer_data()
