@@ -528,7 +528,7 @@ int main(int argc, char **argv)
             [&] {
                 QElapsedTimer part;
                 part.start();
-                window->forgetFillCache(); // a real fill, not the rows kept from the last one
+                window->mainList()->forgetKeptRows(); // a real fill, not the rows kept from the last one
                 window->HandleListFilter();
                 queryOnly = qMin(queryOnly, seconds(part));
                 settle();
@@ -539,7 +539,7 @@ int main(int argc, char **argv)
 
         // The command-line shell reading the same columns with the same statement.
         const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0,
-                                                        int(Module1::gCoinTypes.size()) - 1, window->myGroupCats);
+                                                        int(Module1::gCoinTypes.size()) - 1, window->myGroupCats());
         const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
         if (sqlite3.isEmpty() || !all.params.isEmpty()) {
             err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
@@ -810,7 +810,7 @@ int main(int argc, char **argv)
             const bool removed =
                 Module1::CoinDB->execute(QStringLiteral("DELETE FROM Coins WHERE oid > ?"), {lastBefore});
             // The list shows the collection as it is again, without the deleted coins.
-            window->forgetFillCache();
+            window->mainList()->forgetKeptRows();
             window->HandleListFilter();
             settle();
             if (!csvImport.ok || csvImport.stored != 100000 || !removed) {

@@ -674,8 +674,5 @@ void frmAddCoin::refreshMainListAfterEdit()
     else
         window->UpdateThisCoinRowID(rowId);
     // Its pictures may have changed: the next painting loads them again.
-    if (window->thumbnails())
-        window->thumbnails()->dropEntry(rowId);
-    if (window->RowID2RowIndex(rowId) >= 0)
-        window->ListBox1->viewport()->update();
+    window->mainList()->coinChanged(rowId);
 }

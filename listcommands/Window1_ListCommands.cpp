@@ -208,44 +208,18 @@ void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
         else // the database's refusal
             Prompts::instance().plainMessageBox(QStringLiteral("The change was not saved: ") + r.message);
     }
-    if (Module1::gViewType == ViewType::Collection && thumbnails()) {
-        thumbnails()->dropEntry(rowId); // its pictures are read again when next painted
-        ListBox1->viewport()->update();
-    }
+    if (Module1::gViewType == ViewType::Collection)
+        m_list->coinChanged(rowId);
 }
 
 void Window1::refillCurrentView()
 {
-    switch (Module1::gViewType) {
-    case ViewType::Collection:
-        HandleListFilter();
-        break;
-    case ViewType::WishList:
-        FillWishListList();
-        break;
-    case ViewType::Searches:
-        FillSearchList();
-        break;
-    default:
-        break;
-    }
+    m_list->refill();
 }
 
 void Window1::switchToCurrentView()
 {
-    switch (Module1::gViewType) {
-    case ViewType::Collection:
-        ChoseCollection();
-        break;
-    case ViewType::WishList:
-        ChoseWishList();
-        break;
-    case ViewType::Searches:
-        ChoseSearchStats();
-        break;
-    default:
-        break;
-    }
+    m_list->switchTo(Module1::gViewType);
 }
 
 QStringList Window1::selectedRowIds() const

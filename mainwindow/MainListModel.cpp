@@ -164,6 +164,12 @@ void MainListModel::setRow(int row, const Row &values)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+void MainListModel::rowChanged(int row)
+{
+    if (row >= 0 && row < m_rows.size())
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
 int MainListModel::rowOfRowID(const QString &rowId) const
 {
     if (rowId.isEmpty()) {

@@ -52,6 +52,9 @@ public:
     void setRows(QVector<Row> rows);
     // Rewrites one row in place.
     void setRow(int row, const Row &values);
+    // Tells the views that what a row shows changed outside its cells (its
+    // pictures): it is painted again.
+    void rowChanged(int row);
 
     // The row whose tag 0 equals rowId (letter case ignored), or -1.
     int rowOfRowID(const QString &rowId) const;

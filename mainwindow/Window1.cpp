@@ -1,7 +1,6 @@
 #include "mainwindow/Window1.h"
 
 #include "app/App.h"
-#include "app/CoinStore.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/frmAbout.h"
@@ -10,7 +9,6 @@
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
 #include "mainwindow/BusyWheel.h"
-#include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
@@ -94,22 +92,10 @@ Window1::Window1()
     CreateControls();
     ListBox1_Open();
     AddMenuHandlers();
-    // A stored change makes the kept rows of the last "All" fill stale,
-    // unless it leaves them as they were read (a new row colour, a change to
-    // the wish list); then they stay, for the counts after the change, if
-    // they were true just before it.
-    CoinStore::setChangeObserver([this](const StoreChange &change) {
-        if (m_allRows.valid && m_allRows.file == change.file && m_allRows.changes == change.before &&
-            ListQueries::leavesCollectionRows(change.table, change.columns))
-            m_allRows.changes = change.after;
-        else
-            forgetFillCache();
-    });
 }
 
 Window1::~Window1()
 {
-    CoinStore::setChangeObserver(nullptr);
     if (g_window == this)
         g_window = nullptr;
 }
@@ -210,6 +196,11 @@ void Window1::CreateControls()
     connect(Timer2, &QTimer::timeout, this, &Window1::Timer2_Action);
     ThumbnailSource *source = g_sourceFactory ? g_sourceFactory(this) : new ThreadedThumbnailSource(this);
     m_thumbs = new ThumbnailScheduler(source, ProjectPictures::NA(), 600, this);
+    m_list = new MainList(ListBox1->listModel(), this);
+    m_list->setThumbnails(m_thumbs);
+    m_list->setFilterRowSource([this] { return PopupMenu1->currentIndex(); });
+    connect(m_list, &MainList::aboutToSwitch, this, &Window1::beginViewSwitch);
+    connect(m_list, &MainList::switched, this, &Window1::endViewSwitch);
     // Whether a listed coin's row is in sight, or within `margin` rows of it.
     auto inSight = [this](const QString &rowId, int margin) {
         const int row = RowID2RowIndex(rowId);
@@ -425,13 +416,11 @@ void Window1::OpenDB()
     if (!Module1::CoinDB || !Module1::CoinDB->connect()) {
         Module1::ShowMessageBox(QStringLiteral("Error opening Coin Database."), MessageIcon::Stop);
         // No list may go on showing rows of a database that is not open.
-        rs.reset();
-        rsRowCount = 0;
         ListBox1->DeleteAllRows();
         return;
     }
     m_thumbs->openDatabase(Module1::CoinDB->databaseFile());
-    forgetFillCache();
+    m_list->forgetKeptRows();
     QString failure;
     if (!Module1::Check4NeededTables(&failure)) {
         // Left as it was: what it holds is still shown, as far as it goes.
@@ -462,11 +451,9 @@ void Window1::CompactDatabase()
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("CompactDatabase"));
     QString failure;
     const bool ok = WindowData::compact(db, &failure);
-    forgetFillCache(); // compacting may renumber the rows
-    if (Module1::gViewType == ViewType::Collection)
-        HandleListFilter();
-    else if (Module1::gViewType == ViewType::WishList)
-        FillWishListList();
+    m_list->forgetKeptRows(); // compacting may renumber the rows
+    if (Module1::gViewType != ViewType::Searches)
+        m_list->refill();
     if (ok)
         Prompts::instance().plainMessageBox(QStringLiteral("Compacting Complete."));
     else
@@ -480,126 +467,43 @@ void Window1::FillCatList()
 {
     const QSignalBlocker blocker(PopupMenu1);
     PopupMenu1->clear();
-    const WindowData::Groupings groups = WindowData::loadGroupings(Module1::CoinDB.get());
-    myGroupCats = groups.cats;
-    PopupMenu1->addItems(ListQueries::filterRowTexts(Module1::gCoinTypes, groups.names));
+    PopupMenu1->addItems(m_list->loadFilterRows());
     PopupMenu1->setCurrentIndex(-1);
 }
 
 void Window1::PopupMenu1_Change()
 {
-    if (Module1::gViewType == ViewType::Collection)
-        HandleListFilter();
-    else if (Module1::gViewType == ViewType::WishList)
-        FillWishListList();
+    m_list->filterChanged();
 }
 
 void Window1::HandleListFilter()
 {
-    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("HandleListFilter"));
-    const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, PopupMenu1->currentIndex(),
-                                                      int(Module1::gCoinTypes.size()) - 1, myGroupCats);
-    rs.reset();
-    rsRowCount = 0;
-    const bool wholeCollection = query.condition.isEmpty();
-    const auto changes = db.changeCount();
-    if (wholeCollection && m_allRows.valid && m_allRows.file == db.databaseFile() && m_allRows.changes == changes &&
-        m_allRows.dollarSign == Module1::UseDollarSign && m_allRows.coinTypes == Module1::gCoinTypes) {
-        rsRowCount = int(m_allRows.rows.size());
-        ListBox1->listModel()->setRows(m_allRows.rows); // the texts are shared, not copied
-        return;
-    }
-    // The rows shown before go first, so two whole lists are never held at
-    // once and the new rows reuse their memory.
-    ListBox1->DeleteAllRows();
-    if (wholeCollection)
-        forgetFillCache();
-    auto rows = CollectionReader::read(db, query, Module1::gCoinTypes, Module1::UseDollarSign);
-    if (!rows) {
-        forgetFillCache();
-        return; // a failed query leaves the list empty
-    }
-    rsRowCount = int(rows->size());
-    if (wholeCollection) {
-        m_allRows.valid = true;
-        m_allRows.file = db.databaseFile();
-        m_allRows.changes = changes;
-        m_allRows.dollarSign = Module1::UseDollarSign;
-        m_allRows.coinTypes = Module1::gCoinTypes;
-        m_allRows.rows = *rows;
-    }
-    ListBox1->listModel()->setRows(std::move(*rows));
-}
-
-void Window1::FillCoinList()
-{
-    // The rows of a record set of coins that a command has put in rs.
-    rsRowCount = 0;
-    if (!rs) {
-        ListBox1->DeleteAllRows();
-        return;
-    }
-    QVector<MainListModel::Row> rows;
-    const CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
-    for (; !rs->eof(); rs->moveNext())
-        rows.append(CollectionReader::collectionRow(*rs, fields, Module1::gCoinTypes, Module1::UseDollarSign));
-    if (rs->failed())
-        rows.clear(); // never half a list
-    rsRowCount = int(rows.size());
-    ListBox1->listModel()->setRows(std::move(rows));
+    m_list->fillCollection();
 }
 
 void Window1::FillCoinListColumns(int row, const RecordSet &record)
 {
-    MainListModel::Row values = CollectionReader::collectionRow(record, CollectionReader::CoinFields::of(record),
-                                                                Module1::gCoinTypes, Module1::UseDollarSign);
-    values.cells[0] = ListBox1->Cell(row, 0); // cell 0 is not touched
-    ListBox1->listModel()->setRow(row, values);
+    m_list->setCoinRow(row, record);
 }
 
 void Window1::FillWishListList()
 {
-    using namespace ListQueries;
-    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("FillWishListList"));
-    const ListQuery query =
-        forFilterRow(Table::WishList, PopupMenu1->currentIndex(), int(Module1::gCoinTypes.size()) - 1, myGroupCats);
-    rs.reset(); // the record set of coins belongs to the collection view
-    auto rows = WindowData::readWishList(db, query, Module1::gCoinTypes);
-    if (!rows)
-        return; // the list keeps the rows it had
-    rsRowCount = int(rows->size());
-    ListBox1->listModel()->setRows(std::move(*rows));
+    m_list->fillWishList();
 }
 
 void Window1::FillSearchList()
 {
-    rs.reset(); // the record set of coins belongs to the collection view
-    auto rows = WindowData::readSearches(Module1::requireCoinDB(QStringLiteral("FillSearchList")));
-    rsRowCount = 0;
-    if (!rows) {
-        ListBox1->DeleteAllRows();
-        return;
-    }
-    rsRowCount = int(rows->size());
-    ListBox1->listModel()->setRows(std::move(*rows));
+    m_list->fillSearches();
 }
 
 void Window1::UpdateThisCoinRowID(const QString &rowId)
 {
-    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("UpdateThisCoinRowID"));
-    const int row = rsRowCount < 1 ? -1 : RowID2RowIndex(rowId);
-    const qint64 hint = row < 0 ? 0 : ListBox1->listModel()->rowAt(row).sqlRowid;
-    auto record = CollectionReader::selectListedCoin(db, rowId, hint);
-    if (row < 0 || !record || record->eof()) {
-        HandleListFilter();
-        return;
-    }
-    FillCoinListColumns(row, *record);
+    m_list->updateCoinRow(rowId);
 }
 
 int Window1::RowID2RowIndex(const QString &rowId) const
 {
-    return ListBox1->listModel()->rowOfRowID(rowId);
+    return m_list->rowOf(rowId);
 }
 
 int Window1::RowID2PhotoIndex(const QString &rowId) const
@@ -665,52 +569,52 @@ QString Window1::SearchTypeIndex2Name(qint64 index)
 
 // ------------------------------------------------------------------ views
 
-void Window1::beginViewSwitch(const QString &viewItem, const QString &title, bool picturesBox, bool searchButtons,
-                              const QImage &addIcon)
+void Window1::beginViewSwitch(int view)
 {
-    if (viewItem != QLatin1String("mnuViewSearch"))
+    const bool collection = view == ViewType::Collection;
+    const bool searches = view == ViewType::Searches;
+    const QString viewItem = collection ? QStringLiteral("mnuViewCollection")
+                             : searches ? QStringLiteral("mnuViewSearch")
+                                        : QStringLiteral("mnuViewWishList");
+    if (!searches)
         closeSearchChart();
     DidHide = false;
     ListBox1->ClearSortHeading();
     checkViewItem(viewItem);
-    setWindowTitle(title);
-    CheckBox1->setVisible(picturesBox);
-    BevelButton1->setVisible(searchButtons);
-    setAddButtonIcon(addIcon);
-    BevelButton3->setVisible(searchButtons);
+    setWindowTitle(collection ? QStringLiteral("Tallomint - Collection")
+                   : searches ? QStringLiteral("Tallomint - Searches")
+                              : QStringLiteral("Tallomint - Wish List"));
+    CheckBox1->setVisible(collection);
+    BevelButton1->setVisible(searches);
+    setAddButtonIcon(searches ? ProjectPictures::search16b() : ProjectPictures::Coinbutton16());
+    BevelButton3->setVisible(searches);
+    if (view == ViewType::WishList)
+        ListBox1->setVisible(false);
+}
+
+void Window1::endViewSwitch(int view)
+{
+    ListHeadings();
+    if (view == ViewType::WishList) {
+        ListBox1->setVisible(true);
+        ListBox1->SetMultipleSelection(true);
+    }
+    Event_EnableMenuItems();
 }
 
 void Window1::ChoseCollection()
 {
-    beginViewSwitch(QStringLiteral("mnuViewCollection"), QStringLiteral("Tallomint - Collection"), true, false,
-                    ProjectPictures::Coinbutton16());
-    Module1::gViewType = ViewType::Collection;
-    HandleListFilter();
-    ListHeadings();
-    Event_EnableMenuItems();
+    m_list->switchTo(ViewType::Collection);
 }
 
 void Window1::ChoseWishList()
 {
-    beginViewSwitch(QStringLiteral("mnuViewWishList"), QStringLiteral("Tallomint - Wish List"), false, false,
-                    ProjectPictures::Coinbutton16());
-    Module1::gViewType = ViewType::WishList;
-    ListBox1->setVisible(false);
-    FillWishListList();
-    ListHeadings();
-    ListBox1->setVisible(true);
-    ListBox1->SetMultipleSelection(true);
-    Event_EnableMenuItems();
+    m_list->switchTo(ViewType::WishList);
 }
 
 void Window1::ChoseSearchStats()
 {
-    beginViewSwitch(QStringLiteral("mnuViewSearch"), QStringLiteral("Tallomint - Searches"), false, true,
-                    ProjectPictures::search16b());
-    FillSearchList();
-    Module1::gViewType = ViewType::Searches;
-    ListHeadings();
-    Event_EnableMenuItems();
+    m_list->switchTo(ViewType::Searches);
 }
 
 void Window1::ListHeadings()

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/CoinDatabase.h"
 #include "listcommands/ListCommands.h"
-#include "mainwindow/MainListModel.h"
+#include "mainwindow/MainList.h"
 
 #include <functional>
 #include <optional>
@@ -65,11 +65,8 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
 
     // Properties.
-    std::optional<RecordSet> rs; // record set of the last list query
-    int rsRowCount = 0;          // how many rows that query gave
     QList<int> Grid1ColumnWidths = QList<int>(9, 0);
     bool DidHide = false;
-    QStringList myGroupCats;
     int clickedRow = 0;
     int clickedColumn = 0;
     QList<int> Grid1ColumnWidthPixels = QList<int>(9, 0);
@@ -80,12 +77,14 @@ public:
     void OpenDB();
     void CompactDatabase();
 
+    // The list's state: its view, filter, fills and kept rows.
+    MainList *mainList() const { return m_list; }
+    // The categories of each grouping of the filter, in its order.
+    QStringList myGroupCats() const { return m_list->groupCats(); }
+
     // Filter and list queries.
     void FillCatList();
-    // Forgets the rows kept from the last whole-collection fill.
-    void forgetFillCache() { m_allRows = FillCache(); }
     void HandleListFilter();
-    void FillCoinList();
     void FillWishListList();
     void FillSearchList();
     void PopupMenu1_Change();
@@ -236,22 +235,14 @@ private:
     void setAddButtonIcon(const QImage &picture);
     void checkViewItem(const QString &name);
     // What every view switch sets before it fills the list.
-    void beginViewSwitch(const QString &viewItem, const QString &title, bool picturesBox, bool searchButtons,
-                         const QImage &addIcon);
+    void beginViewSwitch(int view);
+    // What every view switch sets once the list is filled.
+    void endViewSwitch(int view);
 
     QHash<QString, std::function<bool()>> m_handlers;
     QStringList m_handlerOrder;
     bool m_paintErrorLogged = false;
     ThumbnailScheduler *m_thumbs = nullptr;
-    // The rows of the last whole-collection fill, reused while nothing that
-    // they show has changed (switching the filter back to "All" is instant).
-    struct FillCache {
-        bool valid = false;
-        QString file;
-        std::pair<qint64, qint64> changes;
-        bool dollarSign = false;
-        QStringList coinTypes;
-        QVector<MainListModel::Row> rows;
-    } m_allRows;
+    MainList *m_list = nullptr;
     QWidget *m_content = nullptr;
 };

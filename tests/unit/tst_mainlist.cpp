@@ -1,0 +1,201 @@
+// The main list's state without a window: when the rows kept from the last
+// "All" fill still hold, and that a fill shows what is stored either way.
+#include "app/Categories.h"
+#include "app/CoinColumns.h"
+#include "app/CoinStore.h"
+#include "app/iniClass.h"
+#include "app/Module1.h"
+#include "exchange/CoinImport.h"
+#include "mainwindow/CollectionReader.h"
+#include "mainwindow/ListQueries.h"
+#include "mainwindow/MainList.h"
+#include "preferences/PreferencesStore.h"
+#include "tests/support/TestDatabases.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace C = CoinColumns;
+
+class TestMainList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void keptRowsFollowTheRule_data();
+    void keptRowsFollowTheRule();
+    void viewSwitchFillsBetweenItsSignals();
+    void coinChangedRepaintsOnlyAListedRow();
+
+private:
+    // Every coin as the database gives it now, in the list's order.
+    QVector<MainListModel::Row> stored();
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainListModel> m_model;
+    std::unique_ptr<MainList> m_list;
+    QStringList m_ids;
+    int m_filter = 0;
+};
+
+void TestMainList::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Module1::ResetGlobals();
+    const QString path = m_dir->filePath(QStringLiteral("list.rdb2"));
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    Module1::CoinDB = std::make_unique<CoinDatabase>(path);
+    QVERIFY(Module1::CoinDB->connect());
+    Module1::myINI = std::make_unique<iniClass>(m_dir->filePath(QStringLiteral("coin2.ini")));
+    QVERIFY(Categories::LoadCoinTypes(*Module1::CoinDB, Module1::gCoinTypes));
+    m_ids = {TestDatabases::addCoin(*Module1::CoinDB, 1, QStringLiteral("1901")),
+             TestDatabases::addCoin(*Module1::CoinDB, 2, QStringLiteral("1902")),
+             TestDatabases::addCoin(*Module1::CoinDB, 3, QStringLiteral("1903"))};
+    Module1::gViewType = ViewType::Collection;
+    m_model = std::make_unique<MainListModel>();
+    m_list = std::make_unique<MainList>(m_model.get());
+    m_filter = 0;
+    m_list->setFilterRowSource([this] { return m_filter; });
+    m_list->loadFilterRows();
+}
+
+void TestMainList::cleanup()
+{
+    m_list.reset();
+    m_model.reset();
+    Module1::ResetGlobals();
+    m_dir.reset();
+}
+
+QVector<MainListModel::Row> TestMainList::stored()
+{
+    const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1,
+                                                    m_list->groupCats());
+    auto rows = CollectionReader::read(*Module1::CoinDB, all, Module1::gCoinTypes, Module1::UseDollarSign, 1);
+    return rows ? *rows : QVector<MainListModel::Row>();
+}
+
+void TestMainList::keptRowsFollowTheRule_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("a category's fill between") << "category fill" << true;
+    QTest::newRow("wish-list entry added") << "wish" << true;
+    QTest::newRow("row colour set") << "recolour" << true;
+    QTest::newRow("listed column edited") << "edit" << false;
+    QTest::newRow("coins deleted") << "delete" << false;
+    QTest::newRow("nothing deleted") << "delete none" << true;
+    QTest::newRow("coins imported") << "import" << false;
+    QTest::newRow("preferences saved unchanged") << "prefs same" << true;
+    QTest::newRow("preferences: money format") << "prefs dollar" << false;
+    QTest::newRow("preferences: category renamed") << "prefs names" << false;
+    QTest::newRow("another connection reads") << "other reads" << true;
+    QTest::newRow("another connection edits") << "other edits" << false;
+    QTest::newRow("kept rows forgotten") << "forget" << false;
+}
+
+void TestMainList::keptRowsFollowTheRule()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, kept);
+    CoinDatabase &db = *Module1::CoinDB;
+    m_list->fillCollection();
+    QCOMPARE(m_model->ListCount(), 3);
+    QVERIFY(m_list->keptRowsHold(db));
+
+    CoinStore store(db);
+    CoinDatabase other(db.databaseFile());
+    QVERIFY(other.connect());
+    const PreferenceValues same{Module1::AltGridColor, Module1::UseDollarSign, std::nullopt, std::nullopt};
+    if (event == QLatin1String("category fill")) {
+        m_filter = 3; // category 1
+        m_list->fillCollection();
+        QCOMPARE(m_model->ListCount(), 1);
+        m_filter = 0;
+    } else if (event == QLatin1String("wish")) {
+        QVERIFY(
+            store.insert(CoinTables::WishList, {{C::RowID, QStringLiteral("w1")}, {C::Year, QStringLiteral("1")}}).ok);
+    } else if (event == QLatin1String("recolour")) {
+        QVERIFY(store.updateMany(CoinTables::Coins, m_ids, {{C::rowColor, QStringLiteral("&h00FF0000")}}).ok);
+    } else if (event == QLatin1String("edit")) {
+        QVERIFY(store.update(CoinTables::Coins, m_ids.at(0), {{C::Year, QStringLiteral("1801")}}).ok);
+    } else if (event == QLatin1String("delete")) {
+        QVERIFY(store.remove(CoinTables::Coins, {m_ids.at(1)}).ok);
+    } else if (event == QLatin1String("delete none")) {
+        QVERIFY(store.remove(CoinTables::Coins, {}).ok);
+    } else if (event == QLatin1String("import")) {
+        CoinImport::Mapping mapping;
+        CoinImportRun run(db, QStringLiteral("1999\n2000\n"), QLatin1Char(','), mapping);
+        QVERIFY(run.start());
+        while (!run.atEnd())
+            QVERIFY(run.step(1));
+        QVERIFY(run.finish());
+    } else if (event == QLatin1String("prefs same")) {
+        QVERIFY(PreferencesStore::save(same).ok);
+    } else if (event == QLatin1String("prefs dollar")) {
+        PreferenceValues values = same;
+        values.useDollarSign = !values.useDollarSign;
+        QVERIFY(PreferencesStore::save(values).ok);
+    } else if (event == QLatin1String("prefs names")) {
+        PreferenceValues values = same;
+        QStringList names = Module1::gCoinTypes.mid(1);
+        names[0] = QStringLiteral("Renamed");
+        values.categoryNames = names;
+        QVERIFY(PreferencesStore::save(values).ok);
+    } else if (event == QLatin1String("other reads")) {
+        QCOMPARE(TestDatabases::column(other, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"3"});
+    } else if (event == QLatin1String("other edits")) {
+        QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET Mint = ? WHERE RowID = ?"), {"S", m_ids.at(2)}));
+    } else if (event == QLatin1String("forget")) {
+        m_list->forgetKeptRows();
+    } else {
+        QVERIFY(event == QLatin1String("nothing"));
+    }
+    QCOMPARE(m_list->keptRowsHold(db), kept);
+
+    // Kept or read again, the list then shows what is stored.
+    m_list->fillCollection();
+    const QVector<MainListModel::Row> truth = stored();
+    QCOMPARE(m_model->ListCount(), truth.size());
+    for (int r = 0; r < truth.size(); ++r) {
+        QCOMPARE(m_model->CellTag(r, 0), truth.at(r).tag0);
+        for (int c = 0; c < MainListModel::ColumnCount; ++c)
+            QCOMPARE(m_model->Cell(r, c), truth.at(r).cells.at(size_t(c)));
+    }
+    QVERIFY(m_list->keptRowsHold(db));
+}
+
+void TestMainList::viewSwitchFillsBetweenItsSignals()
+{
+    QVERIFY(CoinStore(*Module1::CoinDB)
+                .insert(CoinTables::WishList, {{C::RowID, QStringLiteral("w1")}, {C::Year, QStringLiteral("1")}})
+                .ok);
+    m_list->fillCollection();
+    QStringList heard;
+    connect(m_list.get(), &MainList::aboutToSwitch, this,
+            [&](int view) { heard << QStringLiteral("about %1 %2 rows").arg(view).arg(m_model->ListCount()); });
+    connect(m_list.get(), &MainList::switched, this,
+            [&](int view) { heard << QStringLiteral("switched %1 %2 rows").arg(view).arg(m_model->ListCount()); });
+    m_list->switchTo(ViewType::WishList);
+    QCOMPARE(Module1::gViewType, int(ViewType::WishList));
+    m_list->switchTo(0); // no such view: nothing happens
+    m_list->switchTo(ViewType::Collection);
+    QCOMPARE(heard, QStringList({"about 2 3 rows", "switched 2 1 rows", "about 1 1 rows", "switched 1 3 rows"}));
+}
+
+void TestMainList::coinChangedRepaintsOnlyAListedRow()
+{
+    m_list->fillCollection();
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_list->coinChanged(QStringLiteral("not listed"));
+    QCOMPARE(changed.count(), 0);
+    m_list->coinChanged(m_ids.at(1));
+    QCOMPARE(changed.count(), 1);
+    const int row = m_list->rowOf(m_ids.at(1));
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), row);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), row);
+}
+
+QTEST_GUILESS_MAIN(TestMainList)
+#include "tst_mainlist.moc"
