@@ -10,7 +10,6 @@
 #include "app/Prompts.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
-#include "mainwindow/Window1.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,7 +21,20 @@
 namespace {
 bool g_quitRequested = false;
 int g_exitStatus = 0;
+App::MainWindowAccess g_mainWindow;
 } // namespace
+
+void App::setMainWindow(MainWindowAccess access)
+{
+    g_mainWindow = std::move(access);
+}
+
+QWidget *App::mainWindow()
+{
+    if (!g_mainWindow.window)
+        throw NilObjectException(QStringLiteral("No main window."), QStringLiteral("App"));
+    return g_mainWindow.window();
+}
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -129,7 +141,7 @@ bool App::Event_Open()
         Module1::UseDollarSign = Startup::readUseDollarSign(*Module1::myINI);
 
         step = QStringLiteral("showing the main window");
-        Window1::instance()->show();
+        mainWindow()->show();
         return true;
     } catch (const std::exception &e) {
         Module1::ShowMessageBox(QStringLiteral("Tallomint could not start: an error occurred while %1.\n%2")
@@ -145,7 +157,7 @@ void App::Event_OpenDocument(const QString &file)
     if (FileTypes::typeOf(file).compare(FileTypes::RDB()->displayName, Qt::CaseInsensitive) != 0)
         return;
     Module1::isOpeningFromAppOpen = true;
-    Window1 *window = Window1::instance();
+    QWidget *window = mainWindow();
     window->setVisible(false);
     // A path given on the command line may be relative to the working folder.
     const QString path = QFileInfo(file).absoluteFilePath();
@@ -166,7 +178,7 @@ void App::Event_OpenDocument(const QString &file)
     candidate->close();
     Module1::CoinDB = std::move(candidate);
     Module1::isOpeningFromAppOpen = false;
-    window->OpenDB();
+    g_mainWindow.openedDatabase();
     window->setVisible(true);
 }
 
@@ -261,8 +273,8 @@ void App::openPendingDocuments()
 void App::bringToFront()
 {
     QWidget *front = activeModalWidget();
-    if (!front && Window1::exists() && Window1::instance()->isVisible())
-        front = Window1::instance();
+    if (!front && g_mainWindow.exists && g_mainWindow.exists() && mainWindow()->isVisible())
+        front = mainWindow();
     if (!front)
         return;
     if (front->isMinimized())

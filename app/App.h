@@ -1,9 +1,11 @@
 #pragma once
 #include <exception>
+#include <functional>
 #include <QApplication>
 #include <QStringList>
 
 class QTimer;
+class QWidget;
 class SingleInstance;
 
 // The application object: start-up, documents handed over by the desktop,
@@ -12,6 +14,15 @@ class App : public QApplication {
     Q_OBJECT
 public:
     App(int &argc, char **argv);
+
+    // What the shell asks of the main window. The program's start (main)
+    // hands it over, so the shell knows no window above it.
+    struct MainWindowAccess {
+        std::function<QWidget *()> window;    // the main window, made and opened on first use
+        std::function<bool()> exists;         // whether it has been made
+        std::function<void()> openedDatabase; // shows the database Module1::CoinDB now holds
+    };
+    static void setMainWindow(MainWindowAccess access);
 
     // Start-up; false when the program must end (see exitStatus()).
     bool Event_Open();
@@ -57,6 +68,9 @@ protected:
 
 private:
     void openPendingDocuments();
+    // The main window (made on first use); a NilObjectException when no
+    // main window was handed over.
+    static QWidget *mainWindow();
 
     SingleInstance *m_instance = nullptr;
     bool m_started = false;

@@ -1,4 +1,5 @@
 #include "app/Categories.h"
+#include "app/CoinColumns.h"
 
 #include "app/CoinDatabase.h"
 
@@ -46,7 +47,7 @@ bool LoadCoinTypes(CoinDatabase &db, QStringList &names)
         return false;
     QStringList loaded{names.value(0)};
     for (; !rs->eof(); rs->moveNext()) {
-        const QString name = rs->field(QStringLiteral("CatName"));
+        const QString name = rs->field(CoinColumns::CatName);
         if (!name.isEmpty())
             loaded << name;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The tables and columns of a coin database, spelled as the schema spells
 // them. Everything that reads or writes rows names them through here.
+#include "app/ViewType.h"
+
 #include <QString>
 
 namespace CoinTables {
@@ -10,15 +12,15 @@ inline const QString SearchStats = QStringLiteral("SearchStats");
 inline const QString CoinCats = QStringLiteral("CoinCats");
 inline const QString Groupings = QStringLiteral("Groupings");
 
-// The table a list view shows: 1 Coins, 2 WishList, 3 SearchStats; "" otherwise.
+// The table a list view shows (ViewType); "" for any other number.
 inline QString forView(int viewType)
 {
     switch (viewType) {
-    case 1:
+    case ViewType::Collection:
         return Coins;
-    case 2:
+    case ViewType::WishList:
         return WishList;
-    case 3:
+    case ViewType::Searches:
         return SearchStats;
     default:
         return QString();

@@ -6,6 +6,13 @@
 #include <sqlite3.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+static_assert(SqlCode::Error == SQLITE_ERROR && SqlCode::Busy == SQLITE_BUSY && SqlCode::Locked == SQLITE_LOCKED &&
+              SqlCode::ReadOnly == SQLITE_READONLY && SqlCode::IoError == SQLITE_IOERR &&
+              SqlCode::Corrupt == SQLITE_CORRUPT && SqlCode::CantOpen == SQLITE_CANTOPEN &&
+              SqlCode::NotADatabase == SQLITE_NOTADB);
+static_assert(SqlType::Integer == SQLITE_INTEGER && SqlType::Float == SQLITE_FLOAT && SqlType::Text == SQLITE_TEXT &&
+              SqlType::Blob == SQLITE_BLOB && SqlType::Null == SQLITE_NULL);
+
 namespace {
 
 QString fromUtf8(const char *text)
@@ -67,6 +74,17 @@ void bindAll(SQLite::Statement &stmt, const QVariantList &params)
 }
 
 } // namespace
+
+template <typename Result, typename Work>
+Result CoinDatabase::guarded(Result failed, Work work)
+{
+    try {
+        return work();
+    } catch (const SQLite::Exception &e) {
+        setError(primaryCode(e), fromUtf8(e.what()));
+        return failed;
+    }
+}
 
 // ---------------------------------------------------------------- RecordSet
 
@@ -191,7 +209,7 @@ bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
         setError(SQLITE_CANTOPEN, QStringLiteral("The coin database file does not exist."));
         return false;
     }
-    try {
+    return guarded(false, [&] {
         auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(),
                                                      readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE,
                                                      m_busyTimeoutMs);
@@ -200,10 +218,7 @@ bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
         configure(*db);
         m_db = db;
         return true;
-    } catch (const SQLite::Exception &e) {
-        setError(primaryCode(e), fromUtf8(e.what()));
-        return false;
-    }
+    });
 }
 
 bool CoinDatabase::isReadOnly() const
@@ -228,7 +243,7 @@ bool CoinDatabase::createDatabaseFile()
             return false;
         }
     }
-    try {
+    return guarded(false, [&] {
         auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, m_busyTimeoutMs);
         // Write the header now, so the file exists as a database at once.
@@ -236,10 +251,7 @@ bool CoinDatabase::createDatabaseFile()
         configure(*db);
         m_db = db;
         return true;
-    } catch (const SQLite::Exception &e) {
-        setError(primaryCode(e), fromUtf8(e.what()));
-        return false;
-    }
+    });
 }
 
 void CoinDatabase::close()
@@ -272,16 +284,13 @@ bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
 {
     if (!readyToRun())
         return false;
-    try {
+    return guarded(false, [&] {
         SQLite::Statement stmt(*m_db, sql.toStdString());
         bindAll(stmt, params);
         while (stmt.executeStep()) {
         }
         return true;
-    } catch (const SQLite::Exception &e) {
-        setError(primaryCode(e), fromUtf8(e.what()));
-        return false;
-    }
+    });
 }
 
 bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &runs, qint64 *changed)
@@ -290,7 +299,7 @@ bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &ru
         *changed = 0;
     if (!readyToRun())
         return false;
-    try {
+    return guarded(false, [&] {
         SQLite::Statement stmt(*m_db, sql.toStdString());
         for (const QVariantList &params : runs) {
             stmt.reset();
@@ -302,17 +311,14 @@ bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &ru
                 *changed += rowsChanged();
         }
         return true;
-    } catch (const SQLite::Exception &e) {
-        setError(primaryCode(e), fromUtf8(e.what()));
-        return false;
-    }
+    });
 }
 
 std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariantList &params)
 {
     if (!readyToRun())
         return std::nullopt;
-    try {
+    return guarded(std::optional<RecordSet>(), [&]() -> std::optional<RecordSet> {
         auto stmt = std::make_shared<SQLite::Statement>(*m_db, sql.toStdString());
         bindAll(*stmt, params);
         RecordSet rs;
@@ -328,10 +334,31 @@ std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariant
             rs.m_db = m_db;
         }
         return rs;
-    } catch (const SQLite::Exception &e) {
-        setError(primaryCode(e), fromUtf8(e.what()));
-        return std::nullopt;
-    }
+    });
+}
+
+bool CoinDatabase::finishRead(const RecordSet &rs)
+{
+    if (!rs.failed())
+        return true;
+    setError(rs.errorCode(), rs.errorMessage());
+    return false;
+}
+
+bool CoinDatabase::canRead()
+{
+    auto rs = select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!rs)
+        return false;
+    while (!rs->eof())
+        rs->moveNext();
+    return finishRead(*rs);
+}
+
+bool CoinDatabase::failedWith(int code, const QString &message)
+{
+    setError(code, message);
+    return false;
 }
 
 bool CoinDatabase::insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values)

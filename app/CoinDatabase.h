@@ -11,6 +11,32 @@
 #include <QStringList>
 #include <QVariant>
 
+// SQLite's result codes that callers tell apart (its primary codes, by
+// the same numbers).
+namespace SqlCode {
+enum : int {
+    Error = 1,
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    IoError = 10,
+    Corrupt = 11,
+    CantOpen = 14,
+    NotADatabase = 26
+};
+// True for a failure that passes once another program lets go of the file
+// or the disk answers again: busy, locked, or an input/output error.
+inline bool isTransient(int code)
+{
+    return code == Busy || code == Locked || code == IoError;
+}
+} // namespace SqlCode
+
+// The storage classes of a stored value (RecordSet::fieldType), by SQLite's numbers.
+namespace SqlType {
+enum : int { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
+}
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -29,8 +55,6 @@ public:
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
     int fieldCount() const { return m_names.size(); }
-    QString fieldName(int index) const { return m_names.value(index); }
-    bool hasField(const QString &name) const { return indexOf(name) >= 0; }
     // The column of a field (letter case ignored), or -1.
     int fieldIndex(const QString &name) const { return indexOf(name); }
     // Text of the column (NULL reads as ""): SQLite's own text of the stored
@@ -42,8 +66,7 @@ public:
     QByteArray fieldBytes(const QString &name) const;
     bool isNull(const QString &name) const;
     // The stored value as SQLite holds it, for ordering like SQLite does:
-    // its storage class (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
-    // SQLITE_BLOB or SQLITE_NULL), its number, and its bytes.
+    // its storage class (SqlType), its number, and its bytes.
     int fieldType(int index) const;
     qint64 fieldInt64(int index) const;
     double fieldDouble(int index) const;
@@ -99,6 +122,15 @@ public:
     bool executeEach(const QString &sql, const QList<QVariantList> &runs, qint64 *changed = nullptr);
     // No value when the statement failed (error() then tells why).
     std::optional<RecordSet> select(const QString &sql, const QVariantList &params = {});
+    // Ends a loop over the rows of a select: false, with the record set's
+    // failure as the last error, when the rows ended by a failure.
+    bool finishRead(const RecordSet &rs);
+    // Whether the database can be read now, another program's lock waited
+    // for up to the busy timeout; false with the error set when not.
+    bool canRead();
+    // Records a failure met on another connection to the same file (a
+    // reader of its own), so that error() tells it; always false.
+    bool failedWith(int code, const QString &message);
     // INSERT INTO table (names...) VALUES (?, ...).
     bool insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values);
     // Inserts the records in order, each INSERT prepared once for the
@@ -127,7 +159,7 @@ public:
     qint64 rowsChanged() const;
 
     bool error() const { return m_errorCode != 0; }
-    // SQLite's primary result code of the last failure (SQLITE_BUSY, ...).
+    // SQLite's primary result code of the last failure (SqlCode::Busy, ...).
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
 
@@ -140,6 +172,9 @@ private:
     // The first column of every row a statement gives; no value when it fails.
     std::optional<QStringList> firstColumn(const QString &sql, const QVariantList &params = {});
     void setError(int code, const QString &message);
+    // Runs `work`; when SQLite refuses, the error is set and `failed` given.
+    template <typename Result, typename Work>
+    Result guarded(Result failed, Work work);
     void clearError() { setError(0, QString()); }
     // Runs `work` (a rollback, a setting put back) and leaves the last error
     // as it was before, for the caller to read.

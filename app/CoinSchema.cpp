@@ -1,4 +1,5 @@
 #include "app/CoinSchema.h"
+#include "app/CoinColumns.h"
 
 #include "app/Categories.h"
 #include "app/Errors.h"
@@ -59,8 +60,7 @@ bool fillCoinCats(CoinDatabase &db, const QStringList &names)
     for (int i = 1; i < names.size(); ++i) {
         if (names.at(i).isEmpty())
             continue;
-        if (!db.insertRecord(QStringLiteral("CoinCats"),
-                             {{QStringLiteral("CatIndex"), i}, {QStringLiteral("CatName"), names.at(i)}}))
+        if (!db.insertRecord(CoinTables::CoinCats, {{CoinColumns::CatIndex, i}, {CoinColumns::CatName, names.at(i)}}))
             return false;
     }
     return true;
@@ -82,18 +82,18 @@ bool reKeyWishList(CoinDatabase &db)
         return false;
     QList<QStringList> keyless;
     for (; !rs->eof(); rs->moveNext())
-        keyless << QStringList{rs->field(QStringLiteral("CatIndex")), rs->field(QStringLiteral("Year")),
-                               rs->field(QStringLiteral("Mint")), rs->field(QStringLiteral("Comments"))};
+        keyless << QStringList{rs->field(CoinColumns::CatIndex), rs->field(CoinColumns::Year),
+                               rs->field(CoinColumns::Mint), rs->field(CoinColumns::Comments)};
     if (rs->failed())
         return false; // never a copy of half the rows
     rs.reset();
     for (const QStringList &row : keyless) {
-        if (!db.insertRecord(QStringLiteral("WishList"),
-                             {{QStringLiteral("RowID"), Module1::CreateRowUID()},
-                              {QStringLiteral("CatIndex"), Module1::ClampInt64(Module1::Val(row.at(0)))},
-                              {QStringLiteral("Year"), row.at(1)},
-                              {QStringLiteral("Mint"), row.at(2)},
-                              {QStringLiteral("Comments"), row.at(3)}}))
+        if (!db.insertRecord(CoinTables::WishList,
+                             {{CoinColumns::RowID, Module1::CreateRowUID()},
+                              {CoinColumns::CatIndex, Module1::ClampInt64(Module1::Val(row.at(0)))},
+                              {CoinColumns::Year, row.at(1)},
+                              {CoinColumns::Mint, row.at(2)},
+                              {CoinColumns::Comments, row.at(3)}}))
             return false;
     }
     return db.execute(QStringLiteral("DELETE FROM WishList WHERE RowID IS NULL"));
@@ -103,8 +103,8 @@ bool reKeyWishList(CoinDatabase &db)
 
 bool hasCoinTables(const QStringList &tableNames)
 {
-    return containsName(tableNames, QStringLiteral("Coins")) && containsName(tableNames, QStringLiteral("WishList")) &&
-           containsName(tableNames, QStringLiteral("SearchStats"));
+    return containsName(tableNames, CoinTables::Coins) && containsName(tableNames, CoinTables::WishList) &&
+           containsName(tableNames, CoinTables::SearchStats);
 }
 
 void CreateNewDatabaseTables(CoinDatabase &db)
@@ -152,14 +152,14 @@ std::optional<Upgrade> neededUpgrade(CoinDatabase &db)
     if (!needs.coinTables)
         return needs;
 
-    const auto searchColumns = db.columnNames(QStringLiteral("SearchStats"));
-    const auto coinColumns = db.columnNames(QStringLiteral("Coins"));
+    const auto searchColumns = db.columnNames(CoinTables::SearchStats);
+    const auto coinColumns = db.columnNames(CoinTables::Coins);
     if (!searchColumns || !coinColumns)
         return std::nullopt;
-    needs.coinType = !containsName(*searchColumns, QStringLiteral("CoinType"));
-    needs.rowColor = !containsName(*coinColumns, QStringLiteral("RowColor"));
-    needs.groupings = !containsName(*tables, QStringLiteral("Groupings"));
-    needs.coinCats = !containsName(*tables, QStringLiteral("CoinCats"));
+    needs.coinType = !containsName(*searchColumns, CoinColumns::CoinType);
+    needs.rowColor = !containsName(*coinColumns, CoinColumns::rowColor);
+    needs.groupings = !containsName(*tables, CoinTables::Groupings);
+    needs.coinCats = !containsName(*tables, CoinTables::CoinCats);
     if (!needs.coinCats) {
         const auto someCategory = firstColumn(db, QStringLiteral("SELECT 1 FROM CoinCats LIMIT 1"));
         if (!someCategory)
@@ -242,11 +242,6 @@ UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames)
 
 namespace Module1 {
 
-bool AddCoinCatsTable(CoinDatabase &db)
-{
-    return AddCoinCatsTable(db, gCoinTypes);
-}
-
 bool AddCoinCatsTable(CoinDatabase &db, const QStringList &coinTypes)
 {
     // The table and its names go in as one unit, inside the caller's
@@ -261,13 +256,6 @@ bool AddCoinCatsTable(CoinDatabase &db, const QStringList &coinTypes)
     if (!db.execute(QString::fromLatin1(CoinSchema::CreateCoinCats)) || !CoinSchema::fillCoinCats(db, coinTypes))
         return false;
     return !own || own->commit();
-}
-
-bool AddGroupingsTable(CoinDatabase &db)
-{
-    if (!db.execute(QString::fromLatin1(CoinSchema::CreateGroupingsUpgrade)))
-        return false;
-    return db.inTransaction() || db.commit(); // a caller's transaction commits it
 }
 
 bool Check4NeededTables(QString *failure)

@@ -21,7 +21,7 @@ QStringList gCoinTypes{QString()};
 int gViewType = 0;
 QColor AltGridColor = QColor(0, 0, 0);
 bool UseDollarSign = false;
-int AddEditMode = 0;
+int AddEditMode = EditMode::None;
 QString EditRowID;
 QString Move2String;
 qint64 EditCoinTypeIndex = 0;
@@ -42,6 +42,11 @@ CoinDatabase &requireCoinDB(const QString &where)
     return *CoinDB;
 }
 
+bool hasCoinDB()
+{
+    return CoinDB && CoinDB->isConnected();
+}
+
 void ResetGlobals()
 {
     CoinDB.reset();
@@ -50,7 +55,7 @@ void ResetGlobals()
     gViewType = 0;
     AltGridColor = QColor(0, 0, 0);
     UseDollarSign = false;
-    AddEditMode = 0;
+    AddEditMode = EditMode::None;
     EditRowID.clear();
     Move2String.clear();
     EditCoinTypeIndex = 0;

@@ -2,6 +2,7 @@
 // The program's shared state and the small routines many windows call.
 #include "app/CoinDatabase.h"
 #include "app/iniClass.h"
+#include "app/ViewType.h"
 
 #include <memory>
 #include <QColor>
@@ -16,11 +17,6 @@ namespace MessageIcon {
 enum : int { Note = 0, Caution = 1, Stop = 2, Question = 3 };
 }
 
-// 1 collection, 2 wish list, 3 search statistics.
-namespace ViewType {
-enum : int { Collection = 1, WishList = 2, Searches = 3 };
-}
-
 namespace Module1 {
 
 extern std::unique_ptr<CoinDatabase> CoinDB;
@@ -29,7 +25,7 @@ extern QStringList gCoinTypes;
 extern int gViewType;
 extern QColor AltGridColor;
 extern bool UseDollarSign;
-extern int AddEditMode;
+extern int AddEditMode; // EditMode
 extern QString EditRowID;
 extern QString Move2String;
 extern qint64 EditCoinTypeIndex;
@@ -43,7 +39,11 @@ extern std::shared_ptr<cPictThread> pt;                // the loader queued last
 extern QStringList UpdateTheseRows;                    // coins loaded since the last repaint
 
 // The open coin database; a NilObjectException naming `where` when there is none.
+// Everything that uses the database reaches it here; CoinDB itself is set,
+// connected and closed only where the program opens or makes a database.
 CoinDatabase &requireCoinDB(const QString &where);
+// Whether a coin database is open (connected).
+bool hasCoinDB();
 
 // Puts every global back to its value at program start (for tests).
 void ResetGlobals();
@@ -64,13 +64,10 @@ void MacDeleteBug(const QString &file);
 // (see CoinSchema::upgrade). False, with the reason in failure, when that
 // could not be done; the database is then left as it was.
 bool Check4NeededTables(QString *failure = nullptr);
-// Creates CoinCats filled from gCoinTypes as one unit (inside the caller's
-// transaction when one is open). False when the table exists already or
-// cannot be made.
-bool AddCoinCatsTable(CoinDatabase &db);
-// The same with the given category names (index 0 unused).
+// Creates CoinCats filled with the category names (index 0 unused) as one
+// unit (inside the caller's transaction when one is open). False when the
+// table exists already or cannot be made.
 bool AddCoinCatsTable(CoinDatabase &db, const QStringList &coinTypes);
-bool AddGroupingsTable(CoinDatabase &db);
 
 // The leading decimal number of a text (0 when there is none); a text
 // beginning "&h" is read as hexadecimal. Always a finite number: a value

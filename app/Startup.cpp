@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace Startup {
@@ -62,12 +61,12 @@ QString problemMessage(const QString &path, DatabaseProblem problem, const QStri
 DatabaseProblem problemOfError(int sqliteCode)
 {
     switch (sqliteCode) {
-    case SQLITE_NOTADB:
+    case SqlCode::NotADatabase:
         return DatabaseProblem::NotCoinDatabase;
-    case SQLITE_CORRUPT:
+    case SqlCode::Corrupt:
         return DatabaseProblem::Damaged;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case SqlCode::Busy:
+    case SqlCode::Locked:
         return DatabaseProblem::InUse;
     default:
         return DatabaseProblem::CannotOpen;
@@ -96,7 +95,7 @@ DatabaseCheck checkDatabase(const QString &path)
     // The one exception: a journal left by a program that ended in the
     // middle of a write. Only a connection that may write can roll it back,
     // which puts the file back as it was at its last commit.
-    if (!opened && db.errorCode() == SQLITE_READONLY)
+    if (!opened && db.errorCode() == SqlCode::ReadOnly)
         opened = db.connect(false, LockCheckTimeoutMs);
     if (!opened)
         return found(problemOfError(db.errorCode()), db.errorMessage());

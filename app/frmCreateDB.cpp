@@ -130,9 +130,7 @@ void frmCreateDB::PushButton1_Action()
 bool frmCreateDB::CreateNewDBTables()
 {
     try {
-        if (!Module1::CoinDB)
-            throw NilObjectException(QStringLiteral("No coin database."), QStringLiteral("CreateNewDBTables"));
-        CoinSchema::CreateNewDatabaseTables(*Module1::CoinDB);
+        CoinSchema::CreateNewDatabaseTables(Module1::requireCoinDB(QStringLiteral("CreateNewDBTables")));
         return true;
     } catch (const std::exception &e) {
         Module1::ShowMessageBox(QStringLiteral("Error: ") + creationErrorKind(e) +

@@ -101,7 +101,7 @@ bool run(Window1 *window, const QString &folder, int runs, Figures *figures, QTe
     QStringList added;
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
-        Module1::AddEditMode = 1;
+        Module1::AddEditMode = EditMode::Add;
         frmAddCoin *editor = frmAddCoin::instance();
         editor->show();
         settle();

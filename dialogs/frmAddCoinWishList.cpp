@@ -82,7 +82,7 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
 void frmAddCoinWishList::Event_Open()
 {
     FillCatList();
-    if (Module1::AddEditMode == 1) {
+    if (Module1::AddEditMode == EditMode::Add) {
         setWindowTitle(QStringLiteral("Add Coin(s) to Wish List"));
         PushButton1->setText(QStringLiteral("Add"));
     } else {
@@ -153,7 +153,7 @@ void frmAddCoinWishList::PushButton1_Action()
     if (!RecordMessages::passed(WishListEntries::check(entry)))
         return;
     WishListStore store(Module1::requireCoinDB(QStringLiteral("frmAddCoinWishList.PushButton1_Action")));
-    if (Module1::AddEditMode == 1) {
+    if (Module1::AddEditMode == EditMode::Add) {
         if (!RecordMessages::stored(store.add(entry), WishListEntries::NotFoundMessage))
             return; // the entries stay as typed
         if (Window1::exists())

@@ -1,7 +1,7 @@
 #pragma once
 // The wish-list entry dialog: adds entries (it stays open, keeping its
 // values, for the next one) or edits the entry of Module1::EditRowID (it
-// closes once the change is stored), by Module1::AddEditMode (1 adds, any
+// closes once the change is stored), by Module1::AddEditMode (EditMode::Add adds, any
 // other value edits).
 #include "dialogs/SharedDialog.h"
 #include "dialogs/WishListEntries.h"

@@ -98,7 +98,7 @@ void frmAddSearch::PopupMenu1_Open()
 
 void frmAddSearch::Event_Open()
 {
-    if (Module1::AddEditMode == 1) {
+    if (Module1::AddEditMode == EditMode::Add) {
         PushButton1->setText(QStringLiteral("Add"));
         PopupMenu1->setCurrentIndex(0);
         PushButton3->setEnabled(false);
@@ -132,7 +132,7 @@ void frmAddSearch::PushButton1_Action()
     if (!RecordMessages::passed(SearchRecords::check(record)))
         return;
     SearchStore store(Module1::requireCoinDB(QStringLiteral("frmAddSearch.PushButton1_Action")));
-    if (Module1::AddEditMode == 1) {
+    if (Module1::AddEditMode == EditMode::Add) {
         if (!RecordMessages::stored(store.add(record), SearchRecords::NotFoundMessage))
             return; // the entries stay as typed
         refillMainList();

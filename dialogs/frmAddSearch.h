@@ -1,7 +1,7 @@
 #pragma once
 // The search record dialog: adds search records (it stays open for the
 // next one) or edits the record of Module1::EditRowID (it closes once the
-// change is stored), by Module1::AddEditMode (1 adds, any other value edits).
+// change is stored), by Module1::AddEditMode (EditMode::Add adds, any other value edits).
 #include "dialogs/SearchRecords.h"
 #include "dialogs/SharedDialog.h"
 

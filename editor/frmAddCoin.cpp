@@ -236,17 +236,17 @@ void frmAddCoin::Event_Open()
         FillCatList();
         CheckBox1->setVisible(false);
         switch (Module1::AddEditMode) {
-        case 1:
+        case EditMode::Add:
             setWindowTitle(QStringLiteral("Add Coin(s)"));
             PushButton1->setText(QStringLiteral("Add"));
             CheckBox1->setVisible(true);
             break;
-        case 2:
+        case EditMode::Edit:
             setWindowTitle(QStringLiteral("Edit Coin"));
             PushButton1->setText(QStringLiteral("Edit"));
             FillEditValues();
             break;
-        case 3: {
+        case EditMode::Move: {
             setWindowTitle(QStringLiteral("Move Coin From Wish List"));
             PushButton1->setText(QStringLiteral("Move"));
             // A move can be called off: nothing is stored, the entry stays.
@@ -589,7 +589,7 @@ void frmAddCoin::PushButton1_Action()
         }
         step = QStringLiteral("1");
         const CoinInput input = gatherInput();
-        const bool move = Module1::AddEditMode == 3;
+        const bool move = Module1::AddEditMode == EditMode::Move;
         setProgress(0);
         ProgressBar1->setVisible(true);
         ProgressBar1->repaint();
@@ -602,7 +602,7 @@ void frmAddCoin::PushButton1_Action()
                                     MessageIcon::Note);
         };
 
-        if (Module1::AddEditMode == 1 || move) {
+        if (Module1::AddEditMode == EditMode::Add || move) {
             step = QStringLiteral("3");
             QString rowId;
             const StoreResult result = CoinEditing::addCoin(db, input, &rowId, progress);
@@ -613,7 +613,7 @@ void frmAddCoin::PushButton1_Action()
             m_stored = true;
             m_storedRowId = rowId;
             if (move)
-                Module1::AddEditMode = 1; // the caller may now let the wish-list entry go
+                Module1::AddEditMode = EditMode::Add; // the caller may now let the wish-list entry go
             UpdateMainListOnClose = true;
             setProgress(10);
             PopupMenu1->setFocus();

@@ -1,7 +1,8 @@
 #pragma once
-// The coin editor: adds coins to the collection (AddEditMode 1), edits the
-// coin EditRowID (2), or takes a wish-list entry handed over in Move2String
-// into the collection (3), with a front and a back picture.
+// The coin editor: adds coins to the collection (AddEditMode EditMode::Add),
+// edits the coin EditRowID (EditMode::Edit), or takes a wish-list entry
+// handed over in Move2String into the collection (EditMode::Move), with a
+// front and a back picture.
 #include "dialogs/SharedDialog.h"
 #include "editor/CoinEditing.h"
 

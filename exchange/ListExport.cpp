@@ -193,21 +193,30 @@ QByteArray csv(const ListSnapshot &list, const QString &separator)
         }
         out += separator;
     };
+    // Where cost and value stand among a row's fields (-1: hidden).
+    int costField = -1, valueField = -1;
+    for (int c = 3, at = 3; c <= 6; ++c) {
+        if (list.columnWidths[size_t(c)] <= 0)
+            continue;
+        if (c == 5)
+            costField = at;
+        else if (c == 6)
+            valueField = at;
+        ++at;
+    }
     for (int r = 0; r < list.rows.size(); ++r) {
-        put(comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0));
-        for (int c = 1; c <= 6; ++c) {
-            if (c >= 3 && list.columnWidths[size_t(c)] <= 0)
-                continue;
-            const QString &text = cell(list, r, c);
-            put((collection && (c == 5 || c == 6)) ? withoutCommas(text) : text);
+        QStringList fields = ExportRowFields(list, r);
+        if (comma)
+            fields.first() = withoutCommas(fields.first());
+        if (collection) {
+            for (int at : {costField, valueField})
+                if (at >= 0)
+                    fields[at] = withoutCommas(fields.at(at));
         }
-        if (cell9Last && comma) {
-            QString last = cell(list, r, 9);
-            last.replace(QLatin1Char(','), QLatin1Char(';'));
-            put(last);
-        } else {
-            put(lastField(list, r));
-        }
+        if (cell9Last && comma)
+            fields.last().replace(QLatin1Char(','), QLatin1Char(';'));
+        for (const QString &field : fields)
+            put(field);
         out += QLatin1Char('\r');
     }
     return out.toUtf8();
@@ -268,19 +277,7 @@ QByteArray text(const ListSnapshot &list)
     QString out;
     out.reserve(list.rows.size() * 96);
     for (int r = 0; r < list.rows.size(); ++r) {
-        out += cell(list, r, 0);
-        out += TwoSpaces;
-        out += cell(list, r, 1);
-        out += TwoSpaces;
-        out += cell(list, r, 2);
-        out += TwoSpaces;
-        for (int c = 3; c <= 6; ++c) {
-            if (list.columnWidths[size_t(c)] <= 0)
-                continue;
-            out += cell(list, r, c);
-            out += TwoSpaces;
-        }
-        out += lastField(list, r);
+        out += ExportRowFields(list, r).join(TwoSpaces);
         out += QLatin1Char('\n');
     }
     return out.toUtf8();
@@ -297,14 +294,6 @@ QByteArray build(Format format, const ListSnapshot &list, const QString &separat
         return text(list);
     }
     return QByteArray();
-}
-
-QString htmlEscaped(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    appendEscaped(out, text);
-    return QString::fromLatin1(out);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

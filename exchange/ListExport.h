@@ -3,6 +3,7 @@
 // a web page and plain text. Each format is a pure function of a snapshot of
 // the list as shown (its cells, its column widths, its view), so the menu
 // handlers only ask, write and report.
+#include "app/ViewType.h"
 #include "mainwindow/MainListModel.h"
 
 #include <array>
@@ -15,7 +16,7 @@ class MainListModel;
 
 // The list as the user sees it at the moment of an export.
 struct ListSnapshot {
-    int view = 1;                                               // ViewType of the list
+    int view = ViewType::Collection;                            // ViewType of the list
     QVector<MainListModel::Row> rows;                           // shared with the list, not copied
     std::array<int, MainListModel::ColumnCount> columnWidths{}; // pixels as laid out; 0 = hidden
 
@@ -61,9 +62,6 @@ QByteArray text(const ListSnapshot &list);
 
 // The text of a format ("separator" only for comma-separated values).
 QByteArray build(Format format, const ListSnapshot &list, const QString &separator);
-
-// `text` escaped for an HTML page that declares no character set.
-QString htmlEscaped(const QString &text);
 
 // Writes the bytes as the whole new content of the file: the old file (if
 // any) is replaced only by a complete new one. False when it cannot be.

@@ -292,12 +292,12 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
         const bool backRemoved = coin->field(11) == QLatin1String("0");
         writeValue(xml, QStringLiteral("Front"),
                    frontRemoved ? QString()
-                                : QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoFrontvc")))));
+                                : QString::fromLatin1(base64Lines(coin->fieldBytes(CoinColumns::PhotoFrontvc))));
         writeValue(xml, QStringLiteral("Back"),
                    backRemoved ? QString()
-                               : QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("PhotoBackvc")))));
+                               : QString::fromLatin1(base64Lines(coin->fieldBytes(CoinColumns::PhotoBackvc))));
         writeValue(xml, QStringLiteral("Comments"),
-                   QString::fromLatin1(base64Lines(coin->fieldBytes(QStringLiteral("Comments")))));
+                   QString::fromLatin1(base64Lines(coin->fieldBytes(CoinColumns::Comments))));
         xml.writeEndElement();
         if (xml.hasError()) {
             result.message = CreateFileFailed;

@@ -349,11 +349,6 @@ CoinImport::Mapping frmImport::mapping() const
     return m;
 }
 
-bool frmImport::isImporting() const
-{
-    return m_run && m_run->state() == CoinImportRun::State::Running;
-}
-
 void frmImport::showProgress()
 {
     PagePanel1->setCurrentIndex(2);
@@ -370,11 +365,12 @@ void frmImport::showProgress()
 void frmImport::Timer1_Action()
 {
     if (!m_run || m_run->state() != CoinImportRun::State::Running) {
-        if (!Module1::CoinDB || !Module1::CoinDB->isConnected()) {
+        if (!Module1::hasCoinDB()) {
             importFailed(QStringLiteral("No coin database is open."));
             return;
         }
-        m_run = std::make_unique<CoinImportRun>(*Module1::CoinDB, Buffer, Delim.at(0), mapping());
+        m_run = std::make_unique<CoinImportRun>(Module1::requireCoinDB(QStringLiteral("frmImport")), Buffer,
+                                                Delim.at(0), mapping());
         ProgressBar1->setRange(0, qMax(1, progressOf(m_run->total(), m_run->total())));
         if (!m_run->start()) {
             importFailed(m_run->message());

@@ -93,7 +93,6 @@ public:
     CoinImport::Mapping mapping() const;
     // The run under way or last finished (none before the first).
     const CoinImportRun *run() const { return m_run.get(); }
-    bool isImporting() const;
     ~frmImport() override;
 
 protected:

@@ -18,9 +18,9 @@ bool collectionWithPictures(const MenuState &s)
 
 QList<int> editableColumns(const MenuState &s)
 {
-    if (collectionWithPictures(s) || s.view == 1)
+    if (collectionWithPictures(s) || s.view == ViewType::Collection)
         return {1, 2, 3, 4, 5, 6, 9};
-    if (s.view == 2)
+    if (s.view == ViewType::WishList)
         return {1, 2, 9};
     return {0, 1, 2};
 }
@@ -30,14 +30,14 @@ QStringList contextMenuItems(const MenuState &s)
     if (!s.listEnabled)
         return {};
     if (!s.rowSelected)
-        return {s.view == 3 ? Item::AddNewSearch : Item::AddNewCoin};
+        return {s.view == ViewType::Searches ? Item::AddNewSearch : Item::AddNewCoin};
     QStringList items{Item::EditRow};
     if (editableColumns(s).contains(s.clickedColumn))
         items << Item::EditCell;
     items << Item::Hide << Item::Separator;
     if (collectionWithPictures(s))
         items << Item::Delete << Item::Separator << Item::ViewFront << Item::ViewBack;
-    else if (s.view == 2)
+    else if (s.view == ViewType::WishList)
         items << Item::MoveToCollection << Item::Separator << Item::Delete;
     else
         items << Item::Delete;
@@ -62,7 +62,7 @@ CellWrite cellWrite(int view, int listColumn, const QString &cellText)
     namespace C = CoinColumns;
     QString column;
     bool money = false;
-    if (view == 1) {
+    if (view == ViewType::Collection) {
         switch (listColumn) {
         case 1:
             column = C::Year;
@@ -90,7 +90,7 @@ CellWrite cellWrite(int view, int listColumn, const QString &cellText)
         default:
             break;
         }
-    } else if (view == 2) {
+    } else if (view == ViewType::WishList) {
         switch (listColumn) {
         case 1:
             column = C::Year;
@@ -104,16 +104,16 @@ CellWrite cellWrite(int view, int listColumn, const QString &cellText)
         default:
             break;
         }
-    } else if (view == 3) {
+    } else if (view == ViewType::Searches) {
         switch (listColumn) {
         case 0:
-            column = QStringLiteral("Description");
+            column = C::Description;
             break;
         case 1:
             column = C::Searched;
             break;
         case 2:
-            column = QStringLiteral("Found");
+            column = C::Found;
             break;
         default:
             break;
@@ -180,7 +180,7 @@ StoreResult increaseSearched(CoinDatabase &db, int coinType, qint64 amount)
 
 DeleteQuestion deleteSelectionQuestion(int view)
 {
-    if (view == 3)
+    if (view == ViewType::Searches)
         return {QStringLiteral("Are you sure that you want to delete these searches?"),
                 QStringLiteral("Delete Searches"), QStringLiteral("Keep Searches")};
     return {QStringLiteral("Are you sure that you want to delete these coins?"), QStringLiteral("Delete Coins"),

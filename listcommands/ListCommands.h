@@ -3,6 +3,7 @@
 // the contextual menu offers, the coin summary's text, the row-colour text,
 // and the changes of many rows (each one transaction through CoinStore).
 #include "app/CoinStore.h"
+#include "app/ViewType.h"
 
 #include <QColor>
 #include <QList>
@@ -28,7 +29,7 @@ inline const QString MoveToCollection = QStringLiteral("Move to Collection");
 // What the contextual menu depends on.
 struct MenuState {
     bool listEnabled = true;
-    int view = 1; // 1 collection, 2 wish list, 3 search statistics
+    int view = ViewType::Collection;
     bool rowSelected = false;
     bool picturesShown = false; // the "Show Pictures" box visible and on
     int clickedColumn = 0;      // column of the last cell click

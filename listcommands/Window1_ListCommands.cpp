@@ -154,7 +154,7 @@ bool Window1::ListBox1_ContextualMenuAction(const QString &itemText)
     } else if (command == Item::MoveToCollection) {
         moveSelectedToCollection();
     } else if (command == Item::AddNewSearch || command == Item::AddNewCoin) {
-        Module1::AddEditMode = 1;
+        Module1::AddEditMode = EditMode::Add;
         HandelBevelButton2Push();
     } else if (command == Item::Hide) {
         const int row = ListBox1->ListIndex();
@@ -261,8 +261,8 @@ void Window1::viewSelectedPicture(bool front)
     const int row = ListBox1->ListIndex();
     if (row < 0)
         return;
-    const QString flag = front ? QStringLiteral("PhotoFront") : QStringLiteral("PhotoBack");
-    const QString big = front ? QStringLiteral("pBigFront") : QStringLiteral("pBigBack");
+    const QString flag = front ? CoinColumns::PhotoFront : CoinColumns::PhotoBack;
+    const QString big = front ? CoinColumns::pBigFront : CoinColumns::pBigBack;
     auto coin = store("View Picture").selectRow(CoinTables::Coins, ListBox1->CellTag(row, 0), {flag, big});
     if (!coin || coin->eof()) {
         Module1::ShowMessageBox(QStringLiteral("Error finding picture."), MessageIcon::Stop);
@@ -297,7 +297,7 @@ void Window1::moveSelectedToCollection()
     if (Prompts::instance().confirm(request) != ConfirmResult::Action)
         return;
     Module1::EditRowID = ListBox1->CellTag(row, 0);
-    Module1::AddEditMode = 3;
+    Module1::AddEditMode = EditMode::Move;
     auto entry = store("Move to Collection")
                      .selectRow(CoinTables::WishList, Module1::EditRowID,
                                 {CoinColumns::CatIndex, CoinColumns::Year, CoinColumns::Mint, CoinColumns::Comments});
@@ -346,7 +346,7 @@ void Window1::HandelBevelButton2Push()
 
 void Window1::BevelButton2_Action()
 {
-    Module1::AddEditMode = 1;
+    Module1::AddEditMode = EditMode::Add;
     HandelBevelButton2Push();
 }
 
@@ -360,7 +360,7 @@ void Window1::ListBox1_DoubleClick()
     if (row < 0)
         return; // nothing selected: nothing to open
     Module1::EditRowID = ListBox1->CellTag(row, 0);
-    Module1::AddEditMode = 2;
+    Module1::AddEditMode = EditMode::Edit;
     HandelBevelButton2Push();
 }
 
@@ -372,7 +372,7 @@ void Window1::Timer3_Action()
         return;
     }
     Module1::EditRowID = ListBox1->CellTag(row, 0);
-    Module1::AddEditMode = 2;
+    Module1::AddEditMode = EditMode::Edit;
     ListBox1->setEnabled(false);
     HandelBevelButton2Push();
     ListBox1->setEnabled(true);

@@ -10,7 +10,6 @@ public:
     explicit BusyWheel(QWidget *parent = nullptr);
     void start();
     void stop();
-    bool isSpinning() const { return m_spinning; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

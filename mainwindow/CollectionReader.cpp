@@ -1,4 +1,5 @@
 #include "mainwindow/CollectionReader.h"
+#include "app/CoinColumns.h"
 
 #include "app/CoinDatabase.h"
 #include "mainwindow/ListFormats.h"
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <QByteArray>
 #include <QSet>
-#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -57,20 +57,20 @@ SortValue sortValue(const RecordSet &rs, int column)
 {
     SortValue v;
     switch (rs.fieldType(column)) {
-    case SQLITE_INTEGER:
+    case SqlType::Integer:
         v.kind = 1;
         v.isInteger = true;
         v.integer = rs.fieldInt64(column);
         break;
-    case SQLITE_FLOAT:
+    case SqlType::Float:
         v.kind = 1;
         v.real = rs.fieldDouble(column);
         break;
-    case SQLITE_TEXT:
+    case SqlType::Text:
         v.kind = 2;
         v.bytes = rs.fieldRaw(column);
         break;
-    case SQLITE_BLOB:
+    case SqlType::Blob:
         v.kind = 3;
         v.bytes = rs.fieldRaw(column);
         break;
@@ -179,16 +179,16 @@ namespace CollectionReader {
 CoinFields CoinFields::of(const RecordSet &record)
 {
     CoinFields f;
-    f.rowId = record.fieldIndex(QStringLiteral("RowID"));
-    f.catIndex = record.fieldIndex(QStringLiteral("CatIndex"));
-    f.year = record.fieldIndex(QStringLiteral("Year"));
-    f.mint = record.fieldIndex(QStringLiteral("Mint"));
-    f.quantity = record.fieldIndex(QStringLiteral("Quantity"));
-    f.grade = record.fieldIndex(QStringLiteral("Grade"));
-    f.cost = record.fieldIndex(QStringLiteral("Cost"));
-    f.estValue = record.fieldIndex(QStringLiteral("EstValue"));
-    f.comments = record.fieldIndex(QStringLiteral("Comments"));
-    f.rowColor = record.fieldIndex(QStringLiteral("rowColor"));
+    f.rowId = record.fieldIndex(CoinColumns::RowID);
+    f.catIndex = record.fieldIndex(CoinColumns::CatIndex);
+    f.year = record.fieldIndex(CoinColumns::Year);
+    f.mint = record.fieldIndex(CoinColumns::Mint);
+    f.quantity = record.fieldIndex(CoinColumns::Quantity);
+    f.grade = record.fieldIndex(CoinColumns::Grade);
+    f.cost = record.fieldIndex(CoinColumns::Cost);
+    f.estValue = record.fieldIndex(CoinColumns::EstValue);
+    f.comments = record.fieldIndex(CoinColumns::Comments);
+    f.rowColor = record.fieldIndex(CoinColumns::rowColor);
     return f;
 }
 
@@ -225,7 +225,7 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
     qint64 first = 0, last = -1;
     if (auto range =
             db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"))) {
-        if (!range->eof() && range->fieldType(0) != SQLITE_NULL) {
+        if (!range->eof() && range->fieldType(0) != SqlType::Null) {
             first = range->fieldInt64(0);
             last = range->fieldInt64(1);
         }

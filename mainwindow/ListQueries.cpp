@@ -1,4 +1,5 @@
 #include "mainwindow/ListQueries.h"
+#include "app/CoinColumns.h"
 
 #include "app/Module1.h"
 
@@ -10,9 +11,9 @@ namespace {
 const QChar FieldMark(0x00BB);
 
 // In the order of CoinColumn.
-const QStringList CollectionColumns = {QStringLiteral("RowID"), QStringLiteral("CatIndex"), QStringLiteral("Year"),
-                                       QStringLiteral("Mint"),  QStringLiteral("Quantity"), QStringLiteral("Grade"),
-                                       QStringLiteral("Cost"),  QStringLiteral("EstValue"), QStringLiteral("Comments")};
+const QStringList CollectionColumns = {CoinColumns::RowID, CoinColumns::CatIndex, CoinColumns::Year,
+                                       CoinColumns::Mint,  CoinColumns::Quantity, CoinColumns::Grade,
+                                       CoinColumns::Cost,  CoinColumns::EstValue, CoinColumns::Comments};
 
 QString head(Table table)
 {

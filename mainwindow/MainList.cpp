@@ -29,7 +29,8 @@ int MainList::filterRow() const
 
 QStringList MainList::loadFilterRows()
 {
-    const WindowData::Groupings groups = WindowData::loadGroupings(Module1::CoinDB.get());
+    const WindowData::Groupings groups = WindowData::loadGroupings(
+        Module1::hasCoinDB() ? &Module1::requireCoinDB(QStringLiteral("FillCatList")) : nullptr);
     m_groupCats = groups.cats;
     return ListQueries::filterRowTexts(Module1::gCoinTypes, groups.names);
 }

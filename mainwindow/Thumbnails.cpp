@@ -1,4 +1,5 @@
 #include "mainwindow/Thumbnails.h"
+#include "app/CoinColumns.h"
 
 #include "app/CoinDatabase.h"
 #include "mainwindow/CollectionReader.h"
@@ -36,11 +37,11 @@ ThumbnailResult decodeThumbnails(CoinDatabase &db, const QString &rowId, qint64 
     result.found = true;
     if (rs->field(0) == QLatin1String("1")) {
         result.hasFront = true;
-        result.front = decodePicture(rs->fieldBytes(QStringLiteral("PhotoFrontvc")));
+        result.front = decodePicture(rs->fieldBytes(CoinColumns::PhotoFrontvc));
     }
     if (rs->field(1) == QLatin1String("1")) {
         result.hasBack = true;
-        result.back = decodePicture(rs->fieldBytes(QStringLiteral("PhotoBackvc")));
+        result.back = decodePicture(rs->fieldBytes(CoinColumns::PhotoBackvc));
     }
     return result;
 }
@@ -53,7 +54,7 @@ RowColorResult readRowColors(CoinDatabase &db, const QVector<RowColorRequest> &c
             result.failed << coin.rowId;
             continue;
         }
-        auto rs = CollectionReader::selectCoin(db, QStringLiteral("rowColor"), coin.rowId, coin.rowidHint);
+        auto rs = CollectionReader::selectCoin(db, CoinColumns::rowColor, coin.rowId, coin.rowidHint);
         if (!rs)
             result.failed << coin.rowId;
         else

@@ -119,6 +119,11 @@ bool Window1::exists()
     return g_window != nullptr;
 }
 
+void Window1::attachToApp()
+{
+    App::setMainWindow({[]() -> QWidget * { return instance(); }, &Window1::exists, [] { instance()->OpenDB(); }});
+}
+
 void Window1::destroyInstance()
 {
     Window1 *window = g_window;

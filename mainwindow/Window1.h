@@ -45,6 +45,8 @@ public:
     static bool exists();
     // Drops the shared window (for tests).
     static void destroyInstance();
+    // Hands the main window to the application shell (the program's start).
+    static void attachToApp();
     // Makes the source the thumbnails are loaded from (tests put a stand-in
     // here before the window is made); by default a background worker.
     static void setThumbnailSourceFactory(std::function<ThumbnailSource *(QObject *parent)> factory);

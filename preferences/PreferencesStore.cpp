@@ -69,14 +69,14 @@ StoreResult replaceCategoriesAndGroupings(CoinDatabase &db, const std::optional<
 StoreResult save(const PreferenceValues &values)
 {
     if (values.categoryNames || values.groupings) {
-        if (!Module1::CoinDB || !Module1::CoinDB->isConnected()) {
+        if (!Module1::hasCoinDB()) {
             StoreResult r;
             r.ok = false;
             r.message = QStringLiteral("No coin database is open: the categories and groupings cannot be saved.");
             return r;
         }
-        const StoreResult stored =
-            replaceCategoriesAndGroupings(*Module1::CoinDB, values.categoryNames, values.groupings);
+        const StoreResult stored = replaceCategoriesAndGroupings(
+            Module1::requireCoinDB(QStringLiteral("PreferencesStore.save")), values.categoryNames, values.groupings);
         if (!stored.ok)
             return stored;
     }
@@ -92,7 +92,7 @@ StoreResult save(const PreferenceValues &values)
     if (values.categoryNames) {
         // The list as stored: read back, or, should that read fail, as given.
         QStringList coinTypes{QString()};
-        if (!Categories::LoadCoinTypes(*Module1::CoinDB, coinTypes)) {
+        if (!Categories::LoadCoinTypes(Module1::requireCoinDB(QStringLiteral("PreferencesStore.save")), coinTypes)) {
             for (const QString &name : *values.categoryNames)
                 if (!name.isEmpty())
                     coinTypes << name;

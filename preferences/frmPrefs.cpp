@@ -213,10 +213,9 @@ void frmPrefs::Event_Open()
     }
     poplist2();
 
-    const bool hasFile = Module1::CoinDB && !Module1::CoinDB->databaseFile().isEmpty();
-    StaticText4->setText(hasFile ? QStringLiteral("DB Location: ") +
-                                       QDir::toNativeSeparators(Module1::CoinDB->databaseFile())
-                                 : QString());
+    const QString file =
+        Module1::hasCoinDB() ? Module1::requireCoinDB(QStringLiteral("frmPrefs")).databaseFile() : QString();
+    StaticText4->setText(file.isEmpty() ? QString() : QStringLiteral("DB Location: ") + QDir::toNativeSeparators(file));
     TabPanel1->setCurrentIndex(0);
 }
 
@@ -231,8 +230,8 @@ void frmPrefs::ListBox2_Open()
 
 void frmPrefs::poplist2()
 {
-    m_groups =
-        Module1::CoinDB && Module1::CoinDB->isConnected() ? GroupingEdits::load(*Module1::CoinDB) : GroupingEdits();
+    m_groups = Module1::hasCoinDB() ? GroupingEdits::load(Module1::requireCoinDB(QStringLiteral("frmPrefs.poplist2")))
+                                    : GroupingEdits();
     const QSignalBlocker blocker(PopupMenu1);
     PopupMenu1->clear();
     PopupMenu1->addItems(m_groups.names);
@@ -289,9 +288,12 @@ QString frmPrefs::folderOpenFailedMessage(const QString &folder)
 void frmPrefs::OpenDatabaseLocation()
 {
     // Without a database file there is no folder to show.
-    if (!Module1::CoinDB || Module1::CoinDB->databaseFile().isEmpty())
+    if (!Module1::hasCoinDB())
         return;
-    const QString folder = QFileInfo(Module1::CoinDB->databaseFile()).absolutePath();
+    const QString file = Module1::requireCoinDB(QStringLiteral("frmPrefs.OpenDatabaseLocation")).databaseFile();
+    if (file.isEmpty())
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
     if (folder.isEmpty())
         return;
     if (!Prompts::instance().openUrl(QUrl::fromLocalFile(folder)))

@@ -628,6 +628,7 @@ int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
     App app(argc, argv);
+    Window1::attachToApp();
     TestAppStartup test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "app/Module1.h"
 #include "app/QtPrompts.h"
 #include "app/Startup.h"
+#include "mainwindow/Window1.h"
 
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
@@ -631,6 +632,7 @@ int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
     App app(argc, argv);
+    Window1::attachToApp();
     TestShellDialogs test;
     return QTest::qExec(&test, argc, argv);
 }

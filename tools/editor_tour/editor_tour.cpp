@@ -185,7 +185,7 @@ int main(int argc, char **argv)
         shot(editor, "editor-edit");
         editor->PushButton1->click();
     });
-    Module1::AddEditMode = 2;
+    Module1::AddEditMode = EditMode::Edit;
     Module1::EditRowID = added;
     frmAddCoin::ShowModal();
     std::printf("grade now %s\n", qPrintable(window->ListBox1->Cell(window->RowID2RowIndex(added), 4)));
