@@ -169,7 +169,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
             out.keys.emplace_back(sortValue(*rs, fields.catIndex), sortValue(*rs, fields.year));
         out.rows.append(buildRow(*rs, fields, coinTypes, dollarSign, &shared));
     }
-    return !rs->failed(); // a read that failed half way is no list
+    return db.finishRead(*rs); // a read that failed half way is no list
 }
 
 } // namespace
@@ -223,8 +223,11 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
     // alone is one step down the table's tree; asked together, SQLite
     // would read every row.
     qint64 first = 0, last = -1;
-    if (auto range =
-            db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"))) {
+    {
+        auto range =
+            db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"));
+        if (!range)
+            return std::nullopt; // the database cannot be read now: not asked twice
         if (!range->eof() && range->fieldType(0) != SqlType::Null) {
             first = range->fieldInt64(0);
             last = range->fieldInt64(1);
@@ -250,25 +253,43 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
     // One range of row numbers for each reader, each on its own connection.
     std::vector<Part> parts(static_cast<size_t>(threads));
     std::vector<char> ok(static_cast<size_t>(threads), 0);
+    std::vector<int> codes(static_cast<size_t>(threads), 0);
+    std::vector<QString> messages(static_cast<size_t>(threads));
     std::vector<std::thread> workers;
     const QString sql = rangeStatement(query, true, false);
     for (int t = 0; t < threads; ++t) {
         const qint64 from = first + span * t / threads;
         const qint64 to = first + span * (t + 1) / threads - 1;
         workers.emplace_back([&, t, from, to] {
+            // Each waits for another program's lock no longer than the caller does.
             CoinDatabase reader(file);
-            if (!reader.connect(true))
+            const auto failed = [&] {
+                codes[size_t(t)] = reader.errorCode();
+                messages[size_t(t)] = reader.errorMessage();
+            };
+            if (!reader.connect(true, db.busyTimeout())) {
+                failed();
                 return;
+            }
             QVariantList params = query.params;
             params << from << to;
             ok[size_t(t)] = readRows(reader, sql, params, coinTypes, dollarSign, true,
                                      qsizetype(query.condition.isEmpty() ? to - from + 1 : 0), parts[size_t(t)])
                                 ? 1
                                 : 0;
+            if (!ok[size_t(t)])
+                failed();
         });
     }
     for (std::thread &w : workers)
         w.join();
+    for (size_t t = 0; t < ok.size(); ++t) {
+        // Another program holds the database: reading it here would wait again.
+        if (!ok[t] && SqlCode::isTransient(codes[t])) {
+            db.failedWith(codes[t], messages[t]);
+            return std::nullopt;
+        }
+    }
     if (std::count(ok.begin(), ok.end(), 0) > 0) {
         return readHere(); // a reader could not work: read it all here instead
     }

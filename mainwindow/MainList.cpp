@@ -2,14 +2,49 @@
 
 #include "app/CoinStore.h"
 #include "app/Module1.h"
+#include "app/Startup.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/WindowData.h"
 
-MainList::MainList(MainListModel *model, QObject *parent) : QObject(parent), m_model(model)
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <utility>
+
+namespace {
+// The open database, waiting at most `ms` for another program's lock while
+// this lives (or less, when it waits less already).
+class BoundedWait {
+public:
+    BoundedWait(CoinDatabase &db, int ms) : m_db(db), m_before(db.busyTimeout())
+    {
+        m_db.setBusyTimeout(qMin(ms, m_before));
+    }
+    ~BoundedWait() { m_db.setBusyTimeout(m_before); }
+    BoundedWait(const BoundedWait &) = delete;
+    BoundedWait &operator=(const BoundedWait &) = delete;
+
+private:
+    CoinDatabase &m_db;
+    int m_before;
+};
+
+CoinDatabase &openDatabase(const char *where)
+{
+    return Module1::requireCoinDB(QString::fromLatin1(where));
+}
+} // namespace
+
+MainList::MainList(MainListModel *model, QObject *parent) : QObject(parent), m_model(model), m_retry(new QTimer(this))
 {
     CoinStore::setChangeObserver([this](const StoreChange &change) { noteStoredChange(change); });
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(RetryMs);
+    connect(m_retry, &QTimer::timeout, this, &MainList::checkInBackground);
 }
 
 MainList::~MainList()
@@ -29,6 +64,9 @@ int MainList::filterRow() const
 
 QStringList MainList::loadFilterRows()
 {
+    std::optional<BoundedWait> wait;
+    if (Module1::hasCoinDB())
+        wait.emplace(openDatabase("FillCatList"), FillWaitMs);
     const WindowData::Groupings groups = WindowData::loadGroupings(
         Module1::hasCoinDB() ? &Module1::requireCoinDB(QStringLiteral("FillCatList")) : nullptr);
     m_groupCats = groups.cats;
@@ -52,15 +90,46 @@ void MainList::noteStoredChange(const StoreChange &change)
         forgetKeptRows();
 }
 
-void MainList::fillCollection()
+MainList::Read MainList::failureOf(const CoinDatabase &db)
 {
-    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("HandleListFilter"));
+    return SqlCode::isTransient(db.errorCode()) ? Read::InUse : Read::Failed;
+}
+
+bool MainList::keptRowsMatch(const CoinDatabase &db) const
+{
+    return m_kept.valid && m_kept.file == db.databaseFile() && m_kept.dollarSign == Module1::UseDollarSign &&
+           m_kept.coinTypes == Module1::gCoinTypes;
+}
+
+bool MainList::wholeCollectionAsked() const
+{
+    return ListQueries::forFilterRow(ListQueries::Table::Coins, filterRow(), int(Module1::gCoinTypes.size()) - 1,
+                                     m_groupCats)
+        .condition.isEmpty();
+}
+
+MainList::Read MainList::readCollection()
+{
+    CoinDatabase &db = openDatabase("HandleListFilter");
+    const BoundedWait wait(db, FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
     const bool wholeCollection = query.condition.isEmpty();
+    // Whether the database can be read is asked first: the rows shown stay
+    // when it cannot, and no later statement waits for the lock again.
+    if (!db.canRead()) {
+        const Read failure = failureOf(db);
+        if (failure == Read::InUse && wholeCollection && keptRowsMatch(db)) {
+            m_model->setRows(m_kept.rows);
+        } else if (failure == Read::Failed) {
+            forgetKeptRows();
+            m_model->DeleteAllRows(); // a failed query leaves the list empty
+        }
+        return failure;
+    }
     if (wholeCollection && keptRowsHold(db)) {
         m_model->setRows(m_kept.rows); // the texts are shared, not copied
-        return;
+        return Read::Done;
     }
     const auto changes = db.changeCount();
     // The rows shown before go first, so two whole lists are never held at
@@ -71,7 +140,7 @@ void MainList::fillCollection()
     auto rows = CollectionReader::read(db, query, Module1::gCoinTypes, Module1::UseDollarSign);
     if (!rows) {
         forgetKeptRows();
-        return; // a failed query leaves the list empty
+        return failureOf(db); // the list stays empty (filled later when the database was in use)
     }
     if (wholeCollection) {
         m_kept.valid = true;
@@ -82,44 +151,77 @@ void MainList::fillCollection()
         m_kept.rows = *rows;
     }
     m_model->setRows(std::move(*rows));
+    return Read::Done;
 }
 
-void MainList::fillWishList()
+MainList::Read MainList::readWishList()
 {
-    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("FillWishListList"));
+    CoinDatabase &db = openDatabase("FillWishListList");
+    const BoundedWait wait(db, FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::WishList, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
     auto rows = WindowData::readWishList(db, query, Module1::gCoinTypes);
     if (!rows)
-        return; // the list keeps the rows it had
+        return failureOf(db); // the list keeps the rows it had
     m_model->setRows(std::move(*rows));
+    return Read::Done;
+}
+
+MainList::Read MainList::readSearches()
+{
+    CoinDatabase &db = openDatabase("FillSearchList");
+    const BoundedWait wait(db, FillWaitMs);
+    auto rows = WindowData::readSearches(db);
+    if (!rows) {
+        const Read failure = failureOf(db);
+        if (failure == Read::Failed)
+            m_model->DeleteAllRows();
+        return failure;
+    }
+    m_model->setRows(std::move(*rows));
+    return Read::Done;
+}
+
+MainList::Read MainList::readView(int view)
+{
+    switch (view) {
+    case ViewType::Collection:
+        return readCollection();
+    case ViewType::WishList:
+        return readWishList();
+    case ViewType::Searches:
+        return readSearches();
+    default:
+        return Read::Done;
+    }
+}
+
+void MainList::fillCollection()
+{
+    emit aboutToChange();
+    m_pendingView = 0;
+    settle(readCollection());
+}
+
+void MainList::fillWishList()
+{
+    emit aboutToChange();
+    m_pendingView = 0;
+    settle(readWishList());
 }
 
 void MainList::fillSearches()
 {
-    auto rows = WindowData::readSearches(Module1::requireCoinDB(QStringLiteral("FillSearchList")));
-    if (!rows) {
-        m_model->DeleteAllRows();
-        return;
-    }
-    m_model->setRows(std::move(*rows));
+    emit aboutToChange();
+    m_pendingView = 0;
+    settle(readSearches());
 }
 
 void MainList::refill()
 {
-    switch (view()) {
-    case ViewType::Collection:
-        fillCollection();
-        break;
-    case ViewType::WishList:
-        fillWishList();
-        break;
-    case ViewType::Searches:
-        fillSearches();
-        break;
-    default:
-        break;
-    }
+    emit aboutToChange();
+    m_pendingView = 0;
+    settle(readView(view()));
 }
 
 void MainList::filterChanged()
@@ -132,20 +234,107 @@ void MainList::switchTo(int view)
 {
     if (view != ViewType::Collection && view != ViewType::WishList && view != ViewType::Searches)
         return;
-    emit aboutToSwitch(view);
-    Module1::gViewType = view;
-    refill();
-    emit switched(view);
+    emit aboutToChange();
+    m_pendingView = 0;
+    CoinDatabase &db = openDatabase("switchTo");
+    bool inUse = false;
+    {
+        const BoundedWait wait(db, FillWaitMs);
+        inUse = !db.canRead() && failureOf(db) == Read::InUse;
+    }
+    if (!inUse) {
+        emit aboutToSwitch(view);
+        Module1::gViewType = view;
+        const Read read = readView(view);
+        emit switched(view);
+        settle(read);
+        return;
+    }
+    // The database is in use: the kept rows of the whole collection show
+    // at once; any other list waits with the switch until it can be read.
+    if (view == ViewType::Collection && wholeCollectionAsked() && keptRowsMatch(db)) {
+        emit aboutToSwitch(view);
+        Module1::gViewType = view;
+        m_model->setRows(m_kept.rows);
+        emit switched(view);
+    } else {
+        m_pendingView = view;
+    }
+    settle(Read::InUse);
+}
+
+void MainList::settle(Read read)
+{
+    if (read != Read::InUse) {
+        m_waiting = false;
+        m_retry->stop();
+        return;
+    }
+    m_retry->start();
+    if (m_waiting)
+        return; // told already
+    m_waiting = true;
+    const QString file = QDir::toNativeSeparators(openDatabase("MainList").databaseFile());
+    Module1::ShowMessageBox(Startup::problemMessage(file, Startup::DatabaseProblem::InUse), MessageIcon::Caution);
+}
+
+void MainList::checkInBackground()
+{
+    if (!m_waiting || !Module1::hasCoinDB())
+        return;
+    const QString file = openDatabase("MainList").databaseFile();
+    QPointer<MainList> self(this);
+    // A connection of its own, that waits for no lock: the window goes on
+    // meanwhile, and the answer comes back as an event.
+    QThreadPool::globalInstance()->start([file, self] {
+        bool free = true;
+        {
+            CoinDatabase check(file);
+            if (!check.connect(true, 0))
+                free = !SqlCode::isTransient(check.errorCode());
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, free] {
+                if (self)
+                    self->databaseChecked(free);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainList::databaseChecked(bool free)
+{
+    if (!m_waiting)
+        return;
+    if (!free) {
+        m_retry->start();
+        return;
+    }
+    if (m_pendingView != 0) {
+        switchTo(m_pendingView); // no message again: still waiting until it is read
+        return;
+    }
+    emit aboutToChange();
+    settle(readView(view()));
 }
 
 // -------------------------------------------------------------- one coin
 
 void MainList::updateCoinRow(const QString &rowId)
 {
-    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("UpdateThisCoinRowID"));
+    CoinDatabase &db = openDatabase("UpdateThisCoinRowID");
     const int row = rowOf(rowId);
     const qint64 hint = row < 0 ? 0 : m_model->rowAt(row).sqlRowid;
-    auto record = CollectionReader::selectListedCoin(db, rowId, hint);
+    std::optional<RecordSet> record;
+    {
+        const BoundedWait wait(db, FillWaitMs);
+        record = CollectionReader::selectListedCoin(db, rowId, hint);
+    }
+    if (!record && failureOf(db) == Read::InUse) {
+        settle(Read::InUse); // the rows stay; the list is filled once the database is free
+        return;
+    }
     if (row < 0 || !record || record->eof()) {
         fillCollection();
         return;

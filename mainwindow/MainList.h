@@ -3,6 +3,13 @@
 // its fills, the rows kept from the last whole-collection fill (and the rule
 // that keeps or drops them), view switching, row look-ups, and what follows
 // when one coin changed. No widgets: the window shows what this decides.
+//
+// A fill waits at most FillWaitMs for another program's lock. One that
+// cannot read (the database in use, an input/output error) keeps the rows
+// shown, or shows the kept rows of the whole collection when those were
+// asked for; a view switch then waits too. The user is told once, and the
+// list is filled as soon as a check in the background finds the database
+// free again (every RetryMs).
 #include "mainwindow/MainListModel.h"
 
 #include <functional>
@@ -13,6 +20,7 @@
 #include <utility>
 
 class CoinDatabase;
+class QTimer;
 class RecordSet;
 class ThumbnailScheduler;
 struct StoreChange;
@@ -20,6 +28,9 @@ struct StoreChange;
 class MainList : public QObject {
     Q_OBJECT
 public:
+    static constexpr int FillWaitMs = 250;
+    static constexpr int RetryMs = 500;
+
     // The list fills the model; it listens to stored changes from here on.
     explicit MainList(MainListModel *model, QObject *parent = nullptr);
     ~MainList() override;
@@ -50,7 +61,11 @@ public:
     void filterChanged();
     // Shows another view (ViewType; any other number does nothing): the
     // window gets aboutToSwitch, then the list is filled, then switched.
+    // While the database is in use the switch waits (unless the kept rows
+    // of the whole collection were asked for), and is made once it is free.
     void switchTo(int view);
+    // Whether a list that could not be read waits for the database.
+    bool waitingForDatabase() const { return m_waiting; }
 
     // Reads one listed coin again into its row; a coin that is not listed
     // (or no longer stored) fills the collection again.
@@ -74,11 +89,35 @@ public:
     void noteStoredChange(const StoreChange &change);
 
 signals:
+    // Before anything that fills or switches the list (an edit of a cell
+    // ends here, while its row is still shown).
+    void aboutToChange();
     void aboutToSwitch(int view);
     void switched(int view);
 
 private:
+    enum class Read { Done, Failed, InUse };
+    static Read failureOf(const CoinDatabase &db);
+    Read readCollection();
+    Read readWishList();
+    Read readSearches();
+    Read readView(int view);
+    // After a fill: a list the database was in use for is tried again later
+    // (the user is told when the waiting begins); any other end stops that.
+    void settle(Read read);
+    // Whether the kept rows are those of this file, categories and money
+    // format (whatever was stored since, which cannot be asked while
+    // another program holds the database).
+    bool keptRowsMatch(const CoinDatabase &db) const;
+    // The filter shows the whole collection.
+    bool wholeCollectionAsked() const;
+    void checkInBackground();
+    void databaseChecked(bool free);
+
     MainListModel *m_model;
+    QTimer *m_retry;
+    bool m_waiting = false;
+    int m_pendingView = 0; // a switch asked for while the database was in use
     ThumbnailScheduler *m_thumbs = nullptr;
     std::function<int()> m_filterRow;
     QStringList m_groupCats;

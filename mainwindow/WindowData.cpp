@@ -71,8 +71,8 @@ std::optional<QVector<MainListModel::Row>> readWishList(CoinDatabase &db, const 
         row.tag0 = rs->field(wRowID);
         rows.append(std::move(row));
     }
-    if (rs->failed())
-        rows.clear(); // never half a list
+    if (!db.finishRead(*rs))
+        return std::nullopt; // never half a list
     return rows;
 }
 
@@ -93,8 +93,8 @@ std::optional<QVector<MainListModel::Row>> readSearches(CoinDatabase &db)
         row.tag0 = rs->field(sRowID);
         rows.append(std::move(row));
     }
-    if (rs->failed())
-        rows.clear(); // never half a list
+    if (!db.finishRead(*rs))
+        return std::nullopt; // never half a list
     return rows;
 }
 

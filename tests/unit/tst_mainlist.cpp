@@ -5,11 +5,13 @@
 #include "app/CoinStore.h"
 #include "app/iniClass.h"
 #include "app/Module1.h"
+#include "app/Startup.h"
 #include "exchange/CoinImport.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/MainList.h"
 #include "preferences/PreferencesStore.h"
+#include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestDatabases.h"
 
 #include <QSignalSpy>
@@ -27,6 +29,8 @@ private slots:
     void keptRowsFollowTheRule();
     void viewSwitchFillsBetweenItsSignals();
     void coinChangedRepaintsOnlyAListedRow();
+    void listInUseKeepsItsRowsAndFillsLater_data();
+    void listInUseKeepsItsRowsAndFillsLater();
 
 private:
     // Every coin as the database gives it now, in the list's order.
@@ -195,6 +199,87 @@ void TestMainList::coinChangedRepaintsOnlyAListedRow()
     const int row = m_list->rowOf(m_ids.at(1));
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), row);
     QCOMPARE(changed.at(0).at(1).toModelIndex().row(), row);
+}
+
+void TestMainList::listInUseKeepsItsRowsAndFillsLater_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("viewWhileInUse");
+    QTest::addColumn<int>("rowsWhileInUse");
+    QTest::addColumn<int>("viewAfter");
+    QTest::addColumn<int>("rowsAfter");
+    const int collection = ViewType::Collection, wishes = ViewType::WishList, searches = ViewType::Searches;
+    // The other program adds a coin of category 1, a wish and a search.
+    QTest::newRow("refill") << "refill" << collection << 3 << collection << 4;
+    QTest::newRow("filter changed") << "filter" << collection << 3 << collection << 2;
+    QTest::newRow("one coin read again") << "coin" << collection << 3 << collection << 4;
+    QTest::newRow("switch to the wish list") << "wishes" << collection << 3 << wishes << 1;
+    QTest::newRow("switch to the searches") << "searches" << collection << 3 << searches << 1;
+    QTest::newRow("switch to the kept collection") << "kept" << collection << 3 << collection << 4;
+}
+
+void TestMainList::listInUseKeepsItsRowsAndFillsLater()
+{
+    QFETCH(QString, action);
+    QFETCH(int, viewWhileInUse);
+    QFETCH(int, rowsWhileInUse);
+    QFETCH(int, viewAfter);
+    QFETCH(int, rowsAfter);
+    ScriptedPrompts prompts;
+    CoinDatabase &db = *Module1::CoinDB;
+    m_list->fillCollection();
+    if (action == QLatin1String("kept")) {
+        m_list->switchTo(ViewType::WishList);
+        QCOMPARE(m_model->ListCount(), 0);
+    } else {
+        m_list->forgetKeptRows(); // what is shown must be read
+    }
+    const QStringList shownBefore = [this] {
+        QStringList ids;
+        for (int r = 0; r < m_model->ListCount(); ++r)
+            ids << m_model->CellTag(r, 0);
+        return ids;
+    }();
+
+    CoinDatabase other(db.databaseFile());
+    QVERIFY(other.connect());
+    QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(other.insertRecord(CoinTables::Coins, {{C::RowID, QStringLiteral("c4")}, {C::CatIndex, 1}}));
+    QVERIFY(other.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("w1")}, {C::CatIndex, 1}}));
+    QVERIFY(other.insertRecord(CoinTables::SearchStats, {{C::RowID, QStringLiteral("s1")}, {C::CoinType, 1}}));
+
+    const QString inUse = Startup::problemMessage(db.databaseFile(), Startup::DatabaseProblem::InUse);
+    prompts.expectMessage(inUse);
+    // Asked twice while the other program holds the database: told once.
+    for (int twice = 0; twice < 2; ++twice) {
+        if (action == QLatin1String("refill") || (action == QLatin1String("kept") && twice == 1)) {
+            m_list->refill();
+        } else if (action == QLatin1String("filter")) {
+            m_filter = 3; // category 1
+            m_list->filterChanged();
+        } else if (action == QLatin1String("coin")) {
+            m_list->updateCoinRow(m_ids.at(0));
+        } else if (action == QLatin1String("wishes")) {
+            m_list->switchTo(ViewType::WishList);
+        } else if (action == QLatin1String("searches")) {
+            m_list->switchTo(ViewType::Searches);
+        } else if (action == QLatin1String("kept")) {
+            m_list->switchTo(ViewType::Collection);
+        }
+        QCOMPARE(Module1::gViewType, viewWhileInUse);
+        QCOMPARE(m_model->ListCount(), rowsWhileInUse);
+        if (action != QLatin1String("kept"))
+            QCOMPARE(m_model->CellTag(0, 0), shownBefore.value(0));
+        QVERIFY(m_list->waitingForDatabase());
+    }
+    QCOMPARE(prompts.messages(), QStringList{inUse});
+
+    QVERIFY(other.commit());
+    QTRY_COMPARE(m_model->ListCount(), rowsAfter);
+    QCOMPARE(Module1::gViewType, viewAfter);
+    QVERIFY(!m_list->waitingForDatabase());
+    QCOMPARE(prompts.messages(), QStringList{inUse});
+    QVERIFY(prompts.allAnswered());
 }
 
 QTEST_GUILESS_MAIN(TestMainList)
