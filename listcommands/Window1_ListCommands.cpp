@@ -36,6 +36,16 @@ public:
         setObjectName(QStringLiteral("ListBox1CellEditor"));
         connect(this, &QLineEdit::editingFinished, this, [this] { finish(true); });
     }
+    // Ends the edit once: keep stores the text, otherwise it is dropped.
+    void finish(bool keep)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        hide();
+        deleteLater();
+        m_done(keep, text());
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -53,15 +63,6 @@ protected:
     }
 
 private:
-    void finish(bool keep)
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        hide();
-        deleteLater();
-        m_done(keep, text());
-    }
     std::function<void(bool, const QString &)> m_done;
     bool m_finished = false;
 };
@@ -187,6 +188,12 @@ void Window1::beginCellEdit(int row, int column)
     editor->selectAll();
     editor->show();
     editor->setFocus();
+}
+
+void Window1::endCellEdit()
+{
+    for (CellEditor *editor : ListBox1->viewport()->findChildren<CellEditor *>(QString(), Qt::FindDirectChildrenOnly))
+        editor->finish(true);
 }
 
 void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)

@@ -204,6 +204,7 @@ void Window1::CreateControls()
     m_list = new MainList(ListBox1->listModel(), this);
     m_list->setThumbnails(m_thumbs);
     m_list->setFilterRowSource([this] { return PopupMenu1->currentIndex(); });
+    connect(m_list, &MainList::aboutToChange, this, &Window1::endCellEdit);
     connect(m_list, &MainList::aboutToSwitch, this, &Window1::beginViewSwitch);
     connect(m_list, &MainList::switched, this, &Window1::endViewSwitch);
     // Whether a listed coin's row is in sight, or within `margin` rows of it.

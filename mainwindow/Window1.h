@@ -193,6 +193,9 @@ public:
     bool ListBox1_ContextualMenuAction(const QString &itemText);
     // Opens the in-place editor on a cell; ending it writes the cell.
     void beginCellEdit(int row, int column);
+    // Ends an open cell edit as leaving the cell does: the text is stored
+    // on the coin it was typed for (before the list is filled or switched).
+    void endCellEdit();
     // Stores the edited cell's text; a refused change puts oldText back.
     void ListBox1_CellAction(int row, int column, const QString &oldText);
     void HandelBevelButton2Push();

@@ -11,6 +11,7 @@
 #include "listcommands/frmChangeType.h"
 #include "listcommands/frmIncCoinSearch.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
@@ -54,6 +55,8 @@ private slots:
     void moveToCollection();
     void editCellInPlace_data();
     void editCellInPlace();
+    void listChangeEndsTheCellEdit_data();
+    void listChangeEndsTheCellEdit();
     void doubleClickWithoutSelectionDoesNothing();
     void doubleClickOpensTheEditorOfTheView_data();
     void doubleClickOpensTheEditorOfTheView();
@@ -569,6 +572,45 @@ void TestListCommandsWindow::editCellInPlace()
     QCOMPARE(w->ListBox1->Cell(0, column), shown);
     QCOMPARE(m_prompts->plainMessages().size(), refuse ? 1 : 0); // the database's refusal in the plain box
     QTRY_VERIFY(!w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor")));
+}
+
+void TestListCommandsWindow::listChangeEndsTheCellEdit_data()
+{
+    QTest::addColumn<QString>("toolItem"); // "" chooses another filter row
+    QTest::newRow("Collection button") << "ToolItem1";
+    QTest::newRow("Wish List button") << "ToolItem2";
+    QTest::newRow("Search Statistics button") << "ToolItem3";
+    QTest::newRow("filter") << "";
+}
+
+void TestListCommandsWindow::listChangeEndsTheCellEdit()
+{
+    QFETCH(QString, toolItem);
+    const QString typed = QStringLiteral("typed, then the list changed");
+    Window1 *w = openWindow();
+    const int row = w->RowID2RowIndex(m_ids.at(1));
+    w->ListBox1->SetListIndex(row);
+    w->ListBox1_CellClick(row, 9);
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Cell"));
+    auto *editor = w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor"));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    if (toolItem.isEmpty()) {
+        w->PopupMenu1->setCurrentIndex(1); // "All Coins"
+    } else {
+        auto *item = w->Toolbar11->findChild<QAction *>(toolItem);
+        QVERIFY(item);
+        QWidget *button = w->Toolbar11->widgetForAction(item);
+        QVERIFY(button);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus); // the edit keeps the focus
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QCOMPARE(coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {m_ids.at(1)}),
+             QStringList{typed});
+    QTRY_VERIFY(!w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor")));
+    if (Module1::gViewType == ViewType::Collection)
+        QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_ids.at(1)), 9), typed);
 }
 
 void TestListCommandsWindow::doubleClickWithoutSelectionDoesNothing()
