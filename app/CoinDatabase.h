@@ -25,6 +25,10 @@ public:
     bool eof() const { return !m_stmt; }
     // False when the next row could not be read (see failed()).
     bool moveNext();
+    // Runs the statement of a reusable record set (CoinDatabase::
+    // selectReusable) again with other values, without preparing it anew:
+    // its rows start over. False when the run fails (failed() tells why).
+    bool rerun(const QVariantList &params);
     bool failed() const { return m_errorCode != 0; }
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
@@ -40,6 +44,7 @@ public:
     QString field(const QString &name) const;
     QString field(int index) const;
     QByteArray fieldBytes(const QString &name) const;
+    QByteArray fieldBytes(int index) const;
     bool isNull(const QString &name) const;
     // The stored value as SQLite holds it, for ordering like SQLite does:
     // its storage class (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
@@ -54,6 +59,9 @@ private:
     int indexOf(const QString &name) const;
     std::shared_ptr<SQLite::Database> m_db;    // keeps the connection alive while rows are read
     std::shared_ptr<SQLite::Statement> m_stmt; // released at the end of the rows
+    // The statement and its connection kept for rerun().
+    std::shared_ptr<SQLite::Database> m_reusableDb;
+    std::shared_ptr<SQLite::Statement> m_reusable;
     QStringList m_names;
     QHash<QString, int> m_index; // lower-case name -> column
     int m_errorCode = 0;
@@ -99,6 +107,9 @@ public:
     bool executeEach(const QString &sql, const QList<QVariantList> &runs, qint64 *changed = nullptr);
     // No value when the statement failed (error() then tells why).
     std::optional<RecordSet> select(const QString &sql, const QVariantList &params = {});
+    // The same, with a statement that RecordSet::rerun runs again: for one
+    // look-up after another (a row by its key), prepared once.
+    std::optional<RecordSet> selectReusable(const QString &sql, const QVariantList &params = {});
     // INSERT INTO table (names...) VALUES (?, ...).
     bool insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values);
     // Inserts the records in order, each INSERT prepared once for the
@@ -135,6 +146,7 @@ private:
     friend class DatabaseTransaction;
     friend class LargerPageCache;
     static void configure(SQLite::Database &db);
+    std::optional<RecordSet> select(const QString &sql, const QVariantList &params, bool reusable);
     // Clears the last error; false, with the error set, when no database is open.
     bool readyToRun();
     // The first column of every row a statement gives; no value when it fails.
