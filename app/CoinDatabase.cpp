@@ -108,6 +108,33 @@ bool RecordSet::moveNext()
     }
 }
 
+bool RecordSet::rerun(const QVariantList &params)
+{
+    m_stmt.reset();
+    m_db.reset();
+    m_errorCode = 0;
+    m_errorMessage.clear();
+    if (!m_reusable) {
+        m_errorCode = SQLITE_MISUSE;
+        m_errorMessage = QStringLiteral("The statement cannot be run again.");
+        return false;
+    }
+    try {
+        m_reusable->tryReset(); // the outcome of the last run is no concern of this one
+        m_reusable->clearBindings();
+        bindAll(*m_reusable, params);
+        if (m_reusable->executeStep()) {
+            m_stmt = m_reusable;
+            m_db = m_reusableDb;
+        }
+        return true;
+    } catch (const SQLite::Exception &e) {
+        m_errorCode = primaryCode(e);
+        m_errorMessage = fromUtf8(e.what());
+        return false;
+    }
+}
+
 int RecordSet::indexOf(const QString &name) const
 {
     return m_index.value(name.toLower(), -1);
@@ -131,8 +158,12 @@ QString RecordSet::field(const QString &name) const
 
 QByteArray RecordSet::fieldBytes(const QString &name) const
 {
-    const int index = indexOf(name);
-    if (!m_stmt || index < 0)
+    return fieldBytes(indexOf(name));
+}
+
+QByteArray RecordSet::fieldBytes(int index) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
         return QByteArray();
     const SQLite::Column col = m_stmt->getColumn(index);
     qint64 whole = 0;
@@ -316,6 +347,16 @@ bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &ru
 
 std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariantList &params)
 {
+    return select(sql, params, false);
+}
+
+std::optional<RecordSet> CoinDatabase::selectReusable(const QString &sql, const QVariantList &params)
+{
+    return select(sql, params, true);
+}
+
+std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariantList &params, bool reusable)
+{
     if (!readyToRun())
         return std::nullopt;
     return guarded(std::optional<RecordSet>(), [&]() -> std::optional<RecordSet> {
@@ -328,6 +369,10 @@ std::optional<RecordSet> CoinDatabase::select(const QString &sql, const QVariant
             rs.m_names << name;
             if (!rs.m_index.contains(name.toLower()))
                 rs.m_index.insert(name.toLower(), i);
+        }
+        if (reusable) {
+            rs.m_reusable = stmt;
+            rs.m_reusableDb = m_db;
         }
         if (stmt->executeStep()) {
             rs.m_stmt = stmt;

@@ -51,6 +51,10 @@ public:
     bool eof() const { return !m_stmt; }
     // False when the next row could not be read (see failed()).
     bool moveNext();
+    // Runs the statement of a reusable record set (CoinDatabase::
+    // selectReusable) again with other values, without preparing it anew:
+    // its rows start over. False when the run fails (failed() tells why).
+    bool rerun(const QVariantList &params);
     bool failed() const { return m_errorCode != 0; }
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
@@ -64,6 +68,7 @@ public:
     QString field(const QString &name) const;
     QString field(int index) const;
     QByteArray fieldBytes(const QString &name) const;
+    QByteArray fieldBytes(int index) const;
     bool isNull(const QString &name) const;
     // The stored value as SQLite holds it, for ordering like SQLite does:
     // its storage class (SqlType), its number, and its bytes.
@@ -77,6 +82,9 @@ private:
     int indexOf(const QString &name) const;
     std::shared_ptr<SQLite::Database> m_db;    // keeps the connection alive while rows are read
     std::shared_ptr<SQLite::Statement> m_stmt; // released at the end of the rows
+    // The statement and its connection kept for rerun().
+    std::shared_ptr<SQLite::Database> m_reusableDb;
+    std::shared_ptr<SQLite::Statement> m_reusable;
     QStringList m_names;
     QHash<QString, int> m_index; // lower-case name -> column
     int m_errorCode = 0;
@@ -131,6 +139,9 @@ public:
     // Records a failure met on another connection to the same file (a
     // reader of its own), so that error() tells it; always false.
     bool failedWith(int code, const QString &message);
+    // The same, with a statement that RecordSet::rerun runs again: for one
+    // look-up after another (a row by its key), prepared once.
+    std::optional<RecordSet> selectReusable(const QString &sql, const QVariantList &params = {});
     // INSERT INTO table (names...) VALUES (?, ...).
     bool insertRecord(const QString &table, const QList<QPair<QString, QVariant>> &values);
     // Inserts the records in order, each INSERT prepared once for the
@@ -167,6 +178,7 @@ private:
     friend class DatabaseTransaction;
     friend class LargerPageCache;
     static void configure(SQLite::Database &db);
+    std::optional<RecordSet> select(const QString &sql, const QVariantList &params, bool reusable);
     // Clears the last error; false, with the error set, when no database is open.
     bool readyToRun();
     // The first column of every row a statement gives; no value when it fails.

@@ -4,6 +4,7 @@
 #include "mainwindow/ListFormats.h"
 
 #include <cmath>
+#include <cstring>
 #include <QSaveFile>
 
 namespace {
@@ -39,9 +40,85 @@ QString withoutCommas(const QString &text)
     return copy;
 }
 
+// The UTF-8 text of an export, written into one buffer sized for the most
+// bytes the characters can take, so it never grows on the way (only a
+// field with many doubled quotes may need more room).
+class Utf8Buffer {
+public:
+    // `units`: the UTF-16 units that will most likely be written.
+    explicit Utf8Buffer(qsizetype units) { reserve(qMax<qsizetype>(units, 1)); }
+
+    void append(QStringView text)
+    {
+        room(text.size());
+        // ASCII is copied as it is; the rest is converted as QString does
+        // it (a lone half of a surrogate pair becomes "?").
+        const char16_t *units = text.utf16();
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        for (; i < n && units[i] < 0x80; ++i)
+            m_at[i] = char(units[i]);
+        m_at += i;
+        if (i < n) {
+            const QByteArray rest = text.sliced(i).toUtf8();
+            std::memcpy(m_at, rest.constData(), size_t(rest.size()));
+            m_at += rest.size();
+        }
+    }
+    void append(char16_t c) { append(QStringView(&c, 1)); }
+    QByteArray take()
+    {
+        m_bytes.resize(m_at - m_bytes.constData());
+        m_at = nullptr;
+        return std::move(m_bytes);
+    }
+
+private:
+    // UTF-8 takes at most three bytes for a UTF-16 unit.
+    static qsizetype bytesFor(qsizetype units) { return 3 * units; }
+    void room(qsizetype units)
+    {
+        if (m_bytes.constData() + m_bytes.size() - m_at < bytesFor(units))
+            reserve(units + m_bytes.size());
+    }
+    void reserve(qsizetype units)
+    {
+        const qsizetype used = m_at ? m_at - m_bytes.constData() : 0;
+        m_bytes.resize(used + bytesFor(units)); // new bytes are left as they are
+        m_at = m_bytes.data() + used;
+    }
+
+    QByteArray m_bytes;
+    char *m_at = nullptr;
+};
+
+// How many of the optional cells 3 to 6 are written.
+int visibleMiddleColumns(const ListSnapshot &list)
+{
+    int n = 0;
+    for (int c = 3; c <= 6; ++c)
+        n += list.columnWidths[size_t(c)] > 0 ? 1 : 0;
+    return n;
+}
+
+// The UTF-16 units of the cells the comma-separated and plain-text formats
+// write (a search row's coin-type name counted as 12).
+qsizetype exportedUnits(const ListSnapshot &list)
+{
+    qsizetype units = 0;
+    const bool searches = isSearches(list);
+    for (const MainListModel::Row &row : list.rows) {
+        for (int c = 0; c <= 6; ++c)
+            if (c < 3 || list.columnWidths[size_t(c)] > 0)
+                units += row.cells[size_t(c)].size();
+        units += searches ? 12 : row.cells[9].size();
+    }
+    return units;
+}
+
 // Whether a field must be written between double quotes to be read back
 // as one field: it holds the separator or a line end, or starts with a quote.
-bool needsQuotes(const QString &field, const QString &separator)
+bool needsQuotes(QStringView field, const QString &separator)
 {
     return field.startsWith(QLatin1Char('"')) || field.contains(QLatin1Char('\r')) ||
            field.contains(QLatin1Char('\n')) || (!separator.isEmpty() && field.contains(separator));
@@ -178,48 +255,45 @@ QByteArray csv(const ListSnapshot &list, const QString &separator)
     const bool comma = separator == QLatin1String(",");
     const bool collection = isCollection(list);
     const bool cell9Last = !isSearches(list);
-    QString out;
-    out.reserve(list.rows.size() * 96);
+    const int fields = 4 + visibleMiddleColumns(list);
+    Utf8Buffer out(exportedUnits(list) + list.rows.size() * (fields * (separator.size() + 2) + 1));
     // A field that would be read as more than one is written between quotes.
-    auto put = [&out, &separator](const QString &field) {
+    auto put = [&out, &separator](QStringView field) {
         if (needsQuotes(field, separator)) {
-            out += QLatin1Char('"');
-            QString doubled = field;
-            doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
-            out += doubled;
-            out += QLatin1Char('"');
+            out.append(u'"');
+            qsizetype from = 0;
+            for (qsizetype quote = field.indexOf(u'"'); quote >= 0; quote = field.indexOf(u'"', quote + 1)) {
+                out.append(field.sliced(from, quote + 1 - from));
+                out.append(u'"');
+                from = quote + 1;
+            }
+            out.append(field.sliced(from));
+            out.append(u'"');
         } else {
-            out += field;
+            out.append(field);
         }
-        out += separator;
+        out.append(separator);
     };
-    // Where cost and value stand among a row's fields (-1: hidden).
-    int costField = -1, valueField = -1;
-    for (int c = 3, at = 3; c <= 6; ++c) {
-        if (list.columnWidths[size_t(c)] <= 0)
-            continue;
-        if (c == 5)
-            costField = at;
-        else if (c == 6)
-            valueField = at;
-        ++at;
-    }
     for (int r = 0; r < list.rows.size(); ++r) {
-        QStringList fields = ExportRowFields(list, r);
-        if (comma)
-            fields.first() = withoutCommas(fields.first());
-        if (collection) {
-            for (int at : {costField, valueField})
-                if (at >= 0)
-                    fields[at] = withoutCommas(fields.at(at));
+        put(comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0));
+        for (int c = 1; c <= 6; ++c) {
+            if (c >= 3 && list.columnWidths[size_t(c)] <= 0)
+                continue;
+            const QString &text = cell(list, r, c);
+            put((collection && (c == 5 || c == 6)) ? withoutCommas(text) : text);
         }
-        if (cell9Last && comma)
-            fields.last().replace(QLatin1Char(','), QLatin1Char(';'));
-        for (const QString &field : fields)
-            put(field);
-        out += QLatin1Char('\r');
+        if (!cell9Last) {
+            put(lastField(list, r));
+        } else if (comma && cell(list, r, 9).contains(QLatin1Char(','))) {
+            QString last = cell(list, r, 9);
+            last.replace(QLatin1Char(','), QLatin1Char(';'));
+            put(last);
+        } else {
+            put(cell(list, r, 9));
+        }
+        out.append(u'\r');
     }
-    return out.toUtf8();
+    return out.take();
 }
 
 QByteArray html(const ListSnapshot &list)
@@ -274,13 +348,28 @@ QByteArray html(const ListSnapshot &list)
 
 QByteArray text(const ListSnapshot &list)
 {
-    QString out;
-    out.reserve(list.rows.size() * 96);
+    const int fields = 4 + visibleMiddleColumns(list);
+    Utf8Buffer out(exportedUnits(list) + list.rows.size() * (fields * TwoSpaces.size() + 1));
     for (int r = 0; r < list.rows.size(); ++r) {
-        out += ExportRowFields(list, r).join(TwoSpaces);
-        out += QLatin1Char('\n');
+        out.append(cell(list, r, 0));
+        out.append(TwoSpaces);
+        out.append(cell(list, r, 1));
+        out.append(TwoSpaces);
+        out.append(cell(list, r, 2));
+        out.append(TwoSpaces);
+        for (int c = 3; c <= 6; ++c) {
+            if (list.columnWidths[size_t(c)] <= 0)
+                continue;
+            out.append(cell(list, r, c));
+            out.append(TwoSpaces);
+        }
+        if (isSearches(list))
+            out.append(lastField(list, r));
+        else
+            out.append(cell(list, r, 9));
+        out.append(u'\n');
     }
-    return out.toUtf8();
+    return out.take();
 }
 
 QByteArray build(Format format, const ListSnapshot &list, const QString &separator)

@@ -5,11 +5,11 @@
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <QSaveFile>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace XmlExchange {
 
@@ -170,51 +170,132 @@ qsizetype referenceLength(const QByteArray &text, qsizetype at)
     return couldStillMatch ? -1 : 0;
 }
 
-// Whether XML 1.0 can carry the character at i (a surrogate pair counts as
-// one character); `length` is 2 for a pair.
-bool isXmlChar(const QString &text, qsizetype i, int *length)
-{
-    *length = 1;
-    const char16_t u = text.at(i).unicode();
-    if (u < 0x20)
-        return u == 0x9 || u == 0xA || u == 0xD;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-        if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            *length = 2;
-            return true;
-        }
-        return false;
-    }
-    if (u >= 0xDC00 && u <= 0xDFFF)
-        return false;
-    return u != 0xFFFE && u != 0xFFFF;
-}
+// The bytes of the collection file, gathered in a buffer that goes to the
+// device in large pieces. They are the bytes a QXmlStreamWriter gives for
+// the same elements (a test compares the two): markup characters as
+// entities, a carriage return as a character reference, characters XML
+// cannot carry left out, UTF-8, never the empty-element form.
+class XmlOut {
+public:
+    explicit XmlOut(QIODevice &device) : m_device(device) { m_buffer.reserve(FlushSize + 16 * 1024); }
 
-// One element of plain text. A carriage return is written as a character
-// reference (a reader would turn a bare one into a line feed); characters
-// that XML cannot carry at all are left out. Never the empty-element form.
-void writeValue(QXmlStreamWriter &xml, const QString &name, const QString &text)
+    void raw(QByteArrayView bytes) { m_buffer.append(bytes.data(), bytes.size()); }
+    void open(QByteArrayView name)
+    {
+        m_buffer.append('<');
+        raw(name);
+        m_buffer.append('>');
+    }
+    void close(QByteArrayView name)
+    {
+        m_buffer.append("</", 2);
+        raw(name);
+        m_buffer.append('>');
+    }
+    void text(QByteArrayView name, QStringView value)
+    {
+        open(name);
+        appendText(value);
+        close(name);
+    }
+    // The bytes in base64, in lines of 76 characters: plain ASCII that
+    // needs no escaping.
+    void base64(QByteArrayView name, QByteArrayView bytes)
+    {
+        open(name);
+        if (!bytes.isEmpty()) {
+            const QByteArray plain = QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64();
+            const qsizetype n = plain.size();
+            const qsizetype at = m_buffer.size();
+            m_buffer.resize(at + n + (n - 1) / 76);
+            char *out = m_buffer.data() + at;
+            for (qsizetype i = 0; i < n; i += 76) {
+                if (i)
+                    *out++ = '\n';
+                const qsizetype length = qMin<qsizetype>(76, n - i);
+                memcpy(out, plain.constData() + i, size_t(length));
+                out += length;
+            }
+        }
+        close(name);
+    }
+    // Whether what is gathered is large enough to be written.
+    bool isFull() const { return m_buffer.size() >= FlushSize; }
+    // Writes what is gathered; false when the device refuses it.
+    bool flush()
+    {
+        const bool ok = m_buffer.isEmpty() || m_device.write(m_buffer) == m_buffer.size();
+        m_buffer.resize(0);
+        return ok;
+    }
+
+private:
+    void appendText(QStringView value);
+    static constexpr qsizetype FlushSize = 64 * 1024;
+    QIODevice &m_device;
+    QByteArray m_buffer;
+};
+
+void XmlOut::appendText(QStringView value)
 {
-    xml.writeStartElement(name);
-    xml.writeCharacters(QString()); // closes the start tag: "<X></X>" for an empty value
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        int length = 1;
-        const bool ok = isXmlChar(text, i, &length);
-        if (ok && text.at(i) != QLatin1Char('\r')) {
-            i += length;
+    // Most values are plain ASCII needing no entity: copied as bytes.
+    const char16_t *units = value.utf16();
+    const qsizetype n = value.size();
+    bool plain = true;
+    for (qsizetype i = 0; i < n && plain; ++i) {
+        const char16_t u = units[i];
+        plain = u >= 0x20 && u < 0x80 && u != '<' && u != '>' && u != '&' && u != '"';
+    }
+    if (plain) {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + n);
+        char *out = m_buffer.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(units[i]);
+        return;
+    }
+    QString escaped;
+    escaped.reserve(n + 16);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        switch (u) {
+        case '<':
+            escaped += QLatin1String("&lt;");
+            continue;
+        case '>':
+            escaped += QLatin1String("&gt;");
+            continue;
+        case '&':
+            escaped += QLatin1String("&amp;");
+            continue;
+        case '"':
+            escaped += QLatin1String("&quot;");
+            continue;
+        case '\r':
+            escaped += QLatin1String("&#13;");
+            continue;
+        case '\t':
+        case '\n':
+            escaped += QChar(u);
+            continue;
+        default:
+            break;
+        }
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+            continue; // XML cannot carry it
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+                escaped += QChar(u);
+                escaped += QChar(units[i + 1]);
+                ++i;
+            }
             continue;
         }
-        if (i > start)
-            xml.writeCharacters(text.mid(start, i - start));
-        if (ok)
-            xml.writeEntityReference(QStringLiteral("#13"));
-        i += length;
-        start = i;
+        if (QChar::isLowSurrogate(u))
+            continue;
+        escaped += QChar(u);
     }
-    if (start < text.size())
-        xml.writeCharacters(start ? text.mid(start) : text);
-    xml.writeEndElement();
+    raw(escaped.toUtf8());
 }
 
 } // namespace
@@ -262,55 +343,54 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
         return result;
     }
 
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(false);
-    xml.writeStartElement(QStringLiteral("CoinXML"));
-    xml.writeStartElement(QStringLiteral("Coins"));
-    xml.writeCharacters(QString()); // "<Coins></Coins>" when there is no coin
+    XmlOut xml(out);
+    int buffered = 0; // coins gathered, not yet on the device
+    auto flushed = [&xml, &result, &buffered] {
+        if (!xml.flush()) {
+            result.message = CreateFileFailed;
+            return false;
+        }
+        result.coins += buffered;
+        buffered = 0;
+        return true;
+    };
+    xml.raw("<CoinXML><Coins>");
+    // One statement for every coin, run again with each row number.
     const QString coinSql = QStringLiteral(
         "SELECT CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments, "
         "PhotoFront, PhotoBack FROM Coins WHERE _rowid_ = ?");
+    std::optional<RecordSet> coin;
     for (const qint64 rowid : std::as_const(rowids)) {
-        auto coin = db.select(coinSql, {rowid});
-        if (!coin || coin->eof()) {
-            result.message = coin ? ReadFailed : db.errorMessage();
+        const bool ran = coin ? coin->rerun({rowid}) : bool(coin = db.selectReusable(coinSql, {rowid}));
+        if (!ran || coin->eof()) {
+            result.message = !coin ? db.errorMessage() : coin->failed() ? coin->errorMessage() : ReadFailed;
             return result;
         }
         const QString catIndex = coin->field(0);
-        xml.writeStartElement(QStringLiteral("CoinRecord"));
-        writeValue(xml, QStringLiteral("Category"), catIndex);
-        writeValue(xml, QStringLiteral("CategoryDesc"), CategoryName(catIndex, coinTypes));
-        writeValue(xml, QStringLiteral("Year"), coin->field(1));
-        writeValue(xml, QStringLiteral("Mint"), coin->field(2));
-        writeValue(xml, QStringLiteral("Quantity"), coin->field(3));
-        writeValue(xml, QStringLiteral("Grade"), coin->field(4));
-        writeValue(xml, QStringLiteral("Cost"), coin->field(5));
-        writeValue(xml, QStringLiteral("Value"), coin->field(6));
+        xml.raw("<CoinRecord>");
+        xml.text("Category", catIndex);
+        xml.text("CategoryDesc", CategoryName(catIndex, coinTypes));
+        xml.text("Year", coin->field(1));
+        xml.text("Mint", coin->field(2));
+        xml.text("Quantity", coin->field(3));
+        xml.text("Grade", coin->field(4));
+        xml.text("Cost", coin->field(5));
+        xml.text("Value", coin->field(6));
         // A side whose picture was removed (flag "0") keeps its thumbnail in
         // the database, but the file carries none: the import would show it.
         const bool frontRemoved = coin->field(10) == QLatin1String("0");
         const bool backRemoved = coin->field(11) == QLatin1String("0");
-        writeValue(xml, QStringLiteral("Front"),
-                   frontRemoved ? QString()
-                                : QString::fromLatin1(base64Lines(coin->fieldBytes(CoinColumns::PhotoFrontvc))));
-        writeValue(xml, QStringLiteral("Back"),
-                   backRemoved ? QString()
-                               : QString::fromLatin1(base64Lines(coin->fieldBytes(CoinColumns::PhotoBackvc))));
-        writeValue(xml, QStringLiteral("Comments"),
-                   QString::fromLatin1(base64Lines(coin->fieldBytes(CoinColumns::Comments))));
-        xml.writeEndElement();
-        if (xml.hasError()) {
-            result.message = CreateFileFailed;
+        xml.base64("Front", frontRemoved ? QByteArray() : coin->fieldBytes(7));
+        xml.base64("Back", backRemoved ? QByteArray() : coin->fieldBytes(8));
+        xml.base64("Comments", coin->fieldBytes(9));
+        xml.raw("</CoinRecord>");
+        ++buffered;
+        if (xml.isFull() && !flushed())
             return result;
-        }
-        ++result.coins;
     }
-    xml.writeEndElement();
-    xml.writeEndElement();
-    if (xml.hasError()) {
-        result.message = CreateFileFailed;
+    xml.raw("</Coins></CoinXML>");
+    if (!flushed())
         return result;
-    }
     result.ok = true;
     return result;
 }
@@ -384,67 +464,103 @@ Record AddSearchFromXML(const Fields &fields)
 
 ImportResult importCollection(CoinDatabase &db, QIODevice &in)
 {
+    // The file is read once. It is stored in one transaction, so a file
+    // that turns out to be no XML stores nothing; each section is a
+    // savepoint within it, so a section the database refuses is taken back
+    // alone, and the rest of the file is then only checked.
     ImportResult result;
-    // The whole file is checked first: a file that is no XML stores nothing.
-    const qint64 start = in.pos();
-    const ScanStatus checked = scan(in, nullptr);
-    if (checked == ScanStatus::ParseError) {
-        result.status = ImportResult::ParseError;
-        return result;
-    }
-    if (checked != ScanStatus::Done) {
-        result.status = ImportResult::NothingToRead;
-        return result;
-    }
-    if (!in.seek(start)) {
-        result.status = ImportResult::ParseError;
-        return result;
-    }
-
     const QString tables[] = {CoinTables::Coins, CoinTables::WishList, CoinTables::SearchStats};
+    const QString savepoint = QStringLiteral("SAVEPOINT xml_section");
+    const QString release = QStringLiteral("RELEASE xml_section");
+    const QString takeBack = QStringLiteral("ROLLBACK TO xml_section");
     CoinStore store(db);
     std::unique_ptr<DatabaseTransaction> transaction;
-    auto fail = [&result, &db](const QString &message = QString()) {
+    bool refused = false;
+    auto fail = [&](const QString &message = QString()) {
         result.status = ImportResult::DatabaseError;
         result.message = message.isEmpty() ? db.errorMessage() : message;
         if (result.message.isEmpty())
             result.message = QStringLiteral("The coin database could not store the records.");
-        return false;
+        refused = true;
     };
+    // A section whose storing failed goes back out; the sections before stay.
+    auto refuseSection = [&](const QString &message = QString()) {
+        fail(message);
+        if (!db.execute(takeBack) || !db.execute(release)) {
+            transaction.reset();
+            result.sectionsStored = 0;
+        }
+    };
+
+    // Records are stored a few at a time: one statement for them all.
+    constexpr int BatchRecords = 32;
+    constexpr qsizetype BatchUnits = 64 * 1024;
+    QList<Record> batch;
+    qsizetype batchUnits = 0;
+    auto storeBatch = [&](int section) {
+        if (batch.isEmpty())
+            return true;
+        const StoreResult stored = store.insertMany(tables[section], batch);
+        batch.clear();
+        batchUnits = 0;
+        if (!stored.ok)
+            refuseSection(stored.message);
+        return stored.ok;
+    };
+
     Visitor visitor;
     visitor.sectionStarted = [&](int) {
-        transaction = std::make_unique<DatabaseTransaction>(db);
-        return transaction->isActive() || fail();
-    };
-    visitor.record = [&](int section, const Fields &fields) {
-        const Record record = section == 0   ? AddCoinFromXML(fields)
-                              : section == 1 ? AddWishFromXML(fields)
-                                             : AddSearchFromXML(fields);
-        // Joins the section's transaction.
-        const StoreResult stored = store.insert(tables[section], record);
-        if (!stored.ok)
-            return fail(stored.message);
-        ++(section == 0 ? result.coins : section == 1 ? result.wishes : result.searches);
+        if (refused)
+            return true;
+        if (!transaction) {
+            transaction = std::make_unique<DatabaseTransaction>(db);
+            if (!transaction->isActive()) {
+                transaction.reset();
+                fail();
+                return true;
+            }
+        }
+        if (!db.execute(savepoint))
+            fail();
         return true;
     };
-    visitor.sectionEnded = [&](int) {
-        const bool ok = transaction->commit();
-        transaction.reset();
-        if (!ok)
-            return fail();
+    visitor.record = [&](int section, const Fields &fields) {
+        if (refused)
+            return true;
+        batch << (section == 0   ? AddCoinFromXML(fields)
+                  : section == 1 ? AddWishFromXML(fields)
+                                 : AddSearchFromXML(fields));
+        for (const std::optional<QString> &field : fields)
+            batchUnits += field ? field->size() : 0;
+        ++(section == 0 ? result.coins : section == 1 ? result.wishes : result.searches);
+        if (batch.size() >= BatchRecords || batchUnits >= BatchUnits)
+            storeBatch(section);
+        return true;
+    };
+    visitor.sectionEnded = [&](int section) {
+        if (refused || !storeBatch(section))
+            return true;
+        if (!db.execute(release)) {
+            refuseSection();
+            return true;
+        }
         ++result.sectionsStored;
         return true;
     };
-    const ScanStatus stored = scan(in, &visitor);
-    transaction.reset(); // a section left half way is rolled back
-    if (stored == ScanStatus::Stopped)
-        return result; // the database's message is set
-    if (stored != ScanStatus::Done) {
-        // The file changed between the two readings.
-        result.status = ImportResult::ParseError;
+    const ScanStatus read = scan(in, &visitor);
+    if (read != ScanStatus::Done) {
+        transaction.reset(); // nothing of the file is kept
+        ImportResult nothing;
+        nothing.status = read == ScanStatus::ParseError ? ImportResult::ParseError : ImportResult::NothingToRead;
+        return nothing;
+    }
+    if (transaction && !transaction->commit()) {
+        fail(); // nothing of the file is kept
+        result.sectionsStored = 0;
         return result;
     }
-    result.status = ImportResult::Complete;
+    if (!refused)
+        result.status = ImportResult::Complete;
     return result;
 }
 

@@ -62,9 +62,10 @@ struct ImportResult {
     int coins = 0, wishes = 0, searches = 0;
 };
 
-// Reads the collection file from the device (read twice: the whole file is
-// checked before anything is stored, so a device that can seek). Each
-// section is stored through the coin store in one transaction.
+// Reads the collection file from the device, once. Nothing is kept unless
+// the whole file is well-formed; each section is stored through the coin
+// store as one unit, and a section the database refuses is taken back
+// alone (the sections before it are kept, none after it is stored).
 ImportResult importCollection(CoinDatabase &db, QIODevice &in);
 
 // Turns each "&" that begins no character or predefined entity reference

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,7 @@ private slots:
     void formats();
     void noByteOrderMarkAndUtf8();
     void largeListKeepsEveryRow();
+    void fastBuildMatchesPlainBuild();
     void coinTypeName_data();
     void coinTypeName();
     void suggestedNames_data();
@@ -291,6 +293,94 @@ void TestListExport::largeListKeepsEveryRow()
     const QList<QByteArray> lines = ListExport::text(list).split('\n');
     QCOMPARE(lines.size(), 5001);
     QCOMPARE(ListExport::html(list).count("<TR><TD>"), 5000);
+}
+
+// The plain way to write the comma-separated file: each field by its rules,
+// one string, converted at the end.
+QByteArray plainCsv(const ListSnapshot &list, const QString &sep)
+{
+    const bool comma = sep == ",";
+    const bool searches = list.view == ViewType::Searches;
+    QString out;
+    for (int r = 0; r < list.rows.size(); ++r) {
+        const auto &cells = list.rows.at(r).cells;
+        QList<int> columns{0, 1, 2};
+        for (int c = 3; c <= 6; ++c)
+            if (list.columnWidths[size_t(c)] > 0)
+                columns << c;
+        columns << 9;
+        for (int c : columns) {
+            QString f = (c == 9 && searches) ? ListExport::coinTypeName(cells[9]) : cells[size_t(c)];
+            if (c == 0 && comma)
+                f.remove(',');
+            if ((c == 5 || c == 6) && list.view == ViewType::Collection)
+                f.remove(',');
+            if (c == 9 && comma && !searches)
+                f.replace(',', ';');
+            if (f.startsWith('"') || f.contains('\r') || f.contains('\n') || f.contains(sep))
+                f = '"' + f.replace("\"", "\"\"") + '"';
+            out += f + sep;
+        }
+        out += '\r';
+    }
+    return out.toUtf8();
+}
+
+QByteArray plainText(const ListSnapshot &list)
+{
+    QString out;
+    for (int r = 0; r < list.rows.size(); ++r)
+        out += ListExport::ExportRowFields(list, r).join("  ") + '\n';
+    return out.toUtf8();
+}
+
+void TestListExport::fastBuildMatchesPlainBuild()
+{
+    // Random rows of hard pieces in every view, hidden columns and separator.
+    const QStringList pieces{"a",
+                             "Half Dime",
+                             ",",
+                             ";",
+                             "\t",
+                             "\"",
+                             "\r",
+                             "\n",
+                             "\r\n",
+                             "\u00bb",
+                             "\u00e9",
+                             "\u20ac",
+                             "::",
+                             "",
+                             "\U0001F600",
+                             "$1,250.00",
+                             "\"\"\"",
+                             QString(QChar(0xD800)),
+                             QString(QChar(0xDC00)),
+                             "x\"y"};
+    const QStringList separators{",", "\t", ";", "::", "\u00bb"};
+    QRandomGenerator random(5);
+    for (int round = 0; round < 300; ++round) {
+        const int view = 1 + int(random.bounded(3));
+        Rows rows;
+        for (int r = int(random.bounded(4)); r > 0; --r) {
+            QStringList cells;
+            for (int c = 0; c < 10; ++c) {
+                QString cellText;
+                for (int k = int(random.bounded(4)); k > 0; --k)
+                    cellText += pieces.at(int(random.bounded(pieces.size())));
+                cells << cellText;
+            }
+            rows << cells;
+        }
+        Widths widths = CollectionWidths;
+        for (int c = 3; c <= 6; ++c)
+            if (random.bounded(3) == 0)
+                widths[c] = 0;
+        const ListSnapshot list = snapshot(view, rows, widths);
+        const QString sep = separators.at(int(random.bounded(separators.size())));
+        QCOMPARE(ListExport::csv(list, sep), plainCsv(list, sep));
+        QCOMPARE(ListExport::text(list), plainText(list));
+    }
 }
 
 void TestListExport::coinTypeName_data()

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamWriter>
 
 using XmlExchange::ImportResult;
 
@@ -74,6 +75,65 @@ QByteArray oracleExport(CoinDatabase &db, const QStringList &coinTypes)
         out += "<Comments>" + b64(rs->field("Comments").toUtf8()) + "</Comments></CoinRecord>";
     }
     return (out + "</Coins></CoinXML>").toUtf8();
+}
+
+// The file as a QXmlStreamWriter writes it, one query for every coin: text
+// values with a carriage return as a character reference and without the
+// characters XML cannot carry, the rest in base64.
+QByteArray streamWriterExport(CoinDatabase &db, const QStringList &coinTypes)
+{
+    auto carried = [](const QString &text, qsizetype i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x20)
+            return u == 0x9 || u == 0xA || u == 0xD;
+        if (QChar::isHighSurrogate(u))
+            return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (QChar::isLowSurrogate(u))
+            return i > 0 && text.at(i - 1).isHighSurrogate();
+        return u != 0xFFFE && u != 0xFFFF;
+    };
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    auto value = [&](const QString &name, const QString &text) {
+        xml.writeStartElement(name);
+        xml.writeCharacters(QString());
+        QString run;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!carried(text, i))
+                continue;
+            if (text.at(i) != '\r') {
+                run += text.at(i);
+                continue;
+            }
+            xml.writeCharacters(run);
+            run.clear();
+            xml.writeEntityReference("#13");
+        }
+        xml.writeCharacters(run);
+        xml.writeEndElement();
+    };
+    xml.writeStartElement("CoinXML");
+    xml.writeStartElement("Coins");
+    xml.writeCharacters(QString());
+    auto rs = db.select("SELECT * FROM Coins ORDER BY CatIndex, Year, _rowid_");
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        xml.writeStartElement("CoinRecord");
+        const QString cat = rs->field("CatIndex");
+        value("Category", cat);
+        value("CategoryDesc", CategoryName(cat, coinTypes));
+        for (const char *name : {"Year", "Mint", "Quantity", "Grade", "Cost"})
+            value(name, rs->field(name));
+        value("Value", rs->field("EstValue"));
+        value("Front",
+              rs->field("PhotoFront") == "0" ? QString() : XmlExchange::base64Lines(rs->fieldBytes("PhotoFrontvc")));
+        value("Back",
+              rs->field("PhotoBack") == "0" ? QString() : XmlExchange::base64Lines(rs->fieldBytes("PhotoBackvc")));
+        value("Comments", XmlExchange::base64Lines(rs->fieldBytes("Comments")));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    return bytes;
 }
 
 // The plain way to repair ampersands: the whole text at once.
@@ -140,6 +200,7 @@ private slots:
 
     void exportGolden();
     void exportMatchesPlainBuild();
+    void exportMatchesStreamWriter();
     void exportEmptyCollection();
     void exportWriteFailure();
     void exportToFileFailureLeavesNoFile();
@@ -238,6 +299,44 @@ void TestXmlExchange::exportMatchesPlainBuild()
                        {"PhotoBack", i % 6 == 2 ? QVariant() : QVariant(i % 3 ? "1" : "0")}});
     }
     QCOMPARE(exportText(db()), oracleExport(db(), CoinTypes));
+}
+
+void TestXmlExchange::exportMatchesStreamWriter()
+{
+    // Values of every hard character: markup, quotes, line ends, controls
+    // XML cannot carry, lone halves of surrogate pairs, non-characters.
+    const QStringList pieces{"a",  "<",          ">",      "&",      "\"",     "'",      "\r",    "\n",
+                             "\t", "\r\n",       "\u00bb", "\u00e9", "\u20ac", "\x01",   "\x0b",  "\x1f",
+                             " ",  "\U0001F600", "&amp;",  "]]>",    "\uFFFE", "\uFFFF", "\uFFFD"};
+    const QList<QChar> halves{QChar(0xD83D), QChar(0xDE00)};
+    QRandomGenerator random(3);
+    auto hard = [&] {
+        QString text;
+        for (int k = int(random.bounded(6)); k > 0; --k)
+            text += random.bounded(8) == 0 ? QString(halves.at(int(random.bounded(2))))
+                                           : pieces.at(int(random.bounded(pieces.size())));
+        return text;
+    };
+    for (int i = 0; i < 80; ++i) {
+        addCoin(db(), {{"CatIndex", i % 9 == 0 ? QVariant(hard()) : QVariant(int(random.bounded(5)))},
+                       {"Year", hard()},
+                       {"Mint", hard()},
+                       {"Quantity", i % 3 ? QVariant(i) : QVariant(hard())},
+                       {"Grade", hard()},
+                       {"Cost", i % 2 ? QVariant(2500.0) : QVariant(hard())},
+                       {"EstValue", i % 4 ? QVariant(0.5) : QVariant()},
+                       {"PhotoFrontvc", QString(QByteArray(int(random.bounded(300)), 'f').toBase64())},
+                       {"PhotoBackvc", i % 5 ? QVariant(hard()) : QVariant()},
+                       {"Comments", hard()},
+                       {"PhotoFront", QVariant(int(random.bounded(2)))},
+                       {"PhotoBack", i % 7 ? QVariant("1") : QVariant("0")}});
+    }
+    QCOMPARE(exportText(db()), streamWriterExport(db(), CoinTypes));
+    // Large enough to go to the device in several pieces.
+    const QString big = QString(QByteArray(200000, 'b').toBase64());
+    for (int i = 0; i < 4; ++i)
+        addCoin(db(), {{"CatIndex", "1"}, {"PhotoFrontvc", big}, {"PhotoBackvc", big}, {"Mint", hard()}});
+    QCOMPARE(exportText(db()), streamWriterExport(db(), CoinTypes));
 }
 
 void TestXmlExchange::exportEmptyCollection()
