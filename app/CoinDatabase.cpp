@@ -285,11 +285,11 @@ int CoinDatabase::waitForLock(void *self, int attempt)
     return 1;
 }
 
-void CoinDatabase::beginChangeBudget()
+void CoinDatabase::beginChangeBudget(int budgetMs)
 {
     if (!m_db || m_lockBudgetMs >= 0)
         return;
-    m_lockBudgetMs = ChangeLockWaitMs;
+    m_lockBudgetMs = qMax(0, budgetMs);
     m_lockWaitedMs = 0;
     sqlite3_busy_handler(m_db->getHandle(), &CoinDatabase::waitForLock, this);
 }
@@ -446,11 +446,11 @@ bool CoinDatabase::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db->getHandle()) == 0;
 }
 
-bool CoinDatabase::beginTransaction(bool immediate)
+bool CoinDatabase::beginTransaction(bool immediate, int lockBudgetMs)
 {
     if (inTransaction())
         return false;
-    beginChangeBudget();
+    beginChangeBudget(lockBudgetMs);
     if (execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
         return true;
     endChangeBudget();

@@ -124,8 +124,8 @@ public:
     // it runs, and commit() is just a boundary. An immediate transaction
     // takes the write lock at once, so what it reads stays true until it
     // commits. A transaction is a change: from its BEGIN to its end it waits
-    // for locks within one budget of ChangeLockWaitMs.
-    bool beginTransaction(bool immediate = false);
+    // for locks within one budget, of ChangeLockWaitMs unless given.
+    bool beginTransaction(bool immediate = false, int lockBudgetMs = ChangeLockWaitMs);
     bool commit();
     bool rollback();
     bool inTransaction() const;
@@ -159,7 +159,7 @@ private:
     void clearError() { setError(0, QString()); }
     // The budget of a change: begun once (a change inside a change draws
     // on the outer one), ended when the change ends.
-    void beginChangeBudget();
+    void beginChangeBudget(int budgetMs = ChangeLockWaitMs);
     void endChangeBudget();
     static int waitForLock(void *self, int attempt);
     // Runs `work` (a rollback, a setting put back) and leaves the last error
@@ -185,9 +185,11 @@ private:
 // Runs a many-row change as one unit: rolls back unless commit() was called.
 class DatabaseTransaction {
 public:
-    explicit DatabaseTransaction(CoinDatabase &db, bool immediate = false) : m_db(db)
+    explicit DatabaseTransaction(CoinDatabase &db, bool immediate = false,
+                                 int lockBudgetMs = CoinDatabase::ChangeLockWaitMs)
+        : m_db(db)
     {
-        m_active = db.beginTransaction(immediate);
+        m_active = db.beginTransaction(immediate, lockBudgetMs);
     }
     ~DatabaseTransaction()
     {
