@@ -126,9 +126,8 @@ bool App::Event_Open()
         } else {
             Module1::CoinDB = std::make_unique<CoinDatabase>(path);
             QString problem = check.message;
-            if (check.problem == Startup::DatabaseProblem::None && !Module1::CoinDB->connect())
-                problem = Startup::problemMessage(path, Startup::problemOfError(Module1::CoinDB->errorCode()),
-                                                  Module1::CoinDB->errorMessage());
+            if (check.problem == Startup::DatabaseProblem::None)
+                problem = Startup::connectDatabase(*Module1::CoinDB).message;
             if (!problem.isEmpty()) {
                 Module1::ShowMessageBox(problem, MessageIcon::Stop);
                 if (!showChooser())
@@ -162,8 +161,10 @@ void App::Event_OpenDocument(const QString &file)
     // A path given on the command line may be relative to the working folder.
     const QString path = QFileInfo(file).absoluteFilePath();
     auto candidate = std::make_unique<CoinDatabase>(path);
-    const Startup::DatabaseCheck check = Startup::checkDatabase(path);
-    if (check.problem != Startup::DatabaseProblem::None || !candidate->connect()) {
+    Startup::DatabaseCheck check = Startup::checkDatabase(path);
+    if (check.problem == Startup::DatabaseProblem::None)
+        check = Startup::connectDatabase(*candidate);
+    if (check.problem != Startup::DatabaseProblem::None) {
         // The database that was open stays open.
         Module1::isOpeningFromAppOpen = false;
         Module1::ShowMessageBox(check.problem == Startup::DatabaseProblem::ReadOnly

@@ -1,6 +1,7 @@
 #include "app/CoinDatabase.h"
 
 #include <cmath>
+#include <iterator>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -212,7 +213,10 @@ bool RecordSet::isNull(const QString &name) const
 
 // ------------------------------------------------------------- CoinDatabase
 
-CoinDatabase::~CoinDatabase() = default;
+CoinDatabase::~CoinDatabase()
+{
+    close();
+}
 
 void CoinDatabase::setError(int code, const QString &message)
 {
@@ -287,19 +291,59 @@ bool CoinDatabase::createDatabaseFile()
 
 void CoinDatabase::close()
 {
+    endChangeBudget(); // record sets may keep the connection: it must not call back here
     m_db.reset();
 }
 
 void CoinDatabase::setBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = qMax(0, milliseconds);
-    if (!m_db)
-        return;
+    if (!m_db || m_lockBudgetMs >= 0)
+        return; // a change under way keeps its budget; the timeout holds again after it
     try {
         m_db->setBusyTimeout(m_busyTimeoutMs);
     } catch (const SQLite::Exception &e) {
         setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
     }
+}
+
+bool CoinDatabase::errorIsInUse() const
+{
+    return m_errorCode == SQLITE_BUSY || m_errorCode == SQLITE_LOCKED;
+}
+
+// Called by SQLite each time a lock it needs is held by another connection:
+// waits a little (short waits first, as SQLite's own busy timeout does) and
+// tries again, until the change's budget is spent.
+int CoinDatabase::waitForLock(void *self, int attempt)
+{
+    static constexpr int Steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto *db = static_cast<CoinDatabase *>(self);
+    const int left = db->m_lockBudgetMs - db->m_lockWaitedMs;
+    if (left <= 0)
+        return 0;
+    const int step = qMin(left, Steps[qBound(0, attempt, int(std::size(Steps)) - 1)]);
+    sqlite3_sleep(step);
+    db->m_lockWaitedMs += step;
+    return 1;
+}
+
+void CoinDatabase::beginChangeBudget(int budgetMs)
+{
+    if (!m_db || m_lockBudgetMs >= 0)
+        return;
+    m_lockBudgetMs = qMax(0, budgetMs);
+    m_lockWaitedMs = 0;
+    sqlite3_busy_handler(m_db->getHandle(), &CoinDatabase::waitForLock, this);
+}
+
+void CoinDatabase::endChangeBudget()
+{
+    if (m_lockBudgetMs < 0)
+        return;
+    m_lockBudgetMs = -1;
+    if (m_db)
+        sqlite3_busy_timeout(m_db->getHandle(), m_busyTimeoutMs);
 }
 
 bool CoinDatabase::readyToRun()
@@ -322,6 +366,16 @@ bool CoinDatabase::execute(const QString &sql, const QVariantList &params)
         }
         return true;
     });
+}
+
+bool CoinDatabase::executeChange(const QString &sql, const QVariantList &params)
+{
+    const bool own = m_lockBudgetMs < 0;
+    beginChangeBudget();
+    const bool ok = execute(sql, params);
+    if (own)
+        endChangeBudget();
+    return ok;
 }
 
 bool CoinDatabase::executeEach(const QString &sql, const QList<QVariantList> &runs, qint64 *changed)
@@ -464,27 +518,40 @@ bool CoinDatabase::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db->getHandle()) == 0;
 }
 
-bool CoinDatabase::beginTransaction(bool immediate)
+bool CoinDatabase::beginTransaction(bool immediate, int lockBudgetMs)
 {
     if (inTransaction())
         return false;
-    return execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    beginChangeBudget(lockBudgetMs);
+    if (execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+        return true;
+    endChangeBudget();
+    return false;
 }
 
 bool CoinDatabase::commit()
 {
     if (!inTransaction()) {
+        endChangeBudget();
         clearError();
         return m_db != nullptr;
     }
-    return execute(QStringLiteral("COMMIT"));
+    const bool ok = execute(QStringLiteral("COMMIT"));
+    if (!inTransaction())
+        endChangeBudget();
+    return ok;
 }
 
 bool CoinDatabase::rollback()
 {
-    if (!inTransaction())
+    if (!inTransaction()) {
+        endChangeBudget();
         return false;
-    return execute(QStringLiteral("ROLLBACK"));
+    }
+    const bool ok = execute(QStringLiteral("ROLLBACK"));
+    if (!inTransaction())
+        endChangeBudget();
+    return ok;
 }
 
 std::pair<qint64, qint64> CoinDatabase::changeCount()

@@ -108,6 +108,16 @@ public:
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeoutMs; }
 
+    // A change (a transaction, or one statement run with executeChange)
+    // waits for other programs' locks this long at most, in all: its
+    // statements and its commit draw on one budget, instead of each waiting
+    // the busy timeout. Once it is spent, the change fails as busy.
+    static constexpr int ChangeLockWaitMs = 1000;
+    // The budget of the change under way; -1 when no change is under way.
+    int changeLockBudget() const { return m_lockBudgetMs; }
+    // How long the change under way, or else the last one, waited for locks.
+    int changeLockWaited() const { return m_lockWaitedMs; }
+
     // Opens an existing coin database; never creates a file. False when the
     // file is missing, is not an SQLite database or cannot be read (locked
     // by another program for longer than the busy timeout, or damaged).
@@ -124,6 +134,9 @@ public:
     bool isReadOnly() const;
 
     bool execute(const QString &sql, const QVariantList &params = {});
+    // One statement that changes the file outside a transaction (VACUUM),
+    // waiting for locks only within the budget of a change.
+    bool executeChange(const QString &sql, const QVariantList &params = {});
     // Runs one statement once for each list of values, prepared once, in
     // order; stops at the first run refused (error() then tells why).
     // `changed` adds up the rows the runs changed.
@@ -152,9 +165,10 @@ public:
 
     // Transactions. Without an open transaction every statement is saved as
     // it runs, and commit() is just a boundary. An immediate transaction
-    // takes the write lock at once (waiting for it up to the busy timeout),
-    // so what it reads stays true until it commits.
-    bool beginTransaction(bool immediate = false);
+    // takes the write lock at once, so what it reads stays true until it
+    // commits. A transaction is a change: from its BEGIN to its end it waits
+    // for locks within one budget, of ChangeLockWaitMs unless given.
+    bool beginTransaction(bool immediate = false, int lockBudgetMs = ChangeLockWaitMs);
     bool commit();
     bool rollback();
     bool inTransaction() const;
@@ -170,6 +184,8 @@ public:
     qint64 rowsChanged() const;
 
     bool error() const { return m_errorCode != 0; }
+    // True when the last failure was another connection's lock (busy or locked).
+    bool errorIsInUse() const;
     // SQLite's primary result code of the last failure (SqlCode::Busy, ...).
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
@@ -188,6 +204,11 @@ private:
     template <typename Result, typename Work>
     Result guarded(Result failed, Work work);
     void clearError() { setError(0, QString()); }
+    // The budget of a change: begun once (a change inside a change draws
+    // on the outer one), ended when the change ends.
+    void beginChangeBudget(int budgetMs = ChangeLockWaitMs);
+    void endChangeBudget();
+    static int waitForLock(void *self, int attempt);
     // Runs `work` (a rollback, a setting put back) and leaves the last error
     // as it was before, for the caller to read.
     template <typename Work>
@@ -202,6 +223,8 @@ private:
     QString m_file;
     std::shared_ptr<SQLite::Database> m_db;
     int m_busyTimeoutMs = DefaultBusyTimeoutMs;
+    int m_lockBudgetMs = -1;
+    int m_lockWaitedMs = 0;
     int m_errorCode = 0;
     QString m_errorMessage;
 };
@@ -209,14 +232,16 @@ private:
 // Runs a many-row change as one unit: rolls back unless commit() was called.
 class DatabaseTransaction {
 public:
-    explicit DatabaseTransaction(CoinDatabase &db, bool immediate = false) : m_db(db)
+    explicit DatabaseTransaction(CoinDatabase &db, bool immediate = false,
+                                 int lockBudgetMs = CoinDatabase::ChangeLockWaitMs)
+        : m_db(db)
     {
-        m_active = db.beginTransaction(immediate);
+        m_active = db.beginTransaction(immediate, lockBudgetMs);
     }
     ~DatabaseTransaction()
     {
         if (m_active)
-            m_db.rollback();
+            m_db.keepingError([this] { m_db.rollback(); });
     }
     bool isActive() const { return m_active; }
     // False when COMMIT was refused (another connection still reading, a

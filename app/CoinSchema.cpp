@@ -200,8 +200,10 @@ UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames)
         return result;
 
     // The write lock, then the decision again: another copy of the program
-    // may have brought the database up to date since the look above.
-    DatabaseTransaction transaction(db, true);
+    // may have brought the database up to date since the look above. It is
+    // not a change the user waits on: another copy's upgrade is waited for
+    // up to the connection's busy timeout, in all.
+    DatabaseTransaction transaction(db, true, db.busyTimeout());
     if (!transaction.isActive())
         return fail(db.errorMessage());
     needs = neededUpgrade(db);

@@ -2,6 +2,8 @@
 
 #include "app/CoinColumns.h"
 
+#include <QDir>
+
 namespace {
 
 std::function<void(const StoreChange &)> &changeObserver()
@@ -35,11 +37,19 @@ void CoinStore::setChangeObserver(std::function<void(const StoreChange &)> obser
     changeObserver() = std::move(observer);
 }
 
-StoreResult CoinStore::failure() const
+QString CoinStore::inUseMessage(const QString &file)
+{
+    return QStringLiteral("The coin database \"%1\" is in use by another program. Nothing was changed; try again "
+                          "when it is free.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+StoreResult CoinStore::failureOf(const CoinDatabase &db)
 {
     StoreResult r;
     r.ok = false;
-    r.message = m_db.errorMessage();
+    r.inUse = db.errorIsInUse();
+    r.message = r.inUse ? inUseMessage(db.databaseFile()) : db.errorMessage();
     if (r.message.isEmpty())
         r.message = QStringLiteral("The coin database could not be changed.");
     return r;
@@ -48,6 +58,15 @@ StoreResult CoinStore::failure() const
 template <typename Body>
 StoreResult CoinStore::inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body)
 {
+    // The write lock first (unless the caller's transaction holds it): a
+    // change waits for it, within its budget, before it reads or writes
+    // anything, and whatever it reads then needs no waiting.
+    std::optional<DatabaseTransaction> own;
+    if (!m_db.inTransaction()) {
+        own.emplace(m_db, true);
+        if (!own->isActive())
+            return failure();
+    }
     // A change of many rows keeps its pages in memory until it commits,
     // instead of writing them out midway (each time after waiting for the
     // journal to reach the disk).
@@ -58,22 +77,12 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
     StoreChange change{m_db.databaseFile(), table, columns, {}, {}};
     if (changeObserver())
         change.before = m_db.changeCount();
-    if (m_db.inTransaction()) {
-        // The caller's transaction: it commits or rolls back the whole.
-        if (!body(result))
-            return result.notFound ? result : failure();
-    } else {
-        DatabaseTransaction transaction(m_db);
-        if (!transaction.isActive())
-            return failure();
-        if (!body(result)) {
-            if (result.notFound)
-                return result;
-            return failure(); // read before the rollback clears the message
-        }
-        if (!transaction.commit())
-            return failure();
-    }
+    // On failure the caller's transaction, or else our own (rolling back
+    // whole), ends the change; the message is read before the rollback.
+    if (!body(result))
+        return result.notFound ? result : failure();
+    if (own && !own->commit())
+        return failure();
     if (result.rowsChanged > 0 && changeObserver()) {
         change.after = m_db.changeCount();
         changeObserver()(change);

@@ -26,6 +26,12 @@ struct StoreResult {
     qint64 rowsChanged = 0;
     // True when an update or delete found none of the rows it named.
     bool notFound = false;
+    // True when another program's lock kept the change from being made
+    // (message is then inUseMessage of the database's file).
+    bool inUse = false;
+    // The message after the caller's own lead-in ("Nothing was deleted: "),
+    // but the in-use message alone: it says all there is to say.
+    QString messageAfter(const QString &lead) const { return inUse ? message : lead + message; }
 };
 
 // A change that was stored, as the change observer hears of it.
@@ -48,6 +54,14 @@ public:
     // of pages while it runs; it is given back when the change ends.
     static constexpr qsizetype LargeChangeRows = 1000;
     static constexpr int LargeChangePageCacheKiB = 64 * 1024;
+
+    // What a change refused by another program's lock tells the user:
+    // the file named, that nothing was changed, and to try again.
+    static QString inUseMessage(const QString &file);
+    // The failure of the database's last statement as a result: the
+    // in-use message when another program's lock refused it, else the
+    // database's own message.
+    static StoreResult failureOf(const CoinDatabase &db);
 
     // Adds one row.
     StoreResult insert(const QString &table, const FieldValues &values);
@@ -81,7 +95,7 @@ public:
 private:
     template <typename Body>
     StoreResult inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body);
-    StoreResult failure() const;
+    StoreResult failure() const { return failureOf(m_db); }
     bool updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed);
 
     CoinDatabase &m_db;

@@ -115,6 +115,21 @@ DatabaseCheck checkDatabase(const QString &path)
     return DatabaseCheck{};
 }
 
+DatabaseCheck connectDatabase(CoinDatabase &db)
+{
+    const QString path = db.databaseFile();
+    auto found = [&path](DatabaseProblem problem, const QString &detail = QString()) {
+        return DatabaseCheck{problem, problemMessage(path, problem, detail)};
+    };
+    if (!db.connect())
+        return found(problemOfError(db.errorCode()), db.errorMessage());
+    if (!CoinSchema::upgrade(db, Module1::gCoinTypes).ok && db.errorIsInUse()) {
+        db.close();
+        return found(DatabaseProblem::InUse);
+    }
+    return DatabaseCheck{};
+}
+
 QString connectFailureMessage(const QString &path, const DatabaseCheck &check, const CoinDatabase &db)
 {
     QString cause = check.message;

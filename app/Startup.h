@@ -46,6 +46,14 @@ DatabaseProblem problemOfError(int sqliteCode);
 // locked-disk message for ReadOnly; empty for None and NoPath.
 QString problemMessage(const QString &path, DatabaseProblem problem, const QString &detail = QString());
 
+// Connects db to its file (one checkDatabase passed) and brings an older
+// database up to the current schema. An older database that another
+// program's lock keeps from being brought up to date is not opened on its
+// old schema: the connection is closed again and the problem is InUse. Any
+// other failure of the upgrade is the window's to report: the file stays
+// open as it is. A connection that fails gives its problem.
+DatabaseCheck connectDatabase(CoinDatabase &db);
+
 // "Unable to connect to coin database." and, on a line of its own, the
 // cause: that of the check, or else that of the failed connection of db.
 QString connectFailureMessage(const QString &path, const DatabaseCheck &check, const CoinDatabase &db);

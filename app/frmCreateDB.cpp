@@ -156,12 +156,14 @@ void frmCreateDB::PushButton3_Action()
     // Looked at read-only first: a file that is no coin database is never
     // written to, and one that cannot be written is refused here rather
     // than at every later start.
-    const Startup::DatabaseCheck check = Startup::checkDatabase(file);
+    Startup::DatabaseCheck check = Startup::checkDatabase(file);
     if (check.problem == Startup::DatabaseProblem::ReadOnly) {
         Module1::ShowMessageBox(check.message, MessageIcon::Stop);
         return;
     }
-    if (check.problem != Startup::DatabaseProblem::None || !Module1::CoinDB->connect()) {
+    if (check.problem == Startup::DatabaseProblem::None)
+        check = Startup::connectDatabase(*Module1::CoinDB);
+    if (check.problem != Startup::DatabaseProblem::None) {
         Module1::ShowMessageBox(Startup::connectFailureMessage(file, check, *Module1::CoinDB), MessageIcon::Stop);
         return;
     }

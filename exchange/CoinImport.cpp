@@ -367,12 +367,14 @@ bool CoinImportRun::start()
 {
     if (m_state != State::NotStarted)
         return m_state == State::Running;
-    m_cache = std::make_unique<LargerPageCache>(m_db, PageCacheKiB);
-    m_transaction = std::make_unique<DatabaseTransaction>(m_db);
+    // The write lock first: the import waits for it, within a change's
+    // budget, before it reads or writes anything.
+    m_transaction = std::make_unique<DatabaseTransaction>(m_db, true);
     if (!m_transaction->isActive()) {
-        fail(m_db.errorMessage());
+        fail(CoinStore::failureOf(m_db).message);
         return false;
     }
+    m_cache = std::make_unique<LargerPageCache>(m_db, PageCacheKiB);
     m_state = State::Running;
     return true;
 }
@@ -415,7 +417,7 @@ bool CoinImportRun::finish()
     if (!m_transaction->commit()) {
         // A refused commit (the file locked, the disk full) has been taken
         // back whole: nothing half-stored stays behind.
-        fail(m_db.errorMessage());
+        fail(CoinStore::failureOf(m_db).message);
         return false;
     }
     m_transaction.reset();

@@ -158,6 +158,14 @@ QString summaryText(const QList<SummaryRow> &rows)
 
 StoreResult increaseSearched(CoinDatabase &db, int coinType, qint64 amount)
 {
+    // Read and written under the write lock: no other program changes the
+    // counts in between, and the change waits for the lock only once.
+    std::optional<DatabaseTransaction> own;
+    if (!db.inTransaction()) {
+        own.emplace(db, true);
+        if (!own->isActive())
+            return CoinStore::failureOf(db);
+    }
     auto rows = db.select(QStringLiteral("SELECT RowID, Searched FROM SearchStats WHERE CoinType = ?"), {coinType});
     QList<QPair<QString, FieldValues>> changes;
     if (rows) {
@@ -173,9 +181,13 @@ StoreResult increaseSearched(CoinDatabase &db, int coinType, qint64 amount)
         failed.message = rows ? rows->errorMessage() : db.errorMessage();
         return failed;
     }
+    rows.reset();
     if (changes.isEmpty())
         return StoreResult();
-    return CoinStore(db).updateEach(CoinTables::SearchStats, changes);
+    const StoreResult result = CoinStore(db).updateEach(CoinTables::SearchStats, changes);
+    if (result.ok && own && !own->commit())
+        return CoinStore::failureOf(db);
+    return result;
 }
 
 DeleteQuestion deleteSelectionQuestion(int view)

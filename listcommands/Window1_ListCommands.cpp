@@ -167,7 +167,7 @@ bool Window1::ListBox1_ContextualMenuAction(const QString &itemText)
     return false;
 }
 
-void Window1::beginCellEdit(int row, int column)
+void Window1::beginCellEdit(int row, int column, const std::optional<QString> &typed)
 {
     if (row < 0 || row >= ListBox1->ListCount() || column < 0 || column > 9)
         return; // the clicked row has gone since (hidden or refilled)
@@ -184,7 +184,7 @@ void Window1::beginCellEdit(int row, int column)
         ListBox1_CellAction(at, column, oldText);
     });
     editor->setGeometry(ListBox1->visualRect(index));
-    editor->setText(oldText);
+    editor->setText(typed.value_or(oldText));
     editor->selectAll();
     editor->show();
     editor->setFocus();
@@ -208,12 +208,19 @@ void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
         store("Edit Cell").update(CoinTables::forView(Module1::gViewType), rowId, {{write.column, write.value}});
     if (!r.ok) {
         // The list shows what is stored.
+        const QString typed = ListBox1->Cell(row, column);
         ListBox1->SetCell(row, column, oldText);
         if (r.notFound)
             Module1::ShowMessageBox(QStringLiteral("This row is no longer stored; the change was not saved."),
                                     MessageIcon::Stop);
         else // the database's refusal
-            Prompts::instance().plainMessageBox(QStringLiteral("The change was not saved: ") + r.message);
+            Prompts::instance().plainMessageBox(r.messageAfter(QStringLiteral("The change was not saved: ")));
+        // Another program held the file: what was typed waits in the
+        // editor for another try (Escape drops it).
+        if (r.inUse) {
+            beginCellEdit(row, column, typed);
+            return;
+        }
     }
     if (Module1::gViewType == ViewType::Collection)
         m_list->coinChanged(rowId);
@@ -259,8 +266,9 @@ void Window1::deleteSelectedRow()
     Module1::EditRowID = ListBox1->CellTag(row, 0);
     const StoreResult r = store("Delete").remove(table, {Module1::EditRowID});
     if (!r.ok)
-        Module1::ShowMessageBox(QStringLiteral("The row could not be deleted: ") + r.message, MessageIcon::Stop);
-    refillCurrentView();
+        Module1::ShowMessageBox(r.messageAfter(QStringLiteral("The row could not be deleted: ")), MessageIcon::Stop);
+    if (!r.inUse) // else nothing changed: the list stays as it is
+        refillCurrentView();
 }
 
 void Window1::viewSelectedPicture(bool front)
@@ -420,8 +428,9 @@ bool Window1::_mnuDeleteCoins_Action()
         return false;
     const StoreResult r = store("Delete Coins").remove(table, selectedRowIds());
     if (!r.ok)
-        Module1::ShowMessageBox(QStringLiteral("Nothing was deleted: ") + r.message, MessageIcon::Stop);
-    switchToCurrentView();
+        Module1::ShowMessageBox(r.messageAfter(QStringLiteral("Nothing was deleted: ")), MessageIcon::Stop);
+    if (!r.inUse) // else nothing changed: the list stays as it is, selection and all
+        switchToCurrentView();
     return false;
 }
 
@@ -456,7 +465,10 @@ bool Window1::_mnuSelectionRowColor_Action()
             store("Set Selection Row Color")
                 .updateMany(CoinTables::Coins, ids, {{CoinColumns::rowColor, ListCommands::rowColorText(*color)}});
         if (!r.ok)
-            Module1::ShowMessageBox(QStringLiteral("The row colour could not be set: ") + r.message, MessageIcon::Stop);
+            Module1::ShowMessageBox(r.messageAfter(QStringLiteral("The row colour could not be set: ")),
+                                    MessageIcon::Stop);
+        if (r.inUse)
+            return true; // nothing changed: the list stays as it is
     }
     HandleListFilter();
     return true;
@@ -484,6 +496,8 @@ void Window1::BevelButton3_Action()
         ListCommands::increaseSearched(Module1::requireCoinDB(QStringLiteral("Update Searched Values")),
                                        int(Module1::EditCoinTypeIndex), Module1::EditCoinTypeValue);
     if (!r.ok)
-        Prompts::instance().plainMessageBox(QStringLiteral("The searched values could not be updated: ") + r.message);
-    FillSearchList();
+        Prompts::instance().plainMessageBox(
+            r.messageAfter(QStringLiteral("The searched values could not be updated: ")));
+    if (!r.inUse) // else nothing changed: the list stays as it is
+        FillSearchList();
 }

@@ -66,7 +66,9 @@ void frmChangeType::PushButton2_Action()
     CoinStore store(Module1::requireCoinDB(QStringLiteral("frmChangeType")));
     const StoreResult r = store.updateMany(m_table, m_rowIds, {{CoinColumns::CatIndex, category}});
     if (!r.ok)
-        Prompts::instance().plainMessageBox(QStringLiteral("The coin types could not be changed: ") + r.message);
+        Prompts::instance().plainMessageBox(r.messageAfter(QStringLiteral("The coin types could not be changed: ")));
+    if (r.inUse)
+        return; // nothing changed: the choice stays for another try, or Cancel
     m_changed = r.ok;
     accept();
 }

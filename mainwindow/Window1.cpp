@@ -456,15 +456,15 @@ void Window1::CompactDatabase()
         return;
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("CompactDatabase"));
     QString failure;
-    const bool ok = WindowData::compact(db, &failure);
+    if (!WindowData::compact(db, &failure)) {
+        // Nothing changed: the list stays as it is.
+        Prompts::instance().messageBox(failure, MessageIcon::Stop);
+        return;
+    }
     m_list->forgetKeptRows(); // compacting may renumber the rows
     if (Module1::gViewType != ViewType::Searches)
         m_list->refill();
-    if (ok)
-        Prompts::instance().plainMessageBox(QStringLiteral("Compacting Complete."));
-    else
-        Prompts::instance().messageBox(QStringLiteral("The database could not be compacted: ") + failure,
-                                       MessageIcon::Stop);
+    Prompts::instance().plainMessageBox(QStringLiteral("Compacting Complete."));
 }
 
 // ------------------------------------------------- filter and list queries

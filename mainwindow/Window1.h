@@ -191,12 +191,15 @@ public:
     ListCommands::MenuState contextMenuState() const;
     bool ListBox1_ConstructContextualMenu(QMenu &menu);
     bool ListBox1_ContextualMenuAction(const QString &itemText);
-    // Opens the in-place editor on a cell; ending it writes the cell.
-    void beginCellEdit(int row, int column);
+    // Opens the in-place editor on a cell, holding `typed` when given (what
+    // the user typed before, kept for another try), else the cell's text;
+    // ending it writes the cell.
+    void beginCellEdit(int row, int column, const std::optional<QString> &typed = std::nullopt);
     // Ends an open cell edit as leaving the cell does: the text is stored
     // on the coin it was typed for (before the list is filled or switched).
     void endCellEdit();
-    // Stores the edited cell's text; a refused change puts oldText back.
+    // Stores the edited cell's text; a refused change puts oldText back (and
+    // one refused by another program's lock opens the editor again on it).
     void ListBox1_CellAction(int row, int column, const QString &oldText);
     void HandelBevelButton2Push();
     void BevelButton2_Action();

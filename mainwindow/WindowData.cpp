@@ -1,5 +1,6 @@
 #include "mainwindow/WindowData.h"
 #include "app/CoinDatabase.h"
+#include "app/CoinStore.h"
 #include "mainwindow/ListFormats.h"
 
 #include <QFile>
@@ -27,9 +28,12 @@ Groupings loadGroupings(CoinDatabase *db)
 
 bool compact(CoinDatabase &db, QString *failure)
 {
-    const bool ok = db.execute(QStringLiteral("VACUUM"));
+    // A change like any other: another program's lock is waited for only
+    // within a change's budget.
+    const bool ok = db.executeChange(QStringLiteral("VACUUM"));
     if (failure)
-        *failure = ok ? QString() : db.errorMessage();
+        *failure = ok ? QString()
+                      : CoinStore::failureOf(db).messageAfter(QStringLiteral("The database could not be compacted: "));
     return ok;
 }
 

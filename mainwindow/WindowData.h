@@ -20,8 +20,9 @@ struct Groupings {
 };
 Groupings loadGroupings(CoinDatabase *db);
 
-// Compacts the database. False, with SQLite's message in failure, when
-// that could not be done.
+// Compacts the database. False, with the message for the user in failure,
+// when that could not be done (the in-use message when another program
+// held the file).
 bool compact(CoinDatabase &db, QString *failure = nullptr);
 
 // Copies the database file to target. The copy is written beside the target

@@ -11,12 +11,7 @@ namespace {
 
 StoreResult failed(CoinDatabase &db)
 {
-    StoreResult r;
-    r.ok = false;
-    r.message = db.errorMessage();
-    if (r.message.isEmpty())
-        r.message = QStringLiteral("The coin database could not be changed.");
-    return r;
+    return CoinStore::failureOf(db);
 }
 
 } // namespace
@@ -28,7 +23,7 @@ StoreResult replaceCategoriesAndGroupings(CoinDatabase &db, const std::optional<
 {
     if (!names && !groupings)
         return StoreResult();
-    DatabaseTransaction transaction(db);
+    DatabaseTransaction transaction(db, true);
     if (!transaction.isActive())
         return failed(db);
     CoinStore store(db);

@@ -276,6 +276,8 @@ void TestAppStartup::badStoredDatabaseIsNamedThenTheChooser_data()
                              << "\"%1\" is damaged.";
     QTest::newRow("in use by another program") << BadFile::InUse << "%1"
                                                << "\"%1\" is in use by another program.";
+    QTest::newRow("older form another program is writing to") << BadFile::OlderInUse << "%1"
+                                                              << "\"%1\" is in use by another program.";
     QTest::newRow("read-only file") << BadFile::ReadOnly << "%1" << lockedDisk;
     QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << "%1" << lockedDisk;
 }

@@ -768,18 +768,33 @@ void TestCoinEditor::storedRowColor()
 void TestCoinEditor::refusedSaveKeepsEverything_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("add") << 1;
-    QTest::newRow("edit") << 2;
-    QTest::newRow("move") << 3;
+    QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses
+    QTest::newRow("add") << 1 << false;
+    QTest::newRow("edit") << 2 << false;
+    QTest::newRow("move") << 3 << false;
+    QTest::newRow("add, file in use by another program") << 1 << true;
+    QTest::newRow("edit, file in use by another program") << 2 << true;
+    QTest::newRow("move, file in use by another program") << 3 << true;
 }
 
 void TestCoinEditor::refusedSaveKeepsEverything()
 {
     QFETCH(int, mode);
-    QVERIFY(Module1::CoinDB->execute(
-        QStringLiteral("CREATE TRIGGER full1 BEFORE INSERT ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
-    QVERIFY(Module1::CoinDB->execute(
-        QStringLiteral("CREATE TRIGGER full2 BEFORE UPDATE ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    QFETCH(bool, otherProgram);
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QString message = QStringLiteral("disk full");
+    if (otherProgram) {
+        message = QStringLiteral("Error adding or editing coin - %1\nThe coin database \"%2\" is in use by another "
+                                 "program. Nothing was changed; try again when it is free.")
+                      .arg(mode == 2 ? 4 : 3)
+                      .arg(m_db);
+    } else {
+        QVERIFY(Module1::CoinDB->execute(
+            QStringLiteral("CREATE TRIGGER full1 BEFORE INSERT ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        QVERIFY(Module1::CoinDB->execute(
+            QStringLiteral("CREATE TRIGGER full2 BEFORE UPDATE ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    }
     Module1::Move2String =
         CoinEntry::makeMove2String(2, QStringLiteral("1900"), QStringLiteral("O"), QStringLiteral("wish"));
     const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
@@ -788,9 +803,15 @@ void TestCoinEditor::refusedSaveKeepsEverything()
     e->EditField4->setText(QStringLiteral("MS"));
     m_prompts->answerOpenFile(picture);
     e->Canvas1_MouseUp();
-    m_prompts->expectMessage(QStringLiteral("disk full"));
+    if (otherProgram)
+        QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    m_prompts->expectMessage(message);
     e->PushButton1->click();
     QVERIFY(m_prompts->messages().last().startsWith(QStringLiteral("Error adding or editing coin - ")));
+    if (otherProgram) {
+        QCOMPARE(m_prompts->messages().last(), message);
+        QVERIFY(other.rollback());
+    }
     QVERIFY(e->isVisible());
     QVERIFY(!e->coinStored());
     QVERIFY(!e->UpdateMainListOnClose);

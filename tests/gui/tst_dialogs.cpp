@@ -4,6 +4,7 @@
 // keep a dialog open, and the coin addition of the found count.
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
+#include "app/CoinStore.h"
 #include "app/Errors.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -33,6 +34,22 @@ using ShellTest::column;
 
 namespace {
 const QString Refused = QStringLiteral("refused by the test");
+
+// Another program writing to the database file (when `held`), until released.
+struct HeldByAnotherProgram {
+    HeldByAnotherProgram(const QString &file, bool held) : db(file), message(CoinStore::inUseMessage(file))
+    {
+        if (held)
+            QVERIFY(db.connect() && db.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    void release()
+    {
+        if (db.inTransaction())
+            QVERIFY(db.rollback());
+    }
+    CoinDatabase db;
+    QString message;
+};
 const QString WishKey = QStringLiteral("wish-1916");
 const QString SearchKey = QStringLiteral("search-roll");
 
@@ -385,23 +402,33 @@ void TestDialogs::wishListStoredCategoryWithoutARow()
 void TestDialogs::wishListRefusedSaveKeepsTheInput_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("add") << 1;
-    QTest::newRow("edit") << 2;
+    QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses
+    QTest::newRow("add") << 1 << false;
+    QTest::newRow("edit") << 2 << false;
+    QTest::newRow("add, file in use by another program") << 1 << true;
+    QTest::newRow("edit, file in use by another program") << 2 << true;
 }
 
 void TestDialogs::wishListRefusedSaveKeepsTheInput()
 {
     QFETCH(int, mode);
+    QFETCH(bool, otherProgram);
     Window1 *w = openMainWindow(ViewType::WishList);
-    refuse(CoinTables::WishList, C::Mint, QStringLiteral("X"));
+    if (!otherProgram)
+        refuse(CoinTables::WishList, C::Mint, QStringLiteral("X"));
     frmAddCoinWishList *d = openWish(mode, WishKey);
     d->PopupMenu1->setCurrentIndex(7);
     d->EditField1->setText(QStringLiteral("1883"));
     d->EditField2->setText(QStringLiteral("X"));
     d->EditField1->setSelection(0, 0);
-    m_prompts->expectMessage(Refused);
+    HeldByAnotherProgram other(m_db, otherProgram);
+    m_prompts->expectMessage(otherProgram ? other.message : Refused);
     d->PushButton1->click();
-    QCOMPARE(m_prompts->plainMessages(), QStringList{Refused}); // the database's text in the plain box
+    if (otherProgram)
+        QCOMPARE(m_prompts->plainMessages(), QStringList{other.message}); // that message alone, in the plain box
+    else
+        QCOMPARE(m_prompts->plainMessages(), QStringList{Refused}); // the database's text in the plain box
+    other.release();
     QVERIFY(d->isVisible());
     QCOMPARE(d->EditField1->text(), QStringLiteral("1883"));
     QCOMPARE(d->EditField2->text(), QStringLiteral("X"));
@@ -724,22 +751,32 @@ void TestDialogs::searchEditOfARecordThatIsGone()
 void TestDialogs::searchRefusedSaveKeepsTheInput_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("add") << 1;
-    QTest::newRow("edit") << 2;
+    QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses
+    QTest::newRow("add") << 1 << false;
+    QTest::newRow("edit") << 2 << false;
+    QTest::newRow("add, file in use by another program") << 1 << true;
+    QTest::newRow("edit, file in use by another program") << 2 << true;
 }
 
 void TestDialogs::searchRefusedSaveKeepsTheInput()
 {
     QFETCH(int, mode);
+    QFETCH(bool, otherProgram);
     Window1 *w = openMainWindow(ViewType::Searches);
-    refuse(CoinTables::SearchStats, C::Description, QStringLiteral("bad"));
+    if (!otherProgram)
+        refuse(CoinTables::SearchStats, C::Description, QStringLiteral("bad"));
     frmAddSearch *d = openSearch(mode, SearchKey);
     d->EditField1->setText(QStringLiteral("bad"));
     d->EditField3->setText(QStringLiteral("7"));
     d->EditField1->setSelection(0, 0);
-    m_prompts->expectMessage(Refused);
+    HeldByAnotherProgram other(m_db, otherProgram);
+    m_prompts->expectMessage(otherProgram ? other.message : Refused);
     d->PushButton1->click();
-    QCOMPARE(m_prompts->plainMessages(), QStringList{Refused}); // the database's text in the plain box
+    if (otherProgram)
+        QCOMPARE(m_prompts->plainMessages(), QStringList{other.message}); // that message alone, in the plain box
+    else
+        QCOMPARE(m_prompts->plainMessages(), QStringList{Refused}); // the database's text in the plain box
+    other.release();
     QVERIFY(d->isVisible());
     QCOMPARE(d->EditField1->text(), QStringLiteral("bad"));
     QCOMPARE(d->EditField3->text(), QStringLiteral("7"));

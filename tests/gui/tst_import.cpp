@@ -63,6 +63,7 @@ private slots:
     void readingFillsTheMappingPage();
     void backThenNextReadsAgainWithTheNewOptions();
     void importThroughTheMenu();
+    void refusedRowKeepsEveryCoinOut_data();
     void refusedRowKeepsEveryCoinOut();
     void readsFilesAsSpreadsheetsSaveThem_data();
     void readsFilesAsSpreadsheetsSaveThem();
@@ -455,21 +456,42 @@ void TestImport::importThroughTheMenu()
              (QStringList{"2", "1"}));
 }
 
+void TestImport::refusedRowKeepsEveryCoinOut_data()
+{
+    QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses a row
+    QTest::newRow("row refused") << false;
+    QTest::newRow("file in use by another program") << true;
+}
+
 void TestImport::refusedRowKeepsEveryCoinOut()
 {
-    QVERIFY(Module1::CoinDB->execute(
-        QStringLiteral("CREATE TRIGGER refuseImport BEFORE INSERT ON Coins "
-                       "WHEN NEW.Year = 'bad' BEGIN SELECT RAISE(ABORT, 'year refused'); END")));
+    QFETCH(bool, otherProgram);
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    const QString inUse = QStringLiteral("The coin database \"%1\" is in use by another program. Nothing was "
+                                         "changed; try again when it is free.")
+                              .arg(m_db);
+    if (!otherProgram)
+        QVERIFY(Module1::CoinDB->execute(
+            QStringLiteral("CREATE TRIGGER refuseImport BEFORE INSERT ON Coins "
+                           "WHEN NEW.Year = 'bad' BEGIN SELECT RAISE(ABORT, 'year refused'); END")));
     QByteArray bytes;
     for (int i = 0; i < 500; ++i)
         bytes += i == 400 ? QByteArray("bad,S\n") : QByteArray::number(1900 + i) + ",D\n";
     frmImport *d = openWizard();
     readFile(d, writeFile(QStringLiteral("coins.csv"), bytes));
     child<QComboBox>(d, "PopupMenu3")->setCurrentIndex(1);
+    if (otherProgram)
+        QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
     m_prompts->expectMessage(QStringLiteral("No coin was imported."));
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
     QTRY_COMPARE(m_prompts->messages().size(), 1);
-    QVERIFY(m_prompts->messages().first().contains(QLatin1String("year refused")));
+    if (otherProgram) {
+        QCOMPARE(m_prompts->messages().first(), QStringLiteral("No coin was imported.\n\n") + inUse);
+        QVERIFY(other.rollback());
+    } else {
+        QVERIFY(m_prompts->messages().first().contains(QLatin1String("year refused")));
+    }
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
     QCOMPARE(coinCount(), 1);
     QVERIFY(!Module1::CoinDB->inTransaction());
@@ -485,7 +507,8 @@ void TestImport::refusedRowKeepsEveryCoinOut()
     QCOMPARE(d->run()->state(), CoinImportRun::State::Failed);
 
     // Without the refusal the same wizard imports every coin.
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral("DROP TRIGGER refuseImport")));
+    if (!otherProgram)
+        QVERIFY(Module1::CoinDB->execute(QStringLiteral("DROP TRIGGER refuseImport")));
     QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
     QTRY_COMPARE(child<QLabel>(d, "StaticText10")->text(), Done);
     QCOMPARE(coinCount(), 501);

@@ -4,6 +4,7 @@
 // menu and its commands, the editors they open.
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
+#include "app/CoinStore.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "dialogs/frmAddSearch.h"
@@ -28,6 +29,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+// Every cell of the list, row by row.
+QStringList allCells(ListBox1 *list)
+{
+    QStringList cells;
+    for (int row = 0; row < list->ListCount(); ++row)
+        for (int column = 0; column < 10; ++column)
+            cells << list->Cell(row, column);
+    return cells;
+}
+} // namespace
 
 class TestListCommandsWindow : public QObject, private WindowFixture {
     Q_OBJECT
@@ -72,6 +85,8 @@ private slots:
     void searchedAmountKeyboard();
     void changeTypeKeys_data();
     void changeTypeKeys();
+    void changeUnderAnotherProgramsLock_data();
+    void changeUnderAnotherProgramsLock();
     void undecodablePictureIsNamed();
 
 private:
@@ -611,6 +626,107 @@ void TestListCommandsWindow::listChangeEndsTheCellEdit()
     QTRY_VERIFY(!w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor")));
     if (Module1::gViewType == ViewType::Collection)
         QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_ids.at(1)), 9), typed);
+}
+
+void TestListCommandsWindow::changeUnderAnotherProgramsLock_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("view");
+    QTest::newRow("in-place edit") << "edit cell" << 1;
+    QTest::newRow("delete a row") << "delete row" << 2;
+    QTest::newRow("delete the selection") << "delete selection" << 1;
+    QTest::newRow("category") << "category" << 1;
+    QTest::newRow("row colour") << "row colour" << 1;
+    QTest::newRow("searched counts") << "searched" << 3;
+}
+
+void TestListCommandsWindow::changeUnderAnotherProgramsLock()
+{
+    QFETCH(QString, road);
+    QFETCH(int, view);
+    Window1 *w = openWindow();
+    if (view == 2)
+        w->ChoseWishList();
+    else if (view == 3)
+        w->ChoseSearchStats();
+    w->ListBox1->selectAll();
+    const QList<int> selected = w->ListBox1->SelectedRows();
+    const QStringList shown = allCells(w->ListBox1);
+    auto fileBytes = [this] {
+        QFile file(m_db);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    const QString inUse = CoinStore::inUseMessage(m_db);
+    QVERIFY(inUse.contains(QLatin1Char('"') + m_db + QLatin1Char('"')));
+
+    bool keptInDialog = false;
+    if (road == "edit cell") {
+        w->ListBox1_CellClick(0, 9);
+        m_prompts->expectMessage(inUse);
+        w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Cell"));
+        auto *editor = w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor"));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // What was typed waits in a new editor; the list shows what is stored.
+        QLineEdit *again = nullptr;
+        QTRY_VERIFY((again = w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor"))) !=
+                        nullptr &&
+                    again != editor && again->isVisible());
+        QCOMPARE(again->text(), QStringLiteral("typed"));
+        QTest::keyClick(again, Qt::Key_Escape);
+    } else if (road == "delete row") {
+        w->ListBox1->SetListIndex(0);
+        m_prompts->answerConfirm(ConfirmResult::Action);
+        m_prompts->expectMessage(inUse);
+        w->ListBox1_ContextualMenuAction(QStringLiteral("Delete"));
+    } else if (road == "delete selection") {
+        m_prompts->answerConfirm(ConfirmResult::Action);
+        m_prompts->expectMessage(inUse);
+        w->_mnuDeleteCoins_Action();
+    } else if (road == "category") {
+        m_prompts->answerConfirm(ConfirmResult::Action);
+        m_prompts->expectMessage(inUse);
+        ShellTest::onNextModal(m_guard, [&keptInDialog](QDialog *dialog) {
+            auto *d = qobject_cast<frmChangeType *>(dialog);
+            QVERIFY(d);
+            d->PopupMenu1->setCurrentIndex(9);
+            d->PushButton2->click();
+            // The choice stays for another try.
+            keptInDialog = d->isVisible() && d->PopupMenu1->currentIndex() == 9;
+            d->PushButton1->click();
+        });
+        w->_mnuChangeType_Action();
+        QVERIFY(keptInDialog);
+    } else if (road == "row colour") {
+        m_prompts->answerColor(QColor(1, 2, 3));
+        m_prompts->expectMessage(inUse);
+        w->_mnuSelectionRowColor_Action();
+    } else if (road == "searched") {
+        m_prompts->expectMessage(inUse);
+        ShellTest::onNextModal(m_guard, [](QDialog *dialog) {
+            auto *d = qobject_cast<frmIncCoinSearch *>(dialog);
+            QVERIFY(d);
+            d->PopupMenu1->setCurrentIndex(3);
+            d->PushButton2->click();
+        });
+        w->BevelButton3->click();
+    }
+
+    // That message alone; nothing changed; the list as it was, selection and all.
+    QCOMPARE(m_prompts->messages(), QStringList{inUse});
+    QCOMPARE(allCells(w->ListBox1), shown);
+    if (road != "edit cell" && road != "delete row")
+        QCOMPARE(w->ListBox1->SelectedRows(), selected);
+    QVERIFY(!Module1::CoinDB->inTransaction());
+    QCOMPARE(Module1::CoinDB->changeLockBudget(), -1);
+    QVERIFY(other.rollback());
+    QCOMPARE(fileBytes(), before);
 }
 
 void TestListCommandsWindow::doubleClickWithoutSelectionDoesNothing()

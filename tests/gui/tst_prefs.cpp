@@ -98,6 +98,7 @@ private slots:
     void saveShowsTheChangesAtOnce();
     void filterRowAfterTheSave_data();
     void filterRowAfterTheSave();
+    void failedSaveKeepsTheDialogOpen_data();
     void failedSaveKeepsTheDialogOpen();
 
     void openDatabaseLocation_data();
@@ -615,11 +616,28 @@ void TestPrefs::filterRowAfterTheSave()
     QCOMPARE(w->ListBox1->ListCount(), listedAfter);
 }
 
+void TestPrefs::failedSaveKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses a group
+    QTest::newRow("group refused") << false;
+    QTest::newRow("file in use by another program") << true;
+}
+
 void TestPrefs::failedSaveKeepsTheDialogOpen()
 {
+    QFETCH(bool, otherProgram);
     Window1 *w = mainWindow();
     w->PopupMenu1->setCurrentIndex(GroupRow);
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral("CREATE TRIGGER refuseGroup BEFORE INSERT ON Groupings "
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QString message = QStringLiteral("group refused by the test");
+    if (otherProgram)
+        message = QStringLiteral("The coin database \"%1\" is in use by another program. Nothing was changed; try "
+                                 "again when it is free.")
+                      .arg(m_db);
+    else
+        QVERIFY(
+            Module1::CoinDB->execute(QStringLiteral("CREATE TRIGGER refuseGroup BEFORE INSERT ON Groupings "
                                                     "WHEN NEW.grpName = 'Refused' "
                                                     "BEGIN SELECT RAISE(ABORT, 'group refused by the test'); END")));
     frmPrefs *d = openPrefs();
@@ -631,9 +649,16 @@ void TestPrefs::failedSaveKeepsTheDialogOpen()
     d->PushButton4->click();
     d->EditField2->setText(QStringLiteral("Refused"));
     d->PushButton7->click();
-    m_prompts->expectMessage(QStringLiteral("group refused by the test"));
+    if (otherProgram)
+        QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    m_prompts->expectMessage(message);
     QTest::mouseClick(d->PushButton1, Qt::LeftButton);
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(m_prompts->messages().last().contains(message));
+    if (otherProgram) {
+        QCOMPARE(m_prompts->messages().last(), message); // that message alone
+        QVERIFY(other.rollback());
+    }
     // The dialog stays open with every edit.
     QVERIFY(d->isVisible());
     QVERIFY(frmPrefs::exists());
@@ -655,7 +680,8 @@ void TestPrefs::failedSaveKeepsTheDialogOpen()
     QVERIFY(!Module1::CoinDB->inTransaction());
 
     // Once the database takes it, the same dialog saves.
-    QVERIFY(Module1::CoinDB->execute(QStringLiteral("DROP TRIGGER refuseGroup")));
+    if (!otherProgram)
+        QVERIFY(Module1::CoinDB->execute(QStringLiteral("DROP TRIGGER refuseGroup")));
     QTest::mouseClick(d->PushButton1, Qt::LeftButton);
     QVERIFY(!d->isVisible());
     QCOMPARE(catNames().first(), QStringLiteral("Early"));

@@ -593,20 +593,31 @@ void TestWindow1::compactDatabase_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("failVacuum");
+    QTest::addColumn<bool>("otherProgram"); // another program holds the file
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("plain"); // the plain message box, not the one with an icon
-    QTest::newRow("cancel") << int(ConfirmResult::Cancel) << false << QString() << false;
-    QTest::newRow("compact") << int(ConfirmResult::Action) << false << "Compacting Complete." << true;
-    QTest::newRow("vacuum fails") << int(ConfirmResult::Action) << true << "could not be compacted" << false;
+    QTest::newRow("cancel") << int(ConfirmResult::Cancel) << false << false << QString() << false;
+    QTest::newRow("compact") << int(ConfirmResult::Action) << false << false << "Compacting Complete." << true;
+    QTest::newRow("vacuum fails") << int(ConfirmResult::Action) << true << false << "could not be compacted" << false;
+    QTest::newRow("in use by another program")
+        << int(ConfirmResult::Action) << false << true
+        << "The coin database \"%1\" is in use by another program. Nothing was changed; try again when it is free."
+        << false;
 }
 
 void TestWindow1::compactDatabase()
 {
     QFETCH(int, answer);
     QFETCH(bool, failVacuum);
+    QFETCH(bool, otherProgram);
     QFETCH(QString, message);
     QFETCH(bool, plain);
+    message.replace(QLatin1String("%1"), m_db);
     Window1 *w = openWindow();
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    if (otherProgram)
+        QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
     m_prompts->answerConfirm(ConfirmResult(answer));
     if (!message.isEmpty())
         m_prompts->expectMessage(message);
@@ -620,6 +631,12 @@ void TestWindow1::compactDatabase()
     QCOMPARE(m_prompts->calls.size(), message.isEmpty() ? 1 : 2);
     QCOMPARE(m_prompts->calls.last().plain, plain);
     QCOMPARE(w->ListBox1->ListCount(), 3);
+    if (!message.isEmpty())
+        QVERIFY(m_prompts->calls.last().text.contains(message));
+    if (otherProgram) {
+        QCOMPARE(m_prompts->calls.last().text, message); // that message alone
+        QVERIFY(other.rollback());
+    }
     if (failVacuum)
         Module1::CoinDB->rollback();
 }

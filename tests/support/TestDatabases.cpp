@@ -144,9 +144,12 @@ BadFileFixture::BadFileFixture(const QString &path, BadFile kind) : m_path(path)
         break;
     }
     case BadFile::InUse:
-        make(path, Form::Current);
+    case BadFile::OlderInUse:
+        make(path, kind == BadFile::InUse ? Form::Current : Form::NoRowColor);
         m_holder = std::make_unique<CoinDatabase>(path);
-        if (!m_holder->connect() || !m_holder->execute(QStringLiteral("BEGIN EXCLUSIVE")))
+        // An exclusive lock keeps readers out too; a write under way only writers.
+        if (!m_holder->connect() || !m_holder->execute(kind == BadFile::InUse ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                                              : QStringLiteral("BEGIN IMMEDIATE")))
             throw std::runtime_error("cannot lock test database");
         break;
     case BadFile::ReadOnly:

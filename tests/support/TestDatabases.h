@@ -44,6 +44,7 @@ enum class BadFile {
     SomeCoinTables, // Coins and WishList, but no SearchStats
     Damaged,        // a coin database whose first page is overwritten
     InUse,          // a coin database another connection holds locked
+    OlderInUse,     // a coin database of an older form that another connection is writing to (it may be read)
     ReadOnly,       // a coin database marked read-only
     ReadOnlyFolder, // a coin database in a folder marked read-only (no room for SQLite's journal)
 };

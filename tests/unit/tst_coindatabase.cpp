@@ -29,6 +29,8 @@ private slots:
     void createReplacesAnExistingFile();
     void readFailingHalfWayIsReported();
     void lockedDatabaseIsReportedBusy();
+    void changeWaitsForLocksWithinOneBudget_data();
+    void changeWaitsForLocksWithinOneBudget();
 
 private:
     QTemporaryDir m_dir;
@@ -393,6 +395,56 @@ void TestCoinDatabase::lockedDatabaseIsReportedBusy()
     QVERIFY(reader.connect(true, 50));
     QVERIFY(reader.isReadOnly());
     QVERIFY(holder.isConnected() && !holder.isReadOnly());
+}
+
+void TestCoinDatabase::changeWaitsForLocksWithinOneBudget_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("transaction") << "transaction";
+    QTest::newRow("immediate transaction") << "immediate";
+    QTest::newRow("statement outside a transaction") << "statement";
+}
+
+void TestCoinDatabase::changeWaitsForLocksWithinOneBudget()
+{
+    QFETCH(QString, change);
+    const QString path = m_dir.filePath(QStringLiteral("budget.rdb2"));
+    CoinDatabase db(path);
+    QVERIFY(db.createDatabaseFile());
+    QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v)")));
+    db.setBusyTimeout(3000);
+    QCOMPARE(db.changeLockBudget(), -1); // no change under way
+    auto run = [&db, &change] {
+        if (change == QLatin1String("statement"))
+            return db.executeChange(QStringLiteral("VACUUM"));
+        DatabaseTransaction transaction(db, change == QLatin1String("immediate"));
+        if (!transaction.isActive())
+            return false;
+        // A change lives on one budget, the busy timeout set aside.
+        if (db.changeLockBudget() != CoinDatabase::ChangeLockWaitMs)
+            return false;
+        return db.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {1}) &&
+               db.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {2}) && transaction.commit();
+    };
+    QVERIFY(run());
+    QCOMPARE(db.changeLockWaited(), 0);
+    QCOMPARE(db.changeLockBudget(), -1);
+
+    CoinDatabase holder(path);
+    QVERIFY(holder.connect());
+    QVERIFY(holder.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(!run());
+    QCOMPARE(db.errorCode(), SQLITE_BUSY);
+    QVERIFY(db.errorIsInUse());
+    // The waits of all its statements came out of the one budget, spent once.
+    QCOMPARE(CoinDatabase::ChangeLockWaitMs, 1000);
+    QCOMPARE(db.changeLockWaited(), CoinDatabase::ChangeLockWaitMs);
+    QCOMPARE(db.changeLockBudget(), -1);
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(db.busyTimeout(), 3000);
+    QVERIFY(holder.rollback());
+    QVERIFY(run());
+    QCOMPARE(db.changeLockWaited(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCoinDatabase)

@@ -24,6 +24,8 @@ private slots:
     void largeChangesKeepMorePagesWhileTheyRun_data();
     void largeChangesKeepMorePagesWhileTheyRun();
     void clearEmptiesTheTableOrChangesNothing();
+    void changeUnderAnotherProgramsLockChangesNothing_data();
+    void changeUnderAnotherProgramsLockChangesNothing();
 
 private:
     QStringList years() { return TestDatabases::column(*m_db, QStringLiteral("SELECT Year FROM Coins ORDER BY Year")); }
@@ -304,6 +306,81 @@ void TestCoinStore::clearEmptiesTheTableOrChangesNothing()
     r = store.clear(QStringLiteral("NoSuchTable"));
     QVERIFY(!r.ok);
     QVERIFY2(r.message.contains(QStringLiteral("no such table")), qPrintable(r.message));
+}
+
+void TestCoinStore::changeUnderAnotherProgramsLockChangesNothing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("lock"); // what the other program holds
+    for (const char *lock : {"BEGIN EXCLUSIVE", "reading"}) {
+        for (const char *change : {"insert", "insertMany", "update", "updateMany", "updateEach", "remove", "clear"})
+            QTest::addRow("%s, other %s", change, lock) << QString::fromLatin1(change) << QString::fromLatin1(lock);
+    }
+}
+
+void TestCoinStore::changeUnderAnotherProgramsLockChangesNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, lock);
+    const QString all = QStringLiteral("SELECT RowID || '|' || CatIndex || '|' || Year || '|' || IFNULL(Mint, '') "
+                                       "FROM Coins ORDER BY RowID");
+    const QString cats = QStringLiteral("SELECT count(*) FROM CoinCats");
+    const QStringList before = TestDatabases::column(*m_db, all);
+    const QStringList catsBefore = TestDatabases::column(*m_db, cats);
+    QVERIFY(catsBefore != QStringList{"0"});
+    CoinDatabase other(m_db->databaseFile());
+    QVERIFY(other.connect());
+    if (lock == QLatin1String("reading")) {
+        // A reader in the middle of its reading: a writer may start, but
+        // cannot commit while it reads.
+        QVERIFY(other.execute(QStringLiteral("BEGIN")));
+        QCOMPARE(TestDatabases::column(other, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"3"});
+    } else {
+        QVERIFY(other.execute(lock));
+    }
+
+    CoinStore store(*m_db);
+    const FieldValues mint{{C::Mint, QStringLiteral("S")}};
+    const FieldValues added{{C::RowID, QStringLiteral("new")}, {C::Year, QStringLiteral("2000")}};
+    StoreResult r;
+    if (change == QLatin1String("insert"))
+        r = store.insert(CoinTables::Coins, added);
+    else if (change == QLatin1String("insertMany"))
+        r = store.insertMany(CoinTables::Coins, {added, {{C::RowID, QStringLiteral("new2")}}});
+    else if (change == QLatin1String("update"))
+        r = store.update(CoinTables::Coins, m_ids.at(0), mint);
+    else if (change == QLatin1String("updateMany"))
+        r = store.updateMany(CoinTables::Coins, m_ids, mint);
+    else if (change == QLatin1String("updateEach"))
+        r = store.updateEach(CoinTables::Coins, {{m_ids.at(0), mint}, {m_ids.at(1), mint}});
+    else if (change == QLatin1String("remove"))
+        r = store.remove(CoinTables::Coins, m_ids.mid(0, 2));
+    else
+        r = store.clear(CoinTables::CoinCats);
+
+    QVERIFY(!r.ok);
+    QVERIFY(r.inUse);
+    QVERIFY(!r.notFound);
+    QCOMPARE(r.message, QStringLiteral("The coin database \"%1\" is in use by another program. Nothing was changed; "
+                                       "try again when it is free.")
+                            .arg(m_db->databaseFile()));
+    QCOMPARE(r.messageAfter(QStringLiteral("Lead: ")), r.message);
+    // One budget for the whole change, spent once, and the connection left
+    // outside any transaction with its busy timeout back.
+    QCOMPARE(CoinDatabase::ChangeLockWaitMs, 1000);
+    QCOMPARE(m_db->changeLockWaited(), CoinDatabase::ChangeLockWaitMs);
+    QCOMPARE(m_db->changeLockBudget(), -1);
+    QVERIFY(!m_db->inTransaction());
+    QVERIFY(other.rollback());
+    QCOMPARE(TestDatabases::column(*m_db, all), before);
+    QCOMPARE(TestDatabases::column(*m_db, cats), catsBefore);
+    // Free again: the same change goes through.
+    if (change == QLatin1String("clear"))
+        r = store.clear(CoinTables::CoinCats);
+    else
+        r = store.update(CoinTables::Coins, m_ids.at(0), mint);
+    QVERIFY(r.ok);
+    QVERIFY(!r.inUse);
 }
 
 QTEST_GUILESS_MAIN(TestCoinStore)

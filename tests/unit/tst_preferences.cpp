@@ -406,8 +406,9 @@ void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups_data()
                                      << "group refused";
     QTest::newRow("read-only database") << "readonly"
                                         << "readonly";
-    QTest::newRow("database locked by another program") << "locked"
-                                                        << "locked";
+    QTest::newRow("database locked by another program")
+        << "locked"
+        << "prefs.rdb2\" is in use by another program. Nothing was changed; try again when it is free.";
 }
 
 void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups()
@@ -427,8 +428,7 @@ void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups()
         QVERIFY(other->connect(true));
         target = other.get();
     } else {
-        // Another connection holds the write lock and keeps it; the busy wait is short.
-        QVERIFY(m_db->execute(QStringLiteral("PRAGMA busy_timeout = 0")));
+        // Another connection holds the write lock and keeps it.
         other = std::make_unique<CoinDatabase>(m_path);
         QVERIFY(other->connect());
         QVERIFY(other->execute(QStringLiteral("BEGIN EXCLUSIVE")));

@@ -15,6 +15,7 @@
 Q_DECLARE_METATYPE(Startup::DatabaseStep)
 Q_DECLARE_METATYPE(Startup::DatabaseProblem)
 Q_DECLARE_METATYPE(TestDatabases::BadFile)
+Q_DECLARE_METATYPE(TestDatabases::Form)
 
 class TestStartup : public QObject, private FolderFixture {
     Q_OBJECT
@@ -26,6 +27,8 @@ private slots:
     void decideDatabase();
     void checkDatabase_data();
     void checkDatabase();
+    void olderDatabaseHeldByAnotherProgramIsNotOpened_data();
+    void olderDatabaseHeldByAnotherProgramIsNotOpened();
     void readAltGridColor_data();
     void readAltGridColor();
     void readUseDollarSign_data();
@@ -154,6 +157,53 @@ void TestStartup::checkDatabase()
     const Startup::DatabaseCheck fine = Startup::checkDatabase(good);
     QCOMPARE(fine.problem, Startup::DatabaseProblem::None);
     QCOMPARE(fine.message, QString());
+}
+
+void TestStartup::olderDatabaseHeldByAnotherProgramIsNotOpened_data()
+{
+    QTest::addColumn<TestDatabases::Form>("form");
+    QTest::addColumn<bool>("held"); // another connection in the middle of a write
+    QTest::addColumn<Startup::DatabaseProblem>("problem");
+    using F = TestDatabases::Form;
+    using P = Startup::DatabaseProblem;
+    QTest::newRow("older form, held: in use, not opened") << F::NoRowColor << true << P::InUse;
+    QTest::newRow("older form, free: brought up to date") << F::NoRowColor << false << P::None;
+    QTest::newRow("current form, held: nothing to write, opened") << F::Current << true << P::None;
+}
+
+void TestStartup::olderDatabaseHeldByAnotherProgramIsNotOpened()
+{
+    QFETCH(TestDatabases::Form, form);
+    QFETCH(bool, held);
+    QFETCH(Startup::DatabaseProblem, problem);
+    const QString path = m_dir->filePath(QStringLiteral("coins.rdb2"));
+    TestDatabases::make(path, form);
+    CoinDatabase other(path);
+    QVERIFY(other.connect());
+    if (held)
+        QVERIFY(other.execute(QStringLiteral("BEGIN IMMEDIATE"))); // readers may still read
+    auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    // The read-only look passes: the file can be read.
+    QCOMPARE(Startup::checkDatabase(path).problem, Startup::DatabaseProblem::None);
+
+    CoinDatabase db(path);
+    const Startup::DatabaseCheck opened = Startup::connectDatabase(db);
+
+    QCOMPARE(opened.problem, problem);
+    QCOMPARE(db.isConnected(), problem == Startup::DatabaseProblem::None);
+    if (problem == Startup::DatabaseProblem::InUse) {
+        QCOMPARE(opened.message, QStringLiteral("\"%1\" is in use by another program.").arg(path));
+        QCOMPARE(bytes(), before); // left on its old schema, untouched
+        QVERIFY(other.rollback());
+        QCOMPARE(Startup::connectDatabase(db).problem, Startup::DatabaseProblem::None); // free again: opened
+    }
+    QVERIFY(opened.problem != Startup::DatabaseProblem::None || opened.message.isEmpty());
+    const auto columns = db.columnNames(QStringLiteral("Coins"));
+    QVERIFY(columns && columns->contains(QStringLiteral("RowColor")));
 }
 
 void TestStartup::readAltGridColor_data()
