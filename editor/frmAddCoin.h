@@ -1,6 +1,6 @@
 #pragma once
 // The coin editor: adds coins to the collection (AddEditMode 1), edits the
-// coin EditRowID (2), or takes a wish-list entry handed over in Move2String
+// coin EditRowID (2), or takes a wish-list entry handed over in MoveEntry
 // into the collection (3), with a front and a back picture.
 #include "dialogs/SharedDialog.h"
 #include "editor/CoinEditing.h"
@@ -131,4 +131,8 @@ private:
     bool m_stored = false;
     QString m_storedRowId;
     bool m_closing = false;
+    // The comments as loaded: a text box turns a stored "\r\n" or "\r"
+    // into "\n", so comments the user did not touch are saved from here.
+    QString m_loadedComments, m_loadedCommentsShown;
+    void loadComments(const QString &comments);
 };
