@@ -23,7 +23,7 @@ QColor AltGridColor = QColor(0, 0, 0);
 bool UseDollarSign = false;
 int AddEditMode = EditMode::None;
 QString EditRowID;
-QString Move2String;
+WishHandOver MoveEntry;
 qint64 EditCoinTypeIndex = 0;
 qint64 EditCoinTypeValue = 0;
 qint64 CoinAdder = 0;
@@ -57,7 +57,7 @@ void ResetGlobals()
     UseDollarSign = false;
     AddEditMode = EditMode::None;
     EditRowID.clear();
-    Move2String.clear();
+    MoveEntry = WishHandOver();
     EditCoinTypeIndex = 0;
     EditCoinTypeValue = 0;
     CoinAdder = 0;

@@ -19,6 +19,15 @@ enum : int { Note = 0, Caution = 1, Stop = 2, Question = 3 };
 
 namespace Module1 {
 
+// A wish-list entry handed to the coin editor for a move, field by field:
+// each field reaches the editor exactly as stored, whatever it holds.
+struct WishHandOver {
+    int categoryRow = -1; // the entry's category number less 1; -1 for none
+    QString year;
+    QString mint;
+    QString comments;
+};
+
 extern std::unique_ptr<CoinDatabase> CoinDB;
 extern std::unique_ptr<iniClass> myINI;
 extern QStringList gCoinTypes;
@@ -27,7 +36,7 @@ extern QColor AltGridColor;
 extern bool UseDollarSign;
 extern int AddEditMode; // EditMode
 extern QString EditRowID;
-extern QString Move2String;
+extern WishHandOver MoveEntry;
 extern qint64 EditCoinTypeIndex;
 extern qint64 EditCoinTypeValue;
 extern qint64 CoinAdder;

@@ -1,6 +1,7 @@
 #pragma once
 // Every modal platform dialog goes through this one interface, so tests can
 // answer them from a script. The program installs the Qt implementation.
+#include <functional>
 #include <optional>
 #include <QColor>
 #include <QString>
@@ -36,7 +37,9 @@ public:
     virtual bool pageSetup(QPrinter *printer) = 0;
     virtual bool printDialog(QPrinter *printer) = 0;
     // A web address or a local file, opened with the default application.
-    virtual bool openUrl(const QUrl &url) = 0;
+    // `done` (may be empty) gets the answer later, from the event loop: true
+    // only once the opener has shown it.
+    virtual void openUrl(const QUrl &url, std::function<void(bool opened)> done) = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual void setClipboardImage(const QImage &picture) = 0;
 
@@ -58,7 +61,11 @@ public:
     std::optional<QColor> pickColor(const QString &, const QColor &) override { return std::nullopt; }
     bool pageSetup(QPrinter *) override { return false; }
     bool printDialog(QPrinter *) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
+    void openUrl(const QUrl &, std::function<void(bool)> done) override
+    {
+        if (done)
+            done(false);
+    }
     void setClipboardText(const QString &) override {}
     void setClipboardImage(const QImage &) override {}
 };

@@ -1,11 +1,11 @@
 #include "app/QtPrompts.h"
 
 #include "app/FileTypes.h"
+#include "app/UrlOpener.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -125,9 +125,9 @@ bool QtPrompts::printDialog(QPrinter *printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtPrompts::openUrl(const QUrl &url)
+void QtPrompts::openUrl(const QUrl &url, std::function<void(bool opened)> done)
 {
-    return QDesktopServices::openUrl(url);
+    UrlOpener::open(url, std::move(done));
 }
 
 void QtPrompts::setClipboardText(const QString &text)

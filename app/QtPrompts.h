@@ -12,7 +12,7 @@ public:
     std::optional<QColor> pickColor(const QString &prompt, const QColor &initial) override;
     bool pageSetup(QPrinter *printer) override;
     bool printDialog(QPrinter *printer) override;
-    bool openUrl(const QUrl &url) override;
+    void openUrl(const QUrl &url, std::function<void(bool opened)> done) override;
     void setClipboardText(const QString &text) override;
     void setClipboardImage(const QImage &picture) override;
 

@@ -24,7 +24,7 @@ void WebLinkLabel::mousePressEvent(QMouseEvent *event)
 void WebLinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    Prompts::instance().openUrl(QUrl(text()));
+    Prompts::instance().openUrl(QUrl(text()), {});
 }
 
 QString frmAbout::webAddress()

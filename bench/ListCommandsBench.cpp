@@ -31,7 +31,7 @@ public:
     std::optional<QColor> pickColor(const QString &, const QColor &) override { return QColor(200, 120, 40); }
     bool pageSetup(QPrinter *) override { return false; }
     bool printDialog(QPrinter *) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
+    void openUrl(const QUrl &, std::function<void(bool)>) override {}
     void setClipboardText(const QString &) override {}
     void setClipboardImage(const QImage &) override {}
 };

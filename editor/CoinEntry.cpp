@@ -7,10 +7,6 @@
 #include <limits>
 #include <QStringList>
 
-namespace {
-const QChar FieldMark(0x00BB);
-}
-
 namespace CoinEntry {
 
 QString check(int categoryRow, const QString &year, const QString &quantity)
@@ -63,7 +59,9 @@ QString MoneyEditText(const QString &stored)
 {
     if (stored.isEmpty())
         return QString();
-    const double value = Module1::Val(stored);
+    // Read by the rule the save applies: "1,200" and "$2,500" (kept so by
+    // imports and older files) are 1200 and 2500, not 1 and 0.
+    const double value = Money::amountOf(stored);
     // Val holds a number beyond a double at the largest one: such a text is
     // shown as stored rather than as hundreds of digits.
     if (!std::isfinite(value) || std::fabs(value) >= std::numeric_limits<double>::max())
@@ -86,32 +84,6 @@ std::optional<QString> upperCaseKey(const QString &key)
     if (code < 97 || code > 122)
         return std::nullopt;
     return key.toUpper();
-}
-
-WishEntry parseMove2String(const QString &text)
-{
-    WishEntry entry;
-    QString work = text;
-    // The next item: up to the next mark, or the rest when there is none.
-    auto nextItem = [&work]() {
-        const int mark = int(work.indexOf(FieldMark));
-        QString item = mark < 0 ? work : work.left(mark);
-        work = mark < 0 ? QString() : work.mid(mark + 1);
-        return item;
-    };
-    entry.categoryRow = int(std::trunc(Module1::Val(nextItem())));
-    entry.year = nextItem();
-    entry.mint = nextItem();
-    // The comments keep every character; only the mark that ends them goes.
-    if (work.endsWith(FieldMark))
-        work.chop(1);
-    entry.comments = work;
-    return entry;
-}
-
-QString makeMove2String(int categoryRow, const QString &year, const QString &mint, const QString &comments)
-{
-    return QString::number(categoryRow) + FieldMark + year + FieldMark + mint + FieldMark + comments + FieldMark;
 }
 
 } // namespace CoinEntry

@@ -2,8 +2,7 @@
 // The rules of the coin editor's fields, apart from any window: the checks
 // of a coin before it is stored, the stored forms of money and row colour,
 // the texts loaded for an edit, the typing rules of Mint, Grade, Cost and
-// Value, and the hand-over of a wish-list entry that moves into the
-// collection.
+// Value.
 #include <optional>
 #include <QColor>
 #include <QString>
@@ -32,8 +31,9 @@ std::optional<QColor> rowColorFromText(const QString &text);
 // rounded (12.5 -> "12.50", 0 -> ".00", 0.5 -> ".50", -3 -> "-3.00").
 QString FormatMinusHashDot00(double value);
 
-// The text an edit shows for a stored Cost or Value: its leading number with
-// the mask "-#.00"; an empty stored text stays empty (so an edit that does
+// The text an edit shows for a stored Cost or Value: the leading number of
+// the text with every "$" and "," dropped (the rule of MoneyText), with the
+// mask "-#.00"; an empty stored text stays empty (so an edit that does
 // not touch the field leaves it so), and a number too large to hold is shown
 // as stored.
 QString MoneyEditText(const QString &stored);
@@ -46,19 +46,5 @@ std::optional<std::pair<QString, int>> withDollarSign(const QString &text, int c
 // Mint and Grade while typing: a small letter a to z is typed as its
 // capital; no value for any other key (it is typed as it is).
 std::optional<QString> upperCaseKey(const QString &key);
-
-// A wish-list entry handed over for a move: the category row, the year, the
-// mint and the comments, each item ended by the field mark (U+00BB). The
-// comments are everything after the third mark but the final mark, so a
-// mark inside them is kept.
-struct WishEntry {
-    int categoryRow = -1;
-    QString year;
-    QString mint;
-    QString comments;
-};
-WishEntry parseMove2String(const QString &text);
-// The hand-over text of a wish-list entry (the inverse of parseMove2String).
-QString makeMove2String(int categoryRow, const QString &year, const QString &mint, const QString &comments);
 
 } // namespace CoinEntry

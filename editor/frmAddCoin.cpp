@@ -251,14 +251,16 @@ void frmAddCoin::Event_Open()
             PushButton1->setText(QStringLiteral("Move"));
             // A move can be called off: nothing is stored, the entry stays.
             PushButton2->setText(QStringLiteral("Cancel"));
-            const CoinEntry::WishEntry entry = CoinEntry::parseMove2String(Module1::Move2String);
-            PopupMenu1->setCurrentIndex(
-                entry.categoryRow >= 0 && entry.categoryRow < PopupMenu1->count() ? entry.categoryRow : -1);
+            const Module1::WishHandOver &entry = Module1::MoveEntry;
+            const bool named = entry.categoryRow >= 0 && entry.categoryRow < PopupMenu1->count();
+            PopupMenu1->setCurrentIndex(named ? entry.categoryRow : -1);
             EditField1->setText(entry.year);
             EditField2->setText(entry.mint);
-            EditField6->setPlainText(entry.comments);
+            loadComments(entry.comments);
             EditField4->setFocus();
-            PopupMenu1->setEnabled(false);
+            // An entry whose category names no row leaves the choice to
+            // the user, so the move can go on.
+            PopupMenu1->setEnabled(!named);
             EditField2->setEnabled(false);
             EditField1->setEnabled(false);
             break;
@@ -335,7 +337,7 @@ void frmAddCoin::FillEditValues()
         EditField3->setText(coin.quantity);
         EditField4->setText(coin.grade);
         EditField5->setText(CoinEntry::MoneyEditText(coin.cost));
-        EditField6->setPlainText(coin.comments);
+        loadComments(coin.comments);
         EditField7->setText(CoinEntry::MoneyEditText(coin.estValue));
         loadStoredThumbnail(m_front, Canvas1, coin.photoFront, coin.photoFrontvc);
         loadStoredThumbnail(m_back, Canvas2, coin.photoBack, coin.photoBackvc);
@@ -555,6 +557,13 @@ void frmAddCoin::Rectangle1_MouseUp()
 
 // ------------------------------------------------------------------ saving
 
+void frmAddCoin::loadComments(const QString &comments)
+{
+    m_loadedComments = comments;
+    EditField6->setPlainText(comments);
+    m_loadedCommentsShown = EditField6->toPlainText();
+}
+
 CoinInput frmAddCoin::gatherInput() const
 {
     CoinInput input;
@@ -565,7 +574,8 @@ CoinInput frmAddCoin::gatherInput() const
     input.grade = EditField4->text();
     input.cost = EditField5->text();
     input.value = EditField7->text();
-    input.comments = EditField6->toPlainText();
+    const QString comments = EditField6->toPlainText();
+    input.comments = comments == m_loadedCommentsShown ? m_loadedComments : comments;
     input.rowColor = Rectangle1->color();
     input.front = m_front;
     input.back = m_back;

@@ -1,7 +1,7 @@
 #pragma once
 // The coin editor: adds coins to the collection (AddEditMode EditMode::Add),
 // edits the coin EditRowID (EditMode::Edit), or takes a wish-list entry
-// handed over in Move2String into the collection (EditMode::Move), with a
+// handed over in MoveEntry into the collection (EditMode::Move), with a
 // front and a back picture.
 #include "dialogs/SharedDialog.h"
 #include "editor/CoinEditing.h"
@@ -132,4 +132,8 @@ private:
     bool m_stored = false;
     QString m_storedRowId;
     bool m_closing = false;
+    // The comments as loaded: a text box turns a stored "\r\n" or "\r"
+    // into "\n", so comments the user did not touch are saved from here.
+    QString m_loadedComments, m_loadedCommentsShown;
+    void loadComments(const QString &comments);
 };

@@ -66,7 +66,7 @@ ScanStatus scan(QIODevice &in, const Visitor *visitor)
     QXmlStreamReader xml;
     AmpersandRepair repair;
     bool sourceDone = false;
-    bool sawRoot = false, sawSection = false;
+    bool sawSection = false;
     int depth = 0, section = -1, field = -1;
     Fields fields;
     QString text;
@@ -75,8 +75,10 @@ ScanStatus scan(QIODevice &in, const Visitor *visitor)
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            // A text that ends before its root element does (an empty or
+            // blank file among them) is no XML document.
             if (sourceDone)
-                return sawRoot ? ScanStatus::ParseError : ScanStatus::NoSections;
+                return ScanStatus::ParseError;
             const QByteArray chunk = in.read(ChunkSize);
             if (chunk.isEmpty())
                 sourceDone = true;
@@ -88,9 +90,7 @@ ScanStatus scan(QIODevice &in, const Visitor *visitor)
         switch (token) {
         case QXmlStreamReader::StartElement:
             ++depth;
-            if (depth == 1) {
-                sawRoot = true;
-            } else if (depth == 2) {
+            if (depth == 2) {
                 ++section;
                 sawSection = true;
                 if (wanted() && !visitor->sectionStarted(section))

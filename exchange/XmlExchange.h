@@ -52,8 +52,8 @@ Record AddSearchFromXML(const Fields &fields);
 struct ImportResult {
     enum Status {
         Complete,      // every section was stored
-        ParseError,    // the file is no well-formed XML: nothing was stored
-        NothingToRead, // no root, or a root without sections: nothing was stored
+        ParseError,    // the file is no well-formed XML (an empty one too): nothing was stored
+        NothingToRead, // a root without sections: nothing was stored
         DatabaseError  // a section could not be stored (message); sections before it were
     };
     Status status = NothingToRead;

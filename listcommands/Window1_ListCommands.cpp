@@ -3,6 +3,7 @@
 // the searched-count increase.
 #include "app/CoinColumns.h"
 #include "app/CoinStore.h"
+#include "app/Errors.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
 #include "dialogs/frmAddCoinWishList.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -321,9 +323,9 @@ void Window1::moveSelectedToCollection()
         return;
     }
     const double category = Module1::Val(entry->field(CoinColumns::CatIndex)) - 1;
-    Module1::Move2String =
-        CoinEntry::makeMove2String(int(qBound(-1.0, category, 1.0e6)), entry->field(CoinColumns::Year),
-                                   entry->field(CoinColumns::Mint), entry->field(CoinColumns::Comments));
+    // The fields go over as they are stored, whatever characters they hold.
+    Module1::MoveEntry = {int(qBound(-1.0, category, 1.0e6)), entry->field(CoinColumns::Year),
+                          entry->field(CoinColumns::Mint), entry->field(CoinColumns::Comments)};
     const QString wishRow = Module1::EditRowID;
     ChoseCollection();
     const bool stored = frmAddCoin::ShowModal();
@@ -389,8 +391,15 @@ void Window1::Timer3_Action()
     Module1::EditRowID = ListBox1->CellTag(row, 0);
     Module1::AddEditMode = EditMode::Edit;
     ListBox1->setEnabled(false);
-    HandelBevelButton2Push();
-    ListBox1->setEnabled(true);
+    // The list is enabled again however the editor ends, an editor that
+    // could not open among them.
+    const auto enableList = qScopeGuard([this] { ListBox1->setEnabled(true); });
+    try {
+        HandelBevelButton2Push();
+    } catch (const PlatformError &) {
+        ListBox1->setEnabled(true);
+        Module1::ShowMessageBox(QStringLiteral("Error doing row edit."), MessageIcon::Note);
+    }
 }
 
 // ------------------------------------------------------- menu commands

@@ -867,8 +867,11 @@ bool Window1::_mnuHelp_Action()
         Module1::ShowMessageBox(QStringLiteral("Unable to locate help files."), MessageIcon::Stop);
         return false;
     }
-    if (!Prompts::instance().openUrl(QUrl::fromLocalFile(file)))
-        Module1::ShowMessageBox(helpOpenFailedMessage(file), MessageIcon::Caution);
+    // The opener answers later; the window goes on meanwhile.
+    Prompts::instance().openUrl(QUrl::fromLocalFile(file), [file](bool opened) {
+        if (!opened)
+            Module1::ShowMessageBox(helpOpenFailedMessage(file), MessageIcon::Caution);
+    });
     return false;
 }
 

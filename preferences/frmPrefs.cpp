@@ -296,8 +296,12 @@ void frmPrefs::OpenDatabaseLocation()
     const QString folder = QFileInfo(file).absolutePath();
     if (folder.isEmpty())
         return;
-    if (!Prompts::instance().openUrl(QUrl::fromLocalFile(folder)))
-        Module1::ShowMessageBox(folderOpenFailedMessage(folder), MessageIcon::Caution);
+    // The opener answers later, perhaps after this dialog has closed: the
+    // answer holds nothing of the dialog.
+    Prompts::instance().openUrl(QUrl::fromLocalFile(folder), [folder](bool opened) {
+        if (!opened)
+            Module1::ShowMessageBox(folderOpenFailedMessage(folder), MessageIcon::Caution);
+    });
 }
 
 // ------------------------------------------------------------- categories

@@ -72,6 +72,8 @@ private slots:
     void editLoadsTheCoin_data();
     void editLoadsTheCoin();
     void editSavesAndCloses();
+    void editKeepsUntouchedMoney_data();
+    void editKeepsUntouchedMoney();
     void editOfACoinDeletedMeanwhile();
     void editOfACoinThatIsGone();
     void unreadableStoredThumbnailIsKept();
@@ -246,8 +248,7 @@ void TestCoinEditor::opensInEachMode()
     QFETCH(QString, closeText);
     QFETCH(bool, clearBox);
     QFETCH(bool, locked);
-    Module1::Move2String =
-        CoinEntry::makeMove2String(4, QStringLiteral("1999"), QStringLiteral("D"), QStringLiteral("a comment"));
+    Module1::MoveEntry = {4, QStringLiteral("1999"), QStringLiteral("D"), QStringLiteral("a comment")};
     frmAddCoin *e = open(mode, m_coin);
     QCOMPARE(e->windowTitle(), title);
     QCOMPARE(e->PushButton1->text(), button);
@@ -360,7 +361,7 @@ void TestCoinEditor::keepValuesSetting()
     QFETCH(bool, checked);
     if (stored != QLatin1String("-"))
         Module1::myINI->SetPreference(QStringLiteral("AddCoin"), QStringLiteral("KeepValues"), stored);
-    Module1::Move2String = CoinEntry::makeMove2String(0, QString(), QString(), QString());
+    Module1::MoveEntry = {0, QString(), QString(), QString()};
     frmAddCoin *e = open(mode, m_coin);
     QCOMPARE(e->CheckBox1->isChecked(), checked);
     e->PushButton2->click();
@@ -438,8 +439,10 @@ void TestCoinEditor::addWithChosenAndDroppedPictures()
     // A thumbnail narrower than the box sits in its top-left corner.
     const QImage shot = grabbed(e->Canvas2);
     QVERIFY(qGreen(shot.pixel(10, 10)) > 200);
-    QVERIFY(isBlack(shot.pixel(63, 10)) && isBlack(shot.pixel(40, 0)));
-    QCOMPARE(shot.pixel(45, 30), grabbed(e->Canvas2).pixel(45, 30));
+    QVERIFY(isBlack(shot.pixel(20, 30)));                               // the thumbnail's black half
+    QVERIFY(isBlack(shot.pixel(63, 10)) && isBlack(shot.pixel(40, 0))); // the frame
+    // Right of the thumbnail the box shows its own background.
+    QCOMPARE(QColor(shot.pixel(45, 30)), e->Canvas2->palette().color(QPalette::Window));
 
     e->PopupMenu1->setCurrentIndex(4);
     e->EditField1->setText(QStringLiteral("1999"));
@@ -698,6 +701,52 @@ void TestCoinEditor::editSavesAndCloses()
     QCOMPARE(values, (QList<int>{1, 8, 9, 10}));
 }
 
+void TestCoinEditor::editKeepsUntouchedMoney_data()
+{
+    // Cost and Value as imports and older files keep them; an edit of the
+    // grade alone stores each as the amount it was.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved"); // read back from the Double column
+    QTest::newRow("grouped thousands") << "1,200"
+                                       << "1200.00"
+                                       << "1200";
+    QTest::newRow("dollar and grouping") << "$2,500"
+                                         << "2500.00"
+                                         << "2500";
+    QTest::newRow("grouped with cents") << "1,200.50"
+                                        << "1200.50"
+                                        << "1200.5";
+    QTest::newRow("dollar and cents") << "$0.99"
+                                      << ".99"
+                                      << "0.99";
+    QTest::newRow("empty stays empty") << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("no number") << "abc"
+                               << ".00"
+                               << "0";
+}
+
+void TestCoinEditor::editKeepsUntouchedMoney()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET Cost = ?, EstValue = ? WHERE RowID = ?"),
+                                     {stored, stored, m_coin}));
+    QCOMPARE(field(m_coin, C::Cost), stored);
+    frmAddCoin *e = open(2, m_coin);
+    QCOMPARE(e->EditField5->text(), shown);
+    QCOMPARE(e->EditField7->text(), shown);
+    e->EditField4->setText(QStringLiteral("AU"));
+    e->PushButton1->click();
+    QVERIFY(e->coinStored());
+    QCOMPARE(field(m_coin, C::Grade), QStringLiteral("AU"));
+    QCOMPARE(field(m_coin, C::Cost), saved);
+    QCOMPARE(field(m_coin, C::EstValue), saved);
+}
+
 void TestCoinEditor::editOfACoinDeletedMeanwhile()
 {
     frmAddCoin *e = open(2, m_coin);
@@ -795,8 +844,7 @@ void TestCoinEditor::refusedSaveKeepsEverything()
         QVERIFY(Module1::CoinDB->execute(
             QStringLiteral("CREATE TRIGGER full2 BEFORE UPDATE ON Coins BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     }
-    Module1::Move2String =
-        CoinEntry::makeMove2String(2, QStringLiteral("1900"), QStringLiteral("O"), QStringLiteral("wish"));
+    Module1::MoveEntry = {2, QStringLiteral("1900"), QStringLiteral("O"), QStringLiteral("wish")};
     const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
     frmAddCoin *e = open(mode, m_coin);
     e->PopupMenu1->setCurrentIndex(2);
@@ -828,7 +876,7 @@ void TestCoinEditor::refusedSaveKeepsEverything()
 void TestCoinEditor::moveStoresAndCloses()
 {
     const QString comments = QStringLiteral("bought \u00BB sold 'twice'");
-    Module1::Move2String = CoinEntry::makeMove2String(4, QStringLiteral("1916"), QStringLiteral("S"), comments);
+    Module1::MoveEntry = {4, QStringLiteral("1916"), QStringLiteral("S"), comments};
     Module1::EditRowID = QStringLiteral("the wish-list row");
     Module1::AddEditMode = 3;
     frmAddCoin *e = frmAddCoin::instance();
@@ -865,7 +913,7 @@ void TestCoinEditor::moveCancelled_data()
 void TestCoinEditor::moveCancelled()
 {
     QFETCH(QString, how);
-    Module1::Move2String = CoinEntry::makeMove2String(4, QStringLiteral("1916"), QStringLiteral("S"), QString());
+    Module1::MoveEntry = {4, QStringLiteral("1916"), QStringLiteral("S"), QString()};
     Module1::AddEditMode = 3;
     ShellTest::onNextModal(m_guard, [how](QDialog *dialog) {
         auto *editor = qobject_cast<frmAddCoin *>(dialog);

@@ -263,14 +263,34 @@ void TestExchange::webPageAndPlainText()
 void TestExchange::hiddenRowsAndColumnsAreLeftOut()
 {
     Window1 *w = openMainWindow(1);
-    w->ListBox1->RemoveRow(0);                           // as Hide leaves the list
     w->ListBox1->SetColumnWidth(4, QStringLiteral("0")); // the grade column hidden
-    const QString target = path(QStringLiteral("list.txt"));
-    m_prompts->answerSaveFile(target);
-    QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportText")));
-    QCOMPARE(readFile(target),
-             QByteArray("Two Cents  1950  D  1  $1,250.00  $2,400.00  Arrows, no drapery\n"
-                        "Currency - $5 (Gold Certificate)  1928  S&<  1  $0.00  $0.00  caf\xc3\xa9 \xc2\xbb\n"));
+    // The commands as a user gives them: the menu is opened (its items are
+    // enabled for the list as it stands), then the item is chosen.
+    auto choose = [w](const QString &item) {
+        w->Event_EnableMenuItems();
+        QAction *action = MenuBar1::instance()->item(item);
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+    };
+    auto exportText = [this, &choose](const QString &name) {
+        const QString target = path(name);
+        m_prompts->answerSaveFile(target);
+        choose(QStringLiteral("mnuExportText"));
+        return readFile(target);
+    };
+    const QByteArray rest = "Two Cents  1950  D  1  $1,250.00  $2,400.00  Arrows, no drapery\n"
+                            "Currency - $5 (Gold Certificate)  1928  S&<  1  $0.00  $0.00  caf\xc3\xa9 \xc2\xbb\n";
+    const QByteArray all = exportText(QStringLiteral("all.txt"));
+    QVERIFY2(all.endsWith(rest) && all.count('\n') == 3, all.constData());
+
+    w->ListBox1->SetListIndex(0);
+    choose(QStringLiteral("mnuHideSelection"));
+    QCOMPARE(exportText(QStringLiteral("hidden.txt")), rest);
+
+    choose(QStringLiteral("mnuUnhideAll"));
+    // The list is read anew with the columns of the view's settings.
+    w->ListBox1->SetColumnWidth(4, QStringLiteral("0"));
+    QCOMPARE(exportText(QStringLiteral("unhidden.txt")), all);
 }
 
 void TestExchange::cancelledSaveWritesNothing()
@@ -463,6 +483,8 @@ void TestExchange::xmlImportMessages_data()
     QTest::addColumn<int>("icon");           // -1: the plain message box
     QTest::newRow("no such file") << QByteArray("<none>") << "Error opening coin xml file." << -1;
     QTest::newRow("not XML") << QByteArray("<a><b>1<2</b></a>") << "Error parsing XML" << -1;
+    QTest::newRow("empty file") << QByteArray() << "Error parsing XML" << -1;
+    QTest::newRow("blank file") << QByteArray(" \r\n\t") << "Error parsing XML" << -1;
     QTest::newRow("a root without sections") << QByteArray("<CoinXML></CoinXML>") << "" << -1;
     QTest::newRow("the database refuses")
         << QByteArray("<r><s><c><a>1</a></c></s><w><e><a>1</a></e></w></r>") << "no such table: WishList" << 2;

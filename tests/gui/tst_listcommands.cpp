@@ -66,6 +66,8 @@ private slots:
     void increaseSearched();
     void moveToCollection_data();
     void moveToCollection();
+    void moveCarriesTheEntryAsStored_data();
+    void moveCarriesTheEntryAsStored();
     void editCellInPlace_data();
     void editCellInPlace();
     void listChangeEndsTheCellEdit_data();
@@ -87,6 +89,7 @@ private slots:
     void changeTypeKeys();
     void changeUnderAnotherProgramsLock_data();
     void changeUnderAnotherProgramsLock();
+    void editRowThatCannotOpenEnablesTheList();
     void undecodablePictureIsNamed();
 
 private:
@@ -510,6 +513,68 @@ void TestListCommandsWindow::moveToCollection()
     QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM Coins WHERE Year = '1916' AND Mint = 'S'")),
              QStringList{save ? "1" : "0"});
     QCOMPARE(w->ListBox1->ListCount(), save ? 0 : 1);
+}
+
+void TestListCommandsWindow::moveCarriesTheEntryAsStored_data()
+{
+    QTest::addColumn<QVariant>("category"); // the entry's CatIndex
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("mint");
+    QTest::addColumn<QString>("comments");
+    QTest::addColumn<int>("shownRow"); // -1: nothing chosen, the popup open to a choice
+    const QString m = QStringLiteral("\u00BB");
+    QTest::newRow("marks, tabs, line ends and quotes") << QVariant(5) << "1916" + m + "x"
+                                                       << "D" + m + "look"
+                                                       << "a\tb\nc \"d\" it's " + m + "\r\ne" << 4;
+    QTest::newRow("no category") << QVariant(QString()) << "1916"
+                                 << "S"
+                                 << "" << -1;
+    QTest::newRow("category 0") << QVariant(0) << "1916"
+                                << "S"
+                                << "want" << -1;
+    QTest::newRow("category beyond the list") << QVariant(9999) << "1916"
+                                              << "S"
+                                              << "want" << -1;
+}
+
+void TestListCommandsWindow::moveCarriesTheEntryAsStored()
+{
+    QFETCH(QVariant, category);
+    QFETCH(QString, year);
+    QFETCH(QString, mint);
+    QFETCH(QString, comments);
+    QFETCH(int, shownRow);
+    QVERIFY(setUp(QStringLiteral("UPDATE WishList SET CatIndex = ?, Year = ?, Mint = ?, Comments = ? WHERE RowID = ?"),
+                  {category, year, mint, comments, QStringLiteral("wish")}));
+    Window1 *w = openWindow();
+    w->ChoseWishList();
+    w->ListBox1->SetListIndex(0);
+    m_prompts->answerConfirm(ConfirmResult::Action);
+    QStringList shown;
+    int shownCategory = -2;
+    bool categoryEnabled = false;
+    ShellTest::onNextModal(m_guard, [&](QDialog *dialog) {
+        auto *editor = qobject_cast<frmAddCoin *>(dialog);
+        QVERIFY(editor);
+        shown = QStringList{editor->EditField1->text(), editor->EditField2->text()};
+        shownCategory = editor->PopupMenu1->currentIndex();
+        categoryEnabled = editor->PopupMenu1->isEnabled();
+        if (shownCategory < 0)
+            editor->PopupMenu1->setCurrentIndex(2); // the user's choice
+        editor->PushButton1->click();
+    });
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Move to Collection"));
+    QCOMPARE(shownCategory, shownRow);
+    QCOMPARE(categoryEnabled, shownRow < 0);
+    QCOMPARE(shown.value(0), year);
+    QCOMPARE(shown.value(1), mint);
+    const QStringList moved = coinColumn(
+        QStringLiteral("SELECT CatIndex || '|' || Year || '|' || Mint || '|' || Comments FROM Coins WHERE RowID NOT "
+                       "IN (?, ?, ?)"),
+        {m_ids.at(0), m_ids.at(1), m_ids.at(2)});
+    const QString expectedCategory = shownRow < 0 ? QStringLiteral("3") : QStringLiteral("5");
+    QCOMPARE(moved, QStringList{expectedCategory + '|' + year + '|' + mint + '|' + comments});
+    QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM WishList")), QStringList{"0"});
 }
 
 void TestListCommandsWindow::editCellInPlace_data()
@@ -1037,6 +1102,21 @@ void TestListCommandsWindow::changeTypeKeys()
     QCOMPARE(d.result(), key == Qt::Key_Return ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(coinColumn(QStringLiteral("SELECT CatIndex FROM Coins WHERE RowID = ?"), {m_ids.at(0)}),
              QStringList{category});
+}
+
+void TestListCommandsWindow::editRowThatCannotOpenEnablesTheList()
+{
+    Window1 *w = openWindow();
+    w->ChoseSearchStats();
+    w->ListBox1->SetListIndex(0);
+    // Without a database the search editor throws while it opens.
+    Module1::CoinDB.reset();
+    m_prompts->expectMessage(QStringLiteral("Error doing row edit."));
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Row"));
+    QTRY_COMPARE(m_prompts->calls.size(), 1);
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
+    QVERIFY(w->ListBox1->isEnabled());
+    QVERIFY(!frmAddSearch::exists());
 }
 
 void TestListCommandsWindow::undecodablePictureIsNamed()

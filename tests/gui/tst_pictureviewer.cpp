@@ -215,6 +215,9 @@ void TestPictureViewer::exportSavesThePictureAsShown()
     frmBigShow *v = frmBigShow::instance();
     v->myPicture = halves(picture.width(), picture.height());
     v->Fit2Screen();
+    v->show();
+    const QSize shownSize = v->size();
+    const QImage shown = v->myPicture;
     const QString path = m_folders->path(name);
     m_prompts->answerSaveFile(path);
     v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
@@ -224,7 +227,10 @@ void TestPictureViewer::exportSavesThePictureAsShown()
     const QImage written = reader.read();
     QCOMPARE(written.size(), saved);
     QVERIFY(qRed(written.pixel(2, 2)) > 200 && qBlue(written.pixel(saved.width() - 3, 2)) > 200);
-    QVERIFY(v->isHidden() || v->isVisible()); // the viewer stays as it was
+    // The viewer stays open with its picture as it was.
+    QVERIFY(v->isVisible());
+    QCOMPARE(v->size(), shownSize);
+    QCOMPARE(v->myPicture, shown);
 }
 
 void TestPictureViewer::exportCancelledDoesNothing()

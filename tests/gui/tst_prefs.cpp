@@ -15,6 +15,7 @@
 #include "preferences/frmPrefs.h"
 #include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
+#include "StandInOpener.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
 
@@ -694,17 +695,19 @@ void TestPrefs::failedSaveKeepsTheDialogOpen()
 void TestPrefs::openDatabaseLocation_data()
 {
     QTest::addColumn<QString>("database");
-    QTest::addColumn<bool>("browser");
-    QTest::newRow("opens the folder") << "open" << true;
-    QTest::newRow("no file browser") << "open" << false;
-    QTest::newRow("no database file") << "none" << true;
-    QTest::newRow("no database object") << "missing" << true;
+    QTest::addColumn<int>("openerStatus"); // below 0: no opener on PATH
+    QTest::newRow("opens the folder") << "open" << 0;
+    QTest::newRow("no file browser") << "open" << 3;
+    QTest::newRow("no opener at all") << "open" << -1;
+    QTest::newRow("no database file") << "none" << 0;
+    QTest::newRow("no database object") << "missing" << 0;
 }
 
 void TestPrefs::openDatabaseLocation()
 {
     QFETCH(QString, database);
-    QFETCH(bool, browser);
+    QFETCH(int, openerStatus);
+    const bool browser = openerStatus == 0;
     if (database == "none")
         Module1::CoinDB = std::make_unique<CoinDatabase>();
     frmPrefs *d = openPrefs();
@@ -713,7 +716,9 @@ void TestPrefs::openDatabaseLocation()
     d->ListBox1->setCurrentRow(0);
     d->EditField1->setText(QStringLiteral("Early"));
     d->PushButton4->click();
-    m_prompts->openUrlResult = browser;
+    const StandInOpener opener(m_folders->path(QStringLiteral("opener")), openerStatus);
+    QVERIFY(opener.ok());
+    m_prompts->useSystemOpener = true;
     const QString folder = QFileInfo(m_db).absolutePath();
     if (database == "open" && !browser)
         m_prompts->expectMessage(QDir::toNativeSeparators(folder));
@@ -721,6 +726,10 @@ void TestPrefs::openDatabaseLocation()
     if (database == "open") {
         QCOMPARE(m_prompts->openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
         QVERIFY(m_prompts->openedUrls.first().isLocalFile());
+        QTRY_COMPARE(m_prompts->openResults, QList<bool>{browser});
+        if (openerStatus >= 0)
+            QCOMPARE(opener.argument(), folder);
+        QCOMPARE(m_prompts->messages().size(), browser ? 0 : 1);
         if (!browser)
             QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Caution));
     } else {

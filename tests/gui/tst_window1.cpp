@@ -12,6 +12,7 @@
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
+#include "StandInOpener.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
 
@@ -704,14 +705,15 @@ void TestWindow1::helpFileLookup()
 
 void TestWindow1::helpOpensOrSaysWhereItIs_data()
 {
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("a browser opens it") << true;
-    QTest::newRow("no program to open it") << false;
+    QTest::addColumn<int>("openerStatus"); // below 0: no opener on PATH
+    QTest::newRow("a browser opens it") << 0;
+    QTest::newRow("the opener finds no program") << 3;
+    QTest::newRow("no opener at all") << -1;
 }
 
 void TestWindow1::helpOpensOrSaysWhereItIs()
 {
-    QFETCH(bool, opens);
+    QFETCH(int, openerStatus);
     // A page beside the test program, removed again at the end.
     const QString page = Window1::helpFile();
     QVERIFY(!QFileInfo::exists(page));
@@ -723,11 +725,17 @@ void TestWindow1::helpOpensOrSaysWhereItIs()
     file.close();
 
     Window1 *w = openWindow();
-    m_prompts->openUrlResult = opens;
+    const StandInOpener opener(m_folders->path(QStringLiteral("opener")), openerStatus);
+    QVERIFY(opener.ok());
+    m_prompts->useSystemOpener = true;
+    const bool opens = openerStatus == 0;
     if (!opens)
         m_prompts->expectMessage(QStringLiteral("The help page could not be opened"));
     QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuHelp")));
     QCOMPARE(m_prompts->openedUrls, QList<QUrl>{QUrl::fromLocalFile(page)});
+    QTRY_COMPARE(m_prompts->openResults, QList<bool>{opens});
+    if (openerStatus >= 0)
+        QCOMPARE(opener.argument(), page);
     QCOMPARE(m_prompts->messages().size(), opens ? 0 : 1);
     if (!opens) {
         QVERIFY(m_prompts->messages().first().contains(QDir::toNativeSeparators(page)));

@@ -1,6 +1,9 @@
 #include "ScriptedPrompts.h"
 
+#include "app/UrlOpener.h"
+
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const char *kindName(ScriptedPrompts::Kind kind)
@@ -175,10 +178,22 @@ bool ScriptedPrompts::printDialog(QPrinter *printer)
     return ok;
 }
 
-bool ScriptedPrompts::openUrl(const QUrl &url)
+void ScriptedPrompts::openUrl(const QUrl &url, std::function<void(bool opened)> done)
 {
     openedUrls << url;
-    return openUrlResult;
+    // The answer comes later, as the program's own opener gives it.
+    std::weak_ptr<int> alive = m_alive;
+    auto answer = [this, alive, done](bool opened) {
+        if (alive.expired())
+            return;
+        openResults << opened;
+        if (done)
+            done(opened);
+    };
+    if (useSystemOpener)
+        UrlOpener::open(url, answer);
+    else
+        QTimer::singleShot(0, [answer, opened = openUrlResult] { answer(opened); });
 }
 
 void ScriptedPrompts::setClipboardText(const QString &text)

@@ -5,6 +5,7 @@
 #include "app/Prompts.h"
 
 #include <functional>
+#include <memory>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -43,6 +44,10 @@ public:
     QList<Call> calls;
     QList<QUrl> openedUrls;
     bool openUrlResult = true; // false: as when no program can open the address
+    // True: addresses go to the program's own opener (`xdg-open` on PATH)
+    // instead of answering openUrlResult.
+    bool useSystemOpener = false;
+    QList<bool> openResults; // the answers given so far, in order
     QStringList clipboard;
     QList<QImage> clipboardImages;
     QStringList unexpected; // dialogs nobody asked for, or answered wrongly
@@ -61,7 +66,7 @@ public:
     std::optional<QColor> pickColor(const QString &prompt, const QColor &initial) override;
     bool pageSetup(QPrinter *printer) override;
     bool printDialog(QPrinter *printer) override;
-    bool openUrl(const QUrl &url) override;
+    void openUrl(const QUrl &url, std::function<void(bool opened)> done) override;
     void setClipboardText(const QString &text) override;
     void setClipboardImage(const QImage &picture) override;
 
@@ -74,4 +79,5 @@ private:
     bool take(Kind kind, const QString &what, QVariant *value);
     void message(const Call &call);
     QList<Answer> m_answers;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // late answers check it
 };

@@ -88,8 +88,6 @@ private slots:
     void upperCaseKeys();
     void rowColors_data();
     void rowColors();
-    void move2String_data();
-    void move2String();
 
     // Pictures.
     void pictureTextLines_data();
@@ -278,6 +276,14 @@ void TestCoinEditing::moneyEditText_data()
                                          << ".00";
     QTest::newRow("too large to hold") << "1e999"
                                        << "1e999";
+    QTest::newRow("grouped thousands") << "1,200"
+                                       << "1200.00";
+    QTest::newRow("dollar and grouping") << "$2,500"
+                                         << "2500.00";
+    QTest::newRow("grouped with cents") << "1,200.50"
+                                        << "1200.50";
+    QTest::newRow("dollar and cents") << "$0.99"
+                                      << ".99";
 }
 
 void TestCoinEditing::moneyEditText()
@@ -375,50 +381,6 @@ void TestCoinEditing::rowColors()
     }
     QCOMPARE(CoinEntry::RowColorText(Qt::white), QStringLiteral("255,255,255"));
     QCOMPARE(CoinEntry::RowColorText(Qt::red), QStringLiteral("255,0,0"));
-}
-
-void TestCoinEditing::move2String_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("year");
-    QTest::addColumn<QString>("mint");
-    QTest::addColumn<QString>("comments");
-    const QString m = QStringLiteral("\u00BB");
-    QTest::newRow("plain") << "4" + m + "1999" + m + "D" + m + "a comment" + m << 4 << "1999"
-                           << "D"
-                           << "a comment";
-    QTest::newRow("mark inside the comments") << "4" + m + "1999" + m + "D" + m + "a" + m + "b" + m << 4 << "1999"
-                                              << "D"
-                                              << "a" + m + "b";
-    QTest::newRow("comments ending in a mark") << "0" + m + m + m + "x" + m + m << 0 << ""
-                                               << ""
-                                               << "x" + m;
-    QTest::newRow("empty comments") << "72" + m + "1800" + m + "CC" + m + m << 72 << "1800"
-                                    << "CC"
-                                    << "";
-    QTest::newRow("apostrophes kept") << "1" + m + "1" + m + "S" + m + "O'Hara's" + m << 1 << "1"
-                                      << "S"
-                                      << "O'Hara's";
-    QTest::newRow("nothing") << "" << 0 << ""
-                             << ""
-                             << "";
-}
-
-void TestCoinEditing::move2String()
-{
-    QFETCH(QString, text);
-    QFETCH(int, row);
-    QFETCH(QString, year);
-    QFETCH(QString, mint);
-    QFETCH(QString, comments);
-    const CoinEntry::WishEntry entry = CoinEntry::parseMove2String(text);
-    QCOMPARE(entry.categoryRow, row);
-    QCOMPARE(entry.year, year);
-    QCOMPARE(entry.mint, mint);
-    QCOMPARE(entry.comments, comments);
-    if (!text.isEmpty())
-        QCOMPARE(CoinEntry::makeMove2String(row, year, mint, comments), text);
 }
 
 // ---------------------------------------------------------------- pictures

@@ -352,7 +352,7 @@ void TestModule1::resetGlobalsResetsEveryOne()
     Module1::UseDollarSign = true;
     Module1::AddEditMode = 2;
     Module1::EditRowID = QStringLiteral("row");
-    Module1::Move2String = QStringLiteral("1909");
+    Module1::MoveEntry = {3, QStringLiteral("1909"), QStringLiteral("D"), QStringLiteral("x")};
     Module1::EditCoinTypeIndex = std::numeric_limits<qint64>::max();
     Module1::EditCoinTypeValue = -1;
     Module1::CoinAdder = std::numeric_limits<qint64>::min();
@@ -374,7 +374,9 @@ void TestModule1::resetGlobalsResetsEveryOne()
     QCOMPARE(Module1::UseDollarSign, false);
     QCOMPARE(Module1::AddEditMode, 0);
     QVERIFY(Module1::EditRowID.isEmpty());
-    QVERIFY(Module1::Move2String.isEmpty());
+    QCOMPARE(Module1::MoveEntry.categoryRow, -1);
+    QVERIFY(Module1::MoveEntry.year.isEmpty() && Module1::MoveEntry.mint.isEmpty());
+    QVERIFY(Module1::MoveEntry.comments.isEmpty());
     QCOMPARE(Module1::EditCoinTypeIndex, qint64(0));
     QCOMPARE(Module1::EditCoinTypeValue, qint64(0));
     QCOMPARE(Module1::CoinAdder, qint64(0));

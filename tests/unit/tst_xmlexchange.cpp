@@ -620,6 +620,9 @@ void TestXmlExchange::importRejected_data()
     QTest::newRow("not XML") << QByteArray("Category,Year\r1,1900\r");
     QTest::newRow("two roots") << QByteArray("<r><s/></r><r/>");
     QTest::newRow("a reference to no character") << QByteArray("<r><s><c><a>&#0;</a></c></s></r>");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("blanks only") << QByteArray(" \n\t ");
+    QTest::newRow("a declaration only") << QByteArray("<?xml version=\"1.0\"?>");
 }
 
 void TestXmlExchange::importRejected()
@@ -633,9 +636,6 @@ void TestXmlExchange::importRejected()
 void TestXmlExchange::importNothing_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("blanks only") << QByteArray(" \n\t ");
-    QTest::newRow("a declaration only") << QByteArray("<?xml version=\"1.0\"?>");
     QTest::newRow("root without children") << QByteArray("<CoinXML></CoinXML>");
     QTest::newRow("empty root element") << QByteArray("<CoinXML/>");
     QTest::newRow("root with text only") << QByteArray("<CoinXML>\n  text\n</CoinXML>");
