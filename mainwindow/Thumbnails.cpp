@@ -75,22 +75,22 @@ cPictClass *ThumbnailCache::find(const QString &rowId)
     const int i = indexOf(rowId);
     if (i < 0)
         return nullptr;
-    m_lastUse[i] = ++m_clock;
+    unlink(i);
+    linkNewest(i);
     return &m_entries[i];
 }
 
 cPictClass &ThumbnailCache::create(const QString &rowId, const QImage &placeholder)
 {
-    if (m_capacity > 0 && m_entries.size() >= m_capacity) {
-        int oldest = 0;
-        for (int i = 1; i < m_entries.size(); ++i)
-            if (m_lastUse.at(i) < m_lastUse.at(oldest))
-                oldest = i;
-        removeAt(oldest);
-    }
+    // A coin has one entry: a new one for a coin already held replaces it.
+    remove(rowId);
+    if (m_capacity > 0 && m_entries.size() >= m_capacity)
+        removeAt(m_oldest);
     m_entries.append(cPictClass{rowId, placeholder, placeholder});
-    m_lastUse.append(++m_clock);
-    m_index.insert(key(rowId), int(m_entries.size()) - 1);
+    m_uses.append(Use{});
+    const int i = int(m_entries.size()) - 1;
+    linkNewest(i);
+    m_index.insert(key(rowId), i);
     return m_entries.last();
 }
 
@@ -98,9 +98,27 @@ void ThumbnailCache::removeAt(int index)
 {
     if (index < 0 || index >= m_entries.size())
         return;
-    m_entries.remove(index);
-    m_lastUse.remove(index);
-    rebuildIndex();
+    unlink(index);
+    m_index.remove(key(m_entries.at(index).RowID));
+    // The last entry moves into the gap: its key and its neighbours in the
+    // order of use learn its new place.
+    const int last = int(m_entries.size()) - 1;
+    if (index != last) {
+        m_entries[index] = std::move(m_entries[last]);
+        const Use moved = m_uses.at(last);
+        m_uses[index] = moved;
+        if (moved.older >= 0)
+            m_uses[moved.older].newer = index;
+        else
+            m_oldest = index;
+        if (moved.newer >= 0)
+            m_uses[moved.newer].older = index;
+        else
+            m_newest = index;
+        m_index.insert(key(m_entries.at(index).RowID), index);
+    }
+    m_entries.removeLast();
+    m_uses.removeLast();
 }
 
 bool ThumbnailCache::remove(const QString &rowId)
@@ -115,15 +133,33 @@ bool ThumbnailCache::remove(const QString &rowId)
 void ThumbnailCache::clear()
 {
     m_entries.clear();
-    m_lastUse.clear();
+    m_uses.clear();
     m_index.clear();
+    m_oldest = m_newest = -1;
 }
 
-void ThumbnailCache::rebuildIndex()
+void ThumbnailCache::unlink(int index)
 {
-    m_index.clear();
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_index.insert(key(m_entries.at(i).RowID), i);
+    const Use u = m_uses.at(index);
+    if (u.older >= 0)
+        m_uses[u.older].newer = u.newer;
+    else
+        m_oldest = u.newer;
+    if (u.newer >= 0)
+        m_uses[u.newer].older = u.older;
+    else
+        m_newest = u.older;
+    m_uses[index] = Use{};
+}
+
+void ThumbnailCache::linkNewest(int index)
+{
+    m_uses[index] = Use{m_newest, -1};
+    if (m_newest >= 0)
+        m_uses[m_newest].newer = index;
+    else
+        m_oldest = index;
+    m_newest = index;
 }
 
 // ------------------------------------------------------- threaded source

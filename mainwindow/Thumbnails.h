@@ -87,19 +87,32 @@ public:
     int indexOf(const QString &rowId) const;
     // The entry of that coin, marked as just used; nullptr when there is none.
     cPictClass *find(const QString &rowId);
-    // A new entry holding the placeholder on both sides (makes room first).
+    // A new entry holding the placeholder on both sides, marked as just
+    // used (makes room first; replaces an entry of the same coin).
     cPictClass &create(const QString &rowId, const QImage &placeholder);
+    // Removes one entry; the last entry moves into its place, so walk the
+    // entries from the end when removing some of them.
     void removeAt(int index);
     bool remove(const QString &rowId);
     void clear();
 
 private:
-    void rebuildIndex();
+    // The entries in order of use, as a list linked through their slots:
+    // the head was used longest ago, the tail last. Marking a use and
+    // removing any entry take the same few steps whatever the size.
+    struct Use {
+        int older = -1;
+        int newer = -1;
+    };
+    void unlink(int index);
+    void linkNewest(int index);
+
     int m_capacity;
     QVector<cPictClass> m_entries;
-    QVector<quint64> m_lastUse;
+    QVector<Use> m_uses; // one per entry
+    int m_oldest = -1;
+    int m_newest = -1;
     QHash<RowIdKey, int> m_index;
-    quint64 m_clock = 0;
 };
 
 // Where loads go: a background worker in the program, a recording stand-in in tests.
