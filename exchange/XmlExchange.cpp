@@ -161,7 +161,20 @@ qsizetype referenceLength(const QByteArray &text, qsizetype at)
     for (const char *name : names) {
         const qsizetype length = qsizetype(qstrlen(name));
         const qsizetype available = qMin(length, n - i);
-        if (qstrncmp(text.constData() + i, name, size_t(available)) != 0)
+        // GCC 12 at -O3 inlines this into AmpersandRepair::feed, where the
+        // text may be QByteArray's shared empty buffer, and then warns that
+        // up to four bytes are read from an object of size 0. The bound is
+        // `available`, at most what is left after i < n, so the read stays
+        // inside the text: a false alarm of that compiler, silenced here only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+        const bool differs = qstrncmp(text.constData() + i, name, size_t(available)) != 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+        if (differs)
             continue;
         if (available == length)
             return length + 1;

@@ -16,7 +16,8 @@ namespace {
 void run(CoinDatabase &db, const QString &sql, const QVariantList &params = {})
 {
     if (!db.execute(sql, params))
-        throw std::runtime_error(("test database: " + db.errorMessage() + " in " + sql).toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("test database: ") + db.errorMessage() + QStringLiteral(" in ") + sql).toStdString());
 }
 
 QStringList defaultNames()

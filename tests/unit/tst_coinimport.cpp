@@ -453,7 +453,8 @@ void TestCoinImport::discoverFields_data()
         const QString body = data.join(e);
         for (bool last : {true, false}) {
             const QString tail = last ? e : QString();
-            const QString how = QStringLiteral("%1%2").arg(QLatin1String(end[0]), last ? "" : ", no final end");
+            const QString how =
+                QStringLiteral("%1%2").arg(QLatin1String(end[0]), QLatin1String(last ? "" : ", no final end"));
             QTest::addRow("%s, headings", qPrintable(how))
                 << QStringLiteral("Year,Mint,Comments") + e + body + tail << "," << true << headings << first << data;
             QTest::addRow("%s, no headings", qPrintable(how))

@@ -65,8 +65,10 @@ QByteArray oracleExport(CoinDatabase &db, const QStringList &coinTypes)
         const QString cat = rs->field("CatIndex");
         out += "<CoinRecord><Category>" + esc(cat) + "</Category><CategoryDesc>" + esc(CategoryName(cat, coinTypes)) +
                "</CategoryDesc>";
-        for (const char *name : {"Year", "Mint", "Quantity", "Grade", "Cost"})
-            out += QString("<%1>").arg(name) + esc(rs->field(name)) + QString("</%1>").arg(name);
+        for (const char *name : {"Year", "Mint", "Quantity", "Grade", "Cost"}) {
+            const QString column = QString::fromLatin1(name);
+            out += QString("<%1>").arg(column) + esc(rs->field(column)) + QString("</%1>").arg(column);
+        }
         out += "<Value>" + esc(rs->field("EstValue")) + "</Value>";
         // A removed picture (flag "0") leaves its field empty.
         const bool front = rs->field("PhotoFront") != "0", back = rs->field("PhotoBack") != "0";
@@ -284,7 +286,7 @@ void TestXmlExchange::exportMatchesPlainBuild()
     // Many coins with ties, gaps, long pictures, odd characters and types.
     QRandomGenerator random(7);
     for (int i = 0; i < 60; ++i) {
-        const QString picture = QString(QByteArray(int(random.bounded(400)), 'x').toBase64());
+        const QString picture = QString::fromLatin1(QByteArray(int(random.bounded(400)), 'x').toBase64());
         addCoin(db(), {{"CatIndex", i % 7 == 0 ? QVariant() : QVariant(QString::number(random.bounded(-2, 6)))},
                        {"Year", i % 5 == 0 ? QVariant("") : QVariant(int(1790 + random.bounded(40)))},
                        {"Mint", QString("M%1 & <%2> \u00bb \U0001F600").arg(i).arg(i % 3)},
