@@ -383,13 +383,16 @@ void GroupPeak::report() const
 // misspelling a different one), about 10,000 characters.
 QString longComment()
 {
-    const QStringList words = {
+    const char *const wordList[] = {
         "the",     "obverse",   "shows",     "about",    "liberty", "head",    "with",    "full",      "bands",
         "only",    "reverse",   "strong",    "strike",   "mint",    "luster",  "minor",   "contact",   "marks",
         "near",    "rim",       "toning",    "original", "surface", "coin",    "struck",  "doubled",   "die",
         "variety", "graded",    "by",        "dealer",   "bought",  "at",      "show",    "from",      "estate",
         "of",      "collector", "certified", "proof",    "cameo",   "frosted", "devices", "mirror",    "fields",
         "scratch", "cleaned",   "holder",    "paper",    "note",    "serial",  "number",  "signature", "crisp"};
+    QStringList words;
+    for (const char *word : wordList)
+        words << QString::fromLatin1(word);
     QStringList text;
     for (int i = 0; i < 1500; ++i) {
         QString word = words.at(i * 7 % words.size());

@@ -124,13 +124,15 @@ QByteArray streamWriterExport(CoinDatabase &db, const QStringList &coinTypes)
         value("Category", cat);
         value("CategoryDesc", CategoryName(cat, coinTypes));
         for (const char *name : {"Year", "Mint", "Quantity", "Grade", "Cost"})
-            value(name, rs->field(name));
+            value(QString::fromLatin1(name), rs->field(QString::fromLatin1(name)));
         value("Value", rs->field("EstValue"));
-        value("Front",
-              rs->field("PhotoFront") == "0" ? QString() : XmlExchange::base64Lines(rs->fieldBytes("PhotoFrontvc")));
-        value("Back",
-              rs->field("PhotoBack") == "0" ? QString() : XmlExchange::base64Lines(rs->fieldBytes("PhotoBackvc")));
-        value("Comments", XmlExchange::base64Lines(rs->fieldBytes("Comments")));
+        value("Front", rs->field("PhotoFront") == "0"
+                           ? QString()
+                           : QString::fromLatin1(XmlExchange::base64Lines(rs->fieldBytes("PhotoFrontvc"))));
+        value("Back", rs->field("PhotoBack") == "0"
+                          ? QString()
+                          : QString::fromLatin1(XmlExchange::base64Lines(rs->fieldBytes("PhotoBackvc"))));
+        value("Comments", QString::fromLatin1(XmlExchange::base64Lines(rs->fieldBytes("Comments"))));
         xml.writeEndElement();
     }
     xml.writeEndElement();
@@ -327,17 +329,18 @@ void TestXmlExchange::exportMatchesStreamWriter()
                        {"Grade", hard()},
                        {"Cost", i % 2 ? QVariant(2500.0) : QVariant(hard())},
                        {"EstValue", i % 4 ? QVariant(0.5) : QVariant()},
-                       {"PhotoFrontvc", QString(QByteArray(int(random.bounded(300)), 'f').toBase64())},
+                       {"PhotoFrontvc", QString::fromLatin1(QByteArray(int(random.bounded(300)), 'f').toBase64())},
                        {"PhotoBackvc", i % 5 ? QVariant(hard()) : QVariant()},
                        {"Comments", hard()},
                        {"PhotoFront", QVariant(int(random.bounded(2)))},
-                       {"PhotoBack", i % 7 ? QVariant("1") : QVariant("0")}});
+                       {"PhotoBack", i % 7 ? QVariant(QStringLiteral("1")) : QVariant(QStringLiteral("0"))}});
     }
     QCOMPARE(exportText(db()), streamWriterExport(db(), CoinTypes));
     // Large enough to go to the device in several pieces.
-    const QString big = QString(QByteArray(200000, 'b').toBase64());
+    const QString big = QString::fromLatin1(QByteArray(200000, 'b').toBase64());
     for (int i = 0; i < 4; ++i)
-        addCoin(db(), {{"CatIndex", "1"}, {"PhotoFrontvc", big}, {"PhotoBackvc", big}, {"Mint", hard()}});
+        addCoin(db(),
+                {{"CatIndex", QStringLiteral("1")}, {"PhotoFrontvc", big}, {"PhotoBackvc", big}, {"Mint", hard()}});
     QCOMPARE(exportText(db()), streamWriterExport(db(), CoinTypes));
 }
 
