@@ -94,6 +94,8 @@ private slots:
 
 private:
     Window1 *openWindow();
+    // Opens the window on view 1 (collection), 2 (wish list) or 3 (searches).
+    Window1 *openWindowOn(int view);
     QStringList coinColumn(const QString &sql, const QVariantList &params = {})
     {
         return ShellTest::column(m_db, sql, params);
@@ -152,6 +154,16 @@ Window1 *TestListCommandsWindow::openWindow()
     return w;
 }
 
+Window1 *TestListCommandsWindow::openWindowOn(int view)
+{
+    Window1 *w = openWindow();
+    if (view == 2)
+        w->ChoseWishList();
+    else if (view == 3)
+        w->ChoseSearchStats();
+    return w;
+}
+
 void TestListCommandsWindow::hideSelectionThenUnhideAll()
 {
     Window1 *w = openWindow();
@@ -196,11 +208,7 @@ void TestListCommandsWindow::deleteSelection()
     QFETCH(int, answer);
     QFETCH(QStringList, buttons);
     QFETCH(int, rowsAfter);
-    Window1 *w = openWindow();
-    if (view == 2)
-        w->ChoseWishList();
-    else if (view == 3)
-        w->ChoseSearchStats();
+    Window1 *w = openWindowOn(view);
     w->ListBox1->selectAll();
     if (view != 2) // leave one row
         w->ListBox1->selectionModel()->select(w->ListBox1->model()->index(1, 0),
@@ -316,12 +324,8 @@ void TestListCommandsWindow::contextMenuOfTheWindow()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QStringList, items);
-    Window1 *w = openWindow();
-    if (view == 2)
-        w->ChoseWishList();
-    else if (view == 3)
-        w->ChoseSearchStats();
-    else
+    Window1 *w = openWindowOn(view);
+    if (view == 1)
         w->CheckBox1->setChecked(pictures);
     w->ListBox1->SetListIndex(row);
     w->ListBox1_CellClick(qMax(row, 0), column);
@@ -627,11 +631,7 @@ void TestListCommandsWindow::editCellInPlace()
     if (refuse)
         QVERIFY(setUp(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ") + table +
                       QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
-    Window1 *w = openWindow();
-    if (view == 2)
-        w->ChoseWishList();
-    else if (view == 3)
-        w->ChoseSearchStats();
+    Window1 *w = openWindowOn(view);
     const QString rowId = w->ListBox1->CellTag(0, 0);
     if (view == 1)
         QCOMPARE(rowId, m_ids.at(0));
@@ -709,11 +709,7 @@ void TestListCommandsWindow::changeUnderAnotherProgramsLock()
 {
     QFETCH(QString, road);
     QFETCH(int, view);
-    Window1 *w = openWindow();
-    if (view == 2)
-        w->ChoseWishList();
-    else if (view == 3)
-        w->ChoseSearchStats();
+    Window1 *w = openWindowOn(view);
     w->ListBox1->selectAll();
     const QList<int> selected = w->ListBox1->SelectedRows();
     const QStringList shown = allCells(w->ListBox1);
@@ -823,11 +819,7 @@ void TestListCommandsWindow::doubleClickOpensTheEditorOfTheView()
     QFETCH(int, view);
     QFETCH(QString, dialog);
     QFETCH(QString, year);
-    Window1 *w = openWindow();
-    if (view == 2)
-        w->ChoseWishList();
-    else if (view == 3)
-        w->ChoseSearchStats();
+    Window1 *w = openWindowOn(view);
     const int row = view == 1 ? 1 : 0;
     const QString rowId = w->ListBox1->CellTag(row, 0);
     Module1::AddEditMode = 0;
@@ -897,11 +889,7 @@ void TestListCommandsWindow::editRowOpensFromItsTimer()
 {
     QFETCH(int, view);
     QFETCH(QString, dialog);
-    Window1 *w = openWindow();
-    if (view == 2)
-        w->ChoseWishList();
-    else if (view == 3)
-        w->ChoseSearchStats();
+    Window1 *w = openWindowOn(view);
     w->ListBox1->SetListIndex(0);
     const QString rowId = w->ListBox1->CellTag(0, 0);
     Module1::AddEditMode = 0;
