@@ -4,6 +4,7 @@
 #include "app/PictureCanvas.h"
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
+#include "dialogs/TextFit.h"
 
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -96,6 +97,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     connect(PushButton1, &QPushButton::clicked, this, &frmAbout::PushButton1_Action);
 
     Event_Open();
+    TextFit::fit(this);
 }
 
 void frmAbout::Event_Open()

@@ -9,6 +9,7 @@
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
 #include "app/Startup.h"
+#include "dialogs/TextFit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ frmCreateDB::frmCreateDB(QWidget *parent) : QDialog(parent)
     connect(PushButton1, &QPushButton::clicked, this, &frmCreateDB::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmCreateDB::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &frmCreateDB::PushButton3_Action);
+    TextFit::fit(this);
 }
 
 void frmCreateDB::PushButton1_Action()

@@ -1,6 +1,7 @@
 #include "app/frmError.h"
 
 #include "app/Prompts.h"
+#include "dialogs/TextFit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -45,6 +46,7 @@ frmError::frmError(QWidget *parent) : QDialog(parent)
 
     connect(PushButton1, &QPushButton::clicked, this, &frmError::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmError::PushButton2_Action);
+    TextFit::fit(this);
 }
 
 void frmError::PushButton1_Action()

@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/RecordMessages.h"
+#include "dialogs/TextFit.h"
 #include "editor/CommentSpelling.h"
 #include "mainwindow/Window1.h"
 
@@ -77,6 +78,7 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
     connect(PopupMenu1, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmAddCoinWishList::PopupMenu1_Change);
     connect(PushButton1, &QPushButton::clicked, this, &frmAddCoinWishList::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmAddCoinWishList::PushButton2_Action);
+    TextFit::fit(this, {{PushButton1, {QStringLiteral("Add"), QStringLiteral("Edit Wish List")}}});
 }
 
 void frmAddCoinWishList::Event_Open()

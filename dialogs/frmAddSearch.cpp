@@ -5,6 +5,7 @@
 #include "dialogs/DialogFrame.h"
 #include "dialogs/frmSearchPlus.h"
 #include "dialogs/RecordMessages.h"
+#include "dialogs/TextFit.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/Window1.h"
 
@@ -86,6 +87,7 @@ frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
     connect(PushButton2, &QPushButton::clicked, this, &frmAddSearch::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &frmAddSearch::PushButton3_Action);
 
+    TextFit::fit(this, {{PushButton1, {QStringLiteral("Add"), QStringLiteral("Edit")}}});
     PopupMenu1_Open();
 }
 

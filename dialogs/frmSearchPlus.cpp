@@ -4,6 +4,7 @@
 #include "dialogs/CoinAddition.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/frmAddSearch.h"
+#include "dialogs/TextFit.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -59,6 +60,7 @@ frmSearchPlus::frmSearchPlus(QWidget *parent) : QDialog(parent)
 
     connect(PushButton1, &QPushButton::clicked, this, &frmSearchPlus::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmSearchPlus::PushButton2_Action);
+    TextFit::fit(this);
 }
 
 void frmSearchPlus::Event_Open()

@@ -7,6 +7,7 @@
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/TextFit.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
 #include "editor/CommentSpelling.h"
@@ -218,6 +219,12 @@ void frmAddCoin::CreateControls()
     Rectangle1->clicked = [this] { Rectangle1_MouseUp(); };
     connect(PushButton1, &QPushButton::clicked, this, &frmAddCoin::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmAddCoin::PushButton2_Action);
+    // Room for the captions the buttons take in each mode and for the
+    // largest amount.
+    TextFit::fit(this, {{PushButton1, {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Move")}},
+                        {PushButton2, {QStringLiteral("Close"), QStringLiteral("Cancel")}},
+                        {EditField5, {TextFit::largestAmount()}},
+                        {EditField7, {TextFit::largestAmount()}}});
 }
 
 // ------------------------------------------------------- opening, closing

@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "app/Prompts.h"
+#include "dialogs/TextFit.h"
 #include "exchange/ListExport.h"
 
 #include <QComboBox>
@@ -43,6 +44,7 @@ frmExportCSV::frmExportCSV(QWidget *parent)
 
     connect(PopupMenu1, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmExportCSV::PopupMenu1_Change);
     connect(PushButton2, &QPushButton::clicked, this, &frmExportCSV::PushButton2_Action);
+    TextFit::fit(this);
 }
 
 void frmExportCSV::PopupMenu1_Change()

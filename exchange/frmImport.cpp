@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "app/Prompts.h"
+#include "dialogs/TextFit.h"
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/Window1.h"
 
@@ -189,6 +190,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     connect(PushButton2, &QPushButton::clicked, this, &frmImport::PushButton2_Action);
     connect(Timer1, &QTimer::timeout, this, &frmImport::Timer1_Action);
     connect(PushButton4, &QPushButton::clicked, this, &frmImport::PushButton4_Action);
+    TextFit::fit(this, {{StaticText10, {QStringLiteral("Importing Done.")}}});
 }
 
 frmImport::~frmImport()

@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "app/Prompts.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/TextFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -41,6 +42,7 @@ frmChangeType::frmChangeType(const QString &table, const QStringList &rowIds, QW
     PushButton2->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, &frmChangeType::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmChangeType::PushButton2_Action);
+    TextFit::fit(this);
     Event_Open();
 }
 

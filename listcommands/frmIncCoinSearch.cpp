@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/TextFit.h"
 
 #include <cmath>
 #include <QComboBox>
@@ -55,6 +56,7 @@ frmIncCoinSearch::frmIncCoinSearch(QWidget *parent) : QDialog(parent)
     connect(PushButton2, &QPushButton::clicked, this, &frmIncCoinSearch::PushButton2_Action);
     connect(PushButton1, &QPushButton::clicked, this, &frmIncCoinSearch::PushButton1_Action);
     PopupMenu1->setFocus();
+    TextFit::fit(this);
 }
 
 QString frmIncCoinSearch::defaultAmount(int coinType)

@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "app/Prompts.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/TextFit.h"
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/Window1.h"
 #include "preferences/PreferencesStore.h"
@@ -193,6 +194,7 @@ frmPrefs::frmPrefs(QWidget *parent) : QDialog(parent)
 
     setTabOrder(TabPanel1, PushButton2);
     setTabOrder(PushButton2, PushButton1);
+    TextFit::fit(this);
 }
 
 // ---------------------------------------------------------------- opening
