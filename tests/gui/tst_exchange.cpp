@@ -14,6 +14,7 @@
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
+#include "WindowSteps.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -27,6 +28,7 @@
 
 using ListExport::Format;
 using ShellTest::onNextModal;
+using WindowSteps::chooseSeparator;
 Q_DECLARE_METATYPE(ListExport::Format)
 
 namespace {
@@ -35,19 +37,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Makes the separator dialog's choice and presses "Next".
-void chooseSeparator(QDialog *dialog, int row, const QString &typed)
-{
-    auto *popup = dialog->findChild<QComboBox *>(QStringLiteral("PopupMenu1"));
-    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("TextField1"));
-    auto *next = dialog->findChild<QPushButton *>(QStringLiteral("PushButton2"));
-    QVERIFY(popup && field && next);
-    popup->setCurrentIndex(row);
-    if (field->isEnabled())
-        field->setText(typed);
-    QTest::mouseClick(next, Qt::LeftButton);
 }
 
 } // namespace
@@ -264,14 +253,8 @@ void TestExchange::hiddenRowsAndColumnsAreLeftOut()
 {
     Window1 *w = openMainWindow(1);
     w->ListBox1->SetColumnWidth(4, QStringLiteral("0")); // the grade column hidden
-    // The commands as a user gives them: the menu is opened (its items are
-    // enabled for the list as it stands), then the item is chosen.
-    auto choose = [w](const QString &item) {
-        w->Event_EnableMenuItems();
-        QAction *action = MenuBar1::instance()->item(item);
-        QVERIFY(action && action->isEnabled());
-        action->trigger();
-    };
+    // The commands as a user gives them, from the menu.
+    auto choose = [w](const QString &item) { WindowSteps::chooseMenuItem(w, item); };
     auto exportText = [this, &choose](const QString &name) {
         const QString target = path(name);
         m_prompts->answerSaveFile(target);

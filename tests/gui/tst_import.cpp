@@ -11,6 +11,7 @@
 #include "mainwindow/Window1.h"
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
+#include "WindowSteps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,12 +135,7 @@ frmImport *TestImport::openWizard()
 
 void TestImport::readFile(frmImport *d, const QString &path, bool tabs, bool headings)
 {
-    m_prompts->answerOpenFile(path);
-    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
-    child<QRadioButton>(d, tabs ? "RadioButton1_0" : "RadioButton1_1")->setChecked(true);
-    child<QCheckBox>(d, "CheckBox1")->setChecked(headings);
-    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
-    QTRY_COMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    WindowSteps::readImportFile(*m_prompts, d, path, tabs, headings);
 }
 
 int TestImport::coinCount() const

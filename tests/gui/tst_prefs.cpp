@@ -18,6 +18,7 @@
 #include "StandInOpener.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
+#include "WindowSteps.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,13 +52,7 @@ QList<int> tickedOf(QListWidget *list)
     return rows;
 }
 
-// A click on the check box of a row, where the user clicks it.
-void clickBox(QListWidget *list, int row)
-{
-    list->scrollToItem(list->item(row));
-    const QRect r = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
-}
+using WindowSteps::clickCheckBox;
 
 // The colour line 10 of a 20-pixel row of the main list is painted in.
 QColor expectedLine10(int row, int rowCount, const QString &tag1, const QColor &alt)
@@ -411,10 +406,10 @@ void TestPrefs::choosingAGroupTicksItsCategories()
     QVERIFY(d->PushButton6->isEnabled());
     QVERIFY(!d->PushButton8->isEnabled());
     QCOMPARE(tickedOf(d->ListBox2), (QList<int>{4, 39}));
-    clickBox(d->ListBox2, 7);
+    clickCheckBox(d->ListBox2, 7);
     QVERIFY(d->PushButton8->isEnabled());
     QCOMPARE(tickedOf(d->ListBox2), (QList<int>{4, 7, 39}));
-    clickBox(d->ListBox2, 39);
+    clickCheckBox(d->ListBox2, 39);
     QTest::mouseClick(d->PushButton8, Qt::LeftButton);
     QCOMPARE(d->tempGroups(), QStringList{"4" + M + "7" + M});
     QVERIFY(d->grpDirty());
@@ -431,7 +426,7 @@ void TestPrefs::ticksNotStoredAreLostOnTheNextGroup()
                                           {{C::grpName, QStringLiteral("Gone")}, {C::grpCats, "80" + M + "2" + M}}));
     frmPrefs *d = openPrefs();
     d->PopupMenu1->setCurrentIndex(0);
-    clickBox(d->ListBox2, 10);
+    clickCheckBox(d->ListBox2, 10);
     d->PopupMenu1->setCurrentIndex(1);
     // Category 81 no longer exists: its tick is skipped.
     QCOMPARE(tickedOf(d->ListBox2), QList<int>{2});
@@ -532,7 +527,7 @@ void TestPrefs::saveShowsTheChangesAtOnce()
         d->PushButton4->click();
         d->EditField2->setText(QStringLiteral("Shields"));
         d->PushButton7->click();
-        clickBox(d->ListBox2, 4);
+        clickCheckBox(d->ListBox2, 4);
         d->PushButton8->click();
     }
     QTest::mouseClick(d->PushButton1, Qt::LeftButton);

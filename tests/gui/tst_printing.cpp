@@ -11,6 +11,7 @@
 #include "ScriptedPrompts.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
+#include "WindowSteps.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,13 +87,7 @@ void TestPrinting::cleanup()
 
 void TestPrinting::printToPdf()
 {
-    const QString file = m_pdf;
-    m_prompts->printerChoice = [file](QPrinter *printer) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(file);
-        printer->setFullPage(false);
-        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
-    };
+    WindowSteps::printToPdf(*m_prompts, m_pdf);
 }
 
 void TestPrinting::cancelledDialogsPrintNothing_data()
