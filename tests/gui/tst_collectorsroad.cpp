@@ -23,6 +23,7 @@
 #include "listcommands/frmIncCoinSearch.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
+#include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 #include "PdfPages.h"
 #include "preferences/frmPrefs.h"
@@ -679,6 +680,8 @@ void TestCollectorsRoad::quitsAndStartsAgain()
     const QStringList shown = shownList(w->ListBox1);
     QStringList filterRows = TestWidgets::rowsOf(w->PopupMenu1);
     const QRect frame = w->geometry();
+    const QString widths = w->ListBox1->ColumnWidths();
+    const bool pictures = w->CheckBox1->isChecked();
 
     // File > Quit closes every window; the main window saves its place.
     MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger();
@@ -705,10 +708,24 @@ void TestCollectorsRoad::quitsAndStartsAgain()
     QCOMPARE(Module1::gCoinTypes.at(5), m_renamed);
     QCOMPARE(TestWidgets::rowsOf(w->PopupMenu1), filterRows);
     QCOMPARE(w->geometry(), frame);
+    QCOMPARE(w->ListBox1->ColumnWidths(), widths);
+    QCOMPARE(w->CheckBox1->isChecked(), pictures);
     QCOMPARE(Module1::gViewType, int(ViewType::Collection));
     // The list as it was shown, colours included once painted.
     w->ListBox1->viewport()->update();
     QTRY_COMPARE(shownList(w->ListBox1), shown);
+    // The first coin's thumbnails shown again, as the editor stored them.
+    const QString id = m_coins.at(0);
+    const QImage front = CoinPictures::readPicture(CoinPictures::pictureBytes(coinField(id, C::PhotoFrontvc)));
+    const QImage back = CoinPictures::readPicture(CoinPictures::pictureBytes(coinField(id, C::PhotoBackvc)));
+    QVERIFY(!front.isNull() && !back.isNull());
+    QTRY_VERIFY(w->RowID2PhotoIndex(id) >= 0);
+    auto shownSide = [w, &id](bool frontSide) {
+        const cPictClass &entry = w->myPicts().at(w->RowID2PhotoIndex(id));
+        return (frontSide ? entry.FrontPicture : entry.BackPicture).convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(shownSide(true), front.convertToFormat(QImage::Format_RGB32));
+    QTRY_COMPARE(shownSide(false), back.convertToFormat(QImage::Format_RGB32));
     // Every value where it was, and the settings as the quit left them.
     QCOMPARE(everything(m_first), held);
     QCOMPARE(TestFiles::readBytes(Startup::settingsFilePath()), settings);
