@@ -160,6 +160,13 @@ int chartingPicture::textWidth(const QString &text) const
     return metrics.horizontalAdvance(text);
 }
 
+int chartingPicture::plotTextWidth(const QString &text) const
+{
+    const QFontMetrics metrics =
+        chartPicture.isNull() ? QFontMetrics(m_plotFont) : QFontMetrics(m_plotFont, &chartPicture);
+    return metrics.horizontalAdvance(text);
+}
+
 int chartingPicture::textHeight(const QString &text, int wrapWidth) const
 {
     const QFontMetrics metrics = m_own.isNull() ? QFontMetrics(m_ownFont) : QFontMetrics(m_ownFont, &m_own);
@@ -283,7 +290,9 @@ QList<chartingPicture::GridLine> chartingPicture::gridLines() const
         const double y = double(i) * interval + double(chartYMargin) / 2;
         line.y = TruncInt(y);
         line.label = NumberMask::format(line.value / 10000, yFormat);
-        line.labelX = TruncInt(double(xOffset) - (textWidth(NumberMask::format(line.value, yFormat)) + 5));
+        // Right-aligned 5 short of the grid, by the width of what is drawn;
+        // never left of the picture.
+        line.labelX = std::max(0, int(xOffset) - 5 - plotTextWidth(line.label));
         lines << line;
     }
     return lines;
@@ -297,7 +306,11 @@ void chartingPicture::drawChartLines()
     m_plotFont = textFont(9, false);
     p.setFont(m_plotFont);
 
-    xOffset = Trunc(textWidth(NumberMask::format(max, yFormat)) + 5);
+    // The label column is as wide as the widest label, plus 5.
+    int widest = 0;
+    for (const GridLine &line : gridLines())
+        widest = std::max(widest, plotTextWidth(line.label));
+    xOffset = widest + 5;
     const QList<GridLine> lines = gridLines();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const GridLine &line = lines.at(i);

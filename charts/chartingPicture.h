@@ -66,7 +66,7 @@ public:
         int y = 0;        // in the plot area
         double value = 0; // the grid value (undivided)
         QString label;    // what is written: the value / 10000 through yFormat
-        int labelX = 0;
+        int labelX = 0;   // left end of the label's baseline: the label ends 5 short of xOffset
     };
     QList<GridLine> gridLines() const;
     // One rectangle per value in the plot area (a negative value's bar hangs
@@ -95,6 +95,8 @@ public:
     int height() const { return m_own.height(); }
     int textWidth(const QString &text) const;
     int textHeight(const QString &text, int wrapWidth) const;
+    // The width of a text in the plot area's text settings (the grid labels').
+    int plotTextWidth(const QString &text) const;
     // How many times the chart was rendered.
     int drawCount() const { return m_drawCount; }
 

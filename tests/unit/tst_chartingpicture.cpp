@@ -8,6 +8,8 @@
 #include "ScriptedPrompts.h"
 
 #include <memory>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 
@@ -79,6 +81,8 @@ private slots:
     void scale_data();
     void scale();
     void gridOfTheWorkedExample();
+    void gridLabelsLieInsideRightAligned_data();
+    void gridLabelsLieInsideRightAligned();
     void barRects_data();
     void barRects();
     void barsOfTheWorkedExample();
@@ -251,16 +255,73 @@ void TestChartingPicture::gridOfTheWorkedExample()
     }
     QCOMPARE(labels, (QStringList{"30%", "22.5%", "15%", "7.5%", "0%"}));
     QCOMPARE(ys, (QList<int>{10, 70, 130, 190, 250}));
-    // The label column is as wide as the widest undivided label, plus 5;
-    // the top label starts at its left edge.
-    QCOMPARE(chart->xOffset, qint64(chart->textWidth(QStringLiteral("300000%")) + 5));
-    QCOMPARE(grid.first().labelX, 0);
-    QCOMPARE(grid.last().labelX, int(chart->xOffset) - chart->textWidth(QStringLiteral("0%")) - 5);
+    // The label column is as wide as the widest label drawn, plus 5; each
+    // label ends 5 short of the grid, the widest starts at the left edge.
+    QCOMPARE(chart->xOffset, qint64(chart->plotTextWidth(QStringLiteral("22.5%")) + 5));
+    QCOMPARE(grid.at(1).labelX, 0);
+    for (const auto &line : grid)
+        QCOMPARE(line.labelX, int(chart->xOffset) - chart->plotTextWidth(line.label) - 5);
     // Each grid line is drawn in black from the label column to 5 short of the right edge.
     for (const int y : ys) {
         QCOMPARE(plotAt(*chart, int(chart->xOffset), y), rgb(Qt::black));
         QCOMPARE(plotAt(*chart, 566, y), rgb(Qt::black));
         QVERIFY(plotAt(*chart, 573, y) != rgb(Qt::black));
+    }
+}
+
+void TestChartingPicture::gridLabelsLieInsideRightAligned_data()
+{
+    QTest::addColumn<QList<double>>("percents");
+    QTest::addColumn<QSize>("size");
+
+    const QSize usual(586, 300);
+    QTest::newRow("worked example") << QList<double>{12.5, 30} << usual;
+    QTest::newRow("small shares") << QList<double>{3.37, 1.12} << usual;
+    QTest::newRow("tiny") << QList<double>{0.01, 0.03, 0.02} << usual;
+    QTest::newRow("one hundred") << QList<double>{100} << usual;
+    QTest::newRow("huge") << QList<double>{123456789.87, 5} << usual;
+    QTest::newRow("all zero") << QList<double>{0, 0} << usual;
+    QTest::newRow("negative") << QList<double>{-5, 2} << usual;
+    QTest::newRow("narrow picture") << QList<double>{33.33, 66.67} << QSize(60, 300);
+}
+
+void TestChartingPicture::gridLabelsLieInsideRightAligned()
+{
+    QFETCH(QList<double>, percents);
+    QFETCH(QSize, size);
+
+    const auto chart = searchChart(percents, size);
+    const QList<chartingPicture::GridLine> grid = chart->gridLines();
+    QVERIFY(!grid.isEmpty());
+    // Measured here in the plot's own text: the system font at 9 pixels.
+    QFont plotFont = QGuiApplication::font();
+    plotFont.setPixelSize(9);
+    const QFontMetrics metrics(plotFont);
+    int widest = 0;
+    for (const auto &line : grid)
+        widest = qMax(widest, metrics.horizontalAdvance(line.label));
+    QCOMPARE(chart->xOffset, qint64(widest + 5));
+
+    const QImage &plot = chart->chartPicture;
+    const QColor black(Qt::black);
+    for (const auto &line : grid) {
+        const int width = metrics.horizontalAdvance(line.label);
+        // Inside the picture, and ending 5 short of the grid.
+        QVERIFY2(line.labelX >= 0, qPrintable(line.label));
+        QCOMPARE(line.labelX + width, int(chart->xOffset) - 5);
+        // Its ink: the whole label, nothing cut at the left edge, ending
+        // just before the gap to the grid line.
+        const QRect band(0, line.y - 10, int(chart->xOffset), 17);
+        int first = -1, last = -1;
+        for (int x = 0; x < band.width(); ++x)
+            if (countColour(plot, QRect(x, band.top(), 1, band.height()), black) > 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        QVERIFY2(first >= 0, qPrintable(line.label));
+        QVERIFY2(last < int(chart->xOffset) - 5 && last >= int(chart->xOffset) - 5 - 3, qPrintable(line.label));
+        QVERIFY2(last - first + 1 >= width - 3, qPrintable(line.label));
+        QVERIFY2(first >= line.labelX, qPrintable(line.label));
     }
 }
 
