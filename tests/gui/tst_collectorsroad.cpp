@@ -670,6 +670,12 @@ void TestCollectorsRoad::changesThePreferences()
     QCOMPARE(Module1::gCoinTypes.at(5), m_renamed);
     QCOMPARE(w->PopupMenu1->itemText(w->PopupMenu1->count() - 1), QStringLiteral("Group - Shields, \"old\""));
     QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_coins.at(0)), 0), m_renamed);
+    // The new group lists the coins of its category alone.
+    w->PopupMenu1->setCurrentIndex(w->PopupMenu1->count() - 1);
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    QCOMPARE(w->ListBox1->CellTag(0, 0), m_coins.at(0));
+    w->PopupMenu1->setCurrentIndex(0);
+    QCOMPARE(w->ListBox1->ListCount(), 4);
 }
 
 void TestCollectorsRoad::quitsAndStartsAgain()
