@@ -269,10 +269,20 @@ void TestTextFit::controlOfARow()
     QLabel *below = labelAt(&window, "below", QStringLiteral("x"), QRect(150, 40, 50, 20));
     const QRect fieldBefore = field->geometry(), buttonBefore = button->geometry(), belowBefore = below->geometry();
     const int rightBefore = buttonBefore.right() + 1;
+    const int extra = qMax(0, needed - width);
+    // The walk names a label that falls short, and by how much.
+    const QStringList before = shortfalls(&window, {});
+    if (extra > 0)
+        QCOMPARE(before, QStringList{QStringLiteral("/label \"%1\": needs %2 px, has %3 (%4 short)")
+                                         .arg(text)
+                                         .arg(needed)
+                                         .arg(width)
+                                         .arg(extra)});
+    else
+        QCOMPARE(before, QStringList());
 
     const int grown = TextFit::fit(&window);
 
-    const int extra = qMax(0, needed - width);
     // Never narrowed, its left edge kept, as wide as its text needs.
     QCOMPARE(label->geometry(), QRect(20, 14, width + extra, 20));
     QVERIFY(label->width() >= TextFit::neededWidth(label));
@@ -287,6 +297,12 @@ void TestTextFit::controlOfARow()
     QCOMPARE(window.width(), 300 + reach);
     QCOMPARE(window.minimumWidth(), window.maximumWidth());
     QVERIFY(shortfalls(&window, {}).isEmpty());
+    // Fitting again changes nothing.
+    const QRect labelAfter = label->geometry(), buttonAfter = button->geometry();
+    QCOMPARE(TextFit::fit(&window), 0);
+    QCOMPARE(label->geometry(), labelAfter);
+    QCOMPARE(button->geometry(), buttonAfter);
+    QCOMPARE(window.width(), 300 + reach);
 }
 
 void TestTextFit::captionsMoveWithTheirControls()
