@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -218,10 +219,21 @@ CoinDatabase::~CoinDatabase()
     close();
 }
 
+QString CoinDatabase::movedMessage(const QString &file)
+{
+    return QStringLiteral("The coin database \"%1\" was moved or deleted.").arg(QDir::toNativeSeparators(file));
+}
+
 void CoinDatabase::setError(int code, const QString &message)
 {
     m_errorCode = code;
     m_errorMessage = message;
+    // A write to a file that is gone fails as read-only (or, on some
+    // systems, as an I/O error): say what happened instead.
+    const int primary = code & 0xff;
+    if (m_db && !m_file.isEmpty() && (primary == SQLITE_READONLY || primary == SQLITE_IOERR) &&
+        !QFileInfo::exists(m_file))
+        m_errorMessage = movedMessage(m_file);
 }
 
 // Pages freed by a delete, or by a row rewritten whole (a coin with its

@@ -101,6 +101,9 @@ public:
 
     void setDatabaseFile(const QString &file) { m_file = file; }
     QString databaseFile() const { return m_file; }
+    // What a failure is reported as once the open file was moved or
+    // deleted (SQLite's own text speaks of a read-only database).
+    static QString movedMessage(const QString &file);
 
     // How long a statement waits for another connection's lock before it
     // fails (5 s unless set); applies to the open connection and later ones.

@@ -1,6 +1,7 @@
 #include "app/FileTypes.h"
 
 #include <memory>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -135,6 +136,21 @@ QString qtFilter(const QString &typeNames)
         parts.prepend(names.join(QLatin1Char('/')) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                       QLatin1Char(')'));
     return parts.join(QStringLiteral(";;"));
+}
+
+QString failureMessage(const QString &message, const QString &path, const QString &reason)
+{
+    if (path.isEmpty())
+        return message;
+    QString second = QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    if (!reason.isEmpty())
+        second += QStringLiteral(": ") + reason;
+    return message + QLatin1Char('\n') + second;
+}
+
+bool commitSaved(QSaveFile &file)
+{
+    return file.flush() && file.commit();
 }
 
 } // namespace FileTypes

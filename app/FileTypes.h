@@ -2,6 +2,7 @@
 // The program's file types: its coin database, the text formats of its
 // exports and imports, and the picture formats. Dialogs are filtered by
 // display names ("CSV;TXT").
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -42,4 +43,16 @@ QList<const FileType *> all();
 QString typeOf(const QString &path);
 // The Qt dialog filter for display names joined by ";".
 QString qtFilter(const QString &typeNames);
+
+// A failed file operation as the user is told it: the program's own
+// message, then on a second line the file and the system's reason
+// ("No space left on device"); the message alone when no file is known.
+QString failureMessage(const QString &message, const QString &path, const QString &reason);
+
+// Puts a file written through QSaveFile in its place: the bytes still
+// buffered are written first, so that a disk that fills up fails the
+// commit. (QSaveFile::commit alone overlooks a failure of that last write
+// and puts a short file in place.) False when anything failed; the file's
+// errorString() then says why, and an uncommitted file is never put in place.
+bool commitSaved(QSaveFile &file);
 } // namespace FileTypes

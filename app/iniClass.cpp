@@ -1,6 +1,7 @@
 #include "app/iniClass.h"
 
 #include "app/Errors.h"
+#include "app/FileTypes.h"
 #include "app/Module1.h"
 
 #include <QDir>
@@ -212,7 +213,8 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
             // Written aside and renamed into place: a crash never leaves half a file.
             QSaveFile out(iniFileName);
             const QByteArray newText = withPreference(text, section, key, value);
-            stored = out.open(QIODevice::WriteOnly) && out.write(newText) == newText.size() && out.commit();
+            stored =
+                out.open(QIODevice::WriteOnly) && out.write(newText) == newText.size() && FileTypes::commitSaved(out);
         }
     } catch (...) {
         stored = false;

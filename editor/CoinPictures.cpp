@@ -9,6 +9,9 @@ namespace {
 
 const int ThumbnailSide = 64;
 const int LineLength = 76;
+// The memory a picture decoded whole may take: MaxMegapixels at 4 bytes a
+// pixel (Qt's own limit, 256 MB, refuses pictures above 64 megapixels).
+const int AllocationLimitMiB = int(CoinPictures::MaxMegapixels * 1000 * 1000 * 4 / (1024 * 1024)) + 1;
 
 // A reader over the bytes, turning pictures upright by their orientation.
 struct MemoryReader {
@@ -16,6 +19,7 @@ struct MemoryReader {
     {
         buffer.setData(bytes); // shared, not copied
         buffer.open(QIODevice::ReadOnly);
+        QImageReader::setAllocationLimit(AllocationLimitMiB);
         reader.setDevice(&buffer);
         reader.setAutoTransform(true);
     }
@@ -47,27 +51,38 @@ QByteArray pictureBytes(const QByteArray &text)
     return QByteArray::fromBase64(text);
 }
 
-QSize pictureSize(const QByteArray &bytes)
+QSize pictureSize(const QByteArray &bytes, QString *reason)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("The file is empty");
         return QSize();
+    }
     MemoryReader r(bytes);
     const QSize size = r.reader.size();
-    if (!size.isValid() || size.isEmpty())
+    if (!size.isValid() || size.isEmpty()) {
+        if (reason)
+            *reason = r.reader.errorString();
         return QSize();
+    }
     return r.turned() ? size.transposed() : size;
 }
 
-QImage readPicture(const QByteArray &bytes, const QSize &size)
+QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("The file is empty");
         return QImage();
+    }
     MemoryReader r(bytes);
     if (size.isValid() && !size.isEmpty()) {
         // The reader scales before it turns the picture upright.
         r.reader.setScaledSize(r.turned() ? size.transposed() : size);
     }
     QImage image = r.reader.read();
+    if (image.isNull() && reason)
+        *reason = r.reader.errorString();
     if (!image.isNull() && size.isValid() && !size.isEmpty() && image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -78,13 +93,13 @@ QSize thumbnailSize(const QSize &source)
     return QSize(qMin(source.width(), ThumbnailSide), qMin(source.height(), ThumbnailSide));
 }
 
-QImage makeThumbnail(const QByteArray &fileBytes)
+QImage makeThumbnail(const QByteArray &fileBytes, QString *reason)
 {
-    const QSize source = pictureSize(fileBytes);
+    const QSize source = pictureSize(fileBytes, reason);
     if (!source.isValid())
         return QImage();
     const QSize size = thumbnailSize(source);
-    const QImage scaled = readPicture(fileBytes, size);
+    const QImage scaled = readPicture(fileBytes, size, reason);
     if (scaled.isNull())
         return QImage();
     // Transparent parts show white: the thumbnail is stored as JPEG.

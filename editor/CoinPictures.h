@@ -23,21 +23,24 @@ inline QByteArray pictureBytes(const QString &text)
 
 // The size of the picture in the bytes as it is shown (after its EXIF
 // orientation); an invalid size when the bytes are no picture Qt can read.
-QSize pictureSize(const QByteArray &bytes);
+// On failure `reason` (when given) holds the picture reader's own reason.
+QSize pictureSize(const QByteArray &bytes, QString *reason = nullptr);
 
 // Reads the picture in the bytes, turned upright, at the given size (its own
 // size when `size` is invalid); a null image when the bytes are no picture
 // that can be read. Formats that can decode at a reduced size do so, so a
-// large photo read small never needs the memory of its full size.
-QImage readPicture(const QByteArray &bytes, const QSize &size = QSize());
+// large photo read small never needs the memory of its full size. Pictures
+// of up to MaxMegapixels are read whole where their format cannot.
+constexpr qint64 MaxMegapixels = 200;
+QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString *reason = nullptr);
 
 // The size of a thumbnail of a picture: each side cut to 64 on its own.
 QSize thumbnailSize(const QSize &source);
 
 // The thumbnail of a picture file's bytes: the whole picture scaled into
 // thumbnailSize(), over white, 32 bits per pixel. Null when the bytes are no
-// picture that can be read.
-QImage makeThumbnail(const QByteArray &fileBytes);
+// picture that can be read (with the reader's reason in `reason`).
+QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr);
 
 // The thumbnail as stored: JPEG (the encoder's default quality) of the
 // picture over white, in pictureText() form. Empty when it cannot be encoded.

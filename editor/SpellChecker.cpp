@@ -1,5 +1,6 @@
 #include "editor/SpellChecker.h"
 
+#include "app/FileTypes.h"
 #include "app/Startup.h"
 
 #include <hunspell.hxx>
@@ -233,5 +234,5 @@ bool SpellChecker::addWord(const QString &word)
         return false;
     QSaveFile out(m_personalPath);
     const QByteArray text = (m_personal.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && FileTypes::commitSaved(out);
 }

@@ -403,16 +403,22 @@ void frmAddCoin::takePictureFile(PictureSide &side, PictureBox *box, const QStri
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Module1::ShowMessageBox(QStringLiteral("The file \"%1\" could not be opened.").arg(name), MessageIcon::Caution);
+        Module1::ShowMessageBox(
+            FileTypes::failureMessage(QStringLiteral("The file \"%1\" could not be opened.").arg(name), path,
+                                      file.errorString()),
+            MessageIcon::Caution);
         box->update();
         return;
     }
     // The bytes are kept now: the coin is stored even if the file goes away.
     const QByteArray bytes = file.readAll();
-    const QImage thumbnail = CoinPictures::makeThumbnail(bytes);
+    QString reason;
+    const QImage thumbnail = CoinPictures::makeThumbnail(bytes, &reason);
     if (thumbnail.isNull()) {
-        Module1::ShowMessageBox(QStringLiteral("The file \"%1\" is not a picture that can be read.").arg(name),
-                                MessageIcon::Caution);
+        Module1::ShowMessageBox(
+            FileTypes::failureMessage(QStringLiteral("The file \"%1\" is not a picture that can be read.").arg(name),
+                                      path, reason),
+            MessageIcon::Caution);
         box->update();
         return;
     }

@@ -188,11 +188,14 @@ bool frmBigShow::_mnuExportPicture_Action()
         QImageWriter writer(&file, format);
         ok = writer.write(copy);
     }
-    ok = ok && file.commit();
+    ok = ok && FileTypes::commitSaved(file);
     if (!ok) {
+        const QString reason = file.errorString();
         file.cancelWriting();
         Module1::ShowMessageBox(
-            QStringLiteral("The picture could not be saved as \"%1\".").arg(QFileInfo(path).fileName()),
+            FileTypes::failureMessage(
+                QStringLiteral("The picture could not be saved as \"%1\".").arg(QFileInfo(path).fileName()), path,
+                reason),
             MessageIcon::Stop);
     }
     return false;

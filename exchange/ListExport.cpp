@@ -1,5 +1,6 @@
 #include "exchange/ListExport.h"
 
+#include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
@@ -385,18 +386,19 @@ QByteArray build(Format format, const ListSnapshot &list, const QString &separat
     return QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
 {
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
+    const bool ok =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && FileTypes::commitSaved(file);
+    if (!ok) {
+        if (reason)
+            *reason = file.errorString();
         file.cancelWriting();
-        return false;
     }
-    return file.commit();
+    return ok;
 }
 
 SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &current)

@@ -64,8 +64,9 @@ QByteArray text(const ListSnapshot &list);
 QByteArray build(Format format, const ListSnapshot &list, const QString &separator);
 
 // Writes the bytes as the whole new content of the file: the old file (if
-// any) is replaced only by a complete new one. False when it cannot be.
-bool writeFile(const QString &path, const QByteArray &bytes);
+// any) is replaced only by a complete new one. False when it cannot be,
+// with the system's reason in `reason` when given.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 // What the separator dialog gives for its popup row (0 Comma, 1 Tab,
 // 2 Other) and the typed text: valid false for "Other" with nothing but

@@ -58,8 +58,9 @@ void exportList(Window1 *window, ListExport::Format format)
     if (path.isEmpty())
         return;
     const QByteArray bytes = ListExport::build(format, window->listSnapshot(), Module1::gSep);
-    if (!ListExport::writeFile(path, bytes))
-        Module1::ShowMessageBox(CreateFileFailed, MessageIcon::Stop);
+    QString reason;
+    if (!ListExport::writeFile(path, bytes, &reason))
+        Module1::ShowMessageBox(FileTypes::failureMessage(CreateFileFailed, path, reason), MessageIcon::Stop);
 }
 
 } // namespace
@@ -114,7 +115,8 @@ void Window1::OpenCoinDBXML()
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Prompts::instance().plainMessageBox(QStringLiteral("Error opening coin xml file."));
+        Prompts::instance().plainMessageBox(
+            FileTypes::failureMessage(QStringLiteral("Error opening coin xml file."), path, file.errorString()));
         return;
     }
     ImportCoinDBXML(file);

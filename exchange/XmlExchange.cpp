@@ -2,6 +2,7 @@
 
 #include "app/CoinColumns.h"
 #include "app/CoinDatabase.h"
+#include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
@@ -413,17 +414,20 @@ ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, c
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         ExportResult failed;
-        failed.message = CreateFileFailed;
+        failed.message = FileTypes::failureMessage(CreateFileFailed, path, file.errorString());
         return failed;
     }
     ExportResult result = exportCoins(db, coinTypes, file);
     if (!result.ok) {
+        // A write that failed says why; a read of the database has its own message.
+        if (result.message == CreateFileFailed)
+            result.message = FileTypes::failureMessage(CreateFileFailed, path, file.errorString());
         file.cancelWriting();
         return result;
     }
-    if (!file.commit()) {
+    if (!FileTypes::commitSaved(file)) {
         result.ok = false;
-        result.message = CreateFileFailed;
+        result.message = FileTypes::failureMessage(CreateFileFailed, path, file.errorString());
     }
     return result;
 }

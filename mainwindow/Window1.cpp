@@ -911,10 +911,12 @@ bool Window1::_mnuBackup_Action()
         return false;
     }
     // An existing backup is replaced only by a complete copy.
-    const bool ok = WindowData::copyDatabaseFile(source, target);
-    Module1::ShowMessageBox(ok ? QStringLiteral("Backup Complete.")
-                               : QStringLiteral("Unable to back up the coin database."),
-                            ok ? MessageIcon::Note : MessageIcon::Stop);
+    QString reason;
+    const bool ok = WindowData::copyDatabaseFile(source, target, &reason);
+    Module1::ShowMessageBox(
+        ok ? QStringLiteral("Backup Complete.")
+           : FileTypes::failureMessage(QStringLiteral("Unable to back up the coin database."), target, reason),
+        ok ? MessageIcon::Note : MessageIcon::Stop);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/WindowData.h"
 #include "app/CoinDatabase.h"
 #include "app/CoinStore.h"
+#include "app/FileTypes.h"
 #include "mainwindow/ListFormats.h"
 
 #include <QFile>
@@ -43,18 +44,28 @@ bool sameFile(const QString &source, const QString &target)
            QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath();
 }
 
-bool copyDatabaseFile(const QString &source, const QString &target)
+bool copyDatabaseFile(const QString &source, const QString &target, QString *reason)
 {
     QFile in(source);
     QSaveFile out(target);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = in.errorString();
+        return false;
+    }
+    bool ok = out.open(QIODevice::WriteOnly);
+    bool readFailed = false;
     while (ok && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        readFailed = chunk.isEmpty();
+        ok = !readFailed && out.write(chunk) == chunk.size();
     }
-    ok = ok && out.commit();
-    if (!ok)
+    ok = ok && FileTypes::commitSaved(out);
+    if (!ok) {
+        if (reason)
+            *reason = readFailed ? in.errorString() : out.errorString();
         out.cancelWriting();
+    }
     return ok;
 }
 

@@ -27,8 +27,9 @@ bool compact(CoinDatabase &db, QString *failure = nullptr);
 
 // Copies the database file to target. The copy is written beside the target
 // and renamed into place, so an existing file is replaced only by a complete
-// copy. False when the copy could not be made (the target is then untouched).
-bool copyDatabaseFile(const QString &source, const QString &target);
+// copy. False when the copy could not be made (the target is then
+// untouched), with the system's reason in `reason` when given.
+bool copyDatabaseFile(const QString &source, const QString &target, QString *reason = nullptr);
 
 // Whether target names the source file itself.
 bool sameFile(const QString &source, const QString &target);

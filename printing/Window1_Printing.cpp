@@ -4,6 +4,7 @@
 // the user only when the printer failed.
 #include "mainwindow/Window1.h"
 
+#include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
 #include "mainwindow/ListBox1.h"
@@ -41,12 +42,14 @@ bool drawPages(QPagedPaintDevice *device, const std::function<void(PrintPage &)>
 
 // Printed to a PDF file (the print dialog's choice when there is no
 // printer): written beside the file and put in its place when complete, so
-// a failure never leaves half a file.
-bool drawToPdfFile(const QPrinter &printer, const std::function<void(PrintPage &)> &draw)
+// a failure never leaves half a file. On failure `reason` says why.
+bool drawToPdfFile(const QPrinter &printer, const std::function<void(PrintPage &)> &draw, QString *reason)
 {
     QSaveFile file(printer.outputFileName());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
         return false;
+    }
     bool ok = false;
     {
         QPdfWriter writer(&file);
@@ -56,8 +59,9 @@ bool drawToPdfFile(const QPrinter &printer, const std::function<void(PrintPage &
         writer.setCreator(printer.creator());
         ok = drawPages(&writer, draw);
     }
-    if (ok && file.commit())
+    if (ok && FileTypes::commitSaved(file))
         return true;
+    *reason = file.errorString();
     file.cancelWriting();
     return false;
 }
@@ -75,16 +79,20 @@ void printThroughDialogs(const QString &documentName, const std::function<void(P
     if (!Prompts::instance().printDialog(&printer))
         return;
     bool ok = false;
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    QString reason;
     {
         const BusyCursor busy;
-        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-            ok = drawToPdfFile(printer, draw);
+        if (toFile)
+            ok = drawToPdfFile(printer, draw, &reason);
         else
             ok = drawPages(&printer, draw) && printer.printerState() != QPrinter::Error &&
                  printer.printerState() != QPrinter::Aborted;
     }
     if (!ok)
-        Module1::ShowMessageBox(QStringLiteral("Unable to print."), MessageIcon::Stop);
+        Module1::ShowMessageBox(FileTypes::failureMessage(QStringLiteral("Unable to print."),
+                                                          toFile ? printer.outputFileName() : QString(), reason),
+                                MessageIcon::Stop);
 }
 
 // The rows the main list shows, in its order.

@@ -366,7 +366,10 @@ void TestXmlExchange::exportToFileFailureLeavesNoFile()
     const QString path = m_dir->filePath("missing/Coin Database XML.xml");
     const XmlExchange::ExportResult r = XmlExchange::exportCoinsToFile(db(), CoinTypes, path);
     QVERIFY(!r.ok);
-    QCOMPARE(r.message, QStringLiteral("Error creating file."));
+    // The file and the system's reason on the second line.
+    QCOMPARE(
+        r.message,
+        QStringLiteral("Error creating file.\n\"%1\": No such file or directory").arg(QDir::toNativeSeparators(path)));
     QVERIFY(!QFileInfo::exists(path));
     const QString good = m_dir->filePath("out.xml");
     QVERIFY(XmlExchange::exportCoinsToFile(db(), CoinTypes, good).ok);

@@ -1,0 +1,269 @@
+// Failed file writes, a database file taken away under the program, and
+// very large pictures: every failure names the file and the system's
+// reason, and large pictures are read. The full and read-only disks are
+// small memory file systems of the test's own (see ScratchMounts).
+#include "app/CoinDatabase.h"
+#include "app/FileTypes.h"
+#include "app/Module1.h"
+#include "editor/CoinPictures.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/Window1.h"
+#include "ScratchMounts.h"
+#include "ScriptedPrompts.h"
+#include "TestDatabases.h"
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPrinter>
+#include <QTest>
+
+namespace {
+
+enum class Place { FullDisk, ReadOnlyDisk, UnderAFile };
+enum class Write { TextExport, XmlExport, PrintToPdf, Backup };
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// A colour picture of the size, stored in the format: drawn in 256 colours
+// so that making it needs a quarter of the memory that reading it whole does.
+QByteArray largePicture(int width, int height, const char *format)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours << qRgb(i, 255 - i, (i * 7) % 256);
+    image.setColorTable(colours);
+    for (int y = 0; y < height; ++y)
+        std::memset(image.scanLine(y), (y * 256) / height, size_t(width));
+    return encoded(image, format);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Write)
+
+class TestFileFailures : public QObject, private WindowFixture {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void failedWriteNamesFileAndReason_data();
+    void failedWriteNamesFileAndReason();
+    void deletedDatabaseIsNamed();
+    void largePicturesAreRead_data();
+    void largePicturesAreRead();
+
+private:
+    QString m_target;
+};
+
+void TestFileFailures::initTestCase()
+{
+    FileTypes::_Initialize();
+}
+
+void TestFileFailures::init()
+{
+    setUpWindowTest();
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    TestDatabases::addCoin(db, 3, QStringLiteral("1909"), QStringLiteral("S"), QStringLiteral("kept"));
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+}
+
+void TestFileFailures::cleanup()
+{
+    m_prompts->printerChoice = nullptr;
+    tearDownWindowTest();
+}
+
+void TestFileFailures::failedWriteNamesFileAndReason_data()
+{
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<QString>("message");
+    const struct {
+        const char *name;
+        Write write;
+        const char *message;
+    } writes[] = {
+        {"text export", Write::TextExport, "Error creating file."},
+        {"XML export", Write::XmlExport, "Error creating file."},
+        {"print to PDF", Write::PrintToPdf, "Unable to print."},
+        {"backup", Write::Backup, "Unable to back up the coin database."},
+    };
+    const struct {
+        const char *name;
+        Place place;
+    } places[] = {
+        {"full disk", Place::FullDisk}, {"read-only disk", Place::ReadOnlyDisk}, {"under a file", Place::UnderAFile}};
+    for (const auto &p : places)
+        for (const auto &w : writes)
+            QTest::addRow("%s, %s", w.name, p.name) << p.place << w.write << QString::fromLatin1(w.message);
+}
+
+void TestFileFailures::failedWriteNamesFileAndReason()
+{
+    QFETCH(Place, place);
+    QFETCH(Write, write);
+    QFETCH(QString, message);
+
+    QString folder, reason;
+    switch (place) {
+    case Place::FullDisk:
+        folder = ScratchMounts::fullFolder();
+        reason = QStringLiteral("No space left on device");
+        break;
+    case Place::ReadOnlyDisk:
+        folder = ScratchMounts::readOnlyFolder();
+        reason = QStringLiteral("Read-only file system");
+        break;
+    case Place::UnderAFile:
+        folder = m_folders->path(QStringLiteral("a file"));
+        QVERIFY(TestFiles::writeBytes(folder, "not a folder"));
+        reason = QStringLiteral("Not a directory");
+        break;
+    }
+    if (folder.isEmpty())
+        QSKIP("This system lets the test mount no file system of its own.");
+    const QString target = folder + QStringLiteral("/written.out");
+
+    Window1 *w = openMainWindow(ViewType::Collection);
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    switch (write) {
+    case Write::TextExport:
+        m_prompts->answerSaveFile(target);
+        m_prompts->expectMessage(message);
+        QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportText")));
+        break;
+    case Write::XmlExport:
+        m_prompts->expectMessage(QStringLiteral("Please Note"));
+        m_prompts->answerSaveFile(target);
+        m_prompts->expectMessage(message);
+        QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
+        break;
+    case Write::PrintToPdf:
+        m_prompts->printerChoice = [target](QPrinter *printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(target);
+        };
+        m_prompts->answerPageSetup(true);
+        m_prompts->answerPrint(true);
+        m_prompts->expectMessage(message);
+        w->_mnuPrintList_Action();
+        break;
+    case Write::Backup:
+        m_prompts->answerSaveFile(target);
+        m_prompts->expectMessage(message);
+        w->invokeMenuHandler(QStringLiteral("mnuBackup"));
+        break;
+    }
+    const QString shown = m_prompts->calls.last().text;
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), message);
+    QCOMPARE(lines.at(1), QLatin1Char('"') + QDir::toNativeSeparators(target) + QStringLiteral("\": ") + reason);
+    QVERIFY(!QFileInfo::exists(target));
+    // Nothing half-written is left beside it either.
+    if (place != Place::UnderAFile)
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 place == Place::FullDisk ? QStringList{QStringLiteral("filler")} : QStringList());
+}
+
+void TestFileFailures::deletedDatabaseIsNamed()
+{
+    Window1 *w = openMainWindow(ViewType::Collection);
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    QVERIFY(QFile::remove(m_db));
+    w->ListBox1->selectAll();
+    m_prompts->answerConfirm(ConfirmResult::Action);
+    m_prompts->expectMessage(QStringLiteral("Nothing was deleted: "));
+    w->_mnuDeleteCoins_Action();
+    QCOMPARE(m_prompts->calls.last().text,
+             QStringLiteral("Nothing was deleted: The coin database \"%1\" was moved or deleted.")
+                 .arg(QDir::toNativeSeparators(m_db)));
+    // The list still shows the coin the open file holds.
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+
+    // A file moved away is reported the same way.
+    const QString moved = m_folders->path(QStringLiteral("moved.rdb2"));
+    TestDatabases::make(m_db, TestDatabases::Form::Current);
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    QVERIFY(QFile::rename(m_db, moved));
+    QVERIFY(!db.execute(QStringLiteral("DELETE FROM Coins")));
+    QCOMPARE(db.errorMessage(), CoinDatabase::movedMessage(m_db));
+    // A file still in its place keeps SQLite's own text.
+    CoinDatabase there(moved);
+    QVERIFY(there.connect());
+    QVERIFY(!there.execute(QStringLiteral("DELETE FROM NoSuchTable")));
+    QVERIFY(there.errorMessage().contains(QStringLiteral("no such table")));
+}
+
+void TestFileFailures::largePicturesAreRead_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("format");
+    // The JPEG is decoded at a reduced size; the PNG, whose format cannot
+    // be, is decoded whole: 72 megapixels take 288 MB, more than the
+    // picture readers allow by default.
+    QTest::newRow("12000x9000 JPEG") << 12000 << 9000 << QByteArray("JPEG");
+    QTest::newRow("9000x8000 PNG") << 9000 << 8000 << QByteArray("PNG");
+}
+
+void TestFileFailures::largePicturesAreRead()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, format);
+    const QByteArray bytes = largePicture(width, height, format.constData());
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(CoinPictures::pictureSize(bytes), QSize(width, height));
+    QString reason;
+    const QImage thumbnail = CoinPictures::makeThumbnail(bytes, &reason);
+    QVERIFY2(!thumbnail.isNull(), qPrintable(reason));
+    QCOMPARE(thumbnail.size(), CoinPictures::thumbnailSize(QSize(width, height)));
+    // The viewer's size for a screen of 1280 by 900.
+    const CoinPictures::Fit fit = CoinPictures::fitToScreen(QSize(width, height), QSize(1280, 900));
+    QVERIFY(fit.reduced);
+    const QImage shown = CoinPictures::readPicture(bytes, fit.size, &reason);
+    QVERIFY2(!shown.isNull(), qPrintable(reason));
+    QCOMPARE(shown.size(), fit.size);
+    // The colours survive the reduction: top and bottom of the gradient.
+    QVERIFY(qAbs(qRed(shown.pixel(shown.width() / 2, 0)) - 0) < 24);
+    QVERIFY(qAbs(qRed(shown.pixel(shown.width() / 2, shown.height() - 1)) - 255) < 24);
+}
+
+int main(int argc, char *argv[])
+{
+    // Before the first thread: a process with threads enters no namespace.
+    const bool mounted = ScratchMounts::prepare();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        if (!mounted)
+            qInfo("No file system of the test's own: the full and read-only disk cases are skipped.");
+        TestFileFailures test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    ScratchMounts::release();
+    return result;
+}
+
+#include "tst_filefailures.moc"

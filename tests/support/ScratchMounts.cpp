@@ -1,0 +1,117 @@
+#include "ScratchMounts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string g_base, g_full, g_readOnly;
+
+bool writeProcFile(const char *path, const std::string &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// A mount namespace of our own: as root directly, otherwise inside a user
+// namespace in which this user is root.
+bool enterOwnNamespace()
+{
+    if (::geteuid() == 0)
+        return ::unshare(CLONE_NEWNS) == 0;
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    writeProcFile("/proc/self/setgroups", "deny");
+    return writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
+// Fills the file system of a folder until it has no byte left.
+void fill(const std::string &folder)
+{
+    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    char block[4096];
+    std::memset(block, 'x', sizeof block);
+    for (ssize_t n = 1; n > 0;) {
+        n = ::write(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            n = 1;
+    }
+    // Tail bytes smaller than a block.
+    while (::write(fd, block, 1) == 1) {
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+namespace ScratchMounts {
+
+bool prepare()
+{
+#ifdef __linux__
+    char base[] = "/tmp/tallomint-mounts-XXXXXX";
+    if (!::mkdtemp(base))
+        return false;
+    g_base = base;
+    const std::string full = g_base + "/full", readOnly = g_base + "/read-only";
+    if (::mkdir(full.c_str(), 0700) != 0 || ::mkdir(readOnly.c_str(), 0700) != 0 || !enterOwnNamespace() ||
+        // Nothing mounted here reaches the machine's own namespace.
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        release();
+        return false;
+    }
+    if (::mount("tmpfs", full.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0) {
+        g_full = full;
+        fill(full);
+    }
+    if (::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_RDONLY, "size=16k") == 0)
+        g_readOnly = readOnly;
+    return !g_full.empty() && !g_readOnly.empty();
+#else
+    return false;
+#endif
+}
+
+QString fullFolder()
+{
+    return QString::fromStdString(g_full);
+}
+
+QString readOnlyFolder()
+{
+    return QString::fromStdString(g_readOnly);
+}
+
+void release()
+{
+    if (g_base.empty())
+        return;
+    for (std::string *mounted : {&g_full, &g_readOnly}) {
+        if (!mounted->empty())
+            ::umount2(mounted->c_str(), MNT_DETACH);
+        mounted->clear();
+    }
+    ::rmdir((g_base + "/full").c_str());
+    ::rmdir((g_base + "/read-only").c_str());
+    ::rmdir(g_base.c_str());
+    g_base.clear();
+}
+
+} // namespace ScratchMounts

@@ -1,0 +1,19 @@
+#pragma once
+// Folders whose writes fail as they do on a full disk and on a read-only
+// disk: small memory file systems mounted in a mount namespace of the test
+// process's own, so the machine's file systems are never touched. A process
+// enters a namespace of its own only while it has one thread: prepare()
+// runs first thing in main(). Where the system allows no namespace (a
+// container without the rights), nothing is mounted and the folders are "".
+#include <QString>
+
+namespace ScratchMounts {
+// Makes the mounts; true when both were made.
+bool prepare();
+// A folder on a file system with no space left.
+QString fullFolder();
+// A folder on a file system mounted read-only.
+QString readOnlyFolder();
+// Takes the mounts down and removes their folders (before the program ends).
+void release();
+} // namespace ScratchMounts
