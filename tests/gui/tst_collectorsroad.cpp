@@ -445,6 +445,41 @@ void TestCollectorsRoad::recordsSearches()
         shown << w->ListBox1->Cell(r, 0) + QLatin1Char('|') + w->ListBox1->Cell(r, 1);
     shown.sort();
     QCOMPARE(shown, (QStringList{"Bank roll, O'Hara's|75", "Jar \u00bb pennies|225"}));
+
+    // Three more coins found in the bank roll, added with the "+" of its editor.
+    auto bankRoll = [w] {
+        for (int r = 0; r < w->ListBox1->ListCount(); ++r)
+            if (w->ListBox1->Cell(r, 0) == QLatin1String("Bank roll, O'Hara's"))
+                return r;
+        return -1;
+    };
+    QVERIFY(bankRoll() >= 0);
+    w->ListBox1->SetListIndex(bankRoll());
+    bool saved = false;
+    onNextModal(m_guard.get(), [&](QDialog *dialog) {
+        auto *d = qobject_cast<frmAddSearch *>(dialog);
+        QVERIFY(d);
+        QCOMPARE(d->EditField3->text(), QStringLiteral("2"));
+        bool added = false;
+        onNextModal(m_guard.get(), [&added](QDialog *plus) {
+            QCOMPARE(plus->objectName(), QStringLiteral("frmSearchPlus"));
+            plus->findChild<QLineEdit *>(QStringLiteral("EditField1"))->setText(QStringLiteral("3"));
+            plus->findChild<QPushButton *>(QStringLiteral("PushButton2"))->click();
+            added = true;
+        });
+        d->PushButton3->click();
+        QVERIFY(added);
+        QCOMPARE(d->EditField3->text(), QStringLiteral("5"));
+        d->PushButton1->click(); // Save
+        saved = true;
+    });
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Row"));
+    QTRY_VERIFY(saved);
+    QTRY_VERIFY(!frmAddSearch::exists());
+    QCOMPARE(ShellTest::column(m_first, searches),
+             (QStringList{"Bank roll, O'Hara's|75.0|5|3", "Jar \u00bb pennies|225.0|1|3"}));
+    QVERIFY(bankRoll() >= 0);
+    QCOMPARE(w->ListBox1->Cell(bankRoll(), 2), QStringLiteral("5"));
 }
 
 void TestCollectorsRoad::worksOnTheRows()
@@ -631,7 +666,7 @@ void TestCollectorsRoad::showsTheSearchChart()
     QCOMPARE(chart->barchart->yTag, tags);
     QCOMPARE(bars, shares);
     percents.sort();
-    QCOMPARE(percents, (QStringList{".444%", "2.667%"})); // 1 of 225 and 2 of 75 searched
+    QCOMPARE(percents, (QStringList{".444%", "6.667%"})); // 1 of 225 and 5 of 75 searched
     // Leaving the searches closes it.
     chooseMenuItem(w, QStringLiteral("mnuViewCollection"));
     QTRY_VERIFY(!frmChart::exists() || !frmChart::instance()->isVisible());
