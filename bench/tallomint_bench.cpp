@@ -449,6 +449,7 @@ int main(int argc, char **argv)
 
     FileTypes::_Initialize();
     App app(argc, argv);
+    Window1::attachToApp(); // the start-up shows this window, as the program's own main() sets it
     Categories::CreateCoinTypes(Module1::gCoinTypes); // the names the built coins use
 
     // The database: reused when --db names a file of the right size.

@@ -3,25 +3,33 @@
 
 #include "app/CoinDatabase.h"
 #include "mainwindow/ListFormats.h"
+#include "mainwindow/TextChunks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <numeric>
 #include <QByteArray>
 #include <QSet>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
 using namespace ListQueries;
 
 // A stored value as SQLite orders it: NULL, then numbers by value, then
-// text by its bytes, then blobs by their bytes.
+// text by its bytes, then blobs by their bytes. The bytes of a text or blob
+// stand in the key bytes of the reader that read it.
 struct SortValue {
     int kind = 0; // 0 null, 1 number, 2 text, 3 blob
     bool isInteger = false;
     qint64 integer = 0;
     double real = 0;
-    QByteArray bytes;
+    qsizetype offset = 0, length = 0;
 };
 
 int compareNumbers(const SortValue &a, const SortValue &b)
@@ -33,7 +41,7 @@ int compareNumbers(const SortValue &a, const SortValue &b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-int compare(const SortValue &a, const SortValue &b)
+int compare(const SortValue &a, const char *aBytes, const SortValue &b, const char *bBytes)
 {
     if (a.kind != b.kind)
         return a.kind < b.kind ? -1 : 1;
@@ -42,18 +50,18 @@ int compare(const SortValue &a, const SortValue &b)
         return compareNumbers(a, b);
     case 2:
     case 3: {
-        const int n =
-            std::memcmp(a.bytes.constData(), b.bytes.constData(), size_t(std::min(a.bytes.size(), b.bytes.size())));
+        const size_t common = size_t(std::min(a.length, b.length));
+        const int n = common == 0 ? 0 : std::memcmp(aBytes + a.offset, bBytes + b.offset, common);
         if (n != 0)
             return n < 0 ? -1 : 1;
-        return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+        return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
     }
     default:
         return 0;
     }
 }
 
-SortValue sortValue(const RecordSet &rs, int column)
+SortValue sortValue(const RecordSet &rs, int column, QByteArray &bytes)
 {
     SortValue v;
     switch (rs.fieldType(column)) {
@@ -67,23 +75,53 @@ SortValue sortValue(const RecordSet &rs, int column)
         v.real = rs.fieldDouble(column);
         break;
     case SqlType::Text:
-        v.kind = 2;
-        v.bytes = rs.fieldRaw(column);
+    case SqlType::Blob: {
+        v.kind = rs.fieldType(column) == SqlType::Text ? 2 : 3;
+        const QByteArray raw = rs.fieldRaw(column);
+        v.offset = bytes.size();
+        v.length = raw.size();
+        bytes.append(raw);
         break;
-    case SqlType::Blob:
-        v.kind = 3;
-        v.bytes = rs.fieldRaw(column);
-        break;
+    }
     default:
         break;
     }
     return v;
 }
 
-// The rows one reader made, and the ordering keys beside them.
+// The rows one reader made, the ordering keys beside them, and the order
+// of its rows by those keys (ties in row-number order).
 struct Part {
     QVector<MainListModel::Row> rows;
     std::vector<std::pair<SortValue, SortValue>> keys; // category, year
+    QByteArray keyBytes;
+    std::vector<int> order;
+
+    // Compares row i of this part with row j of another.
+    int compareKeys(int i, const Part &other, int j) const
+    {
+        const auto &a = keys[size_t(i)];
+        const auto &b = other.keys[size_t(j)];
+        const int c = compare(a.first, keyBytes.constData(), b.first, other.keyBytes.constData());
+        return c != 0 ? c : compare(a.second, keyBytes.constData(), b.second, other.keyBytes.constData());
+    }
+    void sortOrder()
+    {
+        order.resize(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return compareKeys(a, *this, b) < 0; });
+    }
+    // How many rows of this part come before row j of another part: those
+    // with a smaller key, and those with an equal key when ties go to this
+    // part (it read lower row numbers).
+    qsizetype rowsBefore(const Part &other, int j, bool tiesFirst) const
+    {
+        const auto it = std::partition_point(order.begin(), order.end(), [&](int i) {
+            const int c = compareKeys(i, other, j);
+            return c < 0 || (tiesFirst && c == 0);
+        });
+        return qsizetype(it - order.begin());
+    }
 };
 
 // The head with SQLite's row number added, the condition and a row range.
@@ -103,51 +141,54 @@ QString rangeStatement(const ListQuery &query, bool ranged, bool ordered)
     return sql;
 }
 
-// Values that repeat from coin to coin (years, mint marks, quantities,
-// grades) are kept once and shared by the rows that show them.
-class Interner {
+// Where a reader keeps the texts of its rows: in a few large buffers
+// (TextChunks), and the values that repeat from coin to coin (years, mint
+// marks, quantities, grades) once, shared by the rows that show them.
+class RowTexts {
 public:
-    QString operator()(QString text)
+    QString kept(const QString &text) { return m_chunks.add(text); }
+    QString repeating(const QString &text)
     {
         if (text.isEmpty() || text.size() > 16)
-            return text;
+            return kept(text);
         auto it = m_seen.constFind(text);
         if (it != m_seen.constEnd())
             return *it;
+        QString stored = kept(text);
         if (m_seen.size() < 4096)
-            m_seen.insert(text);
-        return text;
+            m_seen.insert(stored);
+        return stored;
     }
 
 private:
+    TextChunks m_chunks;
     QSet<QString> m_seen;
 };
 
-// The collection row of the current record; the interner, when given,
-// shares the texts that repeat.
-MainListModel::Row buildRow(const RecordSet &rs, const CollectionReader::CoinFields &f, const QStringList &coinTypes,
-                            bool dollarSign, Interner *shared)
+// Fills a collection row from the current record; with `texts`, the texts
+// go into its buffers.
+void fillRow(MainListModel::Row &row, const RecordSet &rs, const CollectionReader::CoinFields &f,
+             const QStringList &coinTypes, bool dollarSign, RowTexts *texts)
 {
-    auto repeating = [shared](QString text) { return shared ? (*shared)(std::move(text)) : text; };
-    MainListModel::Row row;
+    auto repeating = [texts](QString text) { return texts ? texts->repeating(text) : text; };
+    auto kept = [texts](QString text) { return texts ? texts->kept(text) : text; };
     if (f.sqlRowid >= 0)
         row.sqlRowid = rs.fieldInt64(f.sqlRowid);
-    row.cells[0] = CategoryName(rs.field(f.catIndex), coinTypes);
+    row.cells[0] = CategoryName(rs.field(f.catIndex), coinTypes); // shared with the category names
     row.cells[1] = repeating(rs.field(f.year));
     row.cells[2] = repeating(rs.field(f.mint));
     row.cells[3] = repeating(rs.field(f.quantity));
     row.cells[4] = repeating(rs.field(f.grade));
-    row.cells[5] = MoneyDisplay(rs.field(f.cost), dollarSign);
-    row.cells[6] = MoneyDisplay(rs.field(f.estValue), dollarSign);
+    row.cells[5] = kept(MoneyDisplay(rs.field(f.cost), dollarSign));
+    row.cells[6] = kept(MoneyDisplay(rs.field(f.estValue), dollarSign));
     row.cells[7] = QStringLiteral(" ");
     row.cells[8] = QStringLiteral(" ");
-    row.cells[9] = rs.field(f.comments);
-    row.tag0 = rs.field(f.rowId);
+    row.cells[9] = kept(rs.field(f.comments));
+    row.tag0 = kept(rs.field(f.rowId));
     if (f.rowColor >= 0)
-        row.tag1 = rs.field(f.rowColor);
+        row.tag1 = kept(rs.field(f.rowColor));
     else
         row.tag1Pending = true; // read in the background once the row is painted
-    return row;
 }
 
 // Reads the rows of one statement; false when it fails.
@@ -162,14 +203,59 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
         out.keys.reserve(size_t(expected));
     CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
     fields.sqlRowid = cComments + 1; // the _rowid_ the statement adds
-    Interner shared;
+    RowTexts texts;
     for (; !rs->eof(); rs->moveNext()) {
         // Types and numbers first: reading a value as text may convert it.
-        if (withKeys)
-            out.keys.emplace_back(sortValue(*rs, fields.catIndex), sortValue(*rs, fields.year));
-        out.rows.append(buildRow(*rs, fields, coinTypes, dollarSign, &shared));
+        if (withKeys) {
+            const SortValue category = sortValue(*rs, fields.catIndex, out.keyBytes);
+            out.keys.emplace_back(category, sortValue(*rs, fields.year, out.keyBytes));
+        }
+        fillRow(out.rows.emplaceBack(), *rs, fields, coinTypes, dollarSign, &texts);
     }
     return db.finishRead(*rs); // a read that failed half way is no list
+}
+
+// The rows of every part in one list, in the order of their keys; rows of
+// equal keys in row-number order (the parts read ranges that follow each
+// other). Each part puts its own rows in their places, all at once: a row's
+// place is its place in its part plus the rows of the other parts that come
+// before it, so no pass over all rows is left to one thread.
+QVector<MainListModel::Row> mergeParts(std::vector<Part> &parts)
+{
+    qsizetype total = 0;
+    for (const Part &p : parts)
+        total += p.rows.size();
+    if (total == 0)
+        return {};
+    // The rows are made in place by the threads below, in storage that the
+    // list takes over once every place holds one.
+    QArrayDataPointer<MainListModel::Row> storage(QTypedArrayData<MainListModel::Row>::allocate(total));
+    if (!storage.data())
+        throw std::bad_alloc();
+    MainListModel::Row *places = storage.data();
+    auto placePart = [&parts, places](size_t t) {
+        Part &part = parts[t];
+        MainListModel::Row *source = part.rows.data();
+        for (qsizetype k = 0; k < qsizetype(part.order.size()); ++k) {
+            const int i = part.order[size_t(k)];
+            qsizetype at = k;
+            for (size_t u = 0; u < parts.size(); ++u) {
+                if (u != t)
+                    at += parts[u].rowsBefore(part, i, u < t);
+            }
+            new (places + at) MainListModel::Row(std::move(source[i]));
+        }
+        QVector<MainListModel::Row>().swap(part.rows); // only the keys are still read by the others
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < parts.size(); ++t)
+        workers.emplace_back(placePart, t);
+    if (!parts.empty())
+        placePart(0);
+    for (std::thread &w : workers)
+        w.join();
+    storage.size = total;
+    return QVector<MainListModel::Row>(std::move(storage));
 }
 
 } // namespace
@@ -195,7 +281,9 @@ CoinFields CoinFields::of(const RecordSet &record)
 MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fields, const QStringList &coinTypes,
                                  bool dollarSign)
 {
-    return buildRow(record, fields, coinTypes, dollarSign, nullptr);
+    MainListModel::Row row;
+    fillRow(row, record, fields, coinTypes, dollarSign, nullptr);
+    return row;
 }
 
 std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, const QString &rowId, qint64 rowidHint)
@@ -271,6 +359,9 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
                 failed();
                 return;
             }
+            // Its range is read once, front to back: a few pages of cache do,
+            // and the memory of a larger one would stay behind in this thread's heap.
+            reader.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
             QVariantList params = query.params;
             params << from << to;
             ok[size_t(t)] = readRows(reader, sql, params, coinTypes, dollarSign, true,
@@ -279,6 +370,8 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
                                 : 0;
             if (!ok[size_t(t)])
                 failed();
+            else
+                parts[size_t(t)].sortOrder(); // each range in order here, beside the other readers
         });
     }
     for (std::thread &w : workers)
@@ -294,28 +387,14 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
         return readHere(); // a reader could not work: read it all here instead
     }
 
-    // Order an index of the rows; the ranges follow each other, so a stable
-    // sort keeps rows of equal keys in row-number order.
-    std::vector<std::pair<int, int>> order;
-    size_t total = 0;
-    for (const Part &p : parts)
-        total += p.keys.size();
-    order.reserve(total);
-    for (int t = 0; t < threads; ++t)
-        for (int i = 0; i < int(parts[size_t(t)].keys.size()); ++i)
-            order.emplace_back(t, i);
-    std::stable_sort(order.begin(), order.end(), [&parts](const auto &a, const auto &b) {
-        const auto &ka = parts[size_t(a.first)].keys[size_t(a.second)];
-        const auto &kb = parts[size_t(b.first)].keys[size_t(b.second)];
-        const int c = compare(ka.first, kb.first);
-        if (c != 0)
-            return c < 0;
-        return compare(ka.second, kb.second) < 0;
-    });
-    QVector<MainListModel::Row> rows;
-    rows.reserve(qsizetype(total));
-    for (const auto &at : order)
-        rows.append(std::move(parts[size_t(at.first)].rows[at.second]));
+    QVector<MainListModel::Row> rows = mergeParts(parts);
+    parts.clear();
+#ifdef __GLIBC__
+    // What the readers' threads allocated and freed (their rows before the
+    // merge, their statements' pages) stays in their heaps, resident, until
+    // given back: a list of 100,000 rows leaves tens of MB there.
+    malloc_trim(0);
+#endif
     return rows;
 }
 

@@ -40,5 +40,7 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
 
 // Below this many rows a single reader on the open connection is used.
 constexpr qint64 ParallelThreshold = 4000;
+// The page cache of each of the several readers.
+constexpr int ReaderCacheKiB = 256;
 
 } // namespace CollectionReader

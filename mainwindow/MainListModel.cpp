@@ -133,7 +133,7 @@ void MainListModel::DeleteAllRows()
 {
     beginResetModel();
     m_loadedTag1.clear();
-    m_rows.clear();
+    m_rows = QVector<Row>(); // its memory too, not only its rows
     m_index.clear();
     m_indexValid = true;
     endResetModel();

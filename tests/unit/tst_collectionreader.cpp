@@ -21,6 +21,8 @@ private slots:
     void sameRowsInTheSameOrder_data();
     void sameRowsInTheSameOrder();
     void rowNumbersAreKept();
+    void equalKeysKeepRowNumberOrder_data();
+    void equalKeysKeepRowNumberOrder();
     void failedQueryGivesNothing();
     void moneyOfWholeRealsReadsAsIntegerText_data();
     void moneyOfWholeRealsReadsAsIntegerText();
@@ -139,6 +141,52 @@ void TestCollectionReader::rowNumbersAreKept()
         QVERIFY(rs && !rs->eof());
         QCOMPARE(rs->field(0), row.tag0);
     }
+}
+
+void TestCollectionReader::equalKeysKeepRowNumberOrder_data()
+{
+    QTest::addColumn<int>("filterRow");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("all, 2 readers") << 0 << 2;
+    QTest::newRow("all, 5 readers") << 0 << 5;
+    QTest::newRow("all, 8 readers") << 0 << 8;
+    QTest::newRow("one category, 3 readers") << 7 << 3;
+    QTest::newRow("all, one reader") << 0 << 1;
+}
+
+void TestCollectionReader::equalKeysKeepRowNumberOrder()
+{
+    QFETCH(int, filterRow);
+    QFETCH(int, threads);
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    const ListQuery query = forFilterRow(Table::Coins, filterRow, 73, {});
+    // A plain stable sort of the coins in row-number order, by SQLite itself.
+    QString oracle = query.sql;
+    oracle.replace(QStringLiteral(" ORDER BY CatIndex, Year"), QStringLiteral(" ORDER BY CatIndex, Year, _rowid_"));
+    QVERIFY(oracle != query.sql);
+    auto rs = db.select(oracle, query.params);
+    QVERIFY(rs);
+    QStringList expected;
+    QHash<QString, MainListModel::Row> plain; // each coin's row as read alone
+    const CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
+    for (; !rs->eof(); rs->moveNext()) {
+        expected << rs->field(cRowID);
+        plain.insert(expected.last(), CollectionReader::collectionRow(*rs, fields, m_types, true));
+    }
+    QVERIFY(expected.size() > 40);
+
+    auto rows = CollectionReader::read(db, query, m_types, true, threads);
+    QVERIFY(rows);
+    QStringList ids;
+    for (const auto &row : *rows) {
+        ids << row.tag0;
+        const MainListModel::Row &alone = plain.value(row.tag0);
+        for (int c = 0; c < MainListModel::ColumnCount; ++c)
+            QCOMPARE(row.cells[size_t(c)], alone.cells[size_t(c)]);
+        QCOMPARE(row.tag1Pending, true);
+    }
+    QCOMPARE(ids, expected);
 }
 
 void TestCollectionReader::failedQueryGivesNothing()
