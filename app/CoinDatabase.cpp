@@ -617,6 +617,11 @@ qint64 CoinDatabase::rowsChanged() const
     return m_db ? qint64(sqlite3_changes64(m_db->getHandle())) : 0;
 }
 
+qint64 CoinDatabase::lastInsertRowid() const
+{
+    return m_db ? qint64(sqlite3_last_insert_rowid(m_db->getHandle())) : 0;
+}
+
 LargerPageCache::LargerPageCache(CoinDatabase &db, int kib) : m_db(db)
 {
     if (kib <= 0 || !db.isConnected())

@@ -185,6 +185,8 @@ public:
 
     // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
     qint64 rowsChanged() const;
+    // The row number of the last row inserted on this connection (0: none).
+    qint64 lastInsertRowid() const;
 
     bool error() const { return m_errorCode != 0; }
     // True when the last failure was another connection's lock (busy or locked).

@@ -56,7 +56,8 @@ StoreResult CoinStore::failureOf(const CoinDatabase &db)
 }
 
 template <typename Body>
-StoreResult CoinStore::inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body)
+StoreResult CoinStore::inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body,
+                                     bool adds)
 {
     // The write lock first (unless the caller's transaction holds it): a
     // change waits for it, within its budget, before it reads or writes
@@ -75,8 +76,17 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         cache.emplace(m_db, LargeChangePageCacheKiB);
     StoreResult result;
     StoreChange change{m_db.databaseFile(), table, columns, {}, {}};
-    if (changeObserver())
+    qint64 lastBefore = -1;
+    if (changeObserver()) {
         change.before = m_db.changeCount();
+        // The rows an insert adds take the row numbers after the last one,
+        // while there are such numbers left.
+        if (adds) {
+            if (auto last = m_db.select(QStringLiteral("SELECT ifnull(max(_rowid_), 0) FROM %1").arg(table));
+                last && !last->eof())
+                lastBefore = last->fieldInt64(0);
+        }
+    }
     // On failure the caller's transaction, or else our own (rolling back
     // whole), ends the change; the message is read before the rollback.
     if (!body(result))
@@ -85,6 +95,9 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         return failure();
     if (result.rowsChanged > 0 && changeObserver()) {
         change.after = m_db.changeCount();
+        if (lastBefore >= 0 && m_db.lastInsertRowid() == lastBefore + result.rowsChanged &&
+            change.after.first - change.before.first == result.rowsChanged)
+            change.addedAfter = lastBefore;
         changeObserver()(change);
     }
     return result;
@@ -97,8 +110,9 @@ StoreResult CoinStore::insert(const QString &table, const FieldValues &values)
 
 StoreResult CoinStore::insertMany(const QString &table, const QList<FieldValues> &rows)
 {
-    return inTransaction(table, {}, rows.size(),
-                         [&](StoreResult &result) { return m_db.insertRecords(table, rows, &result.rowsChanged); });
+    return inTransaction(
+        table, {}, rows.size(),
+        [&](StoreResult &result) { return m_db.insertRecords(table, rows, &result.rowsChanged); }, true);
 }
 
 bool CoinStore::updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed)

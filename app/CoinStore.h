@@ -44,6 +44,9 @@ struct StoreChange {
     // the change and just after it was stored.
     std::pair<qint64, qint64> before;
     std::pair<qint64, qint64> after;
+    // Rows were added, and every one of them, and no other row, has a
+    // larger row number than this; -1 when that is not known.
+    qint64 addedAfter = -1;
 };
 
 class CoinStore {
@@ -94,7 +97,8 @@ public:
 
 private:
     template <typename Body>
-    StoreResult inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body);
+    StoreResult inTransaction(const QString &table, const QStringList &columns, qsizetype rows, Body body,
+                              bool adds = false);
     StoreResult failure() const { return failureOf(m_db); }
     bool updateRow(const QString &table, const QString &rowId, const FieldValues &values, qint64 &changed);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numeric>
 #include <QByteArray>
@@ -21,16 +22,7 @@ namespace {
 
 using namespace ListQueries;
 
-// A stored value as SQLite orders it: NULL, then numbers by value, then
-// text by its bytes, then blobs by their bytes. The bytes of a text or blob
-// stand in the key bytes of the reader that read it.
-struct SortValue {
-    int kind = 0; // 0 null, 1 number, 2 text, 3 blob
-    bool isInteger = false;
-    qint64 integer = 0;
-    double real = 0;
-    qsizetype offset = 0, length = 0;
-};
+using SortValue = CollectionReader::SortKey;
 
 int compareNumbers(const SortValue &a, const SortValue &b)
 {
@@ -78,8 +70,8 @@ SortValue sortValue(const RecordSet &rs, int column, QByteArray &bytes)
     case SqlType::Blob: {
         v.kind = rs.fieldType(column) == SqlType::Text ? 2 : 3;
         const QByteArray raw = rs.fieldRaw(column);
-        v.offset = bytes.size();
-        v.length = raw.size();
+        v.offset = qint32(bytes.size());
+        v.length = qint32(raw.size());
         bytes.append(raw);
         break;
     }
@@ -91,10 +83,13 @@ SortValue sortValue(const RecordSet &rs, int column, QByteArray &bytes)
 
 // The rows one reader made, the ordering keys beside them, and the order
 // of its rows by those keys (ties in row-number order).
-struct Part {
-    QVector<MainListModel::Row> rows;
-    std::vector<std::pair<SortValue, SortValue>> keys; // category, year
-    QByteArray keyBytes;
+struct Part : CollectionReader::Listing {
+    Part() = default;
+    explicit Part(CollectionReader::Listing listing) : Listing(std::move(listing))
+    {
+        order.resize(keys.size());
+        std::iota(order.begin(), order.end(), 0); // in order already
+    }
     std::vector<int> order;
 
     // Compares row i of this part with row j of another.
@@ -137,7 +132,7 @@ QString rangeStatement(const ListQuery &query, bool ranged, bool ordered)
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (ordered)
-        sql += query.tail;
+        sql += query.tail + QStringLiteral(", _rowid_"); // equal keys in row-number order, as the readers merge them
     return sql;
 }
 
@@ -220,20 +215,26 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
 // other). Each part puts its own rows in their places, all at once: a row's
 // place is its place in its part plus the rows of the other parts that come
 // before it, so no pass over all rows is left to one thread.
-QVector<MainListModel::Row> mergeParts(std::vector<Part> &parts)
+CollectionReader::Listing mergeParts(std::vector<Part> &parts)
 {
     qsizetype total = 0;
-    for (const Part &p : parts)
+    std::vector<qint32> byteBase; // where each part's key bytes begin in the merged ones
+    CollectionReader::Listing merged;
+    for (const Part &p : parts) {
         total += p.rows.size();
+        byteBase.push_back(qint32(merged.keyBytes.size()));
+        merged.keyBytes.append(p.keyBytes);
+    }
     if (total == 0)
-        return {};
+        return merged;
     // The rows are made in place by the threads below, in storage that the
     // list takes over once every place holds one.
     QArrayDataPointer<MainListModel::Row> storage(QTypedArrayData<MainListModel::Row>::allocate(total));
     if (!storage.data())
         throw std::bad_alloc();
     MainListModel::Row *places = storage.data();
-    auto placePart = [&parts, places](size_t t) {
+    merged.keys.resize(size_t(total));
+    auto placePart = [&parts, &byteBase, &merged, places](size_t t) {
         Part &part = parts[t];
         MainListModel::Row *source = part.rows.data();
         for (qsizetype k = 0; k < qsizetype(part.order.size()); ++k) {
@@ -244,18 +245,32 @@ QVector<MainListModel::Row> mergeParts(std::vector<Part> &parts)
                     at += parts[u].rowsBefore(part, i, u < t);
             }
             new (places + at) MainListModel::Row(std::move(source[i]));
+            auto key = part.keys[size_t(i)];
+            key.first.offset += byteBase[t];
+            key.second.offset += byteBase[t];
+            merged.keys[size_t(at)] = key;
         }
         QVector<MainListModel::Row>().swap(part.rows); // only the keys are still read by the others
     };
     std::vector<std::thread> workers;
     for (size_t t = 1; t < parts.size(); ++t)
         workers.emplace_back(placePart, t);
-    if (!parts.empty())
-        placePart(0);
+    placePart(0);
     for (std::thread &w : workers)
         w.join();
     storage.size = total;
-    return QVector<MainListModel::Row>(std::move(storage));
+    merged.rows = QVector<MainListModel::Row>(std::move(storage));
+    return merged;
+}
+
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    // What the readers' threads allocated and freed (their rows before the
+    // merge, their statements' pages) stays in their heaps, resident, until
+    // given back: a list of 100,000 rows leaves tens of MB there.
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -307,6 +322,15 @@ std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                                                 bool dollarSign, int threads)
 {
+    auto listing = readListing(db, query, coinTypes, dollarSign, threads);
+    if (!listing)
+        return std::nullopt;
+    return std::move(listing->rows);
+}
+
+std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                   bool dollarSign, int threads, qint64 after)
+{
     // The range of row numbers, to share out among the readers. Each end
     // alone is one step down the table's tree; asked together, SQLite
     // would read every row.
@@ -321,19 +345,25 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
             last = range->fieldInt64(1);
         }
     }
+    if (after > 0)
+        first = qMax(first, after + 1);
+    if (first > last)
+        return Listing();
     if (threads <= 0)
         threads = int(qBound(1u, std::thread::hardware_concurrency(), 8u));
     const qint64 span = last - first + 1;
     const QString file = db.databaseFile();
 
-    auto readHere = [&]() -> std::optional<QVector<MainListModel::Row>> {
+    auto readHere = [&]() -> std::optional<Listing> {
         Part part;
         // Room for every row only when every row is asked for.
         const qsizetype expected = query.condition.isEmpty() ? qsizetype(qMax<qint64>(span, 0)) : 0;
-        if (!readRows(db, rangeStatement(query, false, true), query.params, coinTypes, dollarSign, false, expected,
-                      part))
+        QVariantList params = query.params;
+        if (after > 0)
+            params << after + 1 << std::numeric_limits<qint64>::max();
+        if (!readRows(db, rangeStatement(query, after > 0, true), params, coinTypes, dollarSign, true, expected, part))
             return std::nullopt;
-        return std::move(part.rows);
+        return Listing(std::move(part));
     };
     if (threads <= 1 || span < ParallelThreshold || file.isEmpty() || db.inTransaction())
         return readHere();
@@ -387,15 +417,21 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
         return readHere(); // a reader could not work: read it all here instead
     }
 
-    QVector<MainListModel::Row> rows = mergeParts(parts);
+    Listing listing = mergeParts(parts);
     parts.clear();
-#ifdef __GLIBC__
-    // What the readers' threads allocated and freed (their rows before the
-    // merge, their statements' pages) stays in their heaps, resident, until
-    // given back: a list of 100,000 rows leaves tens of MB there.
-    malloc_trim(0);
-#endif
-    return rows;
+    giveBackFreedMemory();
+    return listing;
+}
+
+Listing mergeListings(Listing kept, Listing added)
+{
+    std::vector<Part> parts;
+    parts.emplace_back(std::move(kept));
+    parts.emplace_back(std::move(added));
+    Listing merged = mergeParts(parts);
+    parts.clear();
+    giveBackFreedMemory();
+    return merged;
 }
 
 } // namespace CollectionReader

@@ -7,7 +7,10 @@
 #include "mainwindow/MainListModel.h"
 
 #include <optional>
+#include <QByteArray>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class CoinDatabase;
 class RecordSet;
@@ -34,9 +37,35 @@ std::optional<RecordSet> selectCoin(CoinDatabase &db, const QString &columns, co
 // A coin's record with the columns of its list row (the row colour among them).
 std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId, qint64 rowidHint);
 
+// A stored value as SQLite orders it: NULL, then numbers by value, then
+// text by its bytes, then blobs by their bytes. The bytes of a text or blob
+// stand in the key bytes of its listing.
+struct SortKey {
+    qint8 kind = 0; // 0 null, 1 number, 2 text, 3 blob
+    bool isInteger = false;
+    qint32 offset = 0, length = 0;
+    qint64 integer = 0;
+    double real = 0;
+};
+
+// Listed rows with the keys that order them (category, year), row by row.
+struct Listing {
+    QVector<MainListModel::Row> rows;
+    std::vector<std::pair<SortKey, SortKey>> keys;
+    QByteArray keyBytes;
+};
+
 // No value when the query fails. threads = 0 picks a number for the machine.
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                                                 bool dollarSign, int threads = 0);
+
+// The same with the rows' keys; with `after`, only the rows whose row
+// numbers are larger.
+std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                   bool dollarSign, int threads = 0, qint64 after = 0);
+// The rows of both in one listing, in the order of their keys; on equal
+// keys the rows of `kept` (read before, with lower row numbers) come first.
+Listing mergeListings(Listing kept, Listing added);
 
 // Below this many rows a single reader on the open connection is used.
 constexpr qint64 ParallelThreshold = 4000;

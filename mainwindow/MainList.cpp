@@ -77,17 +77,32 @@ QStringList MainList::loadFilterRows()
 
 bool MainList::keptRowsHold(CoinDatabase &db)
 {
+    return m_kept.addedAfter < 0 && keptRowsHoldButAdded(db);
+}
+
+bool MainList::keptRowsHoldButAdded(CoinDatabase &db)
+{
     return m_kept.valid && m_kept.file == db.databaseFile() && m_kept.changes == db.changeCount() &&
            m_kept.dollarSign == Module1::UseDollarSign && m_kept.coinTypes == Module1::gCoinTypes;
 }
 
 void MainList::noteStoredChange(const StoreChange &change)
 {
-    if (m_kept.valid && m_kept.file == change.file && m_kept.changes == change.before &&
-        ListQueries::leavesCollectionRows(change.table, change.columns))
-        m_kept.changes = change.after;
-    else
-        forgetKeptRows();
+    if (m_kept.valid && m_kept.file == change.file && m_kept.changes == change.before) {
+        if (ListQueries::leavesCollectionRows(change.table, change.columns)) {
+            m_kept.changes = change.after;
+            return;
+        }
+        // Coins added, with row numbers after the kept ones: the next fill
+        // reads them alone and puts them among the kept rows.
+        if (change.addedAfter >= 0 && change.table.compare(QLatin1String("Coins"), Qt::CaseInsensitive) == 0) {
+            m_kept.changes = change.after;
+            if (m_kept.addedAfter < 0 || change.addedAfter < m_kept.addedAfter)
+                m_kept.addedAfter = change.addedAfter;
+            return;
+        }
+    }
+    forgetKeptRows();
 }
 
 MainList::Read MainList::failureOf(const CoinDatabase &db)
@@ -97,8 +112,8 @@ MainList::Read MainList::failureOf(const CoinDatabase &db)
 
 bool MainList::keptRowsMatch(const CoinDatabase &db) const
 {
-    return m_kept.valid && m_kept.file == db.databaseFile() && m_kept.dollarSign == Module1::UseDollarSign &&
-           m_kept.coinTypes == Module1::gCoinTypes;
+    return m_kept.valid && m_kept.addedAfter < 0 && m_kept.file == db.databaseFile() &&
+           m_kept.dollarSign == Module1::UseDollarSign && m_kept.coinTypes == Module1::gCoinTypes;
 }
 
 bool MainList::wholeCollectionAsked() const
@@ -120,25 +135,39 @@ MainList::Read MainList::readCollection()
     if (!db.canRead()) {
         const Read failure = failureOf(db);
         if (failure == Read::InUse && wholeCollection && keptRowsMatch(db)) {
-            m_model->setRows(m_kept.rows);
+            m_model->setRows(m_kept.listing.rows);
         } else if (failure == Read::Failed) {
             forgetKeptRows();
             m_model->DeleteAllRows(); // a failed query leaves the list empty
         }
         return failure;
     }
-    if (wholeCollection && keptRowsHold(db)) {
-        m_model->setRows(m_kept.rows); // the texts are shared, not copied
+    const auto changes = db.changeCount();
+    if (wholeCollection && keptRowsHoldButAdded(db)) {
+        if (m_kept.addedAfter >= 0) {
+            // Only the coins added since are read; the kept rows, shown by
+            // nothing else now, move into the merged list.
+            m_model->DeleteAllRows();
+            auto added = CollectionReader::readListing(db, query, Module1::gCoinTypes, Module1::UseDollarSign, 0,
+                                                       m_kept.addedAfter);
+            if (!added) {
+                forgetKeptRows();
+                return failureOf(db); // the list stays empty, as after any fill that failed
+            }
+            m_kept.listing = CollectionReader::mergeListings(std::move(m_kept.listing), std::move(*added));
+            m_kept.addedAfter = -1;
+            m_kept.changes = changes;
+        }
+        m_model->setRows(m_kept.listing.rows); // the texts are shared, not copied
         return Read::Done;
     }
-    const auto changes = db.changeCount();
     // The rows shown before go first, so two whole lists are never held at
     // once and the new rows reuse their memory.
     m_model->DeleteAllRows();
     if (wholeCollection)
         forgetKeptRows();
-    auto rows = CollectionReader::read(db, query, Module1::gCoinTypes, Module1::UseDollarSign);
-    if (!rows) {
+    auto listing = CollectionReader::readListing(db, query, Module1::gCoinTypes, Module1::UseDollarSign);
+    if (!listing) {
         forgetKeptRows();
         return failureOf(db); // the list stays empty (filled later when the database was in use)
     }
@@ -148,9 +177,11 @@ MainList::Read MainList::readCollection()
         m_kept.changes = changes;
         m_kept.dollarSign = Module1::UseDollarSign;
         m_kept.coinTypes = Module1::gCoinTypes;
-        m_kept.rows = *rows;
+        m_kept.listing = std::move(*listing);
+        m_model->setRows(m_kept.listing.rows);
+    } else {
+        m_model->setRows(std::move(listing->rows));
     }
-    m_model->setRows(std::move(*rows));
     return Read::Done;
 }
 
@@ -255,7 +286,7 @@ void MainList::switchTo(int view)
     if (view == ViewType::Collection && wholeCollectionAsked() && keptRowsMatch(db)) {
         emit aboutToSwitch(view);
         Module1::gViewType = view;
-        m_model->setRows(m_kept.rows);
+        m_model->setRows(m_kept.listing.rows);
         emit switched(view);
     } else {
         m_pendingView = view;

@@ -10,6 +10,7 @@
 // asked for; a view switch then waits too. The user is told once, and the
 // list is filled as soon as a check in the background finds the database
 // free again (every RetryMs).
+#include "mainwindow/CollectionReader.h"
 #include "mainwindow/MainListModel.h"
 
 #include <functional>
@@ -109,6 +110,9 @@ private:
     // format (whatever was stored since, which cannot be asked while
     // another program holds the database).
     bool keptRowsMatch(const CoinDatabase &db) const;
+    // Whether the kept rows still show what the database holds, but for the
+    // coins added since (addedAfter), which are then read alone.
+    bool keptRowsHoldButAdded(CoinDatabase &db);
     // The filter shows the whole collection.
     bool wholeCollectionAsked() const;
     void checkInBackground();
@@ -129,6 +133,8 @@ private:
         std::pair<qint64, qint64> changes;
         bool dollarSign = false;
         QStringList coinTypes;
-        QVector<MainListModel::Row> rows;
+        CollectionReader::Listing listing; // the rows with the keys that order them
+        // Coins were added since, every one with a larger row number than this (-1: none).
+        qint64 addedAfter = -1;
     } m_kept;
 };

@@ -27,6 +27,8 @@ private slots:
     void cleanup();
     void keptRowsFollowTheRule_data();
     void keptRowsFollowTheRule();
+    void addedCoinsTakeTheirPlacesAsInAFullFill_data();
+    void addedCoinsTakeTheirPlacesAsInAFullFill();
     void viewSwitchFillsBetweenItsSignals();
     void coinChangedRepaintsOnlyAListedRow();
     void listInUseKeepsItsRowsAndFillsLater_data();
@@ -168,6 +170,98 @@ void TestMainList::keptRowsFollowTheRule()
             QCOMPARE(m_model->Cell(r, c), truth.at(r).cells.at(size_t(c)));
     }
     QVERIFY(m_list->keptRowsHold(db));
+}
+
+void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("coins");
+    QTest::newRow("import, years equal to kept ones") << "import" << 3;
+    QTest::newRow("import, years of every kind") << "import odd years" << 40;
+    QTest::newRow("import of many, several readers") << "import" << int(CollectionReader::ParallelThreshold) + 700;
+    QTest::newRow("import after rows were hidden and painted in colour") << "hide, import" << 5;
+    QTest::newRow("two imports") << "import twice" << 30;
+    QTest::newRow("import taken back") << "import failed" << 30;
+    QTest::newRow("one coin added") << "add" << 1;
+    QTest::newRow("nothing added") << "import none" << 0;
+}
+
+void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
+{
+    QFETCH(QString, event);
+    QFETCH(int, coins);
+    CoinDatabase &db = *Module1::CoinDB;
+    // More kept coins, some of them with equal categories and years.
+    for (int i = 0; i < 20; ++i)
+        TestDatabases::addCoin(db, 1 + i % 3, QString::number(1900 + i % 4), QStringLiteral("D"));
+    m_list->fillCollection();
+    QCOMPARE(m_model->ListCount(), 23);
+    // A kept row's text, to tell rows moved from rows read again.
+    const QString keptId = m_model->CellTag(7, 0);
+    const QChar *keptText = m_model->rowAt(7).tag0.constData();
+
+    const QStringList oddYears = {QStringLiteral("1902"),   QStringLiteral(""),       QStringLiteral("circa 1800"),
+                                  QStringLiteral("1900.5"), QStringLiteral(" 1901 "), QStringLiteral("1e3"),
+                                  QStringLiteral("0x10"),   QStringLiteral("-5"),     QStringLiteral("Ǆ 1903")};
+    auto importCoins = [&](int count, int category, bool finish) {
+        QString text;
+        for (int i = 0; i < count; ++i) {
+            const QString year =
+                event.contains(QLatin1String("odd")) ? oddYears.at(i % oddYears.size()) : QString::number(1900 + i % 5);
+            text += QStringLiteral("\"%1\",M%2,$1%2.50\n").arg(year).arg(i % 7);
+        }
+        CoinImport::Mapping mapping;
+        mapping.catIndex = category;
+        mapping.mint = 1;
+        mapping.cost = 2;
+        mapping.estValue = CoinImport::Mapping::None;
+        mapping.comments = 1;
+        CoinImportRun run(db, text, QLatin1Char(','), mapping);
+        QVERIFY(run.start());
+        while (!run.atEnd())
+            QVERIFY(run.step(500));
+        if (finish)
+            QVERIFY(run.finish());
+    };
+    if (event.startsWith(QLatin1String("hide"))) {
+        m_model->RemoveRow(4);
+        m_model->RemoveRow(0);
+        m_model->SetCellTag(2, 1, QStringLiteral("&h0000FF00"));
+    }
+    if (event == QLatin1String("add")) {
+        QVERIFY(CoinStore(db)
+                    .insert(CoinTables::Coins, {{C::RowID, QStringLiteral("added")},
+                                                {C::CatIndex, QStringLiteral("2")},
+                                                {C::Year, QStringLiteral("1901")}})
+                    .ok);
+    } else if (event.contains(QLatin1String("import"))) {
+        importCoins(coins, 2, !event.contains(QLatin1String("failed")));
+        if (event.contains(QLatin1String("twice")))
+            importCoins(coins, 1, true);
+    }
+    if (event != QLatin1String("import failed") && coins > 0)
+        QVERIFY(!m_list->keptRowsHold(db)); // the kept rows lack the added coins
+
+    m_list->fillCollection();
+    const QVector<MainListModel::Row> appended = m_model->rows();
+    QVERIFY(m_list->keptRowsHold(db));
+    QCOMPARE(m_model->rowAt(m_model->rowOfRowID(keptId)).tag0.constData(), keptText); // not read again
+    // The oracle: every coin read again.
+    m_list->forgetKeptRows();
+    m_list->fillCollection();
+    const QVector<MainListModel::Row> full = m_model->rows();
+    QCOMPARE(full.size(), 23 + (event.contains(QLatin1String("failed"))  ? 0
+                                : event.contains(QLatin1String("twice")) ? 2 * coins
+                                                                         : coins));
+    QCOMPARE(appended.size(), full.size());
+    for (int r = 0; r < full.size(); ++r) {
+        QCOMPARE(appended.at(r).tag0, full.at(r).tag0);
+        QCOMPARE(appended.at(r).tag1, full.at(r).tag1);
+        QCOMPARE(appended.at(r).tag1Pending, full.at(r).tag1Pending);
+        QCOMPARE(appended.at(r).sqlRowid, full.at(r).sqlRowid);
+        for (int c = 0; c < MainListModel::ColumnCount; ++c)
+            QCOMPARE(appended.at(r).cells.at(size_t(c)), full.at(r).cells.at(size_t(c)));
+    }
 }
 
 void TestMainList::viewSwitchFillsBetweenItsSignals()
