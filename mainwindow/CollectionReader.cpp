@@ -106,16 +106,19 @@ struct Part : CollectionReader::Listing {
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return compareKeys(a, *this, b) < 0; });
     }
-    // How many rows of this part come before row j of another part: those
-    // with a smaller key, and those with an equal key when ties go to this
-    // part (it read lower row numbers).
-    qsizetype rowsBefore(const Part &other, int j, bool tiesFirst) const
+    // Moves `seen` (a count of this part's rows, in their order) past the
+    // rows that come before row j of another part: those with a smaller key,
+    // and those with an equal key when ties go to this part (it read lower
+    // row numbers). Asked for the other part's rows in their order, it only
+    // moves forward: each part is walked once, not searched for every row.
+    void movePast(qsizetype &seen, const Part &other, int j, bool tiesFirst) const
     {
-        const auto it = std::partition_point(order.begin(), order.end(), [&](int i) {
-            const int c = compareKeys(i, other, j);
-            return c < 0 || (tiesFirst && c == 0);
-        });
-        return qsizetype(it - order.begin());
+        while (seen < qsizetype(order.size())) {
+            const int c = compareKeys(order[size_t(seen)], other, j);
+            if (c > 0 || (c == 0 && !tiesFirst))
+                break;
+            ++seen;
+        }
     }
 };
 
@@ -237,12 +240,15 @@ CollectionReader::Listing mergeParts(std::vector<Part> &parts)
     auto placePart = [&parts, &byteBase, &merged, places](size_t t) {
         Part &part = parts[t];
         MainListModel::Row *source = part.rows.data();
+        std::vector<qsizetype> seen(parts.size(), 0); // rows of each other part that come before
         for (qsizetype k = 0; k < qsizetype(part.order.size()); ++k) {
             const int i = part.order[size_t(k)];
             qsizetype at = k;
             for (size_t u = 0; u < parts.size(); ++u) {
-                if (u != t)
-                    at += parts[u].rowsBefore(part, i, u < t);
+                if (u != t) {
+                    parts[u].movePast(seen[u], part, i, u < t);
+                    at += seen[u];
+                }
             }
             new (places + at) MainListModel::Row(std::move(source[i]));
             auto key = part.keys[size_t(i)];
