@@ -221,6 +221,8 @@ private slots:
     void importEntitiesAndBareAmpersands();
     void importRejected_data();
     void importRejected();
+    void importExpandsNoDeclaredEntity_data();
+    void importExpandsNoDeclaredEntity();
     void importNothing_data();
     void importNothing();
     void importFailingSectionRollsBackAlone();
@@ -639,6 +641,35 @@ void TestXmlExchange::importRejected()
     const ImportResult r = importText(db(), file);
     QCOMPARE(r.status, ImportResult::ParseError);
     QCOMPARE(count(db(), "Coins") + count(db(), "WishList") + count(db(), "SearchStats"), 0);
+}
+
+void TestXmlExchange::importExpandsNoDeclaredEntity_data()
+{
+    QTest::addColumn<QByteArray>("declarations");
+    QTest::addColumn<QByteArray>("reference");
+    QTest::newRow("internal") << QByteArray("<!ENTITY e \"EXPANDED\">") << QByteArray("&e;");
+    QTest::newRow("a local file") << QByteArray("<!ENTITY e SYSTEM \"file://SECRET\">") << QByteArray("&e;");
+    QTest::newRow("nested, a thousand-fold")
+        << QByteArray("<!ENTITY a \"EXPANDED\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">")
+        << QByteArray("&d;");
+}
+
+void TestXmlExchange::importExpandsNoDeclaredEntity()
+{
+    QFETCH(QByteArray, declarations);
+    QFETCH(QByteArray, reference);
+    QFile secret(m_dir->filePath("secret.txt"));
+    declarations.replace("SECRET", QFile::encodeName(secret.fileName()));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("EXPANDED");
+    secret.close();
+    const ImportResult r = importText(db(), "<?xml version=\"1.0\"?><!DOCTYPE r [" + declarations +
+                                                "]><r><s><c><a>1</a><b/><c>1</c><d>" + reference + "</d></c></s></r>");
+    // The reference is kept as written: nothing declared is expanded, no
+    // file is read.
+    QCOMPARE(r.status, ImportResult::Complete);
+    QCOMPARE(TestDatabases::column(db(), "SELECT Mint FROM Coins"), QStringList{QString::fromLatin1(reference)});
 }
 
 void TestXmlExchange::importNothing_data()
