@@ -385,6 +385,11 @@ void TestSchemaUpgrade::racingUpgradesFromTwoConnections()
         copies.emplace_back([&, i] {
             CoinDatabase db(path());
             const bool connected = db.connect();
+            // The copy that loses the race waits for the other's upgrade
+            // however long a slow machine (or a sanitizer build) takes for
+            // it: what is checked here is that it then finds the work done.
+            // The program's own wait is checked on its own below.
+            db.setBusyTimeout(120000);
             ready.release();
             go.acquire();
             if (connected)
