@@ -153,4 +153,18 @@ bool commitSaved(QSaveFile &file)
     return file.flush() && file.commit();
 }
 
+bool saveWhole(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitSaved(file);
+    if (!ok) {
+        if (reason)
+            *reason = file.errorString();
+        file.cancelWriting();
+    }
+    return ok;
+}
+
 } // namespace FileTypes

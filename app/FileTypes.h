@@ -55,4 +55,10 @@ QString failureMessage(const QString &message, const QString &path, const QStrin
 // and puts a short file in place.) False when anything failed; the file's
 // errorString() then says why, and an uncommitted file is never put in place.
 bool commitSaved(QSaveFile &file);
+
+// Writes the bytes as the whole new content of the file: written beside it
+// and put in its place only when complete, so an existing file is never
+// replaced by a part of one. False when it cannot be (an empty path
+// included), with the system's reason in `reason` when given.
+bool saveWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 } // namespace FileTypes

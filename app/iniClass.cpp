@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -211,10 +210,7 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
         }
         if (readable) {
             // Written aside and renamed into place: a crash never leaves half a file.
-            QSaveFile out(iniFileName);
-            const QByteArray newText = withPreference(text, section, key, value);
-            stored =
-                out.open(QIODevice::WriteOnly) && out.write(newText) == newText.size() && FileTypes::commitSaved(out);
+            stored = FileTypes::saveWhole(iniFileName, withPreference(text, section, key, value));
         }
     } catch (...) {
         stored = false;

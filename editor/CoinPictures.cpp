@@ -19,7 +19,10 @@ struct MemoryReader {
     {
         buffer.setData(bytes); // shared, not copied
         buffer.open(QIODevice::ReadOnly);
-        QImageReader::setAllocationLimit(AllocationLimitMiB);
+        // The limit is the picture readers' one global setting: set once,
+        // before the first reader of any thread reads.
+        static const bool limited = (QImageReader::setAllocationLimit(AllocationLimitMiB), true);
+        Q_UNUSED(limited);
         reader.setDevice(&buffer);
         reader.setAutoTransform(true);
     }

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -232,7 +231,5 @@ bool SpellChecker::addWord(const QString &word)
     // The whole list written aside and renamed into place.
     if (!QDir().mkpath(QFileInfo(m_personalPath).absolutePath()))
         return false;
-    QSaveFile out(m_personalPath);
-    const QByteArray text = (m_personal.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && FileTypes::commitSaved(out);
+    return FileTypes::saveWhole(m_personalPath, (m_personal.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <QSaveFile>
 
 namespace {
 
@@ -388,17 +387,7 @@ QByteArray build(Format format, const ListSnapshot &list, const QString &separat
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    const bool ok =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && FileTypes::commitSaved(file);
-    if (!ok) {
-        if (reason)
-            *reason = file.errorString();
-        file.cancelWriting();
-    }
-    return ok;
+    return FileTypes::saveWhole(path, bytes, reason);
 }
 
 SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &current)
