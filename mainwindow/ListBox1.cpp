@@ -6,8 +6,12 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QtMath>
 
 #include <algorithm>
@@ -91,6 +95,87 @@ private:
     ListBox1 *m_list;
 };
 
+// The list's vertical scroll bar is repainted at every step of a scroll. Its
+// background (the groove under the whole bar) is the same at every step, but
+// drawing it means a gradient fill of the bar's whole height, and Qt's
+// raster painter hands a fill of more than about a hundred pixel lines to
+// its thread pool in parts: waking those threads cost twenty times as long
+// as the rest of the bar. So the background is drawn once into a picture,
+// copied in bands low enough to be copied at once, and the slider and the
+// arrows are drawn over it as the style draws them. The pixels are the
+// style's own: the background is opaque, so the copy is exact.
+class ScrollBarStyle : public QProxyStyle {
+public:
+    // Lower than the height at which a copy is shared out.
+    static constexpr int BandHeight = 90;
+
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || !bar || !painter || !(bar->subControls & SC_ScrollBarGroove) ||
+            painter->transform().type() > QTransform::TxTranslate || bar->rect.isEmpty() ||
+            styleHint(SH_ScrollBar_Transient, option, widget) || !background(*bar, widget)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QImage &groove = m_background;
+        for (int y = 0; y < groove.height(); y += BandHeight)
+            painter->drawImage(bar->rect.topLeft() + QPoint(0, y), groove,
+                               QRect(0, y, groove.width(), qMin(BandHeight, groove.height() - y)));
+        QStyleOptionSlider rest = *bar;
+        rest.subControls &= ~SC_ScrollBarGroove;
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    }
+
+private:
+    // The bar's background drawn alone, kept while nothing it depends on
+    // changes; false when it is not opaque (it could not simply be copied).
+    bool background(const QStyleOptionSlider &bar, const QWidget *widget) const
+    {
+        const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7")
+                                .arg(bar.rect.width())
+                                .arg(bar.rect.height())
+                                .arg(bar.palette.cacheKey())
+                                .arg(int(bar.state))
+                                .arg(int(bar.activeSubControls))
+                                .arg(int(bar.orientation))
+                                .arg(int(bar.direction));
+        if (key != m_key) {
+            QStyleOptionSlider groove = bar;
+            groove.subControls = SC_ScrollBarGroove;
+            groove.rect = QRect(QPoint(0, 0), bar.rect.size());
+            QImage image(bar.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                QProxyStyle::drawComplexControl(CC_ScrollBar, &groove, &p, widget);
+            }
+            m_opaque = isOpaque(image);
+            m_background = image;
+            m_key = key;
+        }
+        return m_opaque;
+    }
+
+    static bool isOpaque(const QImage &image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255)
+                    return false;
+        }
+        return true;
+    }
+
+    mutable QString m_key;
+    mutable QImage m_background;
+    mutable bool m_opaque = false;
+};
+
 } // namespace
 
 ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListModel(this))
@@ -109,6 +194,10 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setCornerButtonEnabled(false);
+    // The bar draws as the program's style draws it, its background kept.
+    auto *barStyle = new ScrollBarStyle(QStyleFactory::create(style()->name()));
+    barStyle->setParent(verticalScrollBar());
+    verticalScrollBar()->setStyle(barStyle);
 
     QHeaderView *vh = verticalHeader();
     vh->hide();

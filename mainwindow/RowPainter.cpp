@@ -98,6 +98,72 @@ int coinTypeNameBaseline(double textHeight, int height)
 
 } // namespace RowPainter
 
+namespace {
+
+// What the kept cell backgrounds may take; a cell larger than a quarter of
+// it is drawn each time.
+constexpr qsizetype MaxCachedBackgroundBytes = 8 * 1024 * 1024;
+
+// A painter that puts an image's pixels where they are, one for one: only
+// a move, no opacity, the usual composition, on a device of ratio 1.
+bool drawsPixelForPixel(const QPainter &p)
+{
+    return p.transform().type() <= QTransform::TxTranslate && p.opacity() == 1.0 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver && p.device() &&
+           p.device()->devicePixelRatio() == 1.0;
+}
+
+// The background of a cell as a picture of (W + 1) x (H + 1) pixels, every
+// pixel opaque, kept per size and colours: a screen of rows has few distinct
+// ones, and copying one is much cheaper than drawing its lines again.
+QImage cellBackground(int width, int height, const QColor &top, const QColor &bottom)
+{
+    thread_local QHash<quint64, QHash<quint64, QImage>> cache; // by size, then by colours
+    thread_local qsizetype cachedBytes = 0;
+
+    const quint64 size = (quint64(quint32(width)) << 32) | quint32(height);
+    const quint64 colors = (quint64(top.rgb() & 0xFFFFFF) << 24) | quint64(bottom.rgb() & 0xFFFFFF);
+    QHash<quint64, QImage> &ofSize = cache[size];
+    auto it = ofSize.constFind(colors);
+    if (it != ofSize.constEnd())
+        return it.value();
+
+    QImage image(width + 1, height + 1, QImage::Format_RGB32);
+    {
+        QPainter ip(&image);
+        RowPainter::drawCellBackground(ip, width, height, top, bottom);
+    }
+    if (cachedBytes + image.sizeInBytes() > MaxCachedBackgroundBytes) {
+        cache.clear();
+        cachedBytes = 0;
+    }
+    cache[size].insert(colors, image);
+    cachedBytes += image.sizeInBytes();
+    return image;
+}
+
+} // namespace
+
+namespace RowPainter {
+
+void drawCellBackground(QPainter &p, int width, int height, const QColor &top, const QColor &bottom)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Lines y = H .. 0 from x = 0 to x = W: a (W + 1) x (H + 1) area.
+    p.drawImage(QRect(0, 0, width + 1, height + 1), gradientColumn(top, bottom, height));
+    p.setPen(QPen(DarkBorder));
+    p.drawLine(0, height - 1, width, height - 1);
+    p.drawLine(width - 1, 0, width - 1, height);
+    p.setPen(QPen(LightBorder));
+    p.drawLine(0, 0, width, 0);
+    p.drawLine(0, 0, 0, height);
+    p.restore();
+}
+
+} // namespace RowPainter
+
 void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount, const QString &tag1,
                         const QColor &altGridColor)
 {
@@ -106,18 +172,11 @@ void paintRowBackground(QPainter &p, int width, int height, int row, int rowCoun
         return;
     if (width <= 0 || height <= 0)
         return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Lines y = H .. 0 from x = 0 to x = W: a (W + 1) x (H + 1) area.
-    p.drawImage(QRect(0, 0, width + 1, height + 1), RowPainter::gradientColumn(top, bottom, height));
-    p.setPen(QPen(RowPainter::DarkBorder));
-    p.drawLine(0, height - 1, width, height - 1);
-    p.drawLine(width - 1, 0, width - 1, height);
-    p.setPen(QPen(RowPainter::LightBorder));
-    p.drawLine(0, 0, width, 0);
-    p.drawLine(0, 0, 0, height);
-    p.restore();
+    const qint64 bytes = (qint64(width) + 1) * (qint64(height) + 1) * 4;
+    if (bytes <= MaxCachedBackgroundBytes / 4 && drawsPixelForPixel(p))
+        p.drawImage(QPoint(0, 0), cellBackground(width, height, top, bottom));
+    else
+        RowPainter::drawCellBackground(p, width, height, top, bottom);
 }
 
 void paintCoinTypeName(QPainter &p, int height, const QString &cellText)

@@ -3,6 +3,7 @@
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/RowPainter.h"
 
+#include <functional>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -51,6 +52,8 @@ private slots:
     void cellClicked();
     void clearSortHeading();
     void paintHooks();
+    void scrollBarLooksAsTheStyleDrawsIt_data();
+    void scrollBarLooksAsTheStyleDrawsIt();
 };
 
 void TestListBox::computeWidths_data()
@@ -451,3 +454,53 @@ void TestListBox::paintHooks()
 
 QTEST_MAIN(TestListBox)
 #include "tst_listbox.moc"
+
+void TestListBox::scrollBarLooksAsTheStyleDrawsIt_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("value");
+    QTest::newRow("tall, at the top") << 700 << 2000 << 0;
+    QTest::newRow("tall, in the middle") << 700 << 2000 << 1000;
+    QTest::newRow("tall, at the end") << 700 << 2000 << -1;
+    QTest::newRow("a band and a line") << 150 << 500 << 7;
+    QTest::newRow("lower than a band") << 120 << 100 << 3;
+}
+
+void TestListBox::scrollBarLooksAsTheStyleDrawsIt()
+{
+    // The list's vertical bar keeps its background between paints; it must
+    // look exactly as the program's style paints the same bar at once, also
+    // after its value, its size and its state change.
+    QFETCH(int, height);
+    QFETCH(int, rows);
+    QFETCH(int, value);
+    ListBox1 lb;
+    fill(lb, rows);
+    lb.resize(400, height);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QScrollBar *bar = lb.verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QStyle *own = bar->style();
+    QVERIFY(own != lb.style());
+
+    const QList<std::function<void()>> changes{
+        [&] { bar->setValue(value < 0 ? bar->maximum() : value); },
+        [&] { bar->setValue(bar->maximum() / 3); },
+        [&] { lb.resize(400, height + 37); },
+        [&] { bar->setEnabled(false); },
+    };
+    for (int i = 0; i < changes.size(); ++i) {
+        changes.at(i)();
+        QTRY_VERIFY(bar->isVisible());
+        bar->setStyle(own);
+        const QImage kept = bar->grab().toImage();
+        bar->setStyle(lb.style());
+        const QImage whole = bar->grab().toImage();
+        QVERIFY(!whole.isNull());
+        QCOMPARE(kept.size(), whole.size());
+        if (kept != whole)
+            QFAIL(qPrintable(QStringLiteral("the bar differs after change %1").arg(i)));
+    }
+}

@@ -86,6 +86,8 @@ private slots:
     void sameAsLineByLineDrawing_data();
     void sameAsLineByLineDrawing();
     void aScreenOfRowsMatchesTheReference();
+    void keptBackgroundsStayRightPastTheirLimit();
+    void scaledPainterDrawsTheCell();
     void coinTypeNameBaseline_data();
     void coinTypeNameBaseline();
     void coinTypeNamePainting();
@@ -463,6 +465,8 @@ void TestListFormats::sameAsLineByLineDrawing_data()
     QTest::newRow("odd dark alt") << 12 << 7 << 1 << "" << QColor(20, 30, 239);
     QTest::newRow("tiny 1x1") << 1 << 1 << 0 << "" << DefaultAlt;
     QTest::newRow("2x2") << 2 << 2 << 1 << "" << DefaultAlt;
+    // Larger than the kept backgrounds may be: drawn each time.
+    QTest::newRow("huge 1400x400") << 1400 << 400 << 3 << "10,200,30" << DefaultAlt;
 }
 
 void TestListFormats::sameAsLineByLineDrawing()
@@ -526,6 +530,63 @@ void TestListFormats::aScreenOfRowsMatchesTheReference()
                                      .arg(x)
                                      .arg(y)
                                      .arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
+}
+
+void TestListFormats::keptBackgroundsStayRightPastTheirLimit()
+{
+    // 300 cells of different colours and sizes, each 80 KB or more: far past
+    // what the kept backgrounds may take, so they are dropped and made again
+    // while painting; every cell, painted first and again, is as drawn plainly.
+    for (int i = 0; i < 300; ++i) {
+        const int w = 200 + i % 7, h = 100 + i % 5;
+        const QString tag = QStringLiteral("%1,%2,%3").arg(i % 256).arg((i * 7) % 256).arg(255 - i % 200);
+        QImage slow = blank(w + 4, h + 4);
+        {
+            QPainter p(&slow);
+            p.translate(1, 2);
+            referenceBackground(p, w, h, 0, 1, tag, DefaultAlt);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            QImage fast = blank(w + 4, h + 4);
+            {
+                QPainter p(&fast);
+                p.translate(1, 2);
+                paintRowBackground(p, w, h, 0, 1, tag, DefaultAlt);
+            }
+            if (fast != slow)
+                QFAIL(qPrintable(QStringLiteral("cell %1 (%2x%3), pass %4 differs").arg(i).arg(w).arg(h).arg(pass)));
+        }
+    }
+}
+
+void TestListFormats::scaledPainterDrawsTheCell()
+{
+    // A painter that scales (a screen of device pixel ratio 2) gets the cell
+    // drawn at its scale, not a copy of the cell's pixels stretched.
+    QImage fast = blank(2 * 81 + 4, 2 * 41 + 4);
+    QImage plain = fast;
+    QColor top, bottom;
+    QVERIFY(RowPainter::rowGradientColors(1, 2, QString(), DefaultAlt, &top, &bottom));
+    for (int pass = 0; pass < 2; ++pass) {
+        QPainter p(&fast);
+        p.scale(2, 2);
+        paintRowBackground(p, 80, 40, 1, 2, QString(), DefaultAlt);
+    }
+    {
+        QPainter p(&plain);
+        p.scale(2, 2);
+        RowPainter::drawCellBackground(p, 80, 40, top, bottom);
+    }
+    QCOMPARE(fast, plain);
+    // And that is not what the cell's own pixels give when stretched.
+    const QImage cell = render(80, 40, 1, 2, QString());
+    QImage stretched = blank(2 * 81 + 4, 2 * 41 + 4);
+    {
+        QPainter p(&stretched);
+        p.scale(2, 2);
+        p.drawImage(QPoint(0, 0), cell.copy(0, 0, 81, 41));
+    }
+    QVERIFY(stretched != fast);
 }
 
 void TestListFormats::coinTypeNameBaseline_data()
