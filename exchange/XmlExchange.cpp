@@ -7,10 +7,16 @@
 #include "mainwindow/ListFormats.h"
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <QMutex>
 #include <QSaveFile>
+#include <QThread>
+#include <QWaitCondition>
 #include <QXmlStreamReader>
+#include <thread>
+#include <utility>
 
 namespace XmlExchange {
 
@@ -19,8 +25,13 @@ namespace {
 const QString CreateFileFailed = QStringLiteral("Error creating file.");
 const QString ReadFailed = QStringLiteral("The coins could not all be read from the coin database.");
 
-// How much of the file the import reads at a time.
-constexpr qint64 ChunkSize = 256 * 1024;
+// How much of the file the import reads at a time: small, as the reader
+// keeps each piece twice (as read and as UTF-16) on a thread of its own.
+constexpr qint64 ChunkSize = 32 * 1024;
+
+// The most reader threads an export uses, and the page cache of each.
+constexpr int MaxExportReaders = 3;
+constexpr int ReaderCacheKiB = 128;
 
 // The fields a record of each section can hold; later ones are ignored.
 constexpr int MaxFields = 13;
@@ -130,6 +141,92 @@ ScanStatus scan(QIODevice &in, const Visitor *visitor)
     }
 }
 
+// What a scan met, in the order it met it.
+struct ScanEvent {
+    enum Kind { SectionStarted, Record, SectionEnded };
+    Kind kind = Record;
+    int section = 0;
+    Fields fields;
+};
+
+// The same scan on a thread of its own, its events handed to the visitor
+// on the calling thread: the file is read and parsed while the visitor
+// stores the records before. The events pass in small groups through a
+// short queue, so only a few records are held at any time. The device is
+// read on that thread alone while this runs.
+ScanStatus scanAlongside(QIODevice &in, const Visitor &visitor)
+{
+    constexpr size_t GroupEvents = 4; // events handed over at a time
+    constexpr size_t MaxGroups = 2;   // groups waiting at most
+    using Group = std::vector<ScanEvent>;
+    QMutex mutex;
+    QWaitCondition changed; // the queue, the end or the cancel: each side waits on it
+    std::deque<Group> queue;
+    bool finished = false, cancelled = false;
+    ScanStatus status = ScanStatus::Done;
+
+    Group group;
+    auto handOver = [&]() {
+        QMutexLocker lock(&mutex);
+        while (queue.size() >= MaxGroups && !cancelled)
+            changed.wait(&mutex);
+        if (cancelled)
+            return false;
+        queue.push_back(std::move(group));
+        group = Group();
+        changed.wakeAll();
+        return true;
+    };
+    auto add = [&](ScanEvent::Kind kind, int section, const Fields &fields) {
+        group.push_back(ScanEvent{kind, section, fields});
+        return group.size() < GroupEvents || handOver();
+    };
+    Visitor producer;
+    producer.sectionStarted = [&](int section) { return add(ScanEvent::SectionStarted, section, {}); };
+    producer.record = [&](int section, const Fields &fields) { return add(ScanEvent::Record, section, fields); };
+    producer.sectionEnded = [&](int section) { return add(ScanEvent::SectionEnded, section, {}); };
+
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        const ScanStatus read = scan(in, &producer);
+        const bool handed = group.empty() || handOver();
+        QMutexLocker lock(&mutex);
+        status = handed ? read : ScanStatus::Stopped;
+        finished = true;
+        changed.wakeAll();
+    }));
+    reader->start();
+
+    ScanStatus result = ScanStatus::Stopped;
+    for (bool going = true; going;) {
+        Group events;
+        {
+            QMutexLocker lock(&mutex);
+            while (queue.empty() && !finished)
+                changed.wait(&mutex);
+            if (queue.empty()) {
+                result = status;
+                break;
+            }
+            events = std::move(queue.front());
+            queue.pop_front();
+            changed.wakeAll();
+        }
+        for (const ScanEvent &event : events) {
+            going = event.kind == ScanEvent::SectionStarted ? visitor.sectionStarted(event.section)
+                    : event.kind == ScanEvent::Record       ? visitor.record(event.section, event.fields)
+                                                            : visitor.sectionEnded(event.section);
+            if (!going) {
+                QMutexLocker lock(&mutex);
+                cancelled = true;
+                changed.wakeAll();
+                break;
+            }
+        }
+    }
+    reader->wait();
+    return result;
+}
+
 // The length of the character or predefined entity reference that begins
 // at the "&" at `at`; 0 when none begins there; -1 when the text ends
 // before that is known.
@@ -191,7 +288,8 @@ qsizetype referenceLength(const QByteArray &text, qsizetype at)
 // cannot carry left out, UTF-8, never the empty-element form.
 class XmlOut {
 public:
-    explicit XmlOut(QIODevice &device) : m_device(device) { m_buffer.reserve(FlushSize + 16 * 1024); }
+    // Without a device the bytes stay in the buffer, for take().
+    explicit XmlOut(QIODevice *device = nullptr) : m_device(device) { m_buffer.reserve(FlushSize + 16 * 1024); }
 
     void raw(QByteArrayView bytes) { m_buffer.append(bytes.data(), bytes.size()); }
     void open(QByteArrayView name)
@@ -238,15 +336,17 @@ public:
     // Writes what is gathered; false when the device refuses it.
     bool flush()
     {
-        const bool ok = m_buffer.isEmpty() || m_device.write(m_buffer) == m_buffer.size();
+        const bool ok = m_buffer.isEmpty() || m_device->write(m_buffer) == m_buffer.size();
         m_buffer.resize(0);
         return ok;
     }
+    qsizetype size() const { return m_buffer.size(); }
+    QByteArray take() { return std::exchange(m_buffer, QByteArray()); }
 
 private:
     void appendText(QStringView value);
     static constexpr qsizetype FlushSize = 64 * 1024;
-    QIODevice &m_device;
+    QIODevice *m_device;
     QByteArray m_buffer;
 };
 
@@ -331,7 +431,183 @@ QByteArray base64Lines(const QByteArray &bytes)
     return lines;
 }
 
-ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out)
+namespace {
+
+// The columns of a coin that the file carries, by its row number.
+const QString CoinSql =
+    QStringLiteral("SELECT CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments, "
+                   "PhotoFront, PhotoBack FROM Coins WHERE _rowid_ = ?");
+
+// Reads one coin after another with one statement, run again with each row
+// number; false, with the reason, when a coin cannot be read.
+class CoinReader {
+public:
+    explicit CoinReader(CoinDatabase &db) : m_db(db) {}
+    bool read(qint64 rowid, QString *message)
+    {
+        const bool ran = m_coin ? m_coin->rerun({rowid}) : bool(m_coin = m_db.selectReusable(CoinSql, {rowid}));
+        if (ran && !m_coin->eof())
+            return true;
+        *message = !m_coin ? m_db.errorMessage() : m_coin->failed() ? m_coin->errorMessage() : ReadFailed;
+        return false;
+    }
+    // The record of the coin last read.
+    void write(XmlOut &xml, const QStringList &coinTypes) const
+    {
+        const RecordSet &coin = *m_coin;
+        const QString catIndex = coin.field(0);
+        xml.raw("<CoinRecord>");
+        xml.text("Category", catIndex);
+        xml.text("CategoryDesc", CategoryName(catIndex, coinTypes));
+        xml.text("Year", coin.field(1));
+        xml.text("Mint", coin.field(2));
+        xml.text("Quantity", coin.field(3));
+        xml.text("Grade", coin.field(4));
+        xml.text("Cost", coin.field(5));
+        xml.text("Value", coin.field(6));
+        // A side whose picture was removed (flag "0") keeps its thumbnail in
+        // the database, but the file carries none: the import would show it.
+        const bool frontRemoved = coin.field(10) == QLatin1String("0");
+        const bool backRemoved = coin.field(11) == QLatin1String("0");
+        xml.base64("Front", frontRemoved ? QByteArray() : coin.fieldBytes(7));
+        xml.base64("Back", backRemoved ? QByteArray() : coin.fieldBytes(8));
+        xml.base64("Comments", coin.fieldBytes(9));
+        xml.raw("</CoinRecord>");
+    }
+
+private:
+    CoinDatabase &m_db;
+    std::optional<RecordSet> m_coin;
+};
+
+// The records of a run of coins in the order, made by a reader thread.
+struct CoinBlock {
+    QByteArray bytes;        // the records, one after another
+    QVector<qsizetype> ends; // where each coin's record ends in bytes
+    QString failure;         // why the coin after the last one could not be read
+    bool ready = false;
+};
+
+// Reads the coins of the order on reader threads, each with a connection
+// of its own: reading a coin means reading its whole row, big pictures
+// included, and that is most of an export's time. Each reader takes every
+// n-th block of coins and makes their records; the caller's `take` gets
+// the blocks in order. Only a few blocks are made ahead of the one taken.
+class ParallelCoinReaders {
+public:
+    static constexpr qsizetype BlockCoins = 8;
+
+    ParallelCoinReaders(const QVector<qint64> &rowids, const QStringList &coinTypes,
+                        std::vector<std::unique_ptr<CoinDatabase>> connections)
+        : m_rowids(rowids), m_coinTypes(coinTypes), m_connections(std::move(connections)),
+          m_slots(m_connections.size() * 2)
+    {
+        m_blocks = (rowids.size() + BlockCoins - 1) / BlockCoins;
+        for (size_t t = 0; t < m_connections.size(); ++t)
+            m_threads.emplace_back([this, t] { readBlocks(t); });
+    }
+    ~ParallelCoinReaders()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stopped = true;
+            m_changed.wakeAll();
+        }
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    qsizetype blocks() const { return m_blocks; }
+    // Block b, once it is made; the blocks are taken in order.
+    CoinBlock take(qsizetype b)
+    {
+        QMutexLocker lock(&m_mutex);
+        CoinBlock &slot = m_slots[size_t(b) % m_slots.size()];
+        while (!slot.ready)
+            m_changed.wait(&m_mutex);
+        CoinBlock block = std::move(slot);
+        slot = CoinBlock();
+        m_taken = b + 1;
+        m_changed.wakeAll();
+        return block;
+    }
+
+private:
+    void readBlocks(size_t t)
+    {
+        CoinDatabase &db = *m_connections[t];
+        CoinReader reader(db);
+        const qsizetype step = qsizetype(m_connections.size());
+        for (qsizetype b = qsizetype(t); b < m_blocks; b += step) {
+            {
+                QMutexLocker lock(&m_mutex);
+                while (b >= m_taken + qsizetype(m_slots.size()) && !m_stopped)
+                    m_changed.wait(&m_mutex);
+                if (m_stopped)
+                    return;
+            }
+            CoinBlock block;
+            XmlOut xml;
+            // The block's coins in one read transaction: the file is locked
+            // and checked for changes once for them, not for each coin.
+            const bool together = db.execute(QStringLiteral("BEGIN"));
+            const qsizetype last = qMin(m_rowids.size(), (b + 1) * BlockCoins);
+            for (qsizetype i = b * BlockCoins; i < last; ++i) {
+                if (!reader.read(m_rowids.at(i), &block.failure))
+                    break;
+                reader.write(xml, m_coinTypes);
+                block.ends << xml.size();
+            }
+            if (together)
+                db.execute(QStringLiteral("COMMIT"));
+            block.bytes = xml.take();
+            block.ready = true;
+            const bool failed = !block.failure.isEmpty();
+            QMutexLocker lock(&m_mutex);
+            m_slots[size_t(b) % m_slots.size()] = std::move(block);
+            m_changed.wakeAll();
+            if (failed)
+                return; // the export ends at that coin
+        }
+    }
+
+    const QVector<qint64> &m_rowids;
+    const QStringList &m_coinTypes;
+    std::vector<std::unique_ptr<CoinDatabase>> m_connections;
+    std::vector<CoinBlock> m_slots; // block b in slot b % size
+    qsizetype m_blocks = 0;
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    qsizetype m_taken = 0; // blocks taken so far
+    bool m_stopped = false;
+    std::vector<std::thread> m_threads;
+};
+
+// Connections of their own for the reader threads, when they help and the
+// file can be opened again: none for a small collection, a database that
+// is not a file, or a transaction under way (its changes are its own).
+std::vector<std::unique_ptr<CoinDatabase>> readerConnections(CoinDatabase &db, qsizetype coins, int readers)
+{
+    std::vector<std::unique_ptr<CoinDatabase>> connections;
+    if (readers < 0)
+        readers = qBound(1, QThread::idealThreadCount() - 1, MaxExportReaders);
+    const QString file = db.databaseFile();
+    if (readers <= 1 || coins < 2 * ParallelCoinReaders::BlockCoins || file.isEmpty() || db.inTransaction())
+        return connections;
+    for (int t = 0; t < readers; ++t) {
+        auto reader = std::make_unique<CoinDatabase>(file);
+        if (!reader->connect(true, db.busyTimeout()))
+            return {}; // read here instead
+        // Each page is read once: a few pages of cache do, and a larger one
+        // would stay behind in the thread's heap.
+        reader->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
+        connections.push_back(std::move(reader));
+    }
+    return connections;
+}
+
+} // namespace
+
+ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out, int readers)
 {
     ExportResult result;
     // The order first, by row number alone (a small sort), then each coin by
@@ -357,7 +633,7 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
         return result;
     }
 
-    XmlOut xml(out);
+    XmlOut xml(&out);
     int buffered = 0; // coins gathered, not yet on the device
     auto flushed = [&xml, &result, &buffered] {
         if (!xml.flush()) {
@@ -369,38 +645,35 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
         return true;
     };
     xml.raw("<CoinXML><Coins>");
-    // One statement for every coin, run again with each row number.
-    const QString coinSql = QStringLiteral(
-        "SELECT CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, PhotoFrontvc, PhotoBackvc, Comments, "
-        "PhotoFront, PhotoBack FROM Coins WHERE _rowid_ = ?");
-    std::optional<RecordSet> coin;
-    for (const qint64 rowid : std::as_const(rowids)) {
-        const bool ran = coin ? coin->rerun({rowid}) : bool(coin = db.selectReusable(coinSql, {rowid}));
-        if (!ran || coin->eof()) {
-            result.message = !coin ? db.errorMessage() : coin->failed() ? coin->errorMessage() : ReadFailed;
-            return result;
+    std::vector<std::unique_ptr<CoinDatabase>> connections = readerConnections(db, rowids.size(), readers);
+    if (connections.empty()) {
+        CoinReader reader(db);
+        for (const qint64 rowid : std::as_const(rowids)) {
+            if (!reader.read(rowid, &result.message))
+                return result;
+            reader.write(xml, coinTypes);
+            ++buffered;
+            if (xml.isFull() && !flushed())
+                return result;
         }
-        const QString catIndex = coin->field(0);
-        xml.raw("<CoinRecord>");
-        xml.text("Category", catIndex);
-        xml.text("CategoryDesc", CategoryName(catIndex, coinTypes));
-        xml.text("Year", coin->field(1));
-        xml.text("Mint", coin->field(2));
-        xml.text("Quantity", coin->field(3));
-        xml.text("Grade", coin->field(4));
-        xml.text("Cost", coin->field(5));
-        xml.text("Value", coin->field(6));
-        // A side whose picture was removed (flag "0") keeps its thumbnail in
-        // the database, but the file carries none: the import would show it.
-        const bool frontRemoved = coin->field(10) == QLatin1String("0");
-        const bool backRemoved = coin->field(11) == QLatin1String("0");
-        xml.base64("Front", frontRemoved ? QByteArray() : coin->fieldBytes(7));
-        xml.base64("Back", backRemoved ? QByteArray() : coin->fieldBytes(8));
-        xml.base64("Comments", coin->fieldBytes(9));
-        xml.raw("</CoinRecord>");
-        ++buffered;
-        if (xml.isFull() && !flushed())
-            return result;
+    } else {
+        // The same records, each block's coins added one by one as above.
+        ParallelCoinReaders parallel(rowids, coinTypes, std::move(connections));
+        for (qsizetype b = 0; b < parallel.blocks(); ++b) {
+            const CoinBlock block = parallel.take(b);
+            qsizetype start = 0;
+            for (const qsizetype end : block.ends) {
+                xml.raw(QByteArrayView(block.bytes).sliced(start, end - start));
+                start = end;
+                ++buffered;
+                if (xml.isFull() && !flushed())
+                    return result;
+            }
+            if (!block.failure.isEmpty()) {
+                result.message = block.failure;
+                return result;
+            }
+        }
     }
     xml.raw("</Coins></CoinXML>");
     if (!flushed())
@@ -564,7 +837,7 @@ ImportResult importCollection(CoinDatabase &db, QIODevice &in)
         ++result.sectionsStored;
         return true;
     };
-    const ScanStatus read = scan(in, &visitor);
+    const ScanStatus read = scanAlongside(in, visitor);
     if (read != ScanStatus::Done) {
         transaction.reset(); // nothing of the file is kept
         ImportResult nothing;

@@ -30,8 +30,10 @@ struct ExportResult {
 // The coins of table Coins ordered by CatIndex, then Year, written to the
 // device as they are read: only the current record is held in memory. A
 // side whose picture flag (PhotoFront, PhotoBack) is "0" has an empty
-// picture field, whatever thumbnail the coin still keeps.
-ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out);
+// picture field, whatever thumbnail the coin still keeps. The coins are
+// read on `readers` threads, each with a connection of its own (-1: as
+// many as help, 1: all on this connection); the bytes are the same.
+ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out, int readers = -1);
 // The same into a file that is replaced only by a complete export.
 ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, const QString &path);
 

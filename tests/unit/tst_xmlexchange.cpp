@@ -181,11 +181,11 @@ ImportResult importText(CoinDatabase &db, const QByteArray &text)
     return XmlExchange::importCollection(db, buffer);
 }
 
-QByteArray exportText(CoinDatabase &db, const QStringList &coinTypes = CoinTypes)
+QByteArray exportText(CoinDatabase &db, const QStringList &coinTypes = CoinTypes, int readers = -1)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    const XmlExchange::ExportResult r = XmlExchange::exportCoins(db, coinTypes, buffer);
+    const XmlExchange::ExportResult r = XmlExchange::exportCoins(db, coinTypes, buffer, readers);
     return r.ok ? buffer.data() : QByteArray("<failed: ") + r.message.toUtf8() + ">";
 }
 
@@ -203,9 +203,11 @@ private slots:
     void cleanup();
 
     void exportGolden();
+    void exportMatchesPlainBuild_data();
     void exportMatchesPlainBuild();
     void exportMatchesStreamWriter();
     void exportEmptyCollection();
+    void exportWriteFailure_data();
     void exportWriteFailure();
     void exportToFileFailureLeavesNoFile();
     void categoryDesc_data();
@@ -228,6 +230,8 @@ private slots:
     void importFailingSectionRollsBackAlone();
     void importTwiceAddsTwice();
     void importLargeValuesAcrossChunks();
+    void importManyRecords_data();
+    void importManyRecords();
 
     void ampersandRepairChunkedMatchesWhole();
 
@@ -285,11 +289,32 @@ void TestXmlExchange::exportGolden()
     QCOMPARE(exportText(db()), expected);
 }
 
+void TestXmlExchange::exportMatchesPlainBuild_data()
+{
+    // The coins read here or by reader threads of their own, in blocks;
+    // inside a transaction they are all read here.
+    QTest::addColumn<int>("readers");
+    QTest::addColumn<int>("coins");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("as many readers as help") << -1 << 60 << false;
+    QTest::newRow("one reader") << 1 << 60 << false;
+    QTest::newRow("two readers") << 2 << 60 << false;
+    QTest::newRow("three readers") << 3 << 60 << false;
+    QTest::newRow("three readers, one coin short of a whole block") << 3 << 63 << false;
+    QTest::newRow("three readers, too few coins for them") << 3 << 15 << false;
+    QTest::newRow("three readers, a single coin") << 3 << 1 << false;
+    QTest::newRow("three readers inside a transaction") << 3 << 60 << true;
+}
+
 void TestXmlExchange::exportMatchesPlainBuild()
 {
-    // Many coins with ties, gaps, long pictures, odd characters and types.
+    QFETCH(int, readers);
+    QFETCH(int, coins);
+    QFETCH(bool, inTransaction);
+    // Many coins with ties, gaps, long pictures, odd characters and types;
+    // a value missing from a coin next to one that has it.
     QRandomGenerator random(7);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < coins; ++i) {
         const QString picture = QString::fromLatin1(QByteArray(int(random.bounded(400)), 'x').toBase64());
         addCoin(db(), {{"CatIndex", i % 7 == 0 ? QVariant() : QVariant(QString::number(random.bounded(-2, 6)))},
                        {"Year", i % 5 == 0 ? QVariant("") : QVariant(int(1790 + random.bounded(40)))},
@@ -304,7 +329,11 @@ void TestXmlExchange::exportMatchesPlainBuild()
                        {"PhotoFront", i % 5 == 1 ? QVariant("0") : QVariant(i % 2)},
                        {"PhotoBack", i % 6 == 2 ? QVariant() : QVariant(i % 3 ? "1" : "0")}});
     }
-    QCOMPARE(exportText(db()), oracleExport(db(), CoinTypes));
+    if (inTransaction)
+        QVERIFY(db().beginTransaction());
+    QCOMPARE(exportText(db(), CoinTypes, readers), oracleExport(db(), CoinTypes));
+    if (inTransaction)
+        QVERIFY(db().commit());
 }
 
 void TestXmlExchange::exportMatchesStreamWriter()
@@ -351,15 +380,36 @@ void TestXmlExchange::exportEmptyCollection()
     QCOMPARE(exportText(db()), QByteArray("<CoinXML><Coins></Coins></CoinXML>"));
 }
 
+void TestXmlExchange::exportWriteFailure_data()
+{
+    // The device refuses the first piece or a later one; the coins written
+    // before it are counted alike however many readers read them.
+    QTest::addColumn<int>("readers");
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("one reader, the first piece refused") << 1 << qint64(300);
+    QTest::newRow("three readers, the first piece refused") << 3 << qint64(300);
+    QTest::newRow("one reader, a later piece refused") << 1 << qint64(200000);
+    QTest::newRow("three readers, a later piece refused") << 3 << qint64(200000);
+}
+
 void TestXmlExchange::exportWriteFailure()
 {
-    for (int i = 0; i < 20; ++i)
-        addCoin(db(), {{"CatIndex", "1"}, {"Year", QString::number(1900 + i)}});
-    FullDevice full(300);
-    const XmlExchange::ExportResult r = XmlExchange::exportCoins(db(), CoinTypes, full);
+    QFETCH(int, readers);
+    QFETCH(qint64, room);
+    const QString picture = QString::fromLatin1(XmlExchange::base64Lines(QByteArray(6000, 'p')));
+    for (int i = 0; i < 40; ++i)
+        addCoin(db(), {{"CatIndex", "1"}, {"Year", QString::number(1900 + i)}, {"PhotoFrontvc", picture}});
+    FullDevice full(room);
+    const XmlExchange::ExportResult r = XmlExchange::exportCoins(db(), CoinTypes, full, readers);
     QVERIFY(!r.ok);
     QCOMPARE(r.message, QStringLiteral("Error creating file."));
-    QVERIFY(r.coins < 20);
+    QVERIFY(r.coins < 40);
+    // As many as one reader writes before the same refusal: the device gets
+    // the same pieces.
+    FullDevice same(room);
+    const int expectedCoins = XmlExchange::exportCoins(db(), CoinTypes, same, 1).coins;
+    QVERIFY(room < 64 * 1024 ? expectedCoins == 0 : expectedCoins > 0);
+    QCOMPARE(r.coins, expectedCoins);
 }
 
 void TestXmlExchange::exportToFileFailureLeavesNoFile()
@@ -738,6 +788,72 @@ void TestXmlExchange::importLargeValuesAcrossChunks()
     for (int i = 0; i < 40000; ++i)
         expected += "x&y&" + QString::number(i % 10) + "\u00bb";
     QCOMPARE(TestDatabases::column(db(), "SELECT pBigFront FROM Coins").value(0), expected);
+}
+
+void TestXmlExchange::importManyRecords_data()
+{
+    // Far more records than the reader hands over at a time, so that the
+    // reading runs ahead of the storing and waits for it.
+    QTest::addColumn<QByteArray>("end");      // what follows the last record of the searches
+    QTest::addColumn<int>("refusedWishYear"); // -1: none refused
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QList<int>>("stored"); // coins, wishes, searches
+    QTest::newRow("every record stored, in order")
+        << QByteArray("</q></r>") << -1 << int(ImportResult::Complete) << QList<int>{300, 200, 151};
+    QTest::newRow("a fault after them all stores nothing")
+        << QByteArray("</q><x></r>") << -1 << int(ImportResult::ParseError) << QList<int>{0, 0, 0};
+    QTest::newRow("cut short after them all stores nothing")
+        << QByteArray("</q>") << -1 << int(ImportResult::ParseError) << QList<int>{0, 0, 0};
+    QTest::newRow("a wish refused early keeps only the coins")
+        << QByteArray("</q></r>") << 7 << int(ImportResult::DatabaseError) << QList<int>{300, 0, 0};
+}
+
+void TestXmlExchange::importManyRecords()
+{
+    QFETCH(QByteArray, end);
+    QFETCH(int, refusedWishYear);
+    QFETCH(int, status);
+    QFETCH(QList<int>, stored);
+    if (refusedWishYear >= 0)
+        QVERIFY(db().execute(QString("CREATE TEMP TRIGGER refuse BEFORE INSERT ON WishList WHEN NEW.Year = %1 "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                 .arg(refusedWishYear)));
+    const QByteArray thumb = XmlExchange::base64Lines(QByteArray(2000, 'T'));
+    QByteArray file = "<r><s>";
+    QStringList coinYears, wishYears, searched;
+    for (int i = 0; i < 300; ++i) {
+        file += "<c><a>1</a><b/><c>" + QByteArray::number(i) + "</c><d/><e/><f/><g/><h/><i>" + thumb + "</i><j>" +
+                thumb + "</j></c>";
+        coinYears << QString::number(i);
+    }
+    file += "</s><w>";
+    for (int i = 0; i < 200; ++i) {
+        file += "<e><a>2</a><b/><c>" + QByteArray::number(i) + "</c></e>";
+        wishYears << QString::number(i);
+    }
+    file += "</w><q>";
+    for (int i = 0; i < 151; ++i) {
+        file += "<e><a/><b>" + QByteArray::number(i) + "</b></e>";
+        searched << QString::number(i) + ".0";
+    }
+    file += end;
+
+    const ImportResult r = importText(db(), file);
+    QCOMPARE(int(r.status), status);
+    QCOMPARE(count(db(), "Coins"), stored.at(0));
+    QCOMPARE(count(db(), "WishList"), stored.at(1));
+    QCOMPARE(count(db(), "SearchStats"), stored.at(2));
+    QVERIFY(!db().inTransaction());
+    if (stored.at(0) > 0) {
+        QCOMPARE(TestDatabases::column(db(), "SELECT Year FROM Coins ORDER BY _rowid_"), coinYears);
+        QCOMPARE(TestDatabases::column(db(), "SELECT count(*) FROM Coins WHERE PhotoFrontvc = '" + QString(2000, 'T') +
+                                                 "' AND PhotoBackvc = PhotoFrontvc"),
+                 QStringList{"300"});
+    }
+    if (stored.at(1) > 0)
+        QCOMPARE(TestDatabases::column(db(), "SELECT Year FROM WishList ORDER BY _rowid_"), wishYears);
+    if (stored.at(2) > 0)
+        QCOMPARE(TestDatabases::column(db(), "SELECT Searched || '' FROM SearchStats ORDER BY _rowid_"), searched);
 }
 
 void TestXmlExchange::ampersandRepairChunkedMatchesWhole()
