@@ -155,10 +155,18 @@ bool commitSaved(QSaveFile &file)
 
 bool saveWhole(const QString &path, const QByteArray &bytes, QString *reason)
 {
+    return saveWhole(path, QList<QByteArray>{bytes}, reason);
+}
+
+bool saveWhole(const QString &path, const QList<QByteArray> &pieces, QString *reason)
+{
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitSaved(file);
+    bool ok = file.open(QIODevice::WriteOnly);
+    for (const QByteArray &piece : pieces)
+        ok = ok && file.write(piece) == piece.size();
+    ok = ok && commitSaved(file);
     if (!ok) {
         if (reason)
             *reason = file.errorString();

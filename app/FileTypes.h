@@ -2,6 +2,7 @@
 // The program's file types: its coin database, the text formats of its
 // exports and imports, and the picture formats. Dialogs are filtered by
 // display names ("CSV;TXT").
+#include <QList>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -61,4 +62,6 @@ bool commitSaved(QSaveFile &file);
 // replaced by a part of one. False when it cannot be (an empty path
 // included), with the system's reason in `reason` when given.
 bool saveWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// The same for content in pieces, written one after another.
+bool saveWhole(const QString &path, const QList<QByteArray> &pieces, QString *reason = nullptr);
 } // namespace FileTypes

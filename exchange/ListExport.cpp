@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,12 +104,13 @@ int visibleMiddleColumns(const ListSnapshot &list)
 }
 
 // The UTF-16 units of the cells the comma-separated and plain-text formats
-// write (a search row's coin-type name counted as 12).
-qsizetype exportedUnits(const ListSnapshot &list)
+// write for rows [from, to) (a search row's coin-type name counted as 12).
+qsizetype exportedUnits(const ListSnapshot &list, int from, int to)
 {
     qsizetype units = 0;
     const bool searches = isSearches(list);
-    for (const MainListModel::Row &row : list.rows) {
+    for (int r = from; r < to; ++r) {
+        const MainListModel::Row &row = list.rows.at(r);
         for (int c = 0; c <= 6; ++c)
             if (c < 3 || list.columnWidths[size_t(c)] > 0)
                 units += row.cells[size_t(c)].size();
@@ -120,8 +123,56 @@ qsizetype exportedUnits(const ListSnapshot &list)
 // as one field: it holds the separator or a line end, or starts with a quote.
 bool needsQuotes(QStringView field, const QString &separator)
 {
-    return field.startsWith(QLatin1Char('"')) || field.contains(QLatin1Char('\r')) ||
-           field.contains(QLatin1Char('\n')) || (!separator.isEmpty() && field.contains(separator));
+    if (field.startsWith(QLatin1Char('"')))
+        return true;
+    if (separator.size() == 1) {
+        // The usual case, looked for in one pass.
+        const char16_t sep = separator.at(0).unicode();
+        for (const QChar c : field) {
+            const char16_t u = c.unicode();
+            if (u == u'\r' || u == u'\n' || u == sep)
+                return true;
+        }
+        return false;
+    }
+    return field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')) ||
+           (!separator.isEmpty() && field.contains(separator));
+}
+
+// Rows of a list are written by several threads at once, each its own
+// range into its own piece; the pieces, in order, are the file. A range
+// smaller than this is not worth a thread.
+constexpr int RowsPerThread = 10000;
+
+template <typename Rows>
+QList<QByteArray> inPieces(int rowCount, int threads, const Rows &rows)
+{
+    if (threads <= 0)
+        threads = int(qBound(1u, std::thread::hardware_concurrency(), 8u));
+    threads = qBound(1, rowCount / RowsPerThread, threads);
+    QList<QByteArray> pieces(threads);
+    const auto build = [&](int t) {
+        pieces[t] = rows(int(qint64(rowCount) * t / threads), int(qint64(rowCount) * (t + 1) / threads));
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(build, t);
+    build(0);
+    for (std::thread &w : workers)
+        w.join();
+    return pieces;
+}
+
+QByteArray joined(const QList<QByteArray> &pieces)
+{
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    QByteArray whole;
+    whole.reserve(size);
+    for (const QByteArray &piece : pieces)
+        whole += piece;
+    return whole;
 }
 
 // Appends the text escaped for the page, which is pure ASCII: markup
@@ -250,31 +301,33 @@ QStringList ExportRowFields(const ListSnapshot &list, int row)
     return fields;
 }
 
-QByteArray csv(const ListSnapshot &list, const QString &separator)
+namespace {
+
+QByteArray csvRows(const ListSnapshot &list, const QString &separator, int from, int to)
 {
     const bool comma = separator == QLatin1String(",");
     const bool collection = isCollection(list);
     const bool cell9Last = !isSearches(list);
     const int fields = 4 + visibleMiddleColumns(list);
-    Utf8Buffer out(exportedUnits(list) + list.rows.size() * (fields * (separator.size() + 2) + 1));
+    Utf8Buffer out(exportedUnits(list, from, to) + (to - from) * (fields * (separator.size() + 2) + 1));
     // A field that would be read as more than one is written between quotes.
     auto put = [&out, &separator](QStringView field) {
         if (needsQuotes(field, separator)) {
             out.append(u'"');
-            qsizetype from = 0;
+            qsizetype at = 0;
             for (qsizetype quote = field.indexOf(u'"'); quote >= 0; quote = field.indexOf(u'"', quote + 1)) {
-                out.append(field.sliced(from, quote + 1 - from));
+                out.append(field.sliced(at, quote + 1 - at));
                 out.append(u'"');
-                from = quote + 1;
+                at = quote + 1;
             }
-            out.append(field.sliced(from));
+            out.append(field.sliced(at));
             out.append(u'"');
         } else {
             out.append(field);
         }
         out.append(separator);
     };
-    for (int r = 0; r < list.rows.size(); ++r) {
+    for (int r = from; r < to; ++r) {
         put(comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0));
         for (int c = 1; c <= 6; ++c) {
             if (c >= 3 && list.columnWidths[size_t(c)] <= 0)
@@ -296,27 +349,35 @@ QByteArray csv(const ListSnapshot &list, const QString &separator)
     return out.take();
 }
 
-QByteArray html(const ListSnapshot &list)
+QByteArray htmlHead(const ListSnapshot &list)
+{
+    if (isSearches(list))
+        return QByteArrayLiteral("<head><title>Tallomint Search List</title></head>"
+                                 "<TABLE BORDER=1><CAPTION>Searches List</CAPTION>"
+                                 "<TR><TH>Description<TH>Searched<TH>Found<TH>Percentage<TH>Coin Type");
+    if (list.view == ViewType::WishList)
+        return QByteArrayLiteral("<head><title>Tallomint Wish List</title></head>"
+                                 "<TABLE BORDER=1><CAPTION>Wish List</CAPTION>"
+                                 "<TR><TH>Category<TH>Year<TH>Mint<TH>Comments");
+    return QByteArrayLiteral("<head><title>Tallomint Collection List</title></head>"
+                             "<TABLE BORDER=1><CAPTION>Collection List</CAPTION>"
+                             "<TR><TH>Category<TH>Year<TH>Mint<TH>Quantity<TH>Grade<TH>Cost<TH>Value<TH>Comments");
+}
+
+QByteArray htmlTail()
+{
+    return QByteArrayLiteral("</TABLE><P></P><p>Powered by <a href=\"") + ListExport::makerWebAddress().toUtf8() +
+           QByteArrayLiteral("\">Quorvale Software, LLC</a>.</p>");
+}
+
+QByteArray htmlRows(const ListSnapshot &list, int from, int to)
 {
     // Every piece is ASCII: the page is built as bytes at once.
     QByteArray out;
-    out.reserve(512 + list.rows.size() * 200);
-    if (isSearches(list)) {
-        out += QByteArrayView("<head><title>Tallomint Search List</title></head>"
-                              "<TABLE BORDER=1><CAPTION>Searches List</CAPTION>"
-                              "<TR><TH>Description<TH>Searched<TH>Found<TH>Percentage<TH>Coin Type");
-    } else if (list.view == ViewType::WishList) {
-        out += QByteArrayView("<head><title>Tallomint Wish List</title></head>"
-                              "<TABLE BORDER=1><CAPTION>Wish List</CAPTION>"
-                              "<TR><TH>Category<TH>Year<TH>Mint<TH>Comments");
-    } else {
-        out += QByteArrayView("<head><title>Tallomint Collection List</title></head>"
-                              "<TABLE BORDER=1><CAPTION>Collection List</CAPTION>"
-                              "<TR><TH>Category<TH>Year<TH>Mint<TH>Quantity<TH>Grade<TH>Cost<TH>Value<TH>Comments");
-    }
+    out.reserve(qsizetype(to - from) * 200);
     // The centred cells: mint to value, mint alone, or found and percent.
     const int lastCentred = isSearches(list) ? 3 : list.view == ViewType::WishList ? 2 : 6;
-    for (int r = 0; r < list.rows.size(); ++r) {
+    for (int r = from; r < to; ++r) {
         out += QByteArrayView("<TR><TD>");
         appendEscaped(out, cell(list, r, 0));
         out += QByteArrayView("<TD>");
@@ -332,7 +393,7 @@ QByteArray html(const ListSnapshot &list)
         }
         if (isSearches(list)) {
             out += QByteArrayView("<TD>");
-            appendEscaped(out, coinTypeName(cell(list, r, 9)));
+            appendEscaped(out, ListExport::coinTypeName(cell(list, r, 9)));
         } else if (cell(list, r, 9).isEmpty()) {
             out += QByteArrayView("<TD>-");
         } else {
@@ -340,17 +401,14 @@ QByteArray html(const ListSnapshot &list)
             appendEscaped(out, cell(list, r, 9));
         }
     }
-    out += QByteArrayView("</TABLE><P></P><p>Powered by <a href=\"");
-    out += makerWebAddress().toUtf8();
-    out += QByteArrayView("\">Quorvale Software, LLC</a>.</p>");
     return out;
 }
 
-QByteArray text(const ListSnapshot &list)
+QByteArray textRows(const ListSnapshot &list, int from, int to)
 {
     const int fields = 4 + visibleMiddleColumns(list);
-    Utf8Buffer out(exportedUnits(list) + list.rows.size() * (fields * TwoSpaces.size() + 1));
-    for (int r = 0; r < list.rows.size(); ++r) {
+    Utf8Buffer out(exportedUnits(list, from, to) + (to - from) * (fields * TwoSpaces.size() + 1));
+    for (int r = from; r < to; ++r) {
         out.append(cell(list, r, 0));
         out.append(TwoSpaces);
         out.append(cell(list, r, 1));
@@ -372,17 +430,49 @@ QByteArray text(const ListSnapshot &list)
     return out.take();
 }
 
-QByteArray build(Format format, const ListSnapshot &list, const QString &separator)
+} // namespace
+
+QByteArray csv(const ListSnapshot &list, const QString &separator)
 {
+    return build(Format::Csv, list, separator);
+}
+
+QByteArray html(const ListSnapshot &list)
+{
+    return build(Format::Html, list, QString());
+}
+
+QByteArray text(const ListSnapshot &list)
+{
+    return build(Format::Text, list, QString());
+}
+
+QList<QByteArray> pieces(Format format, const ListSnapshot &list, const QString &separator, int threads)
+{
+    const int rows = int(list.rows.size());
     switch (format) {
     case Format::Csv:
-        return csv(list, separator);
-    case Format::Html:
-        return html(list);
-    case Format::Text:
-        return text(list);
+        return inPieces(rows, threads, [&](int from, int to) { return csvRows(list, separator, from, to); });
+    case Format::Html: {
+        QList<QByteArray> page{htmlHead(list)};
+        page += inPieces(rows, threads, [&](int from, int to) { return htmlRows(list, from, to); });
+        page += htmlTail();
+        return page;
     }
-    return QByteArray();
+    case Format::Text:
+        return inPieces(rows, threads, [&](int from, int to) { return textRows(list, from, to); });
+    }
+    return {};
+}
+
+QByteArray build(Format format, const ListSnapshot &list, const QString &separator)
+{
+    return joined(pieces(format, list, separator));
+}
+
+bool save(Format format, const ListSnapshot &list, const QString &separator, const QString &path, QString *reason)
+{
+    return FileTypes::saveWhole(path, pieces(format, list, separator), reason);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)

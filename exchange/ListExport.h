@@ -8,6 +8,7 @@
 
 #include <array>
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -62,6 +63,16 @@ QByteArray text(const ListSnapshot &list);
 
 // The text of a format ("separator" only for comma-separated values).
 QByteArray build(Format format, const ListSnapshot &list, const QString &separator);
+
+// The same text in pieces that follow each other: the rows are written by
+// `threads` threads at once (0: as many as the machine has, at most 8),
+// each a range of at least ten thousand rows.
+QList<QByteArray> pieces(Format format, const ListSnapshot &list, const QString &separator, int threads = 0);
+
+// Writes the text of a format as the whole new content of the file, as
+// writeFile() does, without putting its pieces together first.
+bool save(Format format, const ListSnapshot &list, const QString &separator, const QString &path,
+          QString *reason = nullptr);
 
 // Writes the bytes as the whole new content of the file: the old file (if
 // any) is replaced only by a complete new one. False when it cannot be,

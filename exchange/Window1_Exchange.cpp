@@ -57,9 +57,8 @@ void exportList(Window1 *window, ListExport::Format format)
                                                       ListExport::fileTypeName(format));
     if (path.isEmpty())
         return;
-    const QByteArray bytes = ListExport::build(format, window->listSnapshot(), Module1::gSep);
     QString reason;
-    if (!ListExport::writeFile(path, bytes, &reason))
+    if (!ListExport::save(format, window->listSnapshot(), Module1::gSep, path, &reason))
         Module1::ShowMessageBox(FileTypes::failureMessage(CreateFileFailed, path, reason), MessageIcon::Stop);
 }
 

@@ -77,6 +77,9 @@ private slots:
     void noByteOrderMarkAndUtf8();
     void largeListKeepsEveryRow();
     void fastBuildMatchesPlainBuild();
+    void rowsWrittenByThreadsInOrder_data();
+    void rowsWrittenByThreadsInOrder();
+    void saveWritesThePiecesWhole();
     void coinTypeName_data();
     void coinTypeName();
     void suggestedNames_data();
@@ -334,44 +337,55 @@ QByteArray plainText(const ListSnapshot &list)
     return out.toUtf8();
 }
 
+// Pieces of cell text that each format has a rule for.
+QStringList hardPieces()
+{
+    return {"a",
+            "Half Dime",
+            ",",
+            ";",
+            "\t",
+            "\"",
+            "\r",
+            "\n",
+            "\r\n",
+            "\u00bb",
+            "\u00e9",
+            "\u20ac",
+            "::",
+            "",
+            "\U0001F600",
+            "$1,250.00",
+            "\"\"\"",
+            QString(QChar(0xD800)),
+            QString(QChar(0xDC00)),
+            "x\"y"};
+}
+
+// A row of cells made of random hard pieces.
+QStringList randomCells(QRandomGenerator &random)
+{
+    static const QStringList pieces = hardPieces();
+    QStringList cells;
+    for (int c = 0; c < 10; ++c) {
+        QString cellText;
+        for (int k = int(random.bounded(4)); k > 0; --k)
+            cellText += pieces.at(int(random.bounded(pieces.size())));
+        cells << cellText;
+    }
+    return cells;
+}
+
 void TestListExport::fastBuildMatchesPlainBuild()
 {
     // Random rows of hard pieces in every view, hidden columns and separator.
-    const QStringList pieces{"a",
-                             "Half Dime",
-                             ",",
-                             ";",
-                             "\t",
-                             "\"",
-                             "\r",
-                             "\n",
-                             "\r\n",
-                             "\u00bb",
-                             "\u00e9",
-                             "\u20ac",
-                             "::",
-                             "",
-                             "\U0001F600",
-                             "$1,250.00",
-                             "\"\"\"",
-                             QString(QChar(0xD800)),
-                             QString(QChar(0xDC00)),
-                             "x\"y"};
     const QStringList separators{",", "\t", ";", "::", "\u00bb"};
     QRandomGenerator random(5);
     for (int round = 0; round < 300; ++round) {
         const int view = 1 + int(random.bounded(3));
         Rows rows;
-        for (int r = int(random.bounded(4)); r > 0; --r) {
-            QStringList cells;
-            for (int c = 0; c < 10; ++c) {
-                QString cellText;
-                for (int k = int(random.bounded(4)); k > 0; --k)
-                    cellText += pieces.at(int(random.bounded(pieces.size())));
-                cells << cellText;
-            }
-            rows << cells;
-        }
+        for (int r = int(random.bounded(4)); r > 0; --r)
+            rows << randomCells(random);
         Widths widths = CollectionWidths;
         for (int c = 3; c <= 6; ++c)
             if (random.bounded(3) == 0)
@@ -381,6 +395,83 @@ void TestListExport::fastBuildMatchesPlainBuild()
         QCOMPARE(ListExport::csv(list, sep), plainCsv(list, sep));
         QCOMPARE(ListExport::text(list), plainText(list));
     }
+}
+
+void TestListExport::rowsWrittenByThreadsInOrder_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("expectedPieces"); // row pieces: one per thread, each of 10,000 rows or more
+    QTest::newRow("no rows") << int(ViewType::Collection) << 0 << 8 << 1;
+    QTest::newRow("one row") << int(ViewType::WishList) << 1 << 8 << 1;
+    QTest::newRow("just below two ranges") << int(ViewType::Collection) << 19999 << 8 << 1;
+    QTest::newRow("two ranges") << int(ViewType::Searches) << 20000 << 8 << 2;
+    QTest::newRow("three threads, uneven") << int(ViewType::Collection) << 45001 << 3 << 3;
+    QTest::newRow("more threads than ranges") << int(ViewType::WishList) << 45001 << 7 << 4;
+    QTest::newRow("one thread asked") << int(ViewType::Collection) << 30000 << 1 << 1;
+    QTest::newRow("as the machine has") << int(ViewType::Collection) << 40000 << 0 << -1;
+}
+
+void TestListExport::rowsWrittenByThreadsInOrder()
+{
+    // Ranges of rows written side by side give the same text as one pass:
+    // every row once, in order, each range ending where the next begins.
+    QFETCH(int, view);
+    QFETCH(int, rows);
+    QFETCH(int, threads);
+    QFETCH(int, expectedPieces);
+    QRandomGenerator random(quint32(rows + threads));
+    Rows cells;
+    for (int r = 0; r < rows; ++r)
+        cells << randomCells(random);
+    const ListSnapshot list = snapshot(view, cells, CollectionWidths);
+    for (const QString &sep : {QStringLiteral(","), QStringLiteral("::")}) {
+        const QList<QByteArray> csvPieces = ListExport::pieces(ListExport::Format::Csv, list, sep, threads);
+        if (expectedPieces > 0)
+            QCOMPARE(csvPieces.size(), expectedPieces);
+        QCOMPARE(csvPieces.join(), plainCsv(list, sep));
+    }
+    const QList<QByteArray> textPieces = ListExport::pieces(ListExport::Format::Text, list, QString(), threads);
+    QCOMPARE(textPieces.join(), plainText(list));
+    // The page: its head, the rows' pieces, its tail.
+    const QList<QByteArray> page = ListExport::pieces(ListExport::Format::Html, list, QString(), threads);
+    const QList<QByteArray> onePass = ListExport::pieces(ListExport::Format::Html, list, QString(), 1);
+    QCOMPARE(onePass.size(), 3);
+    if (expectedPieces > 0)
+        QCOMPARE(page.size(), expectedPieces + 2);
+    QCOMPARE(page.join(), onePass.join());
+    QCOMPARE(page.join().count("<TR><TD>"), rows);
+}
+
+void TestListExport::saveWritesThePiecesWhole()
+{
+    QRandomGenerator random(11);
+    Rows cells;
+    for (int r = 0; r < 30000; ++r)
+        cells << randomCells(random);
+    const ListSnapshot list = snapshot(ViewType::Collection, cells, CollectionWidths);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100, 'x'));
+    }
+    for (const auto format : {ListExport::Format::Csv, ListExport::Format::Html, ListExport::Format::Text}) {
+        QVERIFY(ListExport::pieces(format, list, QStringLiteral(","), 3).size() > 1);
+        QVERIFY(ListExport::save(format, list, QStringLiteral(","), path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ListExport::build(format, list, QStringLiteral(",")));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"}); // no leftovers
+    // Where it cannot be written, nothing is left behind.
+    QString reason;
+    QVERIFY(!ListExport::save(ListExport::Format::Csv, list, QStringLiteral(","), dir.filePath("missing/list.csv"),
+                              &reason));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
 }
 
 void TestListExport::coinTypeName_data()
