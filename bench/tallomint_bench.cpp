@@ -700,8 +700,8 @@ int main(int argc, char **argv)
         auto listExport = [&](ListExport::Format format, const QString &name) {
             const QString file = QDir(exportDir).filePath(name);
             return bestOf(3, [&] {
-                const QByteArray bytes = ListExport::build(format, window->listSnapshot(), QStringLiteral(","));
-                if (!ListExport::writeFile(file, bytes))
+                // As the menu does it: the snapshot, the text in pieces, the file.
+                if (!ListExport::save(format, window->listSnapshot(), QStringLiteral(","), file))
                     exportFailed = true;
             });
         };
