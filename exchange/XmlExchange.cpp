@@ -6,6 +6,7 @@
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -43,7 +44,7 @@ std::optional<QString> fieldAt(const Fields &fields, int position)
 
 QString decoded(const QString &base64)
 {
-    return QString::fromUtf8(QByteArray::fromBase64(base64.toLatin1()));
+    return QString::fromUtf8(fromBase64(base64));
 }
 
 // Sets the column when the field has a value, as the field's text or,
@@ -706,6 +707,62 @@ ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, c
 }
 
 // ---------------------------------------------------------------- import
+
+QByteArray fromBase64(QStringView text)
+{
+    // The value of each character of the alphabet; -1 for any other.
+    static constexpr auto values = [] {
+        std::array<signed char, 128> table{};
+        for (signed char &value : table)
+            value = -1;
+        for (int i = 0; i < 26; ++i) {
+            table[size_t('A' + i)] = static_cast<signed char>(i);
+            table[size_t('a' + i)] = static_cast<signed char>(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            table[size_t('0' + i)] = static_cast<signed char>(52 + i);
+        table[size_t('+')] = 62;
+        table[size_t('/')] = 63;
+        return table;
+    }();
+    auto valueOf = [](char16_t u) { return u < 128 ? int(values[u]) : -1; };
+
+    const char16_t *in = text.utf16();
+    const qsizetype n = text.size();
+    QByteArray bytes(n / 4 * 3 + 3, Qt::Uninitialized);
+    char *out = bytes.data();
+    quint32 bits = 0;
+    int count = 0; // bits held
+    qsizetype i = 0;
+    while (i < n) {
+        // Four characters of the alphabet at a time, as long as they come.
+        if (count == 0 && i + 4 <= n) {
+            const int a = valueOf(in[i]), b = valueOf(in[i + 1]), c = valueOf(in[i + 2]), d = valueOf(in[i + 3]);
+            if ((a | b | c | d) >= 0) {
+                const quint32 group = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+                *out++ = char(group >> 16);
+                *out++ = char(group >> 8);
+                *out++ = char(group);
+                i += 4;
+                continue;
+            }
+        }
+        // Anything else one by one: a character outside the alphabet (a
+        // line end, padding, a stray one) is passed over.
+        const int value = valueOf(in[i++]);
+        if (value < 0)
+            continue;
+        bits = bits << 6 | quint32(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            *out++ = char(bits >> count);
+            bits &= (1u << count) - 1;
+        }
+    }
+    bytes.truncate(out - bytes.constData());
+    return bytes;
+}
 
 Record AddCoinFromXML(const Fields &fields)
 {

@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVector>
 
@@ -45,6 +46,11 @@ QByteArray base64Lines(const QByteArray &bytes);
 // A record's fields by position; no value for an empty or missing field.
 using Fields = QVector<std::optional<QString>>;
 using Record = FieldValues;
+
+// The bytes base64 text encodes, as QByteArray::fromBase64 gives them for
+// the text in Latin-1: every character outside the alphabet (a line end,
+// padding, any other) is passed over, and bits left over at the end too.
+QByteArray fromBase64(QStringView text);
 
 // The new row a record of each section gives (a new RowID included).
 Record AddCoinFromXML(const Fields &fields);

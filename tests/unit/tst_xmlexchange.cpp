@@ -213,6 +213,7 @@ private slots:
     void categoryDesc_data();
     void categoryDesc();
     void roundTripGivesTheSameCoins();
+    void roundTripOfManyCoins();
     void removedPictureStaysRemoved_data();
     void removedPictureStaysRemoved();
 
@@ -234,6 +235,8 @@ private slots:
     void importManyRecords();
 
     void ampersandRepairChunkedMatchesWhole();
+    void fromBase64MatchesQt_data();
+    void fromBase64MatchesQt();
 
 private:
     std::unique_ptr<CoinDatabase> m_db;
@@ -504,6 +507,35 @@ void TestXmlExchange::roundTripGivesTheSameCoins()
     }
     QCOMPARE(count(*target, "WishList"), 0);
     QCOMPARE(count(*target, "SearchStats"), 0);
+}
+
+void TestXmlExchange::roundTripOfManyCoins()
+{
+    // Enough coins for the reader threads on both sides, with pictures of
+    // many lines, apostrophes, text beyond ASCII and empty or missing
+    // fields next to filled ones: every kept column comes back as it was.
+    QRandomGenerator random(5);
+    for (int i = 0; i < 90; ++i) {
+        const QString picture =
+            QString::fromLatin1(XmlExchange::base64Lines(QByteArray(int(random.bounded(3000)), char('a' + i % 26))));
+        addCoin(db(), {{"CatIndex", QString::number(i % 4)},
+                       {"Year", i % 6 == 0 ? QVariant() : QVariant(QString::number(1800 + i))},
+                       {"Mint", i % 5 == 0 ? QString() : QString("O'Brien's é 😀 %1").arg(i)},
+                       {"Quantity", i % 3 == 0 ? QVariant() : QVariant(i)},
+                       {"Grade", i % 2 ? QString("AU 'x'") : QString()},
+                       {"Cost", i % 7 ? QVariant(QString("$%1.25").arg(i)) : QVariant()},
+                       {"EstValue", i % 4 ? QVariant(QString::number(i * 2)) : QVariant()},
+                       {"PhotoFrontvc", i % 3 ? QVariant(picture) : QVariant()},
+                       {"PhotoBackvc", i % 4 == 1 ? QVariant() : QVariant(picture)},
+                       {"Comments", i % 2 ? QString("it's » %1\nline").arg(i).repeated(i % 5) : QString()},
+                       {"PhotoFront", i % 3 ? "1" : "0"},
+                       {"PhotoBack", i % 4 == 1 ? "0" : "1"}});
+    }
+    auto target = freshDatabase("target.rdb2");
+    const ImportResult r = importText(*target, exportText(db(), CoinTypes, 3));
+    QCOMPARE(r.status, ImportResult::Complete);
+    QCOMPARE(r.coins, 90);
+    QCOMPARE(coinsOf(*target), coinsOf(db()));
 }
 
 void TestXmlExchange::removedPictureStaysRemoved_data()
@@ -880,6 +912,45 @@ void TestXmlExchange::ampersandRepairChunkedMatchesWhole()
             QCOMPARE(out, expected);
         }
     }
+}
+
+void TestXmlExchange::fromBase64MatchesQt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("whole groups") << QString("QUJDREVG");
+    QTest::newRow("one padding sign") << QString("QUI=");
+    QTest::newRow("two padding signs") << QString("QQ==");
+    QTest::newRow("no padding, two left over") << QString("QUJDQQ");
+    QTest::newRow("no padding, three left over") << QString("QUJDQUI");
+    QTest::newRow("a single character") << QString("Q");
+    QTest::newRow("padding in the middle") << QString("QQ==QUJD");
+    QTest::newRow("lines of 76") << QString::fromLatin1(XmlExchange::base64Lines(QByteArray(500, '\xfe')));
+    QTest::newRow("carriage returns and blanks") << QString("QU\r\nJD RE\tVG");
+    QTest::newRow("a stray character inside a group") << QString("QU*JDREVGR0hJ");
+    QTest::newRow("the other alphabet's characters") << QString("QU-JD_REVG");
+    QTest::newRow("Latin-1 and beyond") << QString("Q\u00e9UJ\u00ffD\u20acRE\U0001F600VG");
+    QTest::newRow("every byte value") << QString::fromLatin1(XmlExchange::base64Lines([] {
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all += char(i);
+        return all;
+    }()));
+    // Random mixtures of the alphabet and other characters.
+    const QString pieces = QString("ABCXYZabcxyz0189+/=\n\r -_*\u00e9\u0100");
+    QRandomGenerator random(17);
+    for (int round = 0; round < 40; ++round) {
+        QString text;
+        for (int k = int(random.bounded(60)); k > 0; --k)
+            text += pieces.at(int(random.bounded(pieces.size())));
+        QTest::addRow("random %d", round) << text;
+    }
+}
+
+void TestXmlExchange::fromBase64MatchesQt()
+{
+    QFETCH(QString, text);
+    QCOMPARE(XmlExchange::fromBase64(text), QByteArray::fromBase64(text.toLatin1()));
 }
 
 QTEST_GUILESS_MAIN(TestXmlExchange)
