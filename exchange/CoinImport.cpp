@@ -357,7 +357,8 @@ FieldValues rowOf(const QString &rowId, int catIndex, const Values &values)
 // ------------------------------------------------------------- the run
 
 CoinImportRun::CoinImportRun(CoinDatabase &db, QString records, QChar delimiter, const CoinImport::Mapping &mapping)
-    : m_db(db), m_text(std::move(records)), m_delimiter(delimiter), m_mapping(mapping), m_reader(m_text, m_delimiter)
+    : m_db(db), m_text(std::move(records)), m_total(m_text.size()), m_delimiter(delimiter), m_mapping(mapping),
+      m_reader(m_text, m_delimiter)
 {
 }
 
@@ -423,6 +424,9 @@ bool CoinImportRun::finish()
     m_transaction.reset();
     m_cache.reset();
     m_state = State::Done;
+    // The text is read no more: its memory goes before the list is refilled.
+    m_reader = CoinImport::RecordReader(QStringView(), m_delimiter, m_reader.position());
+    m_text = QString();
     return true;
 }
 

@@ -202,8 +202,9 @@ public:
     bool finish();
 
     State state() const { return m_state; }
-    // Characters of the text: all of them, and those read so far.
-    qsizetype total() const { return m_text.size(); }
+    // Characters of the text: all of them, and those read so far. Once the
+    // coins are stored the text itself is let go; these stay.
+    qsizetype total() const { return m_total; }
     qsizetype consumed() const { return m_reader.position(); }
     // Coins stored so far (all of them once Done; 0 once Failed).
     qint64 stored() const { return m_stored; }
@@ -215,6 +216,7 @@ private:
 
     CoinDatabase &m_db;
     QString m_text;
+    qsizetype m_total = 0;
     QChar m_delimiter;
     CoinImport::Mapping m_mapping;
     CoinImport::RecordReader m_reader;

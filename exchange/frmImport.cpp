@@ -398,6 +398,9 @@ void frmImport::Timer1_Action()
         importFailed(m_run->message());
         return;
     }
+    // Stored for good: the records are not needed again, and the collection
+    // refilled next may want their memory.
+    Buffer = QString();
     importDone();
 }
 

@@ -415,7 +415,9 @@ void TestImport::importThroughTheMenu()
         QVERIFY(!child<QPushButton>(d, "PushButton1")->isVisible());
         QVERIFY(!child<QPushButton>(d, "PushButton4")->isVisible());
         QVERIFY(!bar->isEnabled());
-        QCOMPARE(bar->maximum(), d->Buffer.size());
+        QCOMPARE(bar->maximum(), d->run()->total());
+        QVERIFY(d->run()->total() > 0);
+        QVERIFY(d->Buffer.isEmpty()); // the records are let go once stored
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(!progress.isEmpty());
         for (int i = 1; i < progress.size(); ++i)

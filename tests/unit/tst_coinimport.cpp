@@ -836,7 +836,7 @@ void TestCoinImport::unfinishedRunKeepsNothing()
 
 void TestCoinImport::progressCountsCharactersRead()
 {
-    const QString text = QStringLiteral("1909\r\n\r\n1910\n19111\r");
+    const QString text = QString::fromLatin1("1909\r\n\r\n1910\n19111\r"); // its own memory, counted
     CoinImportRun run(*m_db, text, QLatin1Char(','), allFrom(0));
     QCOMPARE(run.total(), text.size());
     QCOMPARE(run.consumed(), 0);
@@ -847,7 +847,13 @@ void TestCoinImport::progressCountsCharactersRead()
         seen << run.consumed();
     }
     QCOMPARE(seen, (QList<qsizetype>{6, 13, 19}));
+    QVERIFY(!text.isDetached()); // the run reads the caller's text, not a copy
     QVERIFY(run.finish());
+    // Done: the counts stay, the text is let go.
+    QCOMPARE(run.total(), text.size());
+    QCOMPARE(run.consumed(), 19);
+    QVERIFY(run.atEnd());
+    QVERIFY(text.isDetached());
 }
 
 QTEST_GUILESS_MAIN(TestCoinImport)
