@@ -1,5 +1,7 @@
 #include "app/CoinDatabase.h"
 
+#include "app/FreedMemory.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -8,9 +10,6 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <SQLiteCpp/SQLiteCpp.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 static_assert(SqlCode::Error == SQLITE_ERROR && SqlCode::Busy == SQLITE_BUSY && SqlCode::Locked == SQLITE_LOCKED &&
               SqlCode::ReadOnly == SQLITE_READONLY && SqlCode::IoError == SQLITE_IOERR &&
@@ -645,9 +644,7 @@ LargerPageCache::~LargerPageCache()
         m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
         m_db.execute(QStringLiteral("PRAGMA shrink_memory"));
     });
-#ifdef __GLIBC__
     // The freed pages lie among other memory of the heap, which would keep
     // them resident: they go back to the system now.
-    malloc_trim(0);
-#endif
+    FreedMemory::giveBack();
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/CollectionReader.h"
+
 #include "app/CoinColumns.h"
+#include "app/FreedMemory.h"
 
 #include "app/CoinDatabase.h"
 #include "mainwindow/ListFormats.h"
@@ -14,9 +16,6 @@
 #include <QByteArray>
 #include <QSet>
 #include <thread>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -271,12 +270,10 @@ CollectionReader::Listing mergeParts(std::vector<Part> &parts)
 
 void giveBackFreedMemory()
 {
-#ifdef __GLIBC__
     // What the readers' threads allocated and freed (their rows before the
     // merge, their statements' pages) stays in their heaps, resident, until
     // given back: a list of 100,000 rows leaves tens of MB there.
-    malloc_trim(0);
-#endif
+    FreedMemory::giveBack();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/CoinColumns.h"
 
 #include "app/CoinDatabase.h"
+#include "app/FreedMemory.h"
 #include "mainwindow/CollectionReader.h"
 
 #include <limits>
@@ -267,7 +268,8 @@ void ThreadedThumbnailSource::requestRowColors(const QVector<RowColorRequest> &c
 
 ThumbnailScheduler::ThumbnailScheduler(ThumbnailSource *source, const QImage &placeholder, int capacity,
                                        QObject *parent)
-    : QObject(parent), myPicts(capacity), m_source(source), m_placeholder(placeholder), m_retryTimer(new QTimer(this))
+    : QObject(parent), myPicts(capacity), m_source(source), m_placeholder(placeholder), m_retryTimer(new QTimer(this)),
+      m_giveBackTimer(new QTimer(this))
 {
     connect(m_source, &ThumbnailSource::loaded, this, &ThumbnailScheduler::onLoaded);
     connect(m_source, &ThumbnailSource::rowColorsLoaded, this, &ThumbnailScheduler::onRowColorsLoaded);
@@ -278,6 +280,22 @@ ThumbnailScheduler::ThumbnailScheduler(ThumbnailSource *source, const QImage &pl
         if (!rows.isEmpty())
             emit retryDue(rows);
     });
+    // Scrolling through a long list decodes thousands of thumbnails on the
+    // loader's thread and drops most of them again: what they took stays
+    // with the heaps until handed back, once the loading has stopped.
+    m_giveBackTimer->setSingleShot(true);
+    m_giveBackTimer->setInterval(GiveBackDelayMs);
+    connect(m_giveBackTimer, &QTimer::timeout, this, [this] {
+        if (!Module1::mypThreads.isEmpty())
+            return; // still loading: the last load starts the wait again
+        FreedMemory::giveBack();
+        emit memoryGivenBack();
+    });
+}
+
+bool ThumbnailScheduler::givingBackSoon() const
+{
+    return m_giveBackTimer->isActive();
 }
 
 void ThumbnailScheduler::retryLater(const QString &rowId)
@@ -416,6 +434,7 @@ void ThumbnailScheduler::onLoaded(const ThumbnailResult &result)
     }
     // The next load starts at once rather than at the next tick.
     tick();
+    m_giveBackTimer->start();
 }
 
 void ThumbnailScheduler::openDatabase(const QString &path)

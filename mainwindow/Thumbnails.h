@@ -172,6 +172,9 @@ public:
     // Thumbnail loads queued or running, or row colours asked for and not yet read.
     bool busy() const { return !Module1::mypThreads.isEmpty() || colorsBusy(); }
     bool colorsBusy() const { return m_colorsInFlight || !m_colorQueue.isEmpty(); }
+    // Whether freed memory will be handed back when no thumbnail has loaded
+    // for a while (see memoryGivenBack()).
+    bool givingBackSoon() const;
 
     // Asks for a coin's stored row colour; asking again before the answer
     // does nothing. The batch goes to the source when the event loop next runs.
@@ -184,6 +187,9 @@ public:
 
     static constexpr int RowColorBatch = 100;
     static constexpr int RetryDelayMs = 500;
+    // How long no thumbnail must have loaded before the memory freed while
+    // decoding and dropping them is handed back to the system.
+    static constexpr int GiveBackDelayMs = 1000;
 
     // Forgets every entry; loads still queued belong to the old database.
     void openDatabase(const QString &path);
@@ -204,6 +210,9 @@ signals:
     void rowColorsLoaded(const QVector<QPair<QString, QString>> &colors);
     // Coins whose read failed a while ago: painting them again asks again.
     void retryDue(const QStringList &rowIds);
+    // Thumbnails had loaded, none has for GiveBackDelayMs and none is
+    // queued: the memory freed meanwhile has been handed back.
+    void memoryGivenBack();
 
 private:
     void onLoaded(const ThumbnailResult &result);
@@ -220,4 +229,5 @@ private:
     bool m_colorSendPending = false;
     QStringList m_retryRows;
     QTimer *m_retryTimer;
+    QTimer *m_giveBackTimer;
 };

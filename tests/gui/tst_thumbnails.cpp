@@ -140,6 +140,7 @@ private slots:
     void readsOfALockedDatabaseFailInsteadOfLookingEmpty();
     void paintingNeverWaitsForALockedDatabase();
     void inPlaceEditLoadsTheRowsThumbnailsAgain();
+    void memoryIsGivenBackOnceLoadingStops();
 
 private:
     Window1 *openWindow(RecordingSource **recorder = nullptr);
@@ -231,6 +232,35 @@ void TestThumbnails::loadersRunOneAtATimeInQueueOrder()
     QVERIFY(!s.busy());
     QCOMPARE(busy.last().first().toBool(), false);
     QCOMPARE(Module1::UpdateTheseRows, (QStringList{"A", "B", "C"}));
+}
+
+void TestThumbnails::memoryIsGivenBackOnceLoadingStops()
+{
+    RecordingSource source;
+    ThumbnailScheduler s(&source, ProjectPictures::NA());
+    s.openDatabase(m_db);
+    QSignalSpy given(&s, &ThumbnailScheduler::memoryGivenBack);
+    // Nothing loaded: nothing to hand back.
+    QVERIFY(!s.givingBackSoon());
+
+    // A load ends while two more are queued: the wait starts, and when it
+    // ends with loads still running, nothing is handed back.
+    for (const char *id : {"A", "B", "C"})
+        s.pictureFor(QString::fromLatin1(id), 0);
+    s.tick();
+    source.answer(QStringLiteral("A"), s.generation());
+    QVERIFY(s.givingBackSoon());
+    QVERIFY(s.busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.givingBackSoon(), ThumbnailScheduler::GiveBackDelayMs * 10);
+    QCOMPARE(given.count(), 0);
+
+    // The last loads end: handed back once, after the wait.
+    source.answer(QStringLiteral("B"), s.generation());
+    source.answer(QStringLiteral("C"), s.generation());
+    QVERIFY(!s.busy());
+    QVERIFY(s.givingBackSoon());
+    QTRY_COMPARE_WITH_TIMEOUT(given.count(), 1, ThumbnailScheduler::GiveBackDelayMs * 10);
+    QVERIFY(!s.givingBackSoon());
 }
 
 void TestThumbnails::failuresNeverStopTheQueue_data()
