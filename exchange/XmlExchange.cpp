@@ -583,21 +583,25 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Connections of their own for the reader threads, when they help and the
-// file can be opened again: none for a small collection, a database that
-// is not a file, or a transaction under way (its changes are its own).
-std::vector<std::unique_ptr<CoinDatabase>> readerConnections(CoinDatabase &db, qsizetype coins, int readers)
+// Connections of their own for the reader threads, when they can help and
+// the file can be opened again: none for a database that is not a file or
+// in a transaction (its changes are its own).
+std::vector<std::unique_ptr<CoinDatabase>> readerConnections(CoinDatabase &db, int readers, int *failure,
+                                                             QString *message)
 {
     std::vector<std::unique_ptr<CoinDatabase>> connections;
     if (readers < 0)
         readers = qBound(1, QThread::idealThreadCount() - 1, MaxExportReaders);
     const QString file = db.databaseFile();
-    if (readers <= 1 || coins < 2 * ParallelCoinReaders::BlockCoins || file.isEmpty() || db.inTransaction())
+    if (readers <= 1 || file.isEmpty() || db.inTransaction())
         return connections;
     for (int t = 0; t < readers; ++t) {
         auto reader = std::make_unique<CoinDatabase>(file);
-        if (!reader->connect(true, db.busyTimeout()))
-            return {}; // read here instead
+        if (!reader->connect(true, db.busyTimeout())) {
+            *failure = reader->errorCode();
+            *message = reader->errorMessage();
+            return {};
+        }
         // Each page is read once: a few pages of cache do, and a larger one
         // would stay behind in the thread's heap.
         reader->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
@@ -606,33 +610,64 @@ std::vector<std::unique_ptr<CoinDatabase>> readerConnections(CoinDatabase &db, q
     return connections;
 }
 
+// The row numbers of the coins in the order of the file, read on `db`;
+// false, with the reason, when they cannot all be read. The order first,
+// by row number alone (a small sort), then each coin by its row number:
+// sorting whole coins with their pictures would spill hundreds of
+// megabytes into temporary files.
+bool readOrder(CoinDatabase &db, QVector<qint64> &rowids, QString *message)
+{
+    rowids.clear();
+    auto count = db.select(QStringLiteral("SELECT count(*) FROM Coins"));
+    if (!count || count->eof()) {
+        *message = db.errorMessage();
+        return false;
+    }
+    const qint64 expected = count->fieldInt64(0);
+    auto order = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY CatIndex, Year, _rowid_"));
+    if (!order) {
+        *message = db.errorMessage();
+        return false;
+    }
+    rowids.reserve(expected);
+    for (; !order->eof(); order->moveNext())
+        rowids << order->fieldInt64(0);
+    if (order->failed() || rowids.size() != expected) {
+        *message = ReadFailed;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out, int readers)
 {
     ExportResult result;
-    // The order first, by row number alone (a small sort), then each coin by
-    // its row number: sorting whole coins with their pictures would spill
-    // hundreds of megabytes into temporary files.
-    auto count = db.select(QStringLiteral("SELECT count(*) FROM Coins"));
-    if (!count || count->eof()) {
-        result.message = db.errorMessage();
-        return result;
-    }
-    const qint64 expected = count->fieldInt64(0);
-    auto order = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY CatIndex, Year, _rowid_"));
-    if (!order) {
-        result.message = db.errorMessage();
-        return result;
-    }
     QVector<qint64> rowids;
-    rowids.reserve(expected);
-    for (; !order->eof(); order->moveNext())
-        rowids << order->fieldInt64(0);
-    if (order->failed() || rowids.size() != expected) {
-        result.message = ReadFailed;
+    int readerFailure = 0;
+    std::vector<std::unique_ptr<CoinDatabase>> connections =
+        readerConnections(db, readers, &readerFailure, &result.message);
+    // With readers, the order is read on one of their connections, whose
+    // small page cache takes the pages read for it. A collection too small
+    // to share out, or an order that cannot be read there, is read here
+    // instead, and this connection's answer holds; but when another program
+    // holds the file, that answer is given at once instead of waiting again.
+    bool ordered = false;
+    if (!connections.empty()) {
+        ordered = readOrder(*connections.front(), rowids, &result.message);
+        if (!ordered)
+            readerFailure = connections.front()->errorCode();
+    }
+    if (SqlCode::isTransient(readerFailure)) {
+        db.failedWith(readerFailure, result.message);
         return result;
     }
+    if (!ordered || rowids.size() < 2 * ParallelCoinReaders::BlockCoins)
+        connections.clear();
+    result.message.clear();
+    if (connections.empty() && !readOrder(db, rowids, &result.message))
+        return result;
 
     XmlOut xml(&out);
     int buffered = 0; // coins gathered, not yet on the device
@@ -646,7 +681,6 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
         return true;
     };
     xml.raw("<CoinXML><Coins>");
-    std::vector<std::unique_ptr<CoinDatabase>> connections = readerConnections(db, rowids.size(), readers);
     if (connections.empty()) {
         CoinReader reader(db);
         for (const qint64 rowid : std::as_const(rowids)) {

@@ -210,6 +210,8 @@ private slots:
     void exportWriteFailure_data();
     void exportWriteFailure();
     void exportToFileFailureLeavesNoFile();
+    void exportReadFailure_data();
+    void exportReadFailure();
     void categoryDesc_data();
     void categoryDesc();
     void roundTripGivesTheSameCoins();
@@ -431,6 +433,41 @@ void TestXmlExchange::exportToFileFailureLeavesNoFile()
     QFile file(good);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("<CoinXML><Coins><CoinRecord>"));
+}
+
+void TestXmlExchange::exportReadFailure_data()
+{
+    // The database cannot be read: the answer is the same whether the coins
+    // would have been read here or by reader threads.
+    QTest::addColumn<int>("readers");
+    QTest::addColumn<bool>("locked"); // else the table is missing
+    QTest::newRow("one reader, no table") << 1 << false;
+    QTest::newRow("three readers, no table") << 3 << false;
+    QTest::newRow("one reader, held by another program") << 1 << true;
+    QTest::newRow("three readers, held by another program") << 3 << true;
+}
+
+void TestXmlExchange::exportReadFailure()
+{
+    QFETCH(int, readers);
+    QFETCH(bool, locked);
+    for (int i = 0; i < 40; ++i)
+        addCoin(db(), {{"CatIndex", "1"}, {"Year", QString::number(1900 + i)}});
+    CoinDatabase other(db().databaseFile());
+    if (locked) {
+        QVERIFY(other.connect());
+        QVERIFY(other.execute("BEGIN EXCLUSIVE"));
+        db().setBusyTimeout(20);
+    } else {
+        QVERIFY(db().execute("DROP TABLE Coins"));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const XmlExchange::ExportResult r = XmlExchange::exportCoins(db(), CoinTypes, buffer, readers);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.coins, 0);
+    QVERIFY2(r.message.contains(QLatin1String(locked ? "locked" : "no such table: Coins")), qPrintable(r.message));
+    QVERIFY(buffer.data().isEmpty());
 }
 
 void TestXmlExchange::categoryDesc_data()
