@@ -428,13 +428,47 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
 
 Listing mergeListings(Listing kept, Listing added)
 {
-    std::vector<Part> parts;
-    parts.emplace_back(std::move(kept));
-    parts.emplace_back(std::move(added));
-    Listing merged = mergeParts(parts);
-    parts.clear();
+    const qsizetype n = kept.rows.size();
+    const qsizetype m = added.rows.size();
+    if (m == 0)
+        return kept;
+    if (n == 0)
+        return added;
+    // The kept rows' storage grows to hold both (in place, where the heap
+    // allows), and both are merged into it from the back: no third list of
+    // every row is made beside the two.
+    const qint32 base = qint32(kept.keyBytes.size());
+    kept.rows.resize(n + m);
+    kept.keys.resize(size_t(n + m));
+    MainListModel::Row *rows = kept.rows.data();
+    const char *keptBytes = kept.keyBytes.constData();
+    const char *addedBytes = added.keyBytes.constData();
+    auto keptGoesAfter = [&](qsizetype i, qsizetype j) {
+        const auto &a = kept.keys[size_t(i)];
+        const auto &b = added.keys[size_t(j)];
+        const int c = compare(a.first, keptBytes, b.first, addedBytes);
+        // Equal keys: the kept row (a lower row number) stays first.
+        return (c != 0 ? c : compare(a.second, keptBytes, b.second, addedBytes)) > 0;
+    };
+    qsizetype i = n - 1;
+    for (qsizetype j = m - 1, k = n + m - 1; j >= 0; --k) {
+        if (i >= 0 && keptGoesAfter(i, j)) {
+            rows[k] = std::move(rows[i]);
+            kept.keys[size_t(k)] = kept.keys[size_t(i)];
+            --i;
+        } else {
+            rows[k] = std::move(added.rows[j]);
+            auto key = added.keys[size_t(j)];
+            key.first.offset += base;
+            key.second.offset += base;
+            kept.keys[size_t(k)] = key;
+            --j;
+        }
+    }
+    kept.keyBytes.append(added.keyBytes);
+    added = Listing();
     giveBackFreedMemory();
-    return merged;
+    return kept;
 }
 
 } // namespace CollectionReader

@@ -182,6 +182,8 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill_data()
     QTest::newRow("import after rows were hidden and painted in colour") << "hide, import" << 5;
     QTest::newRow("two imports") << "import twice" << 30;
     QTest::newRow("import taken back") << "import failed" << 30;
+    QTest::newRow("import, every coin before the kept ones") << "import before" << 40;
+    QTest::newRow("import, every coin after the kept ones") << "import after" << 40;
     QTest::newRow("one coin added") << "add" << 1;
     QTest::newRow("nothing added") << "import none" << 0;
 }
@@ -206,8 +208,11 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
     auto importCoins = [&](int count, int category, bool finish) {
         QString text;
         for (int i = 0; i < count; ++i) {
-            const QString year =
-                event.contains(QLatin1String("odd")) ? oddYears.at(i % oddYears.size()) : QString::number(1900 + i % 5);
+            const int firstYear = event.contains(QLatin1String("before"))  ? 1800
+                                  : event.contains(QLatin1String("after")) ? 2000
+                                                                           : 1900;
+            const QString year = event.contains(QLatin1String("odd")) ? oddYears.at(i % oddYears.size())
+                                                                      : QString::number(firstYear + i % 5);
             text += QStringLiteral("\"%1\",M%2,$1%2.50\n").arg(year).arg(i % 7);
         }
         CoinImport::Mapping mapping;
@@ -235,7 +240,10 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
                                                 {C::Year, QStringLiteral("1901")}})
                     .ok);
     } else if (event.contains(QLatin1String("import"))) {
-        importCoins(coins, 2, !event.contains(QLatin1String("failed")));
+        const int category = event.contains(QLatin1String("before"))  ? 1
+                             : event.contains(QLatin1String("after")) ? 3
+                                                                      : 2;
+        importCoins(coins, category, !event.contains(QLatin1String("failed")));
         if (event.contains(QLatin1String("twice")))
             importCoins(coins, 1, true);
     }
