@@ -331,8 +331,13 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
     return std::move(listing->rows);
 }
 
-std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                   bool dollarSign, int threads, qint64 after)
+namespace {
+
+// The rows asked for, in parts that are each in the order of their keys
+// (one part when read here; one per reader otherwise). No value when the
+// query fails.
+std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                           bool dollarSign, int threads, qint64 after)
 {
     // The range of row numbers, to share out among the readers. Each end
     // alone is one step down the table's tree; asked together, SQLite
@@ -351,13 +356,13 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
     if (after > 0)
         first = qMax(first, after + 1);
     if (first > last)
-        return Listing();
+        return std::vector<Part>();
     if (threads <= 0)
         threads = int(qBound(1u, std::thread::hardware_concurrency(), 8u));
     const qint64 span = last - first + 1;
     const QString file = db.databaseFile();
 
-    auto readHere = [&]() -> std::optional<Listing> {
+    auto readHere = [&]() -> std::optional<std::vector<Part>> {
         Part part;
         // Room for every row only when every row is asked for.
         const qsizetype expected = query.condition.isEmpty() ? qsizetype(qMax<qint64>(span, 0)) : 0;
@@ -366,7 +371,11 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
             params << after + 1 << std::numeric_limits<qint64>::max();
         if (!readRows(db, rangeStatement(query, after > 0, true), params, coinTypes, dollarSign, true, expected, part))
             return std::nullopt;
-        return Listing(std::move(part));
+        part.order.resize(part.keys.size());
+        std::iota(part.order.begin(), part.order.end(), 0); // read in order
+        std::vector<Part> parts;
+        parts.push_back(std::move(part));
+        return parts;
     };
     if (threads <= 1 || span < ParallelThreshold || file.isEmpty() || db.inTransaction())
         return readHere();
@@ -420,55 +429,103 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
         return readHere(); // a reader could not work: read it all here instead
     }
 
-    Listing listing = mergeParts(parts);
-    parts.clear();
+    return parts;
+}
+
+// Moves the rows of the parts into `kept`, all in the order of their keys:
+// on equal keys the kept rows first, then each part's in the parts' order
+// (they read ranges of row numbers that follow each other). The kept rows'
+// storage grows to hold them all (in place, where the heap allows), and the
+// rows are placed from the back, each taken from the end of the kept rows or
+// of a part: no third list of every row is made beside them.
+void mergeInto(Listing &kept, std::vector<Part> &parts)
+{
+    qsizetype added = 0;
+    std::vector<qint32> byteBase; // where each part's key bytes will begin
+    qint32 bytes = qint32(kept.keyBytes.size());
+    for (const Part &p : parts) {
+        added += p.rows.size();
+        byteBase.push_back(bytes);
+        bytes += qint32(p.keyBytes.size());
+    }
+    if (added == 0)
+        return;
+    const qsizetype n = kept.rows.size();
+    kept.rows.resize(n + added);
+    kept.keys.resize(size_t(n + added));
+    MainListModel::Row *rows = kept.rows.data();
+    const char *keptBytes = kept.keyBytes.constData();
+    std::vector<qsizetype> left; // each part's rows not placed yet, counted in its order
+    for (const Part &p : parts)
+        left.push_back(qsizetype(p.order.size()));
+
+    qsizetype i = n - 1; // the last kept row not moved yet
+    // Once every added row is placed, the kept rows left are in place.
+    for (qsizetype k = n + added - 1, remaining = added; remaining > 0; --k) {
+        // The row that goes last of those left: the largest key, and of
+        // equal keys the one from later in the order (kept first).
+        int best = -1;
+        const std::pair<SortKey, SortKey> *bestKey = i >= 0 ? &kept.keys[size_t(i)] : nullptr;
+        const char *bestBytes = keptBytes;
+        for (size_t t = 0; t < parts.size(); ++t) {
+            if (left[t] == 0)
+                continue;
+            const Part &p = parts[t];
+            const auto &key = p.keys[size_t(p.order[size_t(left[t] - 1)])];
+            if (bestKey) {
+                int c = compare(key.first, p.keyBytes.constData(), bestKey->first, bestBytes);
+                if (c == 0)
+                    c = compare(key.second, p.keyBytes.constData(), bestKey->second, bestBytes);
+                if (c < 0)
+                    continue;
+            }
+            best = int(t);
+            bestKey = &key;
+            bestBytes = p.keyBytes.constData();
+        }
+        if (best < 0) {
+            rows[k] = std::move(rows[i]);
+            kept.keys[size_t(k)] = kept.keys[size_t(i)];
+            --i;
+            continue;
+        }
+        Part &p = parts[size_t(best)];
+        const int r = p.order[size_t(--left[size_t(best)])];
+        rows[k] = std::move(p.rows[r]);
+        auto key = p.keys[size_t(r)];
+        key.first.offset += byteBase[size_t(best)];
+        key.second.offset += byteBase[size_t(best)];
+        kept.keys[size_t(k)] = key;
+        --remaining;
+    }
+    for (const Part &p : parts)
+        kept.keyBytes.append(p.keyBytes);
+}
+
+} // namespace
+
+std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                   bool dollarSign, int threads, qint64 after)
+{
+    auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
+    if (!parts)
+        return std::nullopt;
+    Listing listing = parts->size() == 1 ? Listing(std::move(parts->front())) : mergeParts(*parts);
+    parts.reset();
     giveBackFreedMemory();
     return listing;
 }
 
-Listing mergeListings(Listing kept, Listing added)
+bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                   bool dollarSign, qint64 after, int threads)
 {
-    const qsizetype n = kept.rows.size();
-    const qsizetype m = added.rows.size();
-    if (m == 0)
-        return kept;
-    if (n == 0)
-        return added;
-    // The kept rows' storage grows to hold both (in place, where the heap
-    // allows), and both are merged into it from the back: no third list of
-    // every row is made beside the two.
-    const qint32 base = qint32(kept.keyBytes.size());
-    kept.rows.resize(n + m);
-    kept.keys.resize(size_t(n + m));
-    MainListModel::Row *rows = kept.rows.data();
-    const char *keptBytes = kept.keyBytes.constData();
-    const char *addedBytes = added.keyBytes.constData();
-    auto keptGoesAfter = [&](qsizetype i, qsizetype j) {
-        const auto &a = kept.keys[size_t(i)];
-        const auto &b = added.keys[size_t(j)];
-        const int c = compare(a.first, keptBytes, b.first, addedBytes);
-        // Equal keys: the kept row (a lower row number) stays first.
-        return (c != 0 ? c : compare(a.second, keptBytes, b.second, addedBytes)) > 0;
-    };
-    qsizetype i = n - 1;
-    for (qsizetype j = m - 1, k = n + m - 1; j >= 0; --k) {
-        if (i >= 0 && keptGoesAfter(i, j)) {
-            rows[k] = std::move(rows[i]);
-            kept.keys[size_t(k)] = kept.keys[size_t(i)];
-            --i;
-        } else {
-            rows[k] = std::move(added.rows[j]);
-            auto key = added.keys[size_t(j)];
-            key.first.offset += base;
-            key.second.offset += base;
-            kept.keys[size_t(k)] = key;
-            --j;
-        }
-    }
-    kept.keyBytes.append(added.keyBytes);
-    added = Listing();
+    auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
+    if (!parts)
+        return false;
+    mergeInto(kept, *parts);
+    parts.reset();
     giveBackFreedMemory();
-    return kept;
+    return true;
 }
 
 } // namespace CollectionReader

@@ -63,9 +63,12 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
 // numbers are larger.
 std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                                    bool dollarSign, int threads = 0, qint64 after = 0);
-// The rows of both in one listing, in the order of their keys; on equal
-// keys the rows of `kept` (read before, with lower row numbers) come first.
-Listing mergeListings(Listing kept, Listing added);
+// Reads the rows whose row numbers are larger than `after` and puts them
+// among the rows of `kept`, all in the order of their keys; on equal keys
+// the kept rows (read before, with lower row numbers) come first. False,
+// with `kept` as it was, when the query fails.
+bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                   bool dollarSign, qint64 after, int threads = 0);
 
 // Below this many rows a single reader on the open connection is used.
 constexpr qint64 ParallelThreshold = 4000;

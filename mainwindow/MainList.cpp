@@ -148,13 +148,11 @@ MainList::Read MainList::readCollection()
             // Only the coins added since are read; the kept rows, shown by
             // nothing else now, move into the merged list.
             m_model->DeleteAllRows();
-            auto added = CollectionReader::readListing(db, query, Module1::gCoinTypes, Module1::UseDollarSign, 0,
-                                                       m_kept.addedAfter);
-            if (!added) {
+            if (!CollectionReader::readAddedInto(m_kept.listing, db, query, Module1::gCoinTypes, Module1::UseDollarSign,
+                                                 m_kept.addedAfter)) {
                 forgetKeptRows();
                 return failureOf(db); // the list stays empty, as after any fill that failed
             }
-            m_kept.listing = CollectionReader::mergeListings(std::move(m_kept.listing), std::move(*added));
             m_kept.addedAfter = -1;
             m_kept.changes = changes;
         }

@@ -2,6 +2,7 @@
 // must give the same rows, in the same order, as the one ordered query.
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
+#include "app/FreedMemory.h"
 #include "app/Module1.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListFormats.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace ListQueries;
 
@@ -28,6 +32,9 @@ private slots:
     void moneyOfWholeRealsReadsAsIntegerText();
     void readFailingHalfWayGivesNothing_data();
     void readFailingHalfWayGivesNothing();
+    void addedRowsJoinTheKeptAsInOneRead_data();
+    void addedRowsJoinTheKeptAsInOneRead();
+    void largeBlocksAreMappedApart();
 
 private:
     QTemporaryDir m_dir;
@@ -197,6 +204,107 @@ void TestCollectionReader::failedQueryGivesNothing()
     broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
     QVERIFY(!CollectionReader::read(db, broken, m_types, false, 3));
     QVERIFY(!CollectionReader::read(db, broken, m_types, false, 1));
+}
+
+void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead_data()
+{
+    QTest::addColumn<int>("keptCoins"); // the coins with the lowest row numbers, read before
+    QTest::addColumn<int>("threads");
+    const int all = int(CollectionReader::ParallelThreshold) + 1500;
+    QTest::newRow("none kept") << 0 << 3;
+    QTest::newRow("one kept") << 1 << 3;
+    QTest::newRow("most added, several readers") << 700 << 3;
+    QTest::newRow("most added, one reader") << 700 << 1;
+    QTest::newRow("a few added") << all - 40 << 3;
+    QTest::newRow("one added") << all - 1 << 1;
+    QTest::newRow("nothing added") << all << 3;
+}
+
+void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
+{
+    // Coins of every kind of key, read in two goes (those kept from before,
+    // then those added since) end up as one read of them all puts them.
+    QFETCH(int, keptCoins);
+    QFETCH(int, threads);
+    const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    qint64 after = 0;
+    if (keptCoins > 0) {
+        auto rs =
+            db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET ?"), {keptCoins - 1});
+        QVERIFY(rs && !rs->eof());
+        after = rs->fieldInt64(0);
+    }
+    // The kept rows: those of a copy that holds only the first coins.
+    const QString copyPath = m_dir.filePath(QStringLiteral("kept.rdb2"));
+    QFile::remove(copyPath);
+    QVERIFY(QFile::copy(m_path, copyPath));
+    CollectionReader::Listing kept;
+    {
+        CoinDatabase copy(copyPath);
+        QVERIFY(copy.connect());
+        QVERIFY(copy.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ > ?"), {after}));
+        auto read = CollectionReader::readListing(copy, all, m_types, false, threads);
+        QVERIFY(read);
+        kept = std::move(*read);
+    }
+    QCOMPARE(kept.rows.size(), keptCoins);
+
+    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, after > 0 ? after : 0, threads));
+    const auto whole = CollectionReader::readListing(db, all, m_types, false, 1);
+    QVERIFY(whole);
+    QCOMPARE(kept.rows.size(), whole->rows.size());
+    QCOMPARE(kept.keys.size(), whole->keys.size());
+    for (int r = 0; r < whole->rows.size(); ++r) {
+        QCOMPARE(kept.rows.at(r).tag0, whole->rows.at(r).tag0);
+        QCOMPARE(kept.rows.at(r).cells, whole->rows.at(r).cells);
+    }
+    // Its keys still order it: coins added later go where they belong.
+    QVERIFY(db.insertRecord(QStringLiteral("Coins"), {{QStringLiteral("RowID"), QStringLiteral("late")},
+                                                      {QStringLiteral("CatIndex"), QStringLiteral("5")},
+                                                      {QStringLiteral("Year"), QStringLiteral("1850")}}));
+    const qint64 last = db.lastInsertRowid();
+    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, last - 1, threads));
+    const auto again = CollectionReader::readListing(db, all, m_types, false, 1);
+    QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ = ?"), {last}));
+    QVERIFY(again);
+    QCOMPARE(kept.rows.size(), again->rows.size());
+    for (int r = 0; r < again->rows.size(); ++r)
+        QCOMPARE(kept.rows.at(r).tag0, again->rows.at(r).tag0);
+
+    // A read that fails leaves the kept rows as they were.
+    ListQuery broken = all;
+    broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
+    QVERIFY(!CollectionReader::readAddedInto(kept, db, broken, m_types, false, 0, threads));
+    QCOMPARE(kept.rows.size(), again->rows.size());
+    QCOMPARE(kept.rows.first().tag0, again->rows.first().tag0);
+}
+
+void TestCollectionReader::largeBlocksAreMappedApart()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // Left to itself, the C library puts blocks among the others once one
+    // as large has been mapped and freed.
+    {
+        QVector<MainListModel::Row> large(5 * FreedMemory::LargeBlockBytes / qsizetype(sizeof(MainListModel::Row)));
+    }
+    FreedMemory::mapLargeBlocksApart();
+    const size_t before = mallinfo2().hblkhd;
+    {
+        QVector<MainListModel::Row> rows(FreedMemory::LargeBlockBytes / qsizetype(sizeof(MainListModel::Row)) + 1);
+        // A block of its own, and growing it keeps it one.
+        QVERIFY(mallinfo2().hblkhd >= before + size_t(FreedMemory::LargeBlockBytes));
+        rows.resize(rows.size() * 2);
+        const size_t grown = size_t(rows.capacity()) * sizeof(MainListModel::Row);
+        QVERIFY(mallinfo2().hblkhd >= before + grown);
+        QVERIFY(mallinfo2().hblkhd < before + grown + size_t(FreedMemory::LargeBlockBytes)); // not beside the old one
+    }
+    // Freed: given back at once.
+    QCOMPARE(mallinfo2().hblkhd, before);
+#else
+    QSKIP("the C library's own allocator is not the one in use here");
+#endif
 }
 
 void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText_data()
