@@ -13,11 +13,4 @@ void giveBack()
 #endif
 }
 
-void mapLargeBlocksApart()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, int(LargeBlockBytes));
-#endif
-}
-
 } // namespace FreedMemory

@@ -10,13 +10,4 @@ namespace FreedMemory {
 // library can; nothing elsewhere). Takes a few milliseconds.
 void giveBack();
 
-// From now on every block of LargeBlockBytes or more (the rows of a list,
-// a decoded photograph) is mapped on its own: freeing it gives its memory
-// back at once, and growing it (the kept rows when coins are added) moves
-// no byte. Left to itself, the C library would put such blocks among the
-// others once similar ones had been freed, where they stay resident after
-// they are freed and are copied to grow.
-constexpr long LargeBlockBytes = 4L * 1024 * 1024;
-void mapLargeBlocksApart();
-
 } // namespace FreedMemory
