@@ -13,4 +13,12 @@ void giveBack()
 #endif
 }
 
+void mapLargeBlocksApart()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, int(LargeBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, int(KeptTopBytes));
+#endif
+}
+
 } // namespace FreedMemory

@@ -2,6 +2,7 @@
 // must give the same rows, in the same order, as the one ordered query.
 #include "app/Categories.h"
 #include "app/CoinDatabase.h"
+#include "app/FreedMemory.h"
 #include "app/Module1.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListFormats.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace ListQueries;
 
@@ -30,6 +34,7 @@ private slots:
     void readFailingHalfWayGivesNothing();
     void addedRowsJoinTheKeptAsInOneRead_data();
     void addedRowsJoinTheKeptAsInOneRead();
+    void largeBlocksAreMappedApart();
 
 private:
     QTemporaryDir m_dir;
@@ -274,6 +279,32 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     QVERIFY(!CollectionReader::readAddedInto(kept, db, broken, m_types, false, 0, threads));
     QCOMPARE(kept.rows.size(), again->rows.size());
     QCOMPARE(kept.rows.first().tag0, again->rows.first().tag0);
+}
+
+void TestCollectionReader::largeBlocksAreMappedApart()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // Left to itself, the C library puts blocks among the others once one
+    // as large has been mapped and freed.
+    {
+        QVector<MainListModel::Row> large(5 * FreedMemory::LargeBlockBytes / qsizetype(sizeof(MainListModel::Row)));
+    }
+    FreedMemory::mapLargeBlocksApart();
+    const size_t before = mallinfo2().hblkhd;
+    {
+        QVector<MainListModel::Row> rows(FreedMemory::LargeBlockBytes / qsizetype(sizeof(MainListModel::Row)) + 1);
+        // A block of its own, and growing it keeps it one.
+        QVERIFY(mallinfo2().hblkhd >= before + size_t(FreedMemory::LargeBlockBytes));
+        rows.resize(rows.size() * 2);
+        const size_t grown = size_t(rows.capacity()) * sizeof(MainListModel::Row);
+        QVERIFY(mallinfo2().hblkhd >= before + grown);
+        QVERIFY(mallinfo2().hblkhd < before + grown + size_t(FreedMemory::LargeBlockBytes)); // not beside the old one
+    }
+    // Freed: given back at once.
+    QCOMPARE(mallinfo2().hblkhd, before);
+#else
+    QSKIP("the C library's own allocator is not the one in use here");
+#endif
 }
 
 void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText_data()
