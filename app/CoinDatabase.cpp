@@ -3,7 +3,6 @@
 #include "app/FreedMemory.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,6 @@
 #include "mainwindow/TextChunks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -52,6 +51,14 @@ int compare(const SortValue &a, const char *aBytes, const SortValue &b, const ch
     }
 }
 
+// Two rows' keys (category, then year), each with the key bytes of its listing.
+int compare(const std::pair<SortValue, SortValue> &a, const char *aBytes, const std::pair<SortValue, SortValue> &b,
+            const char *bBytes)
+{
+    const int c = compare(a.first, aBytes, b.first, bBytes);
+    return c != 0 ? c : compare(a.second, aBytes, b.second, bBytes);
+}
+
 SortValue sortValue(const RecordSet &rs, int column, QByteArray &bytes)
 {
     SortValue v;
@@ -83,21 +90,12 @@ SortValue sortValue(const RecordSet &rs, int column, QByteArray &bytes)
 // The rows one reader made, the ordering keys beside them, and the order
 // of its rows by those keys (ties in row-number order).
 struct Part : CollectionReader::Listing {
-    Part() = default;
-    explicit Part(CollectionReader::Listing listing) : Listing(std::move(listing))
-    {
-        order.resize(keys.size());
-        std::iota(order.begin(), order.end(), 0); // in order already
-    }
     std::vector<int> order;
 
     // Compares row i of this part with row j of another.
     int compareKeys(int i, const Part &other, int j) const
     {
-        const auto &a = keys[size_t(i)];
-        const auto &b = other.keys[size_t(j)];
-        const int c = compare(a.first, keyBytes.constData(), b.first, other.keyBytes.constData());
-        return c != 0 ? c : compare(a.second, keyBytes.constData(), b.second, other.keyBytes.constData());
+        return compare(keys[size_t(i)], keyBytes.constData(), other.keys[size_t(j)], other.keyBytes.constData());
     }
     void sortOrder()
     {
@@ -472,13 +470,8 @@ void mergeInto(Listing &kept, std::vector<Part> &parts)
                 continue;
             const Part &p = parts[t];
             const auto &key = p.keys[size_t(p.order[size_t(left[t] - 1)])];
-            if (bestKey) {
-                int c = compare(key.first, p.keyBytes.constData(), bestKey->first, bestBytes);
-                if (c == 0)
-                    c = compare(key.second, p.keyBytes.constData(), bestKey->second, bestBytes);
-                if (c < 0)
-                    continue;
-            }
+            if (bestKey && compare(key, p.keyBytes.constData(), *bestKey, bestBytes) < 0)
+                continue;
             best = int(t);
             bestKey = &key;
             bestBytes = p.keyBytes.constData();
