@@ -615,6 +615,14 @@ qint64 CoinDatabase::rowsChanged() const
     return m_db ? qint64(sqlite3_changes64(m_db->getHandle())) : 0;
 }
 
+bool CoinDatabase::connectReader(int busyTimeoutMs, int cacheKiB)
+{
+    if (!connect(true, busyTimeoutMs))
+        return false;
+    execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+    return true;
+}
+
 qint64 CoinDatabase::lastInsertRowid() const
 {
     return m_db ? qint64(sqlite3_last_insert_rowid(m_db->getHandle())) : 0;

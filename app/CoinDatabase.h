@@ -127,6 +127,11 @@ public:
     // A busy timeout given here (0 or more) is set before the connection is
     // made; otherwise the one set with setBusyTimeout holds.
     bool connect(bool readOnly = false, int busyTimeoutMs = -1);
+    // Connects read-only, as a reader thread's connection of its own: it
+    // waits for another program's lock as long as `busyTimeoutMs`, and its
+    // page cache is small (cacheKiB), as a reader reads each page once and
+    // the memory of a larger cache would stay behind in its thread's heap.
+    bool connectReader(int busyTimeoutMs, int cacheKiB);
     // Makes a new, empty database file in place of whatever is there (the
     // old file and its journal are removed first) and connects to it.
     bool createDatabaseFile();

@@ -597,14 +597,11 @@ std::vector<std::unique_ptr<CoinDatabase>> readerConnections(CoinDatabase &db, i
         return connections;
     for (int t = 0; t < readers; ++t) {
         auto reader = std::make_unique<CoinDatabase>(file);
-        if (!reader->connect(true, db.busyTimeout())) {
+        if (!reader->connectReader(db.busyTimeout(), ReaderCacheKiB)) {
             *failure = reader->errorCode();
             *message = reader->errorMessage();
             return {};
         }
-        // Each page is read once: a few pages of cache do, and a larger one
-        // would stay behind in the thread's heap.
-        reader->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
         connections.push_back(std::move(reader));
     }
     return connections;

@@ -395,13 +395,10 @@ std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &qu
                 codes[size_t(t)] = reader.errorCode();
                 messages[size_t(t)] = reader.errorMessage();
             };
-            if (!reader.connect(true, db.busyTimeout())) {
+            if (!reader.connectReader(db.busyTimeout(), ReaderCacheKiB)) {
                 failed();
                 return;
             }
-            // Its range is read once, front to back: a few pages of cache do,
-            // and the memory of a larger one would stay behind in this thread's heap.
-            reader.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
             QVariantList params = query.params;
             params << from << to;
             ok[size_t(t)] = readRows(reader, sql, params, coinTypes, dollarSign, true,
