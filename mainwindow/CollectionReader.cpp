@@ -506,6 +506,14 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
     return listing;
 }
 
+// GCC 12 at -O3 warns that the vector inside `parts` "may be used
+// uninitialized" when the optional is destroyed: a false alarm, as the
+// vector is only destroyed when the optional holds one (readListing above,
+// the same code, draws no warning only because it inlines differently).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                    bool dollarSign, qint64 after, int threads)
 {
@@ -517,5 +525,8 @@ bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, cons
     giveBackFreedMemory();
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace CollectionReader
