@@ -496,17 +496,9 @@ bool Window1::_mnuCoinCount_Action()
 
 void Window1::BevelButton3_Action()
 {
-    {
-        frmIncCoinSearch dialog(this);
-        if (dialog.exec() != QDialog::Accepted || Module1::EditCoinTypeIndex < 0)
-            return;
-    }
-    const StoreResult r =
-        ListCommands::increaseSearched(Module1::requireCoinDB(QStringLiteral("Update Searched Values")),
-                                       int(Module1::EditCoinTypeIndex), Module1::EditCoinTypeValue);
-    if (!r.ok)
-        Prompts::instance().plainMessageBox(
-            r.messageAfter(QStringLiteral("The searched values could not be updated: ")));
-    if (!r.inUse) // else nothing changed: the list stays as it is
+    // The dialog stores the change itself, so that a refusal for a lock
+    // leaves the amount on screen for another try.
+    frmIncCoinSearch dialog(this);
+    if (dialog.exec() == QDialog::Accepted) // stored, or refused for a cause other than a lock
         FillSearchList();
 }

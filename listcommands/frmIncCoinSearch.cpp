@@ -1,8 +1,11 @@
 #include "listcommands/frmIncCoinSearch.h"
 
+#include "app/CoinStore.h"
 #include "app/Module1.h"
+#include "app/Prompts.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/TextFit.h"
+#include "listcommands/ListCommands.h"
 
 #include <cmath>
 #include <QComboBox>
@@ -114,6 +117,14 @@ void frmIncCoinSearch::PushButton2_Action()
     }
     Module1::EditCoinTypeIndex = type;
     Module1::EditCoinTypeValue = qint64(whole);
+    const StoreResult r = ListCommands::increaseSearched(
+        Module1::requireCoinDB(QStringLiteral("Update Searched Values")), type, Module1::EditCoinTypeValue);
+    if (!r.ok)
+        Prompts::instance().plainMessageBox(
+            r.messageAfter(QStringLiteral("The searched values could not be updated: ")));
+    if (r.inUse)
+        return; // nothing changed: the type and the amount stay for another try, or Cancel
+    m_changed = r.ok;
     accept();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The dialog of "Update Searched Values": a coin type and the amount to add
-// to the searched count of every search record of that type. Hands the
-// choice back in Module1::EditCoinTypeIndex (-1: cancelled) and
-// Module1::EditCoinTypeValue.
+// to the searched count of every search record of that type. Add stores the
+// change; while another program holds the file the dialog stays open with
+// what was chosen. Hands the choice back in Module1::EditCoinTypeIndex
+// (-1: cancelled) and Module1::EditCoinTypeValue.
 #include <QDialog>
 
 class QComboBox;
@@ -15,6 +16,9 @@ class frmIncCoinSearch : public QDialog {
     Q_OBJECT
 public:
     explicit frmIncCoinSearch(QWidget *parent = nullptr);
+
+    // Whether Add stored the new counts.
+    bool changed() const { return m_changed; }
 
     // A key was pressed in the amount field: choosing a type no longer
     // fills in its default amount.
@@ -38,4 +42,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
+
+private:
+    bool m_changed = false;
 };

@@ -64,6 +64,8 @@ private slots:
     void changeCategory();
     void increaseSearched_data();
     void increaseSearched();
+    void searchedAmountStaysUnderALock_data();
+    void searchedAmountStaysUnderALock();
     void moveToCollection_data();
     void moveToCollection();
     void moveCarriesTheEntryAsStored_data();
@@ -488,6 +490,52 @@ void TestListCommandsWindow::increaseSearched()
     QCOMPARE(Module1::EditCoinTypeIndex, message.isEmpty() ? qint64(type) : qint64(-1));
 }
 
+void TestListCommandsWindow::searchedAmountStaysUnderALock_data()
+{
+    QTest::addColumn<QString>("lock"); // what the other program holds, with a row inserted
+    QTest::newRow("exclusive lock") << "BEGIN EXCLUSIVE";
+    QTest::newRow("write lock, reads still allowed") << "BEGIN IMMEDIATE";
+}
+
+void TestListCommandsWindow::searchedAmountStaysUnderALock()
+{
+    QFETCH(QString, lock);
+    Window1 *w = openWindowOn(3);
+    const QStringList shown = allCells(w->ListBox1);
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QVERIFY(other.execute(lock));
+    QVERIFY(other.execute(QStringLiteral("INSERT INTO SearchStats (RowID, Description, Searched, Found, CoinType) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {QStringLiteral("s4"), QStringLiteral("s4"), QStringLiteral("7"), QStringLiteral("0"), 3}));
+    m_prompts->expectMessage(CoinStore::inUseMessage(m_db));
+    bool kept = false;
+    bool closedAfterRetry = false;
+    ShellTest::onNextModal(m_guard, [&](QDialog *dialog) {
+        auto *d = qobject_cast<frmIncCoinSearch *>(dialog);
+        QVERIFY(d);
+        d->PopupMenu1->setCurrentIndex(3);
+        d->EditField1->selectAll();
+        QTest::keyClicks(d->EditField1, QStringLiteral("40"));
+        d->PushButton2->click();
+        // Refused: the dialog stays with the type and the amount typed.
+        kept = d->isVisible() && d->PopupMenu1->currentIndex() == 3 && d->EditField1->text() == QStringLiteral("40");
+        // The other program gives up its change; Add again stores what waited.
+        QVERIFY(other.rollback());
+        d->PushButton2->click();
+        closedAfterRetry = !d->isVisible() && d->result() == QDialog::Accepted;
+    });
+    w->BevelButton3->click();
+    QVERIFY(kept);
+    QVERIFY(closedAfterRetry);
+    QCOMPARE(m_prompts->messages(), QStringList{CoinStore::inUseMessage(m_db)});
+    QCOMPARE(coinColumn(QStringLiteral("SELECT Searched FROM SearchStats ORDER BY RowID")),
+             (QStringList{"43", "2540", "9"}));
+    // The list shows the stored counts.
+    QVERIFY(allCells(w->ListBox1) != shown);
+    QVERIFY(allCells(w->ListBox1).contains(QStringLiteral("43")));
+}
+
 void TestListCommandsWindow::moveToCollection_data()
 {
     QTest::addColumn<bool>("save");
@@ -770,13 +818,18 @@ void TestListCommandsWindow::changeUnderAnotherProgramsLock()
         w->_mnuSelectionRowColor_Action();
     } else if (road == "searched") {
         m_prompts->expectMessage(inUse);
-        ShellTest::onNextModal(m_guard, [](QDialog *dialog) {
+        ShellTest::onNextModal(m_guard, [&keptInDialog](QDialog *dialog) {
             auto *d = qobject_cast<frmIncCoinSearch *>(dialog);
             QVERIFY(d);
             d->PopupMenu1->setCurrentIndex(3);
             d->PushButton2->click();
+            // The type and its amount stay for another try.
+            keptInDialog =
+                d->isVisible() && d->PopupMenu1->currentIndex() == 3 && d->EditField1->text() == QStringLiteral("2500");
+            d->PushButton1->click();
         });
         w->BevelButton3->click();
+        QVERIFY(keptInDialog);
     }
 
     // That message alone; nothing changed; the list as it was, selection and all.
