@@ -20,6 +20,7 @@
 #include "mainwindow/Window1.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,12 +62,31 @@ protected:
     void focusOutEvent(QFocusEvent *event) override
     {
         QLineEdit::focusOutEvent(event);
+        // Its own Cut/Copy/Paste menu takes the focus while it is up: the
+        // edit goes on.
+        if (m_menuUp)
+            return;
         finish(true);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu *menu = createStandardContextMenu();
+        if (!menu)
+            return;
+        menu->setObjectName(QStringLiteral("ListBox1CellEditorMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The focus stays with the editor while the menu is up, so leaving
+        // the editor afterwards ends the edit as ever.
+        connect(menu, &QMenu::aboutToHide, this, [this] { m_menuUp = false; });
+        m_menuUp = true;
+        menu->popup(event->globalPos());
+        event->accept();
     }
 
 private:
     std::function<void(bool, const QString &)> m_done;
     bool m_finished = false;
+    bool m_menuUp = false; // its own menu is up
 };
 
 CoinStore store(const char *where)

@@ -20,11 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +76,8 @@ private slots:
     void editCellInPlace();
     void listChangeEndsTheCellEdit_data();
     void listChangeEndsTheCellEdit();
+    void cellEditorsOwnMenuKeepsTheEdit_data();
+    void cellEditorsOwnMenuKeepsTheEdit();
     void doubleClickWithoutSelectionDoesNothing();
     void doubleClickOpensTheEditorOfTheView_data();
     void doubleClickOpensTheEditorOfTheView();
@@ -739,6 +743,80 @@ void TestListCommandsWindow::listChangeEndsTheCellEdit()
     QTRY_VERIFY(!w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor")));
     if (Module1::gViewType == ViewType::Collection)
         QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_ids.at(1)), 9), typed);
+}
+
+void TestListCommandsWindow::cellEditorsOwnMenuKeepsTheEdit_data()
+{
+    QTest::addColumn<QString>("choice"); // the menu item chosen; "" closes the menu with Escape
+    QTest::addColumn<QString>("after");  // the editor's text once the menu has closed, stored by Return
+    QTest::addColumn<QString>("copied"); // the clipboard then
+    // clang-format off
+    QTest::newRow("closed without a choice") << "" << "typed" << "on the clipboard";
+    QTest::newRow("Copy") << "Copy" << "typed" << "typed";
+    QTest::newRow("Cut") << "Cut" << "" << "typed";
+    QTest::newRow("Paste") << "Paste" << "on the clipboard" << "on the clipboard";
+    // clang-format on
+}
+
+void TestListCommandsWindow::cellEditorsOwnMenuKeepsTheEdit()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, after);
+    QFETCH(QString, copied);
+    const QStringList stored = coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {m_ids.at(1)});
+    Window1 *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const int row = w->RowID2RowIndex(m_ids.at(1));
+    w->ListBox1->SetListIndex(row);
+    w->ListBox1_CellClick(row, 9);
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Cell"));
+    QPointer<QLineEdit> editor = w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor"));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    editor->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+
+    // A right-click inside the editor.
+    const QPoint at = editor->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, editor->mapToGlobal(at));
+    QCoreApplication::sendEvent(editor, &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+    QCOMPARE(menu->objectName(), QStringLiteral("ListBox1CellEditorMenu"));
+    QVERIFY(menu->isVisible());
+    // The edit stays open under its menu, with its text, nothing stored yet.
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("typed"));
+    QCOMPARE(coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {m_ids.at(1)}), stored);
+
+    if (choice.isEmpty()) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    } else {
+        QAction *item = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == choice)
+                item = action;
+        QVERIFY2(item, qPrintable(choice));
+        QVERIFY(item->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+    // The menu has closed and done its work; the edit is still open. (No
+    // event loop runs from here to the Return: the headless platform
+    // deactivates the whole program when a popup closes, which no desktop does.)
+    QVERIFY(!menu->isVisible());
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->text(), after);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QCOMPARE(coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {m_ids.at(1)}), stored);
+
+    // Return ends the edit as ever.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editor);
+    QCOMPARE(coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {m_ids.at(1)}),
+             QStringList{after});
+    QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_ids.at(1)), 9), after);
 }
 
 void TestListCommandsWindow::changeUnderAnotherProgramsLock_data()
