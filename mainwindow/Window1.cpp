@@ -395,7 +395,7 @@ void Window1::Event_Open()
     setGeometry(frame);
     layoutControls();
 
-    ListBox1->SetColumnWidths(GetCoinListColumnWidths());
+    setCollectionWidths(GetCoinListColumnWidths());
 }
 
 void Window1::closeEvent(QCloseEvent *event)
@@ -409,7 +409,7 @@ void Window1::Event_Close()
     storeSetting(QStringLiteral("Pictures"), QStringLiteral("Show"),
                  CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (Module1::gViewType == ViewType::Collection)
-        storeSetting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), ListBox1->ColumnWidths());
+        storeCollectionWidths();
     const QRect frame = geometry();
     storeSetting(QStringLiteral("Window"), QStringLiteral("Top"), QString::number(frame.top()));
     storeSetting(QStringLiteral("Window"), QStringLiteral("Left"), QString::number(frame.left()));
@@ -577,6 +577,9 @@ QString Window1::SearchTypeIndex2Name(qint64 index)
 
 void Window1::beginViewSwitch(int view)
 {
+    // Widths the user dragged in the collection come back with it.
+    if (Module1::gViewType == ViewType::Collection && view != ViewType::Collection)
+        storeCollectionWidths();
     const bool collection = view == ViewType::Collection;
     const bool searches = view == ViewType::Searches;
     const QString viewItem = collection ? QStringLiteral("mnuViewCollection")
@@ -644,7 +647,7 @@ void Window1::ListHeadings()
                                    QStringLiteral("Comments")};
         for (int c = 0; c < headings.size(); ++c)
             ListBox1->SetHeading(c, headings.at(c));
-        ListBox1->SetColumnWidths(GetCoinListColumnWidths());
+        setCollectionWidths(GetCoinListColumnWidths());
         ListBox1->SetColumnAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
         ListBox1->SetColumnAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
         const QString pictureWidth = pictures ? QStringLiteral("66") : QStringLiteral("0");
@@ -673,6 +676,20 @@ void Window1::ListHeadings()
     // Showing the list again gives it the focus back, which must not select
     // a row the user did not choose.
     ListBox1->clearSelection();
+}
+
+void Window1::setCollectionWidths(const QString &expressions)
+{
+    ListBox1->SetColumnWidths(expressions);
+    if (!CheckBox1->isChecked()) {
+        ListBox1->SetColumnWidth(7, QStringLiteral("0"));
+        ListBox1->SetColumnWidth(8, QStringLiteral("0"));
+    }
+}
+
+void Window1::storeCollectionWidths()
+{
+    storeSetting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), ListBox1->ColumnWidths());
 }
 
 void Window1::CheckBox1_Action()
@@ -923,6 +940,6 @@ bool Window1::_mnuBackup_Action()
 bool Window1::_mnuDefaultColumnWIdths_Action()
 {
     storeSetting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), DefaultColumnWidths);
-    ListBox1->SetColumnWidths(DefaultColumnWidths);
+    setCollectionWidths(DefaultColumnWidths);
     return true;
 }

@@ -244,6 +244,11 @@ private:
     void checkViewItem(const QString &name);
     // What every view switch sets before it fills the list.
     void beginViewSwitch(int view);
+    // Sets the collection's width expressions on the list; while "Show
+    // Pictures" is off the picture columns stay hidden whatever they give.
+    void setCollectionWidths(const QString &expressions);
+    // Stores the collection's widths as the list shows them.
+    void storeCollectionWidths();
     // What every view switch sets once the list is filled.
     void endViewSwitch(int view);
 

@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -45,7 +46,9 @@ private slots:
     void startsOnTheCollection();
     void viewSetUp_data();
     void viewSetUp();
-    void switchingBackRestoresStoredWidthsAndHiddenRows();
+    void switchingBackKeepsWidthsAndShowsHiddenRows();
+    void draggedWidthOutlivesViewSwitches_data();
+    void draggedWidthOutlivesViewSwitches();
     void filterRowSurvivesViewSwitch();
     void showPicturesToggle();
     void savedStateRestore_data();
@@ -72,7 +75,10 @@ private slots:
     void helpOpensOrSaysWhereItIs();
     void quitFromTheFileMenusChooserSavesTheWindowState();
     void backup();
+    void defaultColumnWidths_data();
     void defaultColumnWidths();
+    void picturesOffHidesTheirColumnsWhateverTheStoredWidths_data();
+    void picturesOffHidesTheirColumnsWhateverTheStoredWidths();
     void nothingHidesTheToolbar();
     void everyCommandHasAHandlerOrIsNotYetIn();
     void clearingThumbnailsWithoutAWindowMakesNone();
@@ -251,7 +257,7 @@ void TestWindow1::viewSetUp()
     }
 }
 
-void TestWindow1::switchingBackRestoresStoredWidthsAndHiddenRows()
+void TestWindow1::switchingBackKeepsWidthsAndShowsHiddenRows()
 {
     Window1 *w = openWindow();
     w->ListBox1->SetColumnWidth(0, QStringLiteral("300"));
@@ -259,9 +265,52 @@ void TestWindow1::switchingBackRestoresStoredWidthsAndHiddenRows()
     w->DidHide = true;
     w->ChoseWishList();
     w->ChoseCollection();
-    QCOMPARE(w->ListBox1->ColumnWidthExpression(0), QStringLiteral("135"));
+    QCOMPARE(w->ListBox1->ColumnWidthExpression(0), QStringLiteral("300"));
     QCOMPARE(w->ListBox1->ListCount(), 3);
     QVERIFY(!w->DidHide);
+}
+
+void TestWindow1::draggedWidthOutlivesViewSwitches_data()
+{
+    QTest::addColumn<QList<int>>("views"); // the views chosen after the drag, in order
+    QTest::addColumn<bool>("pictures");    // "Show Pictures"
+    QTest::addColumn<QString>("stored");   // the widths in the settings file after closing
+    // clang-format off
+    QTest::newRow("wish list and back") << QList<int>{2, 1} << true << "210,50,50,55,55,64,64,66,66,1*";
+    QTest::newRow("searches and back") << QList<int>{3, 1} << true << "210,50,50,55,55,64,64,66,66,1*";
+    QTest::newRow("wish list, searches and back") << QList<int>{2, 3, 1} << true << "210,50,50,55,55,64,64,66,66,1*";
+    QTest::newRow("closed in the wish list") << QList<int>{2} << true << "210,50,50,55,55,64,64,66,66,1*";
+    QTest::newRow("without pictures, wish list and back") << QList<int>{2, 1} << false << "210,50,50,55,55,64,64,0,0,1*";
+    // clang-format on
+}
+
+void TestWindow1::draggedWidthOutlivesViewSwitches()
+{
+    QFETCH(QList<int>, views);
+    QFETCH(bool, pictures);
+    QFETCH(QString, stored);
+    Window1 *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->CheckBox1->setChecked(pictures);
+    // The user drags the category column's edge.
+    w->ListBox1->horizontalHeader()->resizeSection(0, 210);
+    QCOMPARE(w->ListBox1->columnWidth(0), 210);
+    for (int view : views) {
+        if (view == 1)
+            w->ChoseCollection();
+        else if (view == 2)
+            w->ChoseWishList();
+        else
+            w->ChoseSearchStats();
+        QCOMPARE(Module1::gViewType, view);
+    }
+    if (views.last() == 1) {
+        QCOMPARE(w->ListBox1->ColumnWidthExpression(0), QStringLiteral("210"));
+        QCOMPARE(w->ListBox1->columnWidth(0), 210);
+        QCOMPARE(w->ListBox1->isColumnHidden(7), !pictures);
+    }
+    w->close();
+    QCOMPARE(setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth")), stored);
 }
 
 void TestWindow1::filterRowSurvivesViewSwitch()
@@ -402,7 +451,7 @@ void TestWindow1::overflowingStoredWindowValuesAreClamped()
 void TestWindow1::closeWritesSettings_data()
 {
     QTest::addColumn<int>("view");
-    QTest::addColumn<bool>("writesWidths");
+    QTest::addColumn<bool>("writesWidths"); // close writes the widths it shows
     QTest::newRow("collection") << 1 << true;
     QTest::newRow("wish list") << 2 << false;
     QTest::newRow("searches") << 3 << false;
@@ -421,8 +470,12 @@ void TestWindow1::closeWritesSettings()
     w->setGeometry(30, 40, 800, 600);
     w->close();
     QCOMPARE(setting(QStringLiteral("Pictures"), QStringLiteral("Show")), QStringLiteral("0"));
+    // Either way the collection's widths: those the close took, or those
+    // taken when the view left the collection; never another view's.
     QCOMPARE(setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth")),
-             writesWidths ? QStringLiteral("135,50,50,55,55,64,64,0,0,1*") : QString());
+             QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    if (!writesWidths)
+        QVERIFY(w->ListBox1->ColumnWidths() != QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
     const QRect g = w->geometry();
     QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Top")), QString::number(g.top()));
     QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Left")), QString::number(g.left()));
@@ -884,16 +937,63 @@ void TestWindow1::backup()
     w->invokeMenuHandler(QStringLiteral("mnuBackup"));
 }
 
+void TestWindow1::defaultColumnWidths_data()
+{
+    QTest::addColumn<bool>("pictures");
+    QTest::addColumn<QString>("shown"); // the list's widths after the command
+    QTest::newRow("pictures shown") << true << "135,50,50,55,55,64,64,66,66,1*";
+    QTest::newRow("pictures off: their columns stay hidden") << false << "135,50,50,55,55,64,64,0,0,1*";
+}
+
 void TestWindow1::defaultColumnWidths()
 {
+    QFETCH(bool, pictures);
+    QFETCH(QString, shown);
     Window1 *w = openWindow();
-    w->CheckBox1->setChecked(false);
+    w->CheckBox1->setChecked(pictures);
     w->ListBox1->SetColumnWidth(0, QStringLiteral("222"));
     QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuDefaultColumnWIdths")));
     QCOMPARE(setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth")),
              QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
-    QCOMPARE(w->ListBox1->ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
-    QCOMPARE(w->ListBox1->DefaultRowHeight(), 20); // the picture box is left as it is
+    QCOMPARE(w->ListBox1->ColumnWidths(), shown);
+    QCOMPARE(w->ListBox1->isColumnHidden(7), !pictures);
+    QCOMPARE(w->ListBox1->isColumnHidden(8), !pictures);
+    QCOMPARE(w->ListBox1->DefaultRowHeight(), pictures ? 66 : 20); // the picture box is left as it is
+    QCOMPARE(w->CheckBox1->isChecked(), pictures);
+}
+
+void TestWindow1::picturesOffHidesTheirColumnsWhateverTheStoredWidths_data()
+{
+    QTest::addColumn<QString>("stored"); // CoinList ColumnWidth, with "Show Pictures" stored off
+    QTest::addColumn<QString>("shown");  // the list's widths once the window is open
+    // clang-format off
+    QTest::newRow("the default widths") << "135,50,50,55,55,64,64,66,66,1*" << "135,50,50,55,55,64,64,0,0,1*";
+    QTest::newRow("wide picture columns") << "120,40,40,50,50,60,60,90,80,1*" << "120,40,40,50,50,60,60,0,0,1*";
+    QTest::newRow("picture columns taking the rest") << "135,50,50,55,55,64,64,1*,1*,100" << "135,50,50,55,55,64,64,0,0,100";
+    // clang-format on
+}
+
+void TestWindow1::picturesOffHidesTheirColumnsWhateverTheStoredWidths()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    Module1::myINI->SetPreference(QStringLiteral("Pictures"), QStringLiteral("Show"), QStringLiteral("0"));
+    Module1::myINI->SetPreference(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), stored);
+    Window1 *w = openWindow();
+    QVERIFY(!w->CheckBox1->isChecked());
+    QCOMPARE(w->ListBox1->ColumnWidths(), shown);
+    QVERIFY(w->ListBox1->isColumnHidden(7));
+    QVERIFY(w->ListBox1->isColumnHidden(8));
+    QCOMPARE(w->ListBox1->DefaultRowHeight(), 20);
+    // The same after the collection is set up again.
+    w->ChoseWishList();
+    w->ChoseCollection();
+    QVERIFY(w->ListBox1->isColumnHidden(7));
+    QVERIFY(w->ListBox1->isColumnHidden(8));
+    // The box on shows them.
+    w->CheckBox1->setChecked(true);
+    QVERIFY(!w->ListBox1->isColumnHidden(7));
+    QVERIFY(!w->ListBox1->isColumnHidden(8));
 }
 
 void TestWindow1::noRowIsSelectedUntilTheUserSelectsOne()
