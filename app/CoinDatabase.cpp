@@ -1,13 +1,19 @@
 #include "app/CoinDatabase.h"
 
+#include "app/FileTypes.h"
 #include "app/FreedMemory.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <sqlite3.h>
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 static_assert(SqlCode::Error == SQLITE_ERROR && SqlCode::Busy == SQLITE_BUSY && SqlCode::Locked == SQLITE_LOCKED &&
@@ -319,6 +325,116 @@ void CoinDatabase::setBusyTimeout(int milliseconds)
     } catch (const SQLite::Exception &e) {
         setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
     }
+}
+
+namespace {
+QString systemReason(int systemError)
+{
+    return QString::fromLocal8Bit(std::strerror(systemError));
+}
+} // namespace
+
+CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int lockWaitMs)
+{
+    BackupResult result;
+    auto failure = [&result](const QString &path, const QString &reason) {
+        result.message =
+            FileTypes::failureMessage(QStringLiteral("Unable to back up the coin database."), path, reason);
+        return result;
+    };
+    if (!readyToRun())
+        return failure(m_file, m_errorMessage);
+    const QFileInfo targetInfo(target);
+    const QFileInfo sourceInfo(m_file);
+    if (targetInfo.absoluteFilePath() == sourceInfo.absoluteFilePath() ||
+        (targetInfo.exists() && targetInfo.canonicalFilePath() == sourceInfo.canonicalFilePath())) {
+        result.message = QStringLiteral("The backup cannot replace the open coin database.");
+        return result;
+    }
+
+    // The copy is made under a name of its own beside the target.
+    QTemporaryFile partial(targetInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!partial.open())
+        return failure(target, partial.errorString());
+    const QString partialName = partial.fileName();
+    partial.close();
+    auto removePartial = [&partialName] {
+        for (const QString &suffix : {QString(), QStringLiteral("-journal")})
+            QFile::remove(partialName + suffix);
+    };
+
+    // Another program's lock is waited for within the bound given; the
+    // connection's own timeout holds again afterwards.
+    sqlite3 *source = m_db->getHandle();
+    const bool ownBudget = m_lockBudgetMs < 0;
+    if (ownBudget)
+        sqlite3_busy_timeout(source, qBound(0, lockWaitMs, m_busyTimeoutMs));
+    const bool ownRead = !inTransaction();
+    enum class Stage { OpeningCopy, ReadingSource, Copying } stage = Stage::OpeningCopy;
+    bool inUse = false;
+    QString failedFile, reason;
+    try {
+        SQLite::Database copy(QFile::encodeName(partialName).toStdString(), SQLite::OPEN_READWRITE);
+        // The copy needs no journal on disk: a copy that fails is removed.
+        copy.exec("PRAGMA journal_mode = MEMORY");
+        stage = Stage::ReadingSource;
+        if (ownRead) {
+            // One read transaction for the whole copy: it copies what was
+            // committed when the read began, and no commit of another
+            // program comes between its pages.
+            m_db->exec("BEGIN");
+            m_db->exec("SELECT count(*) FROM sqlite_master");
+        }
+        stage = Stage::Copying;
+        SQLite::Backup backup(copy, *m_db);
+        const int step = backup.executeStep(-1);
+        if (step != SQLITE_DONE) {
+            inUse = step == SQLITE_BUSY || step == SQLITE_LOCKED;
+            failedFile = m_file;
+            reason = fromUtf8(sqlite3_errstr(step));
+        }
+    } catch (const SQLite::Exception &e) {
+        const int code = primaryCode(e);
+        inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        // SQLite says "database or disk is full" where the system said
+        // that no space was left.
+        reason = code == SQLITE_FULL ? systemReason(ENOSPC) : fromUtf8(e.what());
+        const bool copyFailed = stage == Stage::OpeningCopy ||
+                                (stage == Stage::Copying && (code == SQLITE_FULL || code == SQLITE_READONLY ||
+                                                             code == SQLITE_CANTOPEN || code == SQLITE_IOERR));
+        failedFile = copyFailed ? target : m_file;
+    }
+    if (ownRead && inTransaction()) {
+        try {
+            m_db->exec("ROLLBACK"); // the read ends; nothing was changed
+        } catch (const SQLite::Exception &) {
+        }
+    }
+    if (ownBudget)
+        sqlite3_busy_timeout(source, m_busyTimeoutMs);
+
+    if (inUse) {
+        removePartial();
+        return failure(m_file, QStringLiteral("in use by another program. Try again when it is free."));
+    }
+    if (!failedFile.isEmpty()) {
+        removePartial();
+        return failure(failedFile, reason);
+    }
+    // A new backup gets the permissions an existing one had.
+    QFile::setPermissions(partialName, targetInfo.exists() ? targetInfo.permissions()
+                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                                 QFile::ReadOther);
+    // Renamed over the target in one step: an existing backup is replaced
+    // whole or not at all.
+    if (std::rename(QFile::encodeName(partialName).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int systemError = errno;
+        removePartial();
+        return failure(target, systemReason(systemError));
+    }
+    partial.setAutoRemove(false);
+    result.ok = true;
+    return result;
 }
 
 bool CoinDatabase::errorIsInUse() const

@@ -185,6 +185,20 @@ public:
     // raises when another connection commits. Equal values mean unchanged data.
     std::pair<qint64, qint64> changeCount();
 
+    // What a backup gave: ok, or the message for the user, which names the
+    // file concerned and the reason.
+    struct BackupResult {
+        bool ok = false;
+        QString message;
+    };
+    // Copies the open database to `target` through SQLite's online backup,
+    // inside one read transaction: a consistent copy of what is committed,
+    // whatever another program is writing meanwhile. The copy is written
+    // beside the target and renamed into place, so an existing file is
+    // replaced only by a complete copy, and nothing is left behind when it
+    // fails. Another program's lock is waited for `lockWaitMs` at most.
+    BackupResult backupTo(const QString &target, int lockWaitMs = ChangeLockWaitMs);
+
     std::optional<QStringList> tableNames();
     std::optional<QStringList> columnNames(const QString &table);
 

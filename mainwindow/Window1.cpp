@@ -918,22 +918,14 @@ QString Window1::backupFileName(const QDate &date)
 
 bool Window1::_mnuBackup_Action()
 {
-    const QString source = Module1::requireCoinDB(QStringLiteral("_mnuBackup_Action")).databaseFile();
+    CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("_mnuBackup_Action"));
     const QString target =
         Prompts::instance().saveFile(backupFileName(QDate::currentDate()), FileTypes::RDB()->displayName);
     if (target.isEmpty())
         return false;
-    if (WindowData::sameFile(source, target)) {
-        Module1::ShowMessageBox(QStringLiteral("The backup cannot replace the open coin database."), MessageIcon::Stop);
-        return false;
-    }
-    // An existing backup is replaced only by a complete copy.
-    QString reason;
-    const bool ok = WindowData::copyDatabaseFile(source, target, &reason);
-    Module1::ShowMessageBox(
-        ok ? QStringLiteral("Backup Complete.")
-           : FileTypes::failureMessage(QStringLiteral("Unable to back up the coin database."), target, reason),
-        ok ? MessageIcon::Note : MessageIcon::Stop);
+    const CoinDatabase::BackupResult r = db.backupTo(target);
+    Module1::ShowMessageBox(r.ok ? QStringLiteral("Backup Complete.") : r.message,
+                            r.ok ? MessageIcon::Note : MessageIcon::Stop);
     return false;
 }
 

@@ -923,9 +923,23 @@ void TestWindow1::backup()
     m_prompts->answerSaveFile(target);
     m_prompts->expectMessage(QStringLiteral("Backup Complete."));
     QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuBackup")));
-    QFile a(m_db), b(target);
-    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    QCOMPARE(b.readAll(), a.readAll());
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
+    // The old backup replaced by a sound copy holding every table's rows.
+    {
+        CoinDatabase copy(target);
+        QVERIFY(copy.connect(true));
+        QCOMPARE(TestDatabases::column(copy, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        CoinDatabase source(m_db);
+        QVERIFY(source.connect(true));
+        for (const QString &table : QStringList{"Coins", "WishList", "SearchStats", "Groupings", "CoinCats"}) {
+            const QString all = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1, 2");
+            QCOMPARE(TestDatabases::column(copy, all), TestDatabases::column(source, all));
+            QCOMPARE(TestDatabases::column(copy, QStringLiteral("SELECT count(*) FROM ") + table),
+                     TestDatabases::column(source, QStringLiteral("SELECT count(*) FROM ") + table));
+        }
+        QCOMPARE(TestDatabases::column(copy, QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name")),
+                 TestDatabases::column(source, QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name")));
+    }
     // The open database itself is never the target.
     m_prompts->answerSaveFile(m_db);
     m_prompts->expectMessage(QStringLiteral("cannot replace the open coin database"));

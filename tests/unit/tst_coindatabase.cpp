@@ -2,8 +2,10 @@
 // reads that fail on the way.
 #include "app/CoinDatabase.h"
 #include "tests/support/TestDatabases.h"
+#include "tests/support/TestFixtures.h"
 
 #include <limits>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,8 +33,19 @@ private slots:
     void lockedDatabaseIsReportedBusy();
     void changeWaitsForLocksWithinOneBudget_data();
     void changeWaitsForLocksWithinOneBudget();
+    void backupCopiesWhatIsCommitted_data();
+    void backupCopiesWhatIsCommitted();
+    void backupFailureNamesFileAndReason_data();
+    void backupFailureNamesFileAndReason();
 
 private:
+    // A coin database of `coins` committed rows at path; their RowIDs.
+    QStringList makeCoins(const QString &path, int coins);
+    // The files of the folder, hidden ones included.
+    QStringList filesIn(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
     QTemporaryDir m_dir;
 };
 
@@ -445,6 +458,135 @@ void TestCoinDatabase::changeWaitsForLocksWithinOneBudget()
     QVERIFY(holder.rollback());
     QVERIFY(run());
     QCOMPARE(db.changeLockWaited(), 0);
+}
+
+QStringList TestCoinDatabase::makeCoins(const QString &path, int coins)
+{
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    CoinDatabase db(path);
+    if (!db.connect())
+        return {};
+    QStringList ids;
+    for (int i = 0; i < coins; ++i)
+        ids << TestDatabases::addCoin(db, 3, QString::number(1900 + i), QStringLiteral("S"),
+                                      QString(500, QLatin1Char('c')));
+    ids.sort();
+    return ids;
+}
+
+void TestCoinDatabase::backupCopiesWhatIsCommitted_data()
+{
+    QTest::addColumn<QString>("other"); // what another program does meanwhile
+    QTest::addColumn<bool>("ok");
+    // clang-format off
+    QTest::newRow("nobody else") << "" << true;
+    QTest::newRow("a write transaction with uncommitted rows") << "write" << true;
+    QTest::newRow("a reader") << "read" << true;
+    QTest::newRow("uncommitted rows already written into the file") << "spilled" << false;
+    QTest::newRow("an exclusive lock") << "exclusive" << false;
+    // clang-format on
+}
+
+void TestCoinDatabase::backupCopiesWhatIsCommitted()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("coins.rdb2"));
+    const QStringList committed = makeCoins(path, 40);
+    QCOMPARE(committed.size(), 40);
+    const QString target = dir.filePath(QStringLiteral("Coin Backup"));
+    QVERIFY(TestFiles::writeBytes(target, "an older backup"));
+
+    // The program has the database open before the other program starts.
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    CoinDatabase writer(path);
+    QVERIFY(writer.connect());
+    std::optional<RecordSet> reading;
+    if (other == QLatin1String("read")) {
+        reading = writer.select(QStringLiteral("SELECT RowID FROM Coins"));
+        QVERIFY(reading && !reading->eof());
+    } else if (other == QLatin1String("exclusive")) {
+        QVERIFY(writer.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    } else if (!other.isEmpty()) {
+        // A small page cache makes the writer put its changes into the file
+        // itself before it commits, as a large change does.
+        if (other == QLatin1String("spilled"))
+            QVERIFY(writer.execute(QStringLiteral("PRAGMA cache_size = 8")));
+        QVERIFY(writer.execute(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(writer.execute(QStringLiteral("DELETE FROM Coins WHERE Year < '1920'")));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(writer.execute(
+                QStringLiteral("INSERT INTO Coins (RowID, Year, Comments) VALUES (?, ?, ?)"),
+                {QStringLiteral("uncommitted %1").arg(i), QStringLiteral("2000"), QString(2000, QLatin1Char('u'))}));
+    }
+    if (other == QLatin1String("spilled")) { // the writer holds the file whole now
+        CoinDatabase probe(path);
+        QVERIFY(!probe.connect(true, 0));
+    }
+
+    const CoinDatabase::BackupResult r = db.backupTo(target);
+    QCOMPARE(r.ok, ok);
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(db.busyTimeout(), CoinDatabase::DefaultBusyTimeoutMs);
+    if (ok) {
+        QVERIFY(r.message.isEmpty());
+        CoinDatabase copy(target);
+        QVERIFY(copy.connect(true));
+        QCOMPARE(TestDatabases::column(copy, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        QCOMPARE(TestDatabases::column(copy, QStringLiteral("SELECT RowID FROM Coins ORDER BY RowID")), committed);
+        QCOMPARE(TestDatabases::column(copy, QStringLiteral("SELECT count(*) FROM CoinCats")),
+                 TestDatabases::column(db, QStringLiteral("SELECT count(*) FROM CoinCats")));
+    } else {
+        QCOMPARE(r.message, QStringLiteral("Unable to back up the coin database.\n\"%1\": in use by another program. "
+                                           "Try again when it is free.")
+                                .arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(TestFiles::readBytes(target), QByteArray("an older backup"));
+    }
+    // Nothing else is left in the folder (a journal is the writer's own).
+    QStringList files = filesIn(dir.path());
+    files.removeAll(QStringLiteral("coins.rdb2-journal"));
+    QCOMPARE(files, (QStringList{"Coin Backup", "coins.rdb2"}));
+    reading.reset();
+    if (writer.inTransaction())
+        QVERIFY(writer.rollback());
+    // The open database itself is as it was.
+    QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT RowID FROM Coins ORDER BY RowID")), committed);
+}
+
+void TestCoinDatabase::backupFailureNamesFileAndReason_data()
+{
+    QTest::addColumn<QString>("target"); // in the test's folder
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("folder missing") << "no such folder/backup.rdb2" << "Unable to back up the coin database.\n\"%1\": No such file or directory";
+    QTest::newRow("folder is a file") << "a file/backup.rdb2" << "Unable to back up the coin database.\n\"%1\": Not a directory";
+    QTest::newRow("the open database itself") << "coins.rdb2" << "The backup cannot replace the open coin database.";
+    QTest::newRow("the open database by another path") << "a folder/../coins.rdb2" << "The backup cannot replace the open coin database.";
+    // clang-format on
+}
+
+void TestCoinDatabase::backupFailureNamesFileAndReason()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("coins.rdb2"));
+    QCOMPARE(makeCoins(path, 2).size(), 2);
+    QVERIFY(TestFiles::writeBytes(dir.filePath(QStringLiteral("a file")), "not a folder"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a folder")));
+    const QByteArray before = TestFiles::readBytes(path);
+    const QStringList files = filesIn(dir.path());
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    const CoinDatabase::BackupResult r = db.backupTo(dir.filePath(target));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, message.contains(QStringLiteral("%1"))
+                            ? message.arg(QDir::toNativeSeparators(dir.filePath(target)))
+                            : message);
+    QCOMPARE(filesIn(dir.path()), files);
+    QCOMPARE(TestFiles::readBytes(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestCoinDatabase)
