@@ -51,6 +51,9 @@ QString problemMessage(const QString &path, DatabaseProblem problem, const QStri
         return file + QStringLiteral(" is damaged.");
     case DatabaseProblem::InUse:
         return file + QStringLiteral(" is in use by another program.");
+    case DatabaseProblem::NotUpToDate:
+        return detail.isEmpty() ? file + QStringLiteral(" could not be brought up to date.")
+                                : file + QStringLiteral(" could not be brought up to date: ") + detail;
     case DatabaseProblem::CannotOpen:
         return detail.isEmpty() ? file + QStringLiteral(" could not be opened.")
                                 : file + QStringLiteral(" could not be opened: ") + detail;
@@ -123,9 +126,12 @@ DatabaseCheck connectDatabase(CoinDatabase &db)
     };
     if (!db.connect())
         return found(problemOfError(db.errorCode()), db.errorMessage());
-    if (!CoinSchema::upgrade(db, Module1::gCoinTypes).ok && db.errorIsInUse()) {
+    const CoinSchema::UpgradeResult upgraded = CoinSchema::upgrade(db, Module1::gCoinTypes);
+    if (!upgraded.ok) {
+        // Rolled back whole: the file stays as it was, and is not used.
+        const bool inUse = db.errorIsInUse();
         db.close();
-        return found(DatabaseProblem::InUse);
+        return inUse ? found(DatabaseProblem::InUse) : found(DatabaseProblem::NotUpToDate, upgraded.message);
     }
     return DatabaseCheck{};
 }

@@ -24,6 +24,7 @@ enum class DatabaseProblem {
     NotCoinDatabase, // not an SQLite database, or one without the coin tables (an empty file too)
     Damaged,         // SQLite finds the file malformed
     InUse,           // another program holds a lock that keeps us from reading it
+    NotUpToDate,     // an older database whose upgrade failed (full disk, damaged page): left as it was
     CannotOpen,      // any other failure to open it
 };
 
@@ -47,11 +48,11 @@ DatabaseProblem problemOfError(int sqliteCode);
 QString problemMessage(const QString &path, DatabaseProblem problem, const QString &detail = QString());
 
 // Connects db to its file (one checkDatabase passed) and brings an older
-// database up to the current schema. An older database that another
-// program's lock keeps from being brought up to date is not opened on its
-// old schema: the connection is closed again and the problem is InUse. Any
-// other failure of the upgrade is the window's to report: the file stays
-// open as it is. A connection that fails gives its problem.
+// database up to the current schema. An older database that cannot be
+// brought up to date is never opened on its old schema: the upgrade's
+// transaction is rolled back, the connection is closed again, and the
+// problem is InUse when another program's lock kept it from its work, else
+// NotUpToDate with SQLite's reason. A connection that fails gives its problem.
 DatabaseCheck connectDatabase(CoinDatabase &db);
 
 // "Unable to connect to coin database." and, on a line of its own, the

@@ -93,6 +93,44 @@ QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &par
     return values;
 }
 
+void addRows(const QString &path, const QString &table, int count)
+{
+    CoinDatabase db(path);
+    if (!db.connect())
+        throw std::runtime_error("cannot open test database");
+    const QString text = table.compare(QLatin1String("SearchStats"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("Description")
+                             : QStringLiteral("Comments");
+    DatabaseTransaction transaction(db);
+    for (int i = 0; i < count; ++i)
+        run(db, QStringLiteral("INSERT INTO %1 (RowID, %2) VALUES (?, ?)").arg(table, text),
+            {Module1::CreateRowUID(), QStringLiteral("row %1 ").arg(i) + QString(200, QLatin1Char('x'))});
+    if (!transaction.commit())
+        throw std::runtime_error("cannot save test database");
+}
+
+void damageLastPageOf(const QString &path, const QString &table)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        CoinDatabase db(path);
+        if (!db.connect(true))
+            throw std::runtime_error("cannot open test database");
+        const QStringList leaves =
+            column(db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"),
+                   {table});
+        const QStringList size = column(db, QStringLiteral("PRAGMA page_size"));
+        if (leaves.size() < 2 || size.size() != 1)
+            throw std::runtime_error("test table spans too few pages to damage one");
+        page = leaves.last().toLongLong();
+        pageSize = size.first().toLongLong();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize) ||
+        file.write(QByteArray(int(pageSize), '\xff')) != pageSize)
+        throw std::runtime_error("cannot damage test database");
+}
+
 namespace {
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -144,6 +182,11 @@ BadFileFixture::BadFileFixture(const QString &path, BadFile kind) : m_path(path)
             throw std::runtime_error("cannot damage test database");
         break;
     }
+    case BadFile::OlderDamaged:
+        make(path, Form::NoRowColor);
+        addRows(path, QStringLiteral("Coins"), 200);
+        damageLastPageOf(path, QStringLiteral("Coins"));
+        break;
     case BadFile::InUse:
     case BadFile::OlderInUse:
         make(path, kind == BadFile::InUse ? Form::Current : Form::NoRowColor);

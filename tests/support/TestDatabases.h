@@ -34,6 +34,16 @@ QString addCoin(CoinDatabase &db, int catIndex, const QString &year, const QStri
 // "<failed: ...>" item when the statement fails.
 QStringList column(CoinDatabase &db, const QString &sql, const QVariantList &params = {});
 
+// Adds `count` rows to Coins, WishList or SearchStats of the database at
+// path, in one transaction, each with a RowID and a long text: enough rows
+// make the table span many pages.
+void addRows(const QString &path, const QString &table, int count);
+
+// Overwrites with rubbish the last page that holds rows of the table (it
+// must have more than one): its first rows still read, a whole read fails
+// half way with "database disk image is malformed".
+void damageLastPageOf(const QString &path, const QString &table);
+
 // What may stand where a coin database is expected.
 enum class BadFile {
     Missing,        // nothing at the path
@@ -47,6 +57,7 @@ enum class BadFile {
     OlderInUse,     // a coin database of an older form that another connection is writing to (it may be read)
     ReadOnly,       // a coin database marked read-only
     ReadOnlyFolder, // a coin database in a folder marked read-only (no room for SQLite's journal)
+    OlderDamaged,   // a coin database of an older form, a page of Coins past its first rows overwritten
 };
 
 // A bad file made at a path; undoes what would keep it from being cleaned

@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "app/Startup.h"
 
+#include "ScratchMounts.h"
 #include "TestFixtures.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@ private slots:
     void checkDatabase();
     void olderDatabaseHeldByAnotherProgramIsNotOpened_data();
     void olderDatabaseHeldByAnotherProgramIsNotOpened();
+    void failedUpgradeLeavesTheFileUnused_data();
+    void failedUpgradeLeavesTheFileUnused();
     void readAltGridColor_data();
     void readAltGridColor();
     void readUseDollarSign_data();
@@ -206,6 +209,77 @@ void TestStartup::olderDatabaseHeldByAnotherProgramIsNotOpened()
     QVERIFY(columns && columns->contains(QStringLiteral("RowColor")));
 }
 
+namespace {
+enum class UpgradeFault { FullDisk, DamagedPage };
+
+// Writes a file into the folder until its file system has no byte left.
+void fillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}
+} // namespace
+Q_DECLARE_METATYPE(UpgradeFault)
+
+void TestStartup::failedUpgradeLeavesTheFileUnused_data()
+{
+    QTest::addColumn<UpgradeFault>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("older form on a full disk") << UpgradeFault::FullDisk << "database or disk is full";
+    QTest::newRow("older form with a damaged page") << UpgradeFault::DamagedPage << "database disk image is malformed";
+}
+
+void TestStartup::failedUpgradeLeavesTheFileUnused()
+{
+    QFETCH(UpgradeFault, fault);
+    QFETCH(QString, reason);
+    QString folder = m_dir->path();
+    if (fault == UpgradeFault::FullDisk) {
+        folder = ScratchMounts::fullFolder();
+        if (folder.isEmpty())
+            QSKIP("This system lets the test mount no file system of its own.");
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the database alone
+    }
+    const QString path = folder + QStringLiteral("/older.rdb2");
+    std::unique_ptr<TestDatabases::BadFileFixture> damaged;
+    if (fault == UpgradeFault::DamagedPage) {
+        damaged = std::make_unique<TestDatabases::BadFileFixture>(path, TestDatabases::BadFile::OlderDamaged);
+    } else {
+        TestDatabases::make(path, TestDatabases::Form::NoRowColor);
+        fillUp(folder);
+    }
+    const QByteArray before = TestFiles::readBytes(path);
+    QVERIFY(!before.isEmpty());
+    // The read-only look passes: the first rows of every list read.
+    QCOMPARE(Startup::checkDatabase(path).problem, Startup::DatabaseProblem::None);
+
+    CoinDatabase db(path);
+    const Startup::DatabaseCheck opened = Startup::connectDatabase(db);
+
+    QCOMPARE(opened.problem, Startup::DatabaseProblem::NotUpToDate);
+    QCOMPARE(opened.message, QStringLiteral("\"%1\" could not be brought up to date: %2").arg(path, reason));
+    QVERIFY(!db.isConnected()); // never used on its old schema
+    QCOMPARE(TestFiles::readBytes(path), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    QVERIFY(Startup::connectFailureMessage(path, opened, db).endsWith(opened.message));
+    {
+        CoinDatabase look(path);
+        QVERIFY(look.connect(true));
+        const auto columns = look.columnNames(QStringLiteral("Coins"));
+        QVERIFY(columns && !columns->contains(QStringLiteral("RowColor")));
+    }
+    if (fault == UpgradeFault::FullDisk) {
+        QVERIFY(QFile::remove(path));
+        fillUp(folder); // full again for whatever comes next
+    }
+}
+
 void TestStartup::readAltGridColor_data()
 {
     QTest::addColumn<QByteArray>("settings");
@@ -297,5 +371,20 @@ void TestStartup::databaseLeftInTheMiddleOfAWriteIsRecovered()
     QVERIFY(!QFile::exists(crashed + QStringLiteral("-journal")));
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+int main(int argc, char *argv[])
+{
+    // Before the first thread: a process with threads enters no namespace.
+    const bool mounted = ScratchMounts::prepare();
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        if (!mounted)
+            qInfo("No file system of the test's own: the full disk case is skipped.");
+        TestStartup test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    ScratchMounts::release();
+    return result;
+}
 #include "tst_startup.moc"
