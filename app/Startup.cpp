@@ -61,6 +61,18 @@ QString problemMessage(const QString &path, DatabaseProblem problem, const QStri
     return QString();
 }
 
+QString readFailureMessage(const QString &path, int sqliteCode, const QString &reason)
+{
+    QString message = QStringLiteral("The coin database \"%1\" ").arg(QDir::toNativeSeparators(path));
+    message += problemOfError(sqliteCode) == DatabaseProblem::Damaged ? QStringLiteral("is damaged")
+                                                                      : QStringLiteral("could not be read");
+    if (!reason.isEmpty())
+        message += QStringLiteral(": ") + reason;
+    if (!message.endsWith(QLatin1Char('.')))
+        message += QLatin1Char('.');
+    return message;
+}
+
 DatabaseProblem problemOfError(int sqliteCode)
 {
     switch (sqliteCode) {

@@ -47,6 +47,13 @@ DatabaseProblem problemOfError(int sqliteCode);
 // locked-disk message for ReadOnly; empty for None and NoPath.
 QString problemMessage(const QString &path, DatabaseProblem problem, const QString &detail = QString());
 
+// What a read of the open database that failed for a reason other than
+// another program's lock tells the user, naming the file and SQLite's
+// reason: "The coin database "<path>" is damaged: database disk image is
+// malformed." for a damaged file, "... could not be read: <reason>."
+// otherwise (a missing column, say).
+QString readFailureMessage(const QString &path, int sqliteCode, const QString &reason);
+
 // Connects db to its file (one checkDatabase passed) and brings an older
 // database up to the current schema. An older database that cannot be
 // brought up to date is never opened on its old schema: the upgrade's

@@ -19,6 +19,7 @@
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -212,10 +213,14 @@ void Window1::beginCellEdit(int row, int column, const std::optional<QString> &t
     editor->setFocus();
 }
 
-void Window1::endCellEdit()
+bool Window1::endCellEdit()
 {
     for (CellEditor *editor : ListBox1->viewport()->findChildren<CellEditor *>(QString(), Qt::FindDirectChildrenOnly))
         editor->finish(true);
+    // A save refused under another program's lock opened a new editor with
+    // what was typed (the finished ones are hidden until they go).
+    const auto open = ListBox1->viewport()->findChildren<CellEditor *>(QString(), Qt::FindDirectChildrenOnly);
+    return std::none_of(open.cbegin(), open.cend(), [](const CellEditor *editor) { return !editor->isHidden(); });
 }
 
 void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)

@@ -123,7 +123,16 @@ bool MainList::wholeCollectionAsked() const
         .condition.isEmpty();
 }
 
-MainList::Read MainList::readCollection()
+MainList::Fill MainList::failedFill(const CoinDatabase &db)
+{
+    Fill fill;
+    fill.read = failureOf(db);
+    if (fill.read == Read::Failed)
+        fill.failure = Startup::readFailureMessage(db.databaseFile(), db.errorCode(), db.errorMessage());
+    return fill;
+}
+
+MainList::Fill MainList::readCollection()
 {
     CoinDatabase &db = openDatabase("HandleListFilter");
     const BoundedWait wait(db, FillWaitMs);
@@ -133,41 +142,45 @@ MainList::Read MainList::readCollection()
     // Whether the database can be read is asked first: the rows shown stay
     // when it cannot, and no later statement waits for the lock again.
     if (!db.canRead()) {
-        const Read failure = failureOf(db);
-        if (failure == Read::InUse && wholeCollection && keptRowsMatch(db)) {
-            m_model->setRows(m_kept.listing.rows);
-        } else if (failure == Read::Failed) {
+        Fill fill = failedFill(db);
+        if (fill.read == Read::InUse && wholeCollection && keptRowsMatch(db))
+            fill.rows = m_kept.listing.rows;
+        else if (fill.read == Read::Failed)
             forgetKeptRows();
-            m_model->DeleteAllRows(); // a failed query leaves the list empty
-        }
-        return failure;
+        return fill;
     }
     const auto changes = db.changeCount();
     if (wholeCollection && keptRowsHoldButAdded(db)) {
         if (m_kept.addedAfter >= 0) {
-            // Only the coins added since are read; the kept rows, shown by
-            // nothing else now, move into the merged list.
+            // Only the coins added since are read. The kept rows, when the
+            // list shows them, are let go of there first, so that they grow
+            // in place into the merged list.
+            QVector<MainListModel::Row> shown = m_model->rows();
+            const bool shownKept = shown.isSharedWith(m_kept.listing.rows);
+            if (shownKept)
+                shown = QVector<MainListModel::Row>();
             m_model->DeleteAllRows();
             if (!CollectionReader::readAddedInto(m_kept.listing, db, query, Module1::gCoinTypes, Module1::UseDollarSign,
                                                  m_kept.addedAfter)) {
+                Fill fill = failedFill(db);
+                // The rows shown before come back (the kept ones are as they were).
+                m_model->setRows(shownKept ? m_kept.listing.rows : std::move(shown));
                 forgetKeptRows();
-                return failureOf(db); // the list stays empty, as after any fill that failed
+                return fill;
             }
             m_kept.addedAfter = -1;
             m_kept.changes = changes;
         }
-        m_model->setRows(m_kept.listing.rows); // the texts are shared, not copied
-        return Read::Done;
+        return Fill{Read::Done, m_kept.listing.rows, QString()}; // the texts are shared, not copied
     }
-    // The rows shown before go first, so two whole lists are never held at
-    // once and the new rows reuse their memory.
-    m_model->DeleteAllRows();
     if (wholeCollection)
         forgetKeptRows();
+    // The rows shown stay until the new ones are all read: a read that
+    // fails half way leaves them.
     auto listing = CollectionReader::readListing(db, query, Module1::gCoinTypes, Module1::UseDollarSign);
     if (!listing) {
         forgetKeptRows();
-        return failureOf(db); // the list stays empty (filled later when the database was in use)
+        return failedFill(db); // filled later when the database was in use
     }
     if (wholeCollection) {
         m_kept.valid = true;
@@ -176,14 +189,12 @@ MainList::Read MainList::readCollection()
         m_kept.dollarSign = Module1::UseDollarSign;
         m_kept.coinTypes = Module1::gCoinTypes;
         m_kept.listing = std::move(*listing);
-        m_model->setRows(m_kept.listing.rows);
-    } else {
-        m_model->setRows(std::move(listing->rows));
+        return Fill{Read::Done, m_kept.listing.rows, QString()};
     }
-    return Read::Done;
+    return Fill{Read::Done, std::move(listing->rows), QString()};
 }
 
-MainList::Read MainList::readWishList()
+MainList::Fill MainList::readWishList()
 {
     CoinDatabase &db = openDatabase("FillWishListList");
     const BoundedWait wait(db, FillWaitMs);
@@ -191,27 +202,21 @@ MainList::Read MainList::readWishList()
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
     auto rows = WindowData::readWishList(db, query, Module1::gCoinTypes);
     if (!rows)
-        return failureOf(db); // the list keeps the rows it had
-    m_model->setRows(std::move(*rows));
-    return Read::Done;
+        return failedFill(db); // the list keeps the rows it had
+    return Fill{Read::Done, std::move(*rows), QString()};
 }
 
-MainList::Read MainList::readSearches()
+MainList::Fill MainList::readSearches()
 {
     CoinDatabase &db = openDatabase("FillSearchList");
     const BoundedWait wait(db, FillWaitMs);
     auto rows = WindowData::readSearches(db);
-    if (!rows) {
-        const Read failure = failureOf(db);
-        if (failure == Read::Failed)
-            m_model->DeleteAllRows();
-        return failure;
-    }
-    m_model->setRows(std::move(*rows));
-    return Read::Done;
+    if (!rows)
+        return failedFill(db); // the list keeps the rows it had
+    return Fill{Read::Done, std::move(*rows), QString()};
 }
 
-MainList::Read MainList::readView(int view)
+MainList::Fill MainList::readView(int view)
 {
     switch (view) {
     case ViewType::Collection:
@@ -221,82 +226,98 @@ MainList::Read MainList::readView(int view)
     case ViewType::Searches:
         return readSearches();
     default:
-        return Read::Done;
+        return Fill{};
     }
+}
+
+void MainList::show(Fill &fill)
+{
+    if (!fill.rows)
+        return;
+    m_model->setRows(std::move(*fill.rows));
+    m_shownFilterRow = filterRow();
 }
 
 void MainList::fillCollection()
 {
-    emit aboutToChange();
+    if (!mayChange())
+        return;
     m_pendingView = 0;
-    settle(readCollection());
+    Fill fill = readCollection();
+    show(fill);
+    settle(fill);
 }
 
 void MainList::fillWishList()
 {
-    emit aboutToChange();
+    if (!mayChange())
+        return;
     m_pendingView = 0;
-    settle(readWishList());
+    Fill fill = readWishList();
+    show(fill);
+    settle(fill);
 }
 
 void MainList::fillSearches()
 {
-    emit aboutToChange();
+    if (!mayChange())
+        return;
     m_pendingView = 0;
-    settle(readSearches());
+    Fill fill = readSearches();
+    show(fill);
+    settle(fill);
 }
 
-void MainList::refill()
+bool MainList::refill()
 {
-    emit aboutToChange();
+    if (!mayChange())
+        return false;
     m_pendingView = 0;
-    settle(readView(view()));
+    Fill fill = readView(view());
+    show(fill);
+    settle(fill);
+    return true;
 }
 
-void MainList::filterChanged()
+bool MainList::filterChanged()
 {
     if (view() == ViewType::Collection || view() == ViewType::WishList)
-        refill();
+        return refill();
+    return true;
 }
 
 void MainList::switchTo(int view)
 {
     if (view != ViewType::Collection && view != ViewType::WishList && view != ViewType::Searches)
         return;
-    emit aboutToChange();
+    if (!mayChange())
+        return;
     m_pendingView = 0;
-    CoinDatabase &db = openDatabase("switchTo");
-    bool inUse = false;
-    {
-        const BoundedWait wait(db, FillWaitMs);
-        inUse = !db.canRead() && failureOf(db) == Read::InUse;
-    }
-    if (!inUse) {
-        emit aboutToSwitch(view);
-        Module1::gViewType = view;
-        const Read read = readView(view);
-        emit switched(view);
-        settle(read);
+    // The new view's rows are read before anything of the view shown
+    // changes. While the database is in use, the kept rows of the whole
+    // collection show at once; any other list waits with the switch until
+    // it can be read. A read that failed otherwise leaves the view shown.
+    Fill fill = readView(view);
+    if (!fill.rows) {
+        if (fill.read == Read::InUse)
+            m_pendingView = view;
+        settle(fill);
         return;
     }
-    // The database is in use: the kept rows of the whole collection show
-    // at once; any other list waits with the switch until it can be read.
-    if (view == ViewType::Collection && wholeCollectionAsked() && keptRowsMatch(db)) {
-        emit aboutToSwitch(view);
-        Module1::gViewType = view;
-        m_model->setRows(m_kept.listing.rows);
-        emit switched(view);
-    } else {
-        m_pendingView = view;
-    }
-    settle(Read::InUse);
+    emit aboutToSwitch(view);
+    Module1::gViewType = view;
+    show(fill);
+    emit switched(view);
+    settle(fill);
 }
 
-void MainList::settle(Read read)
+void MainList::settle(Read read, const QString &failure)
 {
     if (read != Read::InUse) {
         m_waiting = false;
         m_retry->stop();
+        if (read == Read::Failed)
+            Module1::ShowMessageBox(failure, MessageIcon::Stop);
         return;
     }
     m_retry->start();
@@ -340,12 +361,17 @@ void MainList::databaseChecked(bool free)
         m_retry->start();
         return;
     }
+    if (!mayChange()) {
+        m_retry->start(); // tried again once the list may change
+        return;
+    }
     if (m_pendingView != 0) {
         switchTo(m_pendingView); // no message again: still waiting until it is read
         return;
     }
-    emit aboutToChange();
-    settle(readView(view()));
+    Fill fill = readView(view());
+    show(fill);
+    settle(fill);
 }
 
 // -------------------------------------------------------------- one coin

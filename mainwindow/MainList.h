@@ -9,11 +9,15 @@
 // shown, or shows the kept rows of the whole collection when those were
 // asked for; a view switch then waits too. The user is told once, and the
 // list is filled as soon as a check in the background finds the database
-// free again (every RetryMs).
+// free again (every RetryMs). A read that fails for any other reason (a
+// damaged page, a missing column) is named once, with the file and
+// SQLite's reason: the rows shown stay, and a view switch does not happen,
+// so no list ever shows one view's rows under another's title.
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/MainListModel.h"
 
 #include <functional>
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -56,14 +60,25 @@ public:
     void fillWishList();
     void fillSearches();
     // Fills the list of the view shown again (hidden rows come back).
-    void refill();
+    // False when the change gate kept the list as it was.
+    bool refill();
     // Another filter row was chosen: the collection or wish list shown is
-    // filled again (the search statistics have no filter).
-    void filterChanged();
-    // Shows another view (ViewType; any other number does nothing): the
-    // window gets aboutToSwitch, then the list is filled, then switched.
-    // While the database is in use the switch waits (unless the kept rows
-    // of the whole collection were asked for), and is made once it is free.
+    // filled again (the search statistics have no filter). False when the
+    // change gate kept the list as it was: the filter of its rows is then
+    // still shownFilterRow().
+    bool filterChanged();
+    // The filter row that the rows shown were read with.
+    int shownFilterRow() const { return m_shownFilterRow; }
+    // Asked before anything fills or switches the list (an edit of a cell
+    // ends there, while its row is still shown): false keeps the view, the
+    // filter and the rows as they are (an edit that could not be stored
+    // stays open on its row).
+    void setChangeGate(std::function<bool()> gate) { m_gate = std::move(gate); }
+    // Shows another view (ViewType; any other number does nothing): its
+    // rows are read, then the window gets aboutToSwitch, the list is filled,
+    // then switched. While the database is in use the switch waits (unless
+    // the kept rows of the whole collection were asked for), and is made
+    // once it is free; a read that fails otherwise leaves the view shown.
     void switchTo(int view);
     // Whether a list that could not be read waits for the database.
     bool waitingForDatabase() const { return m_waiting; }
@@ -90,22 +105,34 @@ public:
     void noteStoredChange(const StoreChange &change);
 
 signals:
-    // Before anything that fills or switches the list (an edit of a cell
-    // ends here, while its row is still shown).
-    void aboutToChange();
     void aboutToSwitch(int view);
     void switched(int view);
 
 private:
+    // Whether the list may change now (the change gate).
+    bool mayChange() const { return !m_gate || m_gate(); }
     enum class Read { Done, Failed, InUse };
+    // What a read of a list gives: the rows the list shows from now on
+    // (always, when it was Done); none when the rows shown stay.
+    struct Fill {
+        Read read = Read::Done;
+        std::optional<QVector<MainListModel::Row>> rows;
+        QString failure; // what the user is told of a Failed read
+    };
     static Read failureOf(const CoinDatabase &db);
-    Read readCollection();
-    Read readWishList();
-    Read readSearches();
-    Read readView(int view);
+    // The fill of a read that failed on db: none of its rows.
+    static Fill failedFill(const CoinDatabase &db);
+    // The reads leave the list as it is; show() puts their rows in it.
+    Fill readCollection();
+    Fill readWishList();
+    Fill readSearches();
+    Fill readView(int view);
+    void show(Fill &fill);
     // After a fill: a list the database was in use for is tried again later
-    // (the user is told when the waiting begins); any other end stops that.
-    void settle(Read read);
+    // (the user is told when the waiting begins); a failed read is named;
+    // any other end stops the waiting.
+    void settle(Read read, const QString &failure = QString());
+    void settle(const Fill &fill) { settle(fill.read, fill.failure); }
     // Whether the kept rows are those of this file, categories and money
     // format (whatever was stored since, which cannot be asked while
     // another program holds the database).
@@ -124,6 +151,8 @@ private:
     int m_pendingView = 0; // a switch asked for while the database was in use
     ThumbnailScheduler *m_thumbs = nullptr;
     std::function<int()> m_filterRow;
+    std::function<bool()> m_gate;
+    int m_shownFilterRow = 0;
     QStringList m_groupCats;
     // The rows of the last whole-collection fill, reused while nothing that
     // they show has changed (switching the filter back to "All" is instant).

@@ -204,7 +204,7 @@ void Window1::CreateControls()
     m_list = new MainList(ListBox1->listModel(), this);
     m_list->setThumbnails(m_thumbs);
     m_list->setFilterRowSource([this] { return PopupMenu1->currentIndex(); });
-    connect(m_list, &MainList::aboutToChange, this, &Window1::endCellEdit);
+    m_list->setChangeGate([this] { return endCellEdit(); });
     connect(m_list, &MainList::aboutToSwitch, this, &Window1::beginViewSwitch);
     connect(m_list, &MainList::switched, this, &Window1::endViewSwitch);
     // Whether a listed coin's row is in sight, or within `margin` rows of it.
@@ -429,9 +429,11 @@ void Window1::OpenDB()
     m_list->forgetKeptRows();
     QString failure;
     if (!Module1::Check4NeededTables(&failure)) {
-        // Left as it was: what it holds is still shown, as far as it goes.
+        // Left as it was, and not read on its old schema: named once.
         Module1::ShowMessageBox(QStringLiteral("The coin database could not be brought up to date: ") + failure,
                                 MessageIcon::Stop);
+        ListBox1->DeleteAllRows();
+        return;
     }
     App::GetCoinTypesDB();
     FillCatList();
@@ -439,7 +441,10 @@ void Window1::OpenDB()
         const QSignalBlocker blocker(PopupMenu1);
         PopupMenu1->setCurrentIndex(0);
     }
-    // Every opening shows the new database's collection, whatever view was shown.
+    // Every opening shows the new database's collection, whatever view was
+    // shown; no row of the database before stays, also when the collection
+    // cannot be read.
+    ListBox1->DeleteAllRows();
     ChoseCollection(); // also gives the add button its transparent coin icon
     BevelButton3->setIcon(transparentIconOf(ProjectPictures::AddCoinbutton16()));
 }
@@ -479,7 +484,12 @@ void Window1::FillCatList()
 
 void Window1::PopupMenu1_Change()
 {
-    m_list->filterChanged();
+    if (!m_list->filterChanged()) {
+        // An edit that could not be stored is still open: the list keeps
+        // its rows, and the filter they were read with.
+        const QSignalBlocker blocker(PopupMenu1);
+        PopupMenu1->setCurrentIndex(m_list->shownFilterRow());
+    }
 }
 
 void Window1::HandleListFilter()

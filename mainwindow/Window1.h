@@ -197,7 +197,9 @@ public:
     void beginCellEdit(int row, int column, const std::optional<QString> &typed = std::nullopt);
     // Ends an open cell edit as leaving the cell does: the text is stored
     // on the coin it was typed for (before the list is filled or switched).
-    void endCellEdit();
+    // False when the edit is still open: its save was refused under another
+    // program's lock and what was typed waits on its row.
+    bool endCellEdit();
     // Stores the edited cell's text; a refused change puts oldText back (and
     // one refused by another program's lock opens the editor again on it).
     void ListBox1_CellAction(int row, int column, const QString &oldText);

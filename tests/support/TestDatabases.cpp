@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QtEndian>
 #include <stdexcept>
 
 namespace TestDatabases {
@@ -128,6 +129,15 @@ void damageLastPageOf(const QString &path, const QString &table)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize) ||
         file.write(QByteArray(int(pageSize), '\xff')) != pageSize)
+        throw std::runtime_error("cannot damage test database");
+    // The file change counter moves on, as another program's write moves it:
+    // a connection that is open reads the file again, not its cached pages.
+    QByteArray counter(4, '\0');
+    if (!file.seek(24) || file.read(counter.data(), 4) != 4)
+        throw std::runtime_error("cannot damage test database");
+    const quint32 next = qFromBigEndian<quint32>(counter.constData()) + 1;
+    qToBigEndian(next, counter.data());
+    if (!file.seek(24) || file.write(counter) != 4)
         throw std::runtime_error("cannot damage test database");
 }
 

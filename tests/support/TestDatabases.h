@@ -41,7 +41,8 @@ void addRows(const QString &path, const QString &table, int count);
 
 // Overwrites with rubbish the last page that holds rows of the table (it
 // must have more than one): its first rows still read, a whole read fails
-// half way with "database disk image is malformed".
+// half way with "database disk image is malformed". Connections that are
+// open see the damage at their next read.
 void damageLastPageOf(const QString &path, const QString &table);
 
 // What may stand where a coin database is expected.

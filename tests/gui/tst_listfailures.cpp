@@ -1,0 +1,235 @@
+// The main list when a read or a save fails: a list that cannot be read is
+// named once and leaves the view shown as it was (title, headings, rows); an
+// in-place edit refused under another program's write lock keeps the list,
+// its view and its filter, and stays open with what was typed.
+#include "app/CoinColumns.h"
+#include "app/CoinStore.h"
+#include "app/Module1.h"
+#include "app/Startup.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/Toolbar1.h"
+#include "mainwindow/Window1.h"
+
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+
+namespace C = CoinColumns;
+
+namespace {
+QStringList allCells(ListBox1 *list)
+{
+    QStringList cells;
+    for (int row = 0; row < list->ListCount(); ++row)
+        for (int column = 0; column < 10; ++column)
+            cells << list->Cell(row, column) + QLatin1Char('|') + list->CellTag(row, 0);
+    return cells;
+}
+
+QStringList headings(ListBox1 *list)
+{
+    QStringList texts;
+    for (int column = 0; column < 10; ++column)
+        texts << list->Heading(column);
+    return texts;
+}
+
+// The cell editors still open (finished ones are hidden until they go).
+QList<QLineEdit *> openEditors(ListBox1 *list)
+{
+    QList<QLineEdit *> open;
+    const auto editors = list->viewport()->findChildren<QLineEdit *>(QStringLiteral("ListBox1CellEditor"));
+    for (QLineEdit *editor : editors)
+        if (!editor->isHidden())
+            open << editor;
+    return open;
+}
+
+enum class Fault { DamagedPage, MissingColumn };
+enum class Road { Switch, Refill };
+} // namespace
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Road)
+
+class TestListFailures : public QObject, private WindowFixture {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void failedReadIsNamedAndTheViewStays_data();
+    void failedReadIsNamedAndTheViewStays();
+    void refusedEditKeepsTheListAndTheEdit_data();
+    void refusedEditKeepsTheListAndTheEdit();
+
+private:
+    QStringList m_ids;
+};
+
+void TestListFailures::init()
+{
+    setUpWindowTest();
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    m_ids = {TestDatabases::addCoin(db, 1, QStringLiteral("1901"), QStringLiteral("S"), QStringLiteral("first")),
+             TestDatabases::addCoin(db, 2, QStringLiteral("1902"), QStringLiteral("D"), QStringLiteral("second"))};
+    QVERIFY(db.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("w1")}, {C::CatIndex, 1}}));
+    QVERIFY(db.insertRecord(CoinTables::SearchStats, {{C::RowID, QStringLiteral("s1")}, {C::CoinType, 1}}));
+}
+
+void TestListFailures::cleanup()
+{
+    tearDownWindowTest();
+}
+
+void TestListFailures::failedReadIsNamedAndTheViewStays_data()
+{
+    QTest::addColumn<int>("view");      // the view whose list fails
+    QTest::addColumn<int>("shownView"); // the view shown before
+    QTest::addColumn<Road>("road");     // how the failing list is asked for
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("rows");       // rows in the failing table
+    QTest::addColumn<QString>("column"); // the column another program drops
+    const int coins = ViewType::Collection, wishes = ViewType::WishList, searches = ViewType::Searches;
+    const Road sw = Road::Switch, re = Road::Refill;
+    const Fault damaged = Fault::DamagedPage, missing = Fault::MissingColumn;
+    // clang-format off
+    QTest::newRow("collection, damaged page, switch") << coins << wishes << sw << damaged << 200 << "";
+    QTest::newRow("collection, missing column, switch") << coins << searches << sw << missing << 0 << "Grade";
+    QTest::newRow("collection, damaged page, refill") << coins << coins << re << damaged << 200 << "";
+    QTest::newRow("collection, missing column, refill") << coins << coins << re << missing << 0 << "Grade";
+    QTest::newRow("collection of many coins (several readers), damaged page, refill") << coins << coins << re << damaged << 6000 << "";
+    QTest::newRow("wish list, damaged page, switch") << wishes << coins << sw << damaged << 200 << "";
+    QTest::newRow("wish list, missing column, switch") << wishes << coins << sw << missing << 0 << "Mint";
+    QTest::newRow("wish list, damaged page, refill") << wishes << wishes << re << damaged << 200 << "";
+    QTest::newRow("wish list, missing column, refill") << wishes << wishes << re << missing << 0 << "Mint";
+    QTest::newRow("searches, damaged page, switch") << searches << coins << sw << damaged << 200 << "";
+    QTest::newRow("searches, missing column, switch") << searches << wishes << sw << missing << 0 << "Found";
+    QTest::newRow("searches, damaged page, refill") << searches << searches << re << damaged << 200 << "";
+    QTest::newRow("searches, missing column, refill") << searches << searches << re << missing << 0 << "Found";
+    // clang-format on
+}
+
+void TestListFailures::failedReadIsNamedAndTheViewStays()
+{
+    QFETCH(int, view);
+    QFETCH(int, shownView);
+    QFETCH(Road, road);
+    QFETCH(Fault, fault);
+    QFETCH(int, rows);
+    QFETCH(QString, column);
+    const QString table = CoinTables::forView(view);
+    if (rows > 0)
+        TestDatabases::addRows(m_db, table, rows);
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    Window1 *w = openMainWindow(shownView);
+    QCOMPARE(Module1::gViewType, shownView);
+    w->refillCurrentView(); // every row read: none kept from before
+    const QString title = w->windowTitle();
+    const QStringList heads = headings(w->ListBox1);
+    const QStringList cells = allCells(w->ListBox1);
+    QVERIFY(w->ListBox1->ListCount() > 0);
+
+    QString expected;
+    if (fault == Fault::DamagedPage) {
+        TestDatabases::damageLastPageOf(m_db, table);
+        expected = QStringLiteral("The coin database \"%1\" is damaged: database disk image is malformed.").arg(m_db);
+    } else {
+        CoinDatabase other(m_db);
+        QVERIFY(other.connect());
+        QVERIFY(other.execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)));
+        expected = QStringLiteral("The coin database \"%1\" could not be read: no such column: %2.").arg(m_db, column);
+    }
+    m_prompts->expectMessage(expected);
+    if (road == Road::Switch) {
+        if (view == ViewType::Collection)
+            w->ChoseCollection();
+        else if (view == ViewType::WishList)
+            w->ChoseWishList();
+        else
+            w->ChoseSearchStats();
+    } else {
+        w->refillCurrentView();
+    }
+
+    // Named once, with the file and SQLite's reason; the view shown stays whole.
+    QCOMPARE(m_prompts->messages(), QStringList{expected});
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QCOMPARE(Module1::gViewType, shownView);
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(headings(w->ListBox1), heads);
+    QCOMPARE(allCells(w->ListBox1), cells);
+    QVERIFY(!w->ListBox1->isHidden());
+}
+
+void TestListFailures::refusedEditKeepsTheListAndTheEdit_data()
+{
+    QTest::addColumn<QString>("toolItem"); // "" chooses another filter row
+    // clang-format off
+    QTest::newRow("switch to the wish list") << "ToolItem2";
+    QTest::newRow("switch to the searches") << "ToolItem3";
+    QTest::newRow("filter change") << "";
+    // clang-format on
+}
+
+void TestListFailures::refusedEditKeepsTheListAndTheEdit()
+{
+    QFETCH(QString, toolItem);
+    const QString typed = QStringLiteral("typed under a write lock");
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    Window1 *w = openMainWindow(ViewType::Collection);
+    const int filter = w->PopupMenu1->currentIndex();
+    const QString title = w->windowTitle();
+    const QStringList cells = allCells(w->ListBox1);
+    const int row = w->RowID2RowIndex(m_ids.at(1));
+    QVERIFY(row >= 0);
+    w->ListBox1->SetListIndex(row);
+    w->ListBox1_CellClick(row, 9);
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Cell"));
+    QCOMPARE(openEditors(w->ListBox1).size(), 1);
+    QLineEdit *editor = openEditors(w->ListBox1).first();
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+
+    // Another program writes: reads go on, a save waits, then is refused.
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QVERIFY(other.execute(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("w2")}, {C::CatIndex, 2}}));
+    const QString inUse = CoinStore::inUseMessage(m_db);
+    m_prompts->expectMessage(inUse);
+    if (toolItem.isEmpty()) {
+        w->PopupMenu1->setCurrentIndex(filter == 1 ? 2 : 1);
+    } else {
+        auto *item = w->Toolbar11->findChild<QAction *>(toolItem);
+        QVERIFY(item);
+        QTest::mouseClick(w->Toolbar11->widgetForAction(item), Qt::LeftButton);
+    }
+
+    // The list did not change: view, title, filter and rows as they were.
+    QCOMPARE(m_prompts->messages(), QStringList{inUse});
+    QCOMPARE(Module1::gViewType, int(ViewType::Collection));
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->PopupMenu1->currentIndex(), filter);
+    QCOMPARE(allCells(w->ListBox1), cells);
+    // The edit stays open on its row with what was typed.
+    QList<QLineEdit *> open;
+    QTRY_COMPARE((open = openEditors(w->ListBox1)).size(), 1);
+    QCOMPARE(open.first()->text(), typed);
+    QCOMPARE(open.first()->geometry(), w->ListBox1->visualRect(w->ListBox1->model()->index(row, 9)));
+
+    // Once the other program is done, Return stores it on its coin.
+    QVERIFY(other.rollback());
+    QTest::keyClick(open.first(), Qt::Key_Return);
+    CoinDatabase look(m_db);
+    QVERIFY(look.connect(true));
+    QCOMPARE(TestDatabases::column(look, QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {m_ids.at(1)}),
+             QStringList{typed});
+    QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_ids.at(1)), 9), typed);
+    QTRY_VERIFY(openEditors(w->ListBox1).isEmpty());
+}
+
+QTEST_MAIN(TestListFailures)
+#include "tst_listfailures.moc"
