@@ -176,7 +176,12 @@ MainList::Fill MainList::readCollection()
     if (wholeCollection)
         forgetKeptRows();
     // The rows shown stay until the new ones are all read: a read that
-    // fails half way leaves them.
+    // fails half way leaves them. A long list goes first instead, so that
+    // a large collection is never held twice over (that would raise the
+    // fill's peak memory by a whole list): after a failed read it is then
+    // empty, and the message names the failure all the same.
+    if (m_model->ListCount() > KeepShownWhileReadingRows)
+        m_model->DeleteAllRows();
     auto listing = CollectionReader::readListing(db, query, Module1::gCoinTypes, Module1::UseDollarSign);
     if (!listing) {
         forgetKeptRows();

@@ -35,6 +35,10 @@ class MainList : public QObject {
 public:
     static constexpr int FillWaitMs = 250;
     static constexpr int RetryMs = 500;
+    // A list of up to this many rows stays shown while the whole collection
+    // is read again (a failed read then leaves it); a longer one is let go
+    // of before the read.
+    static constexpr int KeepShownWhileReadingRows = 20000;
 
     // The list fills the model; it listens to stored changes from here on.
     explicit MainList(MainListModel *model, QObject *parent = nullptr);

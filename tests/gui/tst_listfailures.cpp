@@ -61,6 +61,8 @@ private slots:
 
     void failedReadIsNamedAndTheViewStays_data();
     void failedReadIsNamedAndTheViewStays();
+    void longListGoesBeforeItIsRead_data();
+    void longListGoesBeforeItIsRead();
     void refusedEditKeepsTheListAndTheEdit_data();
     void refusedEditKeepsTheListAndTheEdit();
 
@@ -162,6 +164,43 @@ void TestListFailures::failedReadIsNamedAndTheViewStays()
     QCOMPARE(headings(w->ListBox1), heads);
     QCOMPARE(allCells(w->ListBox1), cells);
     QVERIFY(!w->ListBox1->isHidden());
+}
+
+void TestListFailures::longListGoesBeforeItIsRead_data()
+{
+    QTest::addColumn<int>("listed"); // coins listed before the damage
+    QTest::addColumn<bool>("kept");  // whether they stay after the failed read
+    const int limit = MainList::KeepShownWhileReadingRows;
+    // clang-format off
+    QTest::newRow("as many as stay while read") << limit << true;
+    QTest::newRow("one more: let go of first, never held twice") << limit + 1 << false;
+    // clang-format on
+}
+
+// A whole collection read again holds the rows shown only up to a limit:
+// past it they go before the read, so memory never holds two large lists.
+// A failed read is named all the same and the view stays.
+void TestListFailures::longListGoesBeforeItIsRead()
+{
+    QFETCH(int, listed);
+    QFETCH(bool, kept);
+    TestDatabases::addRows(m_db, CoinTables::Coins, listed - int(m_ids.size()));
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    Window1 *w = openMainWindow(ViewType::Collection);
+    w->refillCurrentView(); // every row read: none kept from before
+    QCOMPARE(w->ListBox1->ListCount(), listed);
+    const QString title = w->windowTitle();
+
+    TestDatabases::damageLastPageOf(m_db, CoinTables::Coins);
+    const QString expected =
+        QStringLiteral("The coin database \"%1\" is damaged: database disk image is malformed.").arg(m_db);
+    m_prompts->expectMessage(expected);
+    w->refillCurrentView();
+
+    QCOMPARE(m_prompts->messages(), QStringList{expected});
+    QCOMPARE(Module1::gViewType, int(ViewType::Collection));
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->ListBox1->ListCount(), kept ? listed : 0);
 }
 
 void TestListFailures::refusedEditKeepsTheListAndTheEdit_data()
