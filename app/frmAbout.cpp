@@ -4,7 +4,7 @@
 #include "app/PictureCanvas.h"
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
-#include "dialogs/TextFit.h"
+#include "toolkit/TextFit.h"
 
 #include <QGroupBox>
 #include <QMouseEvent>

@@ -9,7 +9,7 @@
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
 #include "app/Startup.h"
-#include "dialogs/TextFit.h"
+#include "toolkit/TextFit.h"
 
 #include <QDir>
 #include <QFileInfo>

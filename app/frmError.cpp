@@ -1,7 +1,7 @@
 #include "app/frmError.h"
 
 #include "app/Prompts.h"
-#include "dialogs/TextFit.h"
+#include "toolkit/TextFit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

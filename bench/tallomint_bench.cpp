@@ -19,8 +19,6 @@
 #include "app/Module1.h"
 #include "app/Startup.h"
 #include "charts/SearchChart.h"
-#include "editor/CommentSpelling.h"
-#include "editor/SpellChecker.h"
 #include "exchange/frmImport.h"
 #include "exchange/ListExport.h"
 #include "exchange/XmlExchange.h"
@@ -30,6 +28,8 @@
 #include "mainwindow/Window1.h"
 #include "printing/PainterPage.h"
 #include "printing/Printouts.h"
+#include "toolkit/CommentSpelling.h"
+#include "toolkit/SpellChecker.h"
 
 #include <cstdio>
 #include <cstdlib>

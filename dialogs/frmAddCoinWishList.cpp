@@ -1,11 +1,12 @@
 #include "dialogs/frmAddCoinWishList.h"
 
 #include "app/Module1.h"
-#include "dialogs/DialogFrame.h"
 #include "dialogs/RecordMessages.h"
-#include "dialogs/TextFit.h"
-#include "editor/CommentSpelling.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "toolkit/CommentSpelling.h"
+#include "toolkit/DialogFrame.h"
+#include "toolkit/TextFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,7 +21,7 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmAddCoinWishList"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    QWidget *content = DialogFrame::build(this, 673, 204, true);
+    QWidget *content = DialogFrame::build(this, 673, 204, new MenuBar3(this));
 
     GroupBox1 = new QGroupBox(content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

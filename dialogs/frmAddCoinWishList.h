@@ -3,8 +3,8 @@
 // values, for the next one) or edits the entry of Module1::EditRowID (it
 // closes once the change is stored), by Module1::AddEditMode (EditMode::Add adds, any
 // other value edits).
-#include "dialogs/SharedDialog.h"
 #include "dialogs/WishListEntries.h"
+#include "toolkit/SharedDialog.h"
 
 #include <QDialog>
 

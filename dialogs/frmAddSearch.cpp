@@ -2,12 +2,13 @@
 
 #include "app/Module1.h"
 #include "dialogs/CoinAddition.h"
-#include "dialogs/DialogFrame.h"
 #include "dialogs/frmSearchPlus.h"
 #include "dialogs/RecordMessages.h"
-#include "dialogs/TextFit.h"
 #include "mainwindow/ListFormats.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "toolkit/DialogFrame.h"
+#include "toolkit/TextFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,7 +30,7 @@ frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Search Statistics"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    QWidget *content = DialogFrame::build(this, 650, 149, true);
+    QWidget *content = DialogFrame::build(this, 650, 149, new MenuBar3(this));
 
     GroupBox1 = new QGroupBox(content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -3,7 +3,7 @@
 // next one) or edits the record of Module1::EditRowID (it closes once the
 // change is stored), by Module1::AddEditMode (EditMode::Add adds, any other value edits).
 #include "dialogs/SearchRecords.h"
-#include "dialogs/SharedDialog.h"
+#include "toolkit/SharedDialog.h"
 
 #include <QDialog>
 

@@ -2,9 +2,9 @@
 
 #include "app/Module1.h"
 #include "dialogs/CoinAddition.h"
-#include "dialogs/DialogFrame.h"
 #include "dialogs/frmAddSearch.h"
-#include "dialogs/TextFit.h"
+#include "toolkit/DialogFrame.h"
+#include "toolkit/TextFit.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -23,7 +23,7 @@ frmSearchPlus::frmSearchPlus(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Coin Addition"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    QWidget *content = DialogFrame::build(this, 235, 185, false);
+    QWidget *content = DialogFrame::build(this, 235, 185);
 
     GroupBox1 = new QGroupBox(content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -2,7 +2,7 @@
 // The coin-addition dialog: shows the count in Module1::CoinAdder, takes a
 // number, and on "Add" leaves the sum in CoinAdder; "Cancel", Escape and
 // the close box leave CoinAdder as it was.
-#include "dialogs/SharedDialog.h"
+#include "toolkit/SharedDialog.h"
 
 #include <QDialog>
 

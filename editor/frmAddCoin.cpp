@@ -6,17 +6,17 @@
 #include "app/Module1.h"
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
-#include "dialogs/DialogFrame.h"
-#include "dialogs/TextFit.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
-#include "editor/CommentSpelling.h"
 #include "editor/PictureBox.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MainListModel.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "toolkit/CommentSpelling.h"
+#include "toolkit/DialogFrame.h"
+#include "toolkit/TextFit.h"
 
 #include <cmath>
 #include <QApplication>
@@ -101,7 +101,7 @@ frmAddCoin::frmAddCoin(QWidget *parent) : QDialog(parent)
 
 void frmAddCoin::CreateControls()
 {
-    QWidget *content = DialogFrame::build(this, 605, 285, true);
+    QWidget *content = DialogFrame::build(this, 605, 285, new MenuBar3(this));
     menuBar3 = findChild<MenuBar3 *>();
 
     GroupBox1 = new QGroupBox(content);

@@ -3,8 +3,8 @@
 // edits the coin EditRowID (EditMode::Edit), or takes a wish-list entry
 // handed over in MoveEntry into the collection (EditMode::Move), with a
 // front and a back picture.
-#include "dialogs/SharedDialog.h"
 #include "editor/CoinEditing.h"
+#include "toolkit/SharedDialog.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "app/Module1.h"
 #include "app/Prompts.h"
-#include "dialogs/TextFit.h"
 #include "exchange/ListExport.h"
+#include "toolkit/TextFit.h"
 
 #include <QComboBox>
 #include <QLabel>

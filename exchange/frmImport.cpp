@@ -2,9 +2,9 @@
 
 #include "app/Module1.h"
 #include "app/Prompts.h"
-#include "dialogs/TextFit.h"
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/Window1.h"
+#include "toolkit/TextFit.h"
 
 #include <climits>
 #include <QApplication>

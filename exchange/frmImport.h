@@ -4,8 +4,8 @@
 // and which field feeds each coin column, with a sample of the first record;
 // page 2 shows the import advancing. The import runs in short timer-driven
 // steps inside one transaction: every coin of the file is stored, or none.
-#include "dialogs/SharedDialog.h"
 #include "exchange/CoinImport.h"
+#include "toolkit/SharedDialog.h"
 
 #include <array>
 #include <memory>

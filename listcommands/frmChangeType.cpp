@@ -4,8 +4,8 @@
 #include "app/CoinStore.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
-#include "dialogs/DialogFrame.h"
-#include "dialogs/TextFit.h"
+#include "toolkit/DialogFrame.h"
+#include "toolkit/TextFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,7 +19,7 @@ frmChangeType::frmChangeType(const QString &table, const QStringList &rowIds, QW
     setWindowTitle(QStringLiteral("Change Coin Type"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    QWidget *content = DialogFrame::build(this, 318, 160, false);
+    QWidget *content = DialogFrame::build(this, 318, 160);
 
     GroupBox1 = new QGroupBox(content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -3,9 +3,10 @@
 #include "app/CoinStore.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
-#include "dialogs/DialogFrame.h"
-#include "dialogs/TextFit.h"
 #include "listcommands/ListCommands.h"
+#include "mainwindow/MenuBar1.h"
+#include "toolkit/DialogFrame.h"
+#include "toolkit/TextFit.h"
 
 #include <cmath>
 #include <QComboBox>
@@ -21,7 +22,7 @@ frmIncCoinSearch::frmIncCoinSearch(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Increase Searched Coins"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    QWidget *content = DialogFrame::build(this, 350, 161, true);
+    QWidget *content = DialogFrame::build(this, 350, 161, new MenuBar3(this));
 
     GroupBox1 = new QGroupBox(content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -18,6 +18,7 @@
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/WindowData.h"
+#include "toolkit/SharedDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -96,8 +97,10 @@ Window1::Window1()
 
 Window1::~Window1()
 {
-    if (g_window == this)
+    if (g_window == this) {
         g_window = nullptr;
+        SharedDialogs::setMainWindow(nullptr);
+    }
 }
 
 void Window1::setThumbnailSourceFactory(std::function<ThumbnailSource *(QObject *)> factory)
@@ -109,6 +112,7 @@ Window1 *Window1::instance()
 {
     if (!g_window) {
         g_window = new Window1();
+        SharedDialogs::setMainWindow(g_window); // the dialogs open over it
         g_window->Event_Open();
     }
     return g_window;
@@ -128,6 +132,7 @@ void Window1::destroyInstance()
 {
     Window1 *window = g_window;
     g_window = nullptr;
+    SharedDialogs::setMainWindow(nullptr);
     delete window;
 }
 

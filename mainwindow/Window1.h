@@ -1,6 +1,5 @@
 #pragma once
 #include "app/CoinDatabase.h"
-#include "listcommands/ListCommands.h"
 #include "mainwindow/MainList.h"
 
 #include <functional>
@@ -27,6 +26,9 @@ class ThumbnailCache;
 class ThumbnailScheduler;
 class ThumbnailSource;
 class Toolbar1;
+namespace ListCommands {
+struct MenuState;
+}
 
 // The main window: shows the collection, the wish list or the search
 // statistics of the open coin database, filtered by category or group.

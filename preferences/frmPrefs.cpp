@@ -2,11 +2,11 @@
 
 #include "app/Module1.h"
 #include "app/Prompts.h"
-#include "dialogs/DialogFrame.h"
-#include "dialogs/TextFit.h"
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/Window1.h"
 #include "preferences/PreferencesStore.h"
+#include "toolkit/DialogFrame.h"
+#include "toolkit/TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,7 +64,7 @@ frmPrefs::frmPrefs(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Preferences"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    QWidget *content = DialogFrame::build(this, 383, 317, false);
+    QWidget *content = DialogFrame::build(this, 383, 317);
     const QFont text = DialogFrame::textFont();
 
     TabPanel1 = new QTabWidget(content);

@@ -4,8 +4,8 @@
 // (Categories) and the named groups of categories (Groupings). Every edit
 // stays in the dialog until "Save and Close"; the tools act at once.
 #include "app/ColorSwatch.h"
-#include "dialogs/SharedDialog.h"
 #include "preferences/PreferenceEdits.h"
+#include "toolkit/SharedDialog.h"
 
 #include <functional>
 #include <QColor>

@@ -3,9 +3,9 @@
 // modal run ends, and placed over the main window or over its own choice.
 #include "app/Errors.h"
 #include "app/Module1.h"
-#include "dialogs/SharedDialog.h"
 #include "mainwindow/Window1.h"
 #include "ShellTestHelpers.h"
+#include "toolkit/SharedDialog.h"
 #include "WindowFixture.h"
 
 #include <QDialog>

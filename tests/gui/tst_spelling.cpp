@@ -3,10 +3,10 @@
 // Dictionary", a plain area without a dictionary, and the two dialogs that
 // check their comments and no other field.
 #include "dialogs/frmAddCoinWishList.h"
-#include "editor/CommentSpelling.h"
 #include "editor/frmAddCoin.h"
-#include "editor/SpellChecker.h"
 #include "TestDatabases.h"
+#include "toolkit/CommentSpelling.h"
+#include "toolkit/SpellChecker.h"
 #include "WindowFixture.h"
 
 #include <memory>

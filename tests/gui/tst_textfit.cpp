@@ -10,7 +10,6 @@
 #include "dialogs/frmAddCoinWishList.h"
 #include "dialogs/frmAddSearch.h"
 #include "dialogs/frmSearchPlus.h"
-#include "dialogs/TextFit.h"
 #include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
 #include "exchange/frmExportCSV.h"
@@ -18,6 +17,7 @@
 #include "listcommands/frmChangeType.h"
 #include "listcommands/frmIncCoinSearch.h"
 #include "preferences/frmPrefs.h"
+#include "toolkit/TextFit.h"
 #include "WindowFixture.h"
 
 #include <QAbstractSpinBox>

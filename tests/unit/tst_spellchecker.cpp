@@ -1,7 +1,7 @@
 // The spell checker of the comments: how a text splits into words, which
 // dictionary a locale gets, the conversion to a dictionary's own encoding,
 // suggestions, and the personal word list across two starts.
-#include "editor/SpellChecker.h"
+#include "toolkit/SpellChecker.h"
 
 #include <QDir>
 #include <QFile>

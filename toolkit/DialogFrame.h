@@ -1,5 +1,5 @@
 #pragma once
-// What the wish-list and search dialogs share: a content area of a fixed
+// What our dialogs share: a content area of a fixed
 // size whose controls sit at given pixel positions, the edit dialogs' menu
 // bar above it, the 12-pixel text of labels and fields, and the red labels
 // of the entries a save checks.
@@ -7,14 +7,15 @@
 
 class QDialog;
 class QLabel;
+class QMenuBar;
 class QWidget;
 
 namespace DialogFrame {
 
 // Gives the dialog a content area of width x height pixels (returned; the
-// controls go there) and, with editMenuBar, the edit dialogs' menu bar
-// above it. The dialog cannot be resized.
-QWidget *build(QDialog *dialog, int width, int height, bool editMenuBar);
+// controls go there) and, when one is given, the menu bar above it (the
+// edit dialogs' bar, made over the dialog). The dialog cannot be resized.
+QWidget *build(QDialog *dialog, int width, int height, QMenuBar *menuBar = nullptr);
 
 // The system font at 12 pixels.
 QFont textFont();

@@ -1,4 +1,4 @@
-#include "editor/SpellChecker.h"
+#include "toolkit/SpellChecker.h"
 
 #include "app/FileTypes.h"
 #include "app/Startup.h"

@@ -1,4 +1,4 @@
-#include "dialogs/TextFit.h"
+#include "toolkit/TextFit.h"
 
 #include <algorithm>
 #include <QAbstractButton>

@@ -1,21 +1,20 @@
-#include "dialogs/DialogFrame.h"
-
-#include "mainwindow/MenuBar1.h"
+#include "toolkit/DialogFrame.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPalette>
 #include <QVBoxLayout>
 
 namespace DialogFrame {
 
-QWidget *build(QDialog *dialog, int width, int height, bool editMenuBar)
+QWidget *build(QDialog *dialog, int width, int height, QMenuBar *menuBar)
 {
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (editMenuBar)
-        layout->setMenuBar(new MenuBar3(dialog));
+    if (menuBar)
+        layout->setMenuBar(menuBar);
     auto *content = new QWidget(dialog);
     content->setObjectName(QStringLiteral("content"));
     content->setFixedSize(width, height);

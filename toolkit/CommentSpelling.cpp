@@ -1,7 +1,7 @@
-#include "editor/CommentSpelling.h"
+#include "toolkit/CommentSpelling.h"
 
 #include "app/Module1.h"
-#include "editor/SpellChecker.h"
+#include "toolkit/SpellChecker.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>

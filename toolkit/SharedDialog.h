@@ -21,6 +21,8 @@ class QWidget;
 namespace SharedDialogs {
 // The main window when there is one, else no parent.
 QWidget *mainWindowOrNone();
+// The main window tells who it is when it is made, and nullptr when it goes.
+void setMainWindow(QWidget *window);
 } // namespace SharedDialogs
 
 template <typename T>

@@ -1,8 +1,0 @@
-#include "dialogs/SharedDialog.h"
-
-#include "mainwindow/Window1.h"
-
-QWidget *SharedDialogs::mainWindowOrNone()
-{
-    return Window1::exists() ? Window1::instance() : nullptr;
-}
