@@ -16,6 +16,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace {
+// The OK button's caption in each mode; the dialog is fitted to both.
+const QString AddCaption = QStringLiteral("Add");
+const QString EditCaption = QStringLiteral("Edit Wish List");
+} // namespace
+
 frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddCoinWishList"));
@@ -79,7 +85,7 @@ frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
     connect(PopupMenu1, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmAddCoinWishList::PopupMenu1_Change);
     connect(PushButton1, &QPushButton::clicked, this, &frmAddCoinWishList::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &frmAddCoinWishList::PushButton2_Action);
-    TextFit::fit(this, {{PushButton1, {QStringLiteral("Add"), QStringLiteral("Edit Wish List")}}});
+    TextFit::fit(this, {{PushButton1, {AddCaption, EditCaption}}});
 }
 
 void frmAddCoinWishList::Event_Open()
@@ -87,10 +93,10 @@ void frmAddCoinWishList::Event_Open()
     FillCatList();
     if (Module1::AddEditMode == EditMode::Add) {
         setWindowTitle(QStringLiteral("Add Coin(s) to Wish List"));
-        PushButton1->setText(QStringLiteral("Add"));
+        PushButton1->setText(AddCaption);
     } else {
         setWindowTitle(QStringLiteral("Edit Coin"));
-        PushButton1->setText(QStringLiteral("Edit Wish List"));
+        PushButton1->setText(EditCaption);
         FillEditValues();
     }
     // From here on the flag records only the user's own choices.

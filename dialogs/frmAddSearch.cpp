@@ -17,6 +17,10 @@
 #include <QPushButton>
 
 namespace {
+// The OK button's caption in each mode; the dialog is fitted to both.
+const QString AddCaption = QStringLiteral("Add");
+const QString EditCaption = QStringLiteral("Edit");
+
 void refillMainList()
 {
     if (Window1::exists())
@@ -66,7 +70,7 @@ frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setGeometry(445 - dx, 54 - dy, 166, 20);
 
-    PushButton1 = new QPushButton(QStringLiteral("Add"), content);
+    PushButton1 = new QPushButton(AddCaption, content);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(556, 107, 64, 22);
     PushButton1->setDefault(true);
@@ -88,7 +92,7 @@ frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
     connect(PushButton2, &QPushButton::clicked, this, &frmAddSearch::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &frmAddSearch::PushButton3_Action);
 
-    TextFit::fit(this, {{PushButton1, {QStringLiteral("Add"), QStringLiteral("Edit")}}});
+    TextFit::fit(this, {{PushButton1, {AddCaption, EditCaption}}});
     PopupMenu1_Open();
 }
 
@@ -102,11 +106,11 @@ void frmAddSearch::PopupMenu1_Open()
 void frmAddSearch::Event_Open()
 {
     if (Module1::AddEditMode == EditMode::Add) {
-        PushButton1->setText(QStringLiteral("Add"));
+        PushButton1->setText(AddCaption);
         PopupMenu1->setCurrentIndex(0);
         PushButton3->setEnabled(false);
     } else {
-        PushButton1->setText(QStringLiteral("Edit"));
+        PushButton1->setText(EditCaption);
         FillEditValues();
         PushButton3->setEnabled(true);
     }

@@ -38,6 +38,13 @@
 
 namespace {
 
+// The buttons' captions in each mode; the window is fitted to all of them.
+const QString AddCaption = QStringLiteral("Add");
+const QString EditCaption = QStringLiteral("Edit");
+const QString MoveCaption = QStringLiteral("Move");
+const QString CloseCaption = QStringLiteral("Close");
+const QString CancelCaption = QStringLiteral("Cancel");
+
 const QString RemoveFront = QStringLiteral("Remove Front Picture");
 const QString RemoveBack = QStringLiteral("Remove Back Picture");
 
@@ -169,11 +176,11 @@ void frmAddCoin::CreateControls()
     Rectangle1 = new ColorSwatch(GroupBox1);
     inGroup(Rectangle1, "Rectangle1", 114, 204, 291, 13);
 
-    PushButton1 = new QPushButton(QStringLiteral("Add"), content);
+    PushButton1 = new QPushButton(AddCaption, content);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(521, 243, 64, 22);
     PushButton1->setDefault(true);
-    PushButton2 = new QPushButton(QStringLiteral("Close"), content);
+    PushButton2 = new QPushButton(CloseCaption, content);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton2->setGeometry(20, 243, 64, 22);
     PushButton2->setAutoDefault(false);
@@ -221,8 +228,8 @@ void frmAddCoin::CreateControls()
     connect(PushButton2, &QPushButton::clicked, this, &frmAddCoin::PushButton2_Action);
     // Room for the captions the buttons take in each mode and for the
     // largest amount.
-    TextFit::fit(this, {{PushButton1, {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Move")}},
-                        {PushButton2, {QStringLiteral("Close"), QStringLiteral("Cancel")}},
+    TextFit::fit(this, {{PushButton1, {AddCaption, EditCaption, MoveCaption}},
+                        {PushButton2, {CloseCaption, CancelCaption}},
                         {EditField5, {TextFit::largestAmount()}},
                         {EditField7, {TextFit::largestAmount()}}});
 }
@@ -245,19 +252,19 @@ void frmAddCoin::Event_Open()
         switch (Module1::AddEditMode) {
         case EditMode::Add:
             setWindowTitle(QStringLiteral("Add Coin(s)"));
-            PushButton1->setText(QStringLiteral("Add"));
+            PushButton1->setText(AddCaption);
             CheckBox1->setVisible(true);
             break;
         case EditMode::Edit:
             setWindowTitle(QStringLiteral("Edit Coin"));
-            PushButton1->setText(QStringLiteral("Edit"));
+            PushButton1->setText(EditCaption);
             FillEditValues();
             break;
         case EditMode::Move: {
             setWindowTitle(QStringLiteral("Move Coin From Wish List"));
-            PushButton1->setText(QStringLiteral("Move"));
+            PushButton1->setText(MoveCaption);
             // A move can be called off: nothing is stored, the entry stays.
-            PushButton2->setText(QStringLiteral("Cancel"));
+            PushButton2->setText(CancelCaption);
             const Module1::WishHandOver &entry = Module1::MoveEntry;
             const bool named = entry.categoryRow >= 0 && entry.categoryRow < PopupMenu1->count();
             PopupMenu1->setCurrentIndex(named ? entry.categoryRow : -1);

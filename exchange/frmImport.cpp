@@ -25,6 +25,9 @@
 
 namespace {
 
+// What the progress page says when the import is over; its label is fitted to it.
+const QString ImportingDone = QStringLiteral("Importing Done.");
+
 // Coins stored between two looks at the clock, and how long one step of
 // the run may keep the event loop waiting.
 const int RecordsPerStore = 250;
@@ -190,7 +193,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     connect(PushButton2, &QPushButton::clicked, this, &frmImport::PushButton2_Action);
     connect(Timer1, &QTimer::timeout, this, &frmImport::Timer1_Action);
     connect(PushButton4, &QPushButton::clicked, this, &frmImport::PushButton4_Action);
-    TextFit::fit(this, {{StaticText10, {QStringLiteral("Importing Done.")}}});
+    TextFit::fit(this, {{StaticText10, {ImportingDone}}});
 }
 
 frmImport::~frmImport()
@@ -411,7 +414,7 @@ void frmImport::importDone()
     ProgressBar1->setValue(ProgressBar1->maximum());
     PushButton2->setEnabled(true);
     ProgressBar1->setEnabled(false);
-    StaticText10->setText(QStringLiteral("Importing Done."));
+    StaticText10->setText(ImportingDone);
     PushButton1->hide();
 }
 
