@@ -116,7 +116,7 @@ bool App::Event_Open()
 
         step = QStringLiteral("reading the settings file");
         QString path;
-        Module1::myINI->GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), path);
+        Module1::myINI->GetPreference(SettingsKeys::DatabasePath, path);
 
         step = QStringLiteral("opening the coin database");
         // The file is looked at read-only first: whatever cannot be opened
@@ -178,7 +178,7 @@ void App::Event_OpenDocument(const QString &file)
         return;
     }
     if (Module1::myINI)
-        Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"), path);
+        Module1::myINI->SetPreference(SettingsKeys::DatabasePath, path);
     candidate->close();
     Module1::CoinDB = std::move(candidate);
     Module1::isOpeningFromAppOpen = false;

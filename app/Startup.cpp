@@ -180,13 +180,13 @@ QString settingsFolder()
 
 QString settingsFilePath()
 {
-    return QDir(settingsFolder()).filePath(QStringLiteral("coin2.ini"));
+    return QDir(settingsFolder()).filePath(SettingsKeys::FileName);
 }
 
 QColor readAltGridColor(const iniClass &ini)
 {
     QString value;
-    if (ini.GetPreference(QStringLiteral("Color"), QStringLiteral("AltGrid"), value) > 0)
+    if (ini.GetPreference(SettingsKeys::AltGridColor, value) > 0)
         return Module1::AltGridFromHex(value);
     return Module1::DefaultAltGridColor;
 }
@@ -194,7 +194,7 @@ QColor readAltGridColor(const iniClass &ini)
 bool readUseDollarSign(const iniClass &ini)
 {
     QString value;
-    if (ini.GetPreference(QStringLiteral("Options"), QStringLiteral("UseDollarSign"), value) > 0)
+    if (ini.GetPreference(SettingsKeys::UseDollarSign, value) > 0)
         return Module1::Val(value) == 1;
     return true;
 }

@@ -119,8 +119,7 @@ void frmCreateDB::PushButton1_Action()
         if (!CreateNewDBTables())
             return;
         if (Module1::myINI)
-            Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"),
-                                          QFileInfo(file).absoluteFilePath());
+            Module1::myINI->SetPreference(SettingsKeys::DatabasePath, QFileInfo(file).absoluteFilePath());
         accept();
     } catch (const std::exception &e) {
         Module1::ShowMessageBox(QStringLiteral("Error: ") + creationErrorKind(e) +
@@ -170,7 +169,6 @@ void frmCreateDB::PushButton3_Action()
         return;
     }
     if (Module1::myINI)
-        Module1::myINI->SetPreference(QStringLiteral("Database"), QStringLiteral("Path"),
-                                      QFileInfo(file).absoluteFilePath());
+        Module1::myINI->SetPreference(SettingsKeys::DatabasePath, QFileInfo(file).absoluteFilePath());
     accept();
 }

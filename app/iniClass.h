@@ -3,6 +3,8 @@
 // carriage return; lines read may end with CR, LF or CRLF. Every call reads
 // the file afresh; every write rewrites it, keeping every byte it does not
 // change (also bytes that are not UTF-8).
+#include "app/SettingsKeys.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,6 +20,15 @@ public:
     // Stores the value. A failure reaches no caller; the first one is
     // reported to the user, once (the settings folder cannot be written).
     virtual void SetPreference(const QString &section, const QString &key, const QString &value);
+    // The same for a named setting.
+    int GetPreference(const SettingsKey &setting, QString &value) const
+    {
+        return GetPreference(setting.section, setting.key, value);
+    }
+    void SetPreference(const SettingsKey &setting, const QString &value)
+    {
+        SetPreference(setting.section, setting.key, value);
+    }
     virtual void Constructor(const QString &file) { iniFileName = file; }
 
     QString iniFileName;

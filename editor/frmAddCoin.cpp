@@ -242,7 +242,7 @@ void frmAddCoin::Event_Open()
         if (!Module1::myINI)
             throw NilObjectException(QStringLiteral("No settings file."), QStringLiteral("frmAddCoin.Event_Open"));
         QString keep;
-        const int length = Module1::myINI->GetPreference(QStringLiteral("AddCoin"), QStringLiteral("KeepValues"), keep);
+        const int length = Module1::myINI->GetPreference(SettingsKeys::KeepValues, keep);
         CheckBox1->setChecked(length > 0 && Module1::Val(keep) != 0);
         UpdateMainListOnClose = false;
         clearSide(m_front, Canvas1);
@@ -307,7 +307,7 @@ void frmAddCoin::Event_Close()
 {
     if (!Module1::myINI)
         throw NilObjectException(QStringLiteral("No settings file."), QStringLiteral("frmAddCoin.Event_Close"));
-    Module1::myINI->SetPreference(QStringLiteral("AddCoin"), QStringLiteral("KeepValues"),
+    Module1::myINI->SetPreference(SettingsKeys::KeepValues,
                                   CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     // The inserted coins show once the collection is refilled; a list that
     // shows another view gets them at its next switch to the collection.

@@ -55,22 +55,22 @@ const int DesignHeight = 523;
 // How a control keeps its distance to the window's edges when it is resized.
 enum Follows { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 
-QString setting(const QString &section, const QString &key, int *length = nullptr)
+QString setting(const SettingsKey &key, int *length = nullptr)
 {
     QString value;
     int n = 0;
     if (Module1::myINI)
-        n = Module1::myINI->GetPreference(section, key, value);
+        n = Module1::myINI->GetPreference(key, value);
     if (length)
         *length = n;
     return value;
 }
 
-void storeSetting(const QString &section, const QString &key, const QString &value)
+void storeSetting(const SettingsKey &key, const QString &value)
 {
     if (!Module1::myINI)
         throw NilObjectException(QStringLiteral("No settings file."), QStringLiteral("Window1"));
-    Module1::myINI->SetPreference(section, key, value);
+    Module1::myINI->SetPreference(key, value);
 }
 
 QIcon iconOf(const QImage &picture)
@@ -371,7 +371,7 @@ void Window1::ListBox1_Open()
 void Window1::Event_Open()
 {
     int length = 0;
-    const QString value = setting(QStringLiteral("Pictures"), QStringLiteral("Show"), &length);
+    const QString value = setting(SettingsKeys::ShowPictures, &length);
     CheckBox1->setChecked(length > 0 ? Module1::ClampInt(Module1::Val(value)) != 0 : true);
 
     if (!Module1::isOpeningFromAppOpen)
@@ -380,22 +380,22 @@ void Window1::Event_Open()
     const QRect screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     // A stored window value, as a whole number; false when there is none.
-    auto stored = [](const char *key, int *n) {
+    auto stored = [](const SettingsKey &key, int *n) {
         int keyLength = 0;
-        *n = Module1::ClampInt(Module1::Val(setting(QStringLiteral("Window"), QString::fromLatin1(key), &keyLength)));
+        *n = Module1::ClampInt(Module1::Val(setting(key, &keyLength)));
         return keyLength > 0;
     };
     QRect frame = geometry();
     int n = 0;
-    if (stored("Top", &n) && n >= 0 && n < screen.height())
+    if (stored(SettingsKeys::WindowTop, &n) && n >= 0 && n < screen.height())
         frame.moveTop(n);
-    if (stored("Left", &n) && n >= 0 && n < screen.width())
+    if (stored(SettingsKeys::WindowLeft, &n) && n >= 0 && n < screen.width())
         frame.moveLeft(n);
     // No wider or higher than a window can be (a larger stored value would
     // reach past the end of the coordinates).
-    if (stored("Width", &n) && n >= 760)
+    if (stored(SettingsKeys::WindowWidth, &n) && n >= 760)
         frame.setWidth(qMin(n, maximumWidth()));
-    if (stored("Height", &n) && n >= 445)
+    if (stored(SettingsKeys::WindowHeight, &n) && n >= 445)
         frame.setHeight(qMin(n, maximumHeight()));
     setGeometry(frame);
     layoutControls();
@@ -411,15 +411,14 @@ void Window1::closeEvent(QCloseEvent *event)
 
 void Window1::Event_Close()
 {
-    storeSetting(QStringLiteral("Pictures"), QStringLiteral("Show"),
-                 CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    storeSetting(SettingsKeys::ShowPictures, CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (Module1::gViewType == ViewType::Collection)
         storeCollectionWidths();
     const QRect frame = geometry();
-    storeSetting(QStringLiteral("Window"), QStringLiteral("Top"), QString::number(frame.top()));
-    storeSetting(QStringLiteral("Window"), QStringLiteral("Left"), QString::number(frame.left()));
-    storeSetting(QStringLiteral("Window"), QStringLiteral("Width"), QString::number(frame.width()));
-    storeSetting(QStringLiteral("Window"), QStringLiteral("Height"), QString::number(frame.height()));
+    storeSetting(SettingsKeys::WindowTop, QString::number(frame.top()));
+    storeSetting(SettingsKeys::WindowLeft, QString::number(frame.left()));
+    storeSetting(SettingsKeys::WindowWidth, QString::number(frame.width()));
+    storeSetting(SettingsKeys::WindowHeight, QString::number(frame.height()));
 }
 
 void Window1::OpenDB()
@@ -579,7 +578,7 @@ void ClearPictureThumbnails()
 QString Window1::GetCoinListColumnWidths() const
 {
     int length = 0;
-    const QString value = setting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), &length);
+    const QString value = setting(SettingsKeys::ColumnWidths, &length);
     return length > 0 ? value : DefaultColumnWidths;
 }
 
@@ -704,7 +703,7 @@ void Window1::setCollectionWidths(const QString &expressions)
 
 void Window1::storeCollectionWidths()
 {
-    storeSetting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), ListBox1->ColumnWidths());
+    storeSetting(SettingsKeys::ColumnWidths, ListBox1->ColumnWidths());
 }
 
 void Window1::CheckBox1_Action()
@@ -946,7 +945,7 @@ bool Window1::_mnuBackup_Action()
 
 bool Window1::_mnuDefaultColumnWIdths_Action()
 {
-    storeSetting(QStringLiteral("CoinList"), QStringLiteral("ColumnWidth"), DefaultColumnWidths);
+    storeSetting(SettingsKeys::ColumnWidths, DefaultColumnWidths);
     setCollectionWidths(DefaultColumnWidths);
     return true;
 }

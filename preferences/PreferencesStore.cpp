@@ -79,9 +79,8 @@ StoreResult save(const PreferenceValues &values)
     Module1::AltGridColor = values.altGridColor;
     Module1::UseDollarSign = values.useDollarSign;
     if (Module1::myINI) {
-        Module1::myINI->SetPreference(QStringLiteral("Color"), QStringLiteral("AltGrid"),
-                                      Module1::AltGridHex(values.altGridColor));
-        Module1::myINI->SetPreference(QStringLiteral("Options"), QStringLiteral("UseDollarSign"),
+        Module1::myINI->SetPreference(SettingsKeys::AltGridColor, Module1::AltGridHex(values.altGridColor));
+        Module1::myINI->SetPreference(SettingsKeys::UseDollarSign,
                                       values.useDollarSign ? QStringLiteral("1") : QStringLiteral("0"));
     }
     if (values.categoryNames) {

@@ -78,8 +78,8 @@ int main(int argc, char **argv)
     Categories::CreateCoinTypes(Module1::gCoinTypes);
     Module1::AltGridColor = Module1::DefaultAltGridColor;
     Module1::UseDollarSign = true;
-    Module1::myINI = std::make_unique<iniClass>(folder.filePath(QStringLiteral("coin2.ini")));
-    Module1::myINI->SetPreference(QStringLiteral("Pictures"), QStringLiteral("Show"), QStringLiteral("0"));
+    Module1::myINI = std::make_unique<iniClass>(folder.filePath(SettingsKeys::FileName));
+    Module1::myINI->SetPreference(SettingsKeys::ShowPictures, QStringLiteral("0"));
 
     const QString path = folder.filePath(QStringLiteral("My Coin Database.rdb2"));
     {
