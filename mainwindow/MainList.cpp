@@ -4,9 +4,10 @@
 #include "app/Module1.h"
 #include "app/Startup.h"
 #include "mainwindow/CollectionReader.h"
+#include "mainwindow/FilterGroupings.h"
 #include "mainwindow/ListQueries.h"
+#include "mainwindow/ListReaders.h"
 #include "mainwindow/Thumbnails.h"
-#include "mainwindow/WindowData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ QStringList MainList::loadFilterRows()
     std::optional<BoundedWait> wait;
     if (Module1::hasCoinDB())
         wait.emplace(openDatabase("FillCatList"), FillWaitMs);
-    const WindowData::Groupings groups = WindowData::loadGroupings(
+    const FilterGroupings::Groupings groups = FilterGroupings::loadGroupings(
         Module1::hasCoinDB() ? &Module1::requireCoinDB(QStringLiteral("FillCatList")) : nullptr);
     m_groupCats = groups.cats;
     return ListQueries::filterRowTexts(Module1::gCoinTypes, groups.names);
@@ -205,7 +206,7 @@ MainList::Fill MainList::readWishList()
     const BoundedWait wait(db, FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::WishList, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
-    auto rows = WindowData::readWishList(db, query, Module1::gCoinTypes);
+    auto rows = ListReaders::readWishList(db, query, Module1::gCoinTypes);
     if (!rows)
         return failedFill(db); // the list keeps the rows it had
     return Fill{Read::Done, std::move(*rows), QString()};
@@ -215,7 +216,7 @@ MainList::Fill MainList::readSearches()
 {
     CoinDatabase &db = openDatabase("FillSearchList");
     const BoundedWait wait(db, FillWaitMs);
-    auto rows = WindowData::readSearches(db);
+    auto rows = ListReaders::readSearches(db);
     if (!rows)
         return failedFill(db); // the list keeps the rows it had
     return Fill{Read::Done, std::move(*rows), QString()};

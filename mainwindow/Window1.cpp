@@ -9,6 +9,7 @@
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
 #include "mainwindow/BusyWheel.h"
+#include "mainwindow/DatabaseUpkeep.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
@@ -17,7 +18,6 @@
 #include "mainwindow/RowPainter.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
-#include "mainwindow/WindowData.h"
 #include "toolkit/SharedDialog.h"
 
 #include <QAction>
@@ -465,7 +465,7 @@ void Window1::CompactDatabase()
         return;
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("CompactDatabase"));
     QString failure;
-    if (!WindowData::compact(db, &failure)) {
+    if (!DatabaseUpkeep::compact(db, &failure)) {
         // Nothing changed: the list stays as it is.
         Prompts::instance().messageBox(failure, MessageIcon::Stop);
         return;

@@ -1,8 +1,10 @@
 // The main window's data: the groupings of the filter, compacting, the
 // backup copy and the rows of the wish list and the search statistics.
 #include "app/CoinDatabase.h"
+#include "mainwindow/DatabaseUpkeep.h"
+#include "mainwindow/FilterGroupings.h"
 #include "mainwindow/ListQueries.h"
-#include "mainwindow/WindowData.h"
+#include "mainwindow/ListReaders.h"
 #include "TestDatabases.h"
 
 #include <QFile>
@@ -54,7 +56,7 @@ void TestWindowData::groupingsInTableOrder()
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(
             db.execute(QStringLiteral("INSERT INTO Groupings (grpName, grpCats) VALUES (?, ?)"), {names[i], cats[i]}));
-    const WindowData::Groupings groups = WindowData::loadGroupings(&db);
+    const FilterGroupings::Groupings groups = FilterGroupings::loadGroupings(&db);
     QCOMPARE(groups.names, names);
     QCOMPARE(groups.cats.size(), cats.size());
     for (int i = 0; i < cats.size(); ++i)
@@ -63,13 +65,13 @@ void TestWindowData::groupingsInTableOrder()
 
 void TestWindowData::groupingsWithoutTableOrDatabase()
 {
-    const WindowData::Groupings none = WindowData::loadGroupings(nullptr);
+    const FilterGroupings::Groupings none = FilterGroupings::loadGroupings(nullptr);
     QVERIFY(none.names.isEmpty() && none.cats.isEmpty());
     const QString old = m_dir.filePath(QStringLiteral("old.rdb"));
     TestDatabases::make(old, TestDatabases::Form::NoGroupings);
     CoinDatabase db(old);
     QVERIFY(db.connect());
-    const WindowData::Groupings groups = WindowData::loadGroupings(&db);
+    const FilterGroupings::Groupings groups = FilterGroupings::loadGroupings(&db);
     QVERIFY(groups.names.isEmpty() && groups.cats.isEmpty());
 }
 
@@ -79,15 +81,15 @@ void TestWindowData::compactReportsSuccessAndFailure()
     QVERIFY(db.connect());
     const QString rowId = TestDatabases::addCoin(db, 3, QStringLiteral("1921"));
     QString failure = QStringLiteral("stale");
-    QVERIFY(WindowData::compact(db, &failure));
+    QVERIFY(DatabaseUpkeep::compact(db, &failure));
     QVERIFY(failure.isEmpty());
     QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT RowID FROM Coins")), QStringList{rowId});
     // VACUUM cannot run inside a transaction: a failure, with SQLite's reason.
     QVERIFY(db.execute(QStringLiteral("BEGIN")));
-    QVERIFY(!WindowData::compact(db, &failure));
+    QVERIFY(!DatabaseUpkeep::compact(db, &failure));
     QVERIFY(!failure.isEmpty());
     QVERIFY(db.execute(QStringLiteral("ROLLBACK")));
-    QVERIFY(WindowData::compact(db, nullptr)); // no failure text wanted
+    QVERIFY(DatabaseUpkeep::compact(db, nullptr)); // no failure text wanted
 }
 
 void TestWindowData::copyIsExactAndReplacesOnlyWhenComplete()
@@ -103,26 +105,26 @@ void TestWindowData::copyIsExactAndReplacesOnlyWhenComplete()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("an older backup");
     old.close();
-    QVERIFY(WindowData::copyDatabaseFile(m_path, target));
+    QVERIFY(DatabaseUpkeep::copyDatabaseFile(m_path, target));
     QFile copy(target);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), bytes);
     copy.close();
 
     // A missing source leaves the existing backup untouched.
-    QVERIFY(!WindowData::copyDatabaseFile(m_dir.filePath(QStringLiteral("missing.rdb")), target));
+    QVERIFY(!DatabaseUpkeep::copyDatabaseFile(m_dir.filePath(QStringLiteral("missing.rdb")), target));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), bytes);
     copy.close();
     // A target in a folder that does not exist fails.
-    QVERIFY(!WindowData::copyDatabaseFile(m_path, m_dir.filePath(QStringLiteral("no/such/folder/b.rdb"))));
+    QVERIFY(!DatabaseUpkeep::copyDatabaseFile(m_path, m_dir.filePath(QStringLiteral("no/such/folder/b.rdb"))));
 }
 
 void TestWindowData::sameFileRecognisesTheSource()
 {
-    QVERIFY(WindowData::sameFile(m_path, m_path));
-    QVERIFY(WindowData::sameFile(m_path, m_dir.filePath(QStringLiteral("x/../coins.rdb"))));
-    QVERIFY(!WindowData::sameFile(m_path, m_dir.filePath(QStringLiteral("other.rdb"))));
+    QVERIFY(DatabaseUpkeep::sameFile(m_path, m_path));
+    QVERIFY(DatabaseUpkeep::sameFile(m_path, m_dir.filePath(QStringLiteral("x/../coins.rdb"))));
+    QVERIFY(!DatabaseUpkeep::sameFile(m_path, m_dir.filePath(QStringLiteral("other.rdb"))));
 }
 
 void TestWindowData::wishListRows()
@@ -136,7 +138,7 @@ void TestWindowData::wishListRows()
         {QStringLiteral("w1"), 1, QStringLiteral("1909"), QStringLiteral("S"), QStringLiteral("Dad's pick")}));
     const QStringList types{QStringLiteral("Zero"), QStringLiteral("Cents")};
     const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::WishList, 0, 1, {});
-    const auto rows = WindowData::readWishList(db, all, types);
+    const auto rows = ListReaders::readWishList(db, all, types);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 1);
     QCOMPARE(rows->at(0).cells[0], QStringLiteral("Cents"));
@@ -147,7 +149,7 @@ void TestWindowData::wishListRows()
 
     ListQuery broken = all;
     broken.sql = QStringLiteral("SELECT nothing FROM NoSuchTable");
-    QVERIFY(!WindowData::readWishList(db, broken, types));
+    QVERIFY(!ListReaders::readWishList(db, broken, types));
 }
 
 void TestWindowData::searchRowsAndAFailedQuery()
@@ -155,11 +157,11 @@ void TestWindowData::searchRowsAndAFailedQuery()
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
     QVERIFY(db.execute(QStringLiteral("DELETE FROM SearchStats")));
-    auto empty = WindowData::readSearches(db);
+    auto empty = ListReaders::readSearches(db);
     QVERIFY(empty);
     QVERIFY(empty->isEmpty());
     QVERIFY(db.execute(QStringLiteral("DROP TABLE SearchStats")));
-    QVERIFY(!WindowData::readSearches(db));
+    QVERIFY(!ListReaders::readSearches(db));
 }
 
 QTEST_GUILESS_MAIN(TestWindowData)
