@@ -50,6 +50,9 @@ QString qtFilter(const QString &typeNames);
 // ("No space left on device"); the message alone when no file is known.
 QString failureMessage(const QString &message, const QString &path, const QString &reason);
 
+// What an export says when its file could not be made or written.
+inline const QString CreateFileFailed = QStringLiteral("Error creating file.");
+
 // Puts a file written through QSaveFile in its place: the bytes still
 // buffered are written first, so that a disk that fills up fails the
 // commit. (QSaveFile::commit alone overlooks a failure of that last write

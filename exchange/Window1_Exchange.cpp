@@ -15,7 +15,6 @@
 namespace {
 
 const QString NothingToExport = QStringLiteral("There are no coins in the list to export.");
-const QString CreateFileFailed = QStringLiteral("Error creating file.");
 
 } // namespace
 
@@ -59,7 +58,8 @@ void exportList(Window1 *window, ListExport::Format format)
         return;
     QString reason;
     if (!ListExport::save(format, window->listSnapshot(), Module1::gSep, path, &reason))
-        Module1::ShowMessageBox(FileTypes::failureMessage(CreateFileFailed, path, reason), MessageIcon::Stop);
+        Module1::ShowMessageBox(FileTypes::failureMessage(FileTypes::CreateFileFailed, path, reason),
+                                MessageIcon::Stop);
 }
 
 } // namespace

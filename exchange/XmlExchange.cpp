@@ -23,7 +23,6 @@ namespace XmlExchange {
 
 namespace {
 
-const QString CreateFileFailed = QStringLiteral("Error creating file.");
 const QString ReadFailed = QStringLiteral("The coins could not all be read from the coin database.");
 
 // How much of the file the import reads at a time: small, as the reader
@@ -638,7 +637,9 @@ bool readOrder(CoinDatabase &db, QVector<qint64> &rowids, QString *message)
 
 } // namespace
 
-ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out, int readers)
+namespace {
+
+ExportResult writeCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out, int readers)
 {
     ExportResult result;
     QVector<qint64> rowids;
@@ -670,7 +671,8 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
     int buffered = 0; // coins gathered, not yet on the device
     auto flushed = [&xml, &result, &buffered] {
         if (!xml.flush()) {
-            result.message = CreateFileFailed;
+            result.failure = ExportResult::Failure::Write;
+            result.message = FileTypes::CreateFileFailed;
             return false;
         }
         result.coins += buffered;
@@ -714,25 +716,37 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
     return result;
 }
 
+} // namespace
+
+ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out, int readers)
+{
+    ExportResult result = writeCoins(db, coinTypes, out, readers);
+    if (!result.ok && result.failure == ExportResult::Failure::None)
+        result.failure = ExportResult::Failure::Read; // every failure but the device's is the database's
+    return result;
+}
+
 ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, const QString &path)
 {
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         ExportResult failed;
-        failed.message = FileTypes::failureMessage(CreateFileFailed, path, file.errorString());
+        failed.failure = ExportResult::Failure::Write;
+        failed.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.errorString());
         return failed;
     }
     ExportResult result = exportCoins(db, coinTypes, file);
     if (!result.ok) {
         // A write that failed says why; a read of the database has its own message.
-        if (result.message == CreateFileFailed)
-            result.message = FileTypes::failureMessage(CreateFileFailed, path, file.errorString());
+        if (result.failure == ExportResult::Failure::Write)
+            result.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.errorString());
         file.cancelWriting();
         return result;
     }
     if (!FileTypes::commitSaved(file)) {
         result.ok = false;
-        result.message = FileTypes::failureMessage(CreateFileFailed, path, file.errorString());
+        result.failure = ExportResult::Failure::Write;
+        result.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.errorString());
     }
     return result;
 }

@@ -23,9 +23,12 @@ namespace XmlExchange {
 // ------------------------------------------------------------------ export
 
 struct ExportResult {
+    // What failed: the device or file written to, or the reading of the coins.
+    enum class Failure { None, Write, Read };
     bool ok = false;
-    int coins = 0;   // records written
-    QString message; // why it failed: "Error creating file." or the database's text
+    int coins = 0; // records written
+    Failure failure = Failure::None;
+    QString message; // why it failed: "Error creating file." (with the file) or the database's text
 };
 
 // The coins of table Coins ordered by CatIndex, then Year, written to the

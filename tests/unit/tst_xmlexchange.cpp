@@ -212,6 +212,8 @@ private slots:
     void exportToFileFailureLeavesNoFile();
     void exportReadFailure_data();
     void exportReadFailure();
+    void exportToFileNamesWhatFailed_data();
+    void exportToFileNamesWhatFailed();
     void categoryDesc_data();
     void categoryDesc();
     void roundTripGivesTheSameCoins();
@@ -407,6 +409,7 @@ void TestXmlExchange::exportWriteFailure()
     FullDevice full(room);
     const XmlExchange::ExportResult r = XmlExchange::exportCoins(db(), CoinTypes, full, readers);
     QVERIFY(!r.ok);
+    QCOMPARE(r.failure, XmlExchange::ExportResult::Failure::Write);
     QCOMPARE(r.message, QStringLiteral("Error creating file."));
     QVERIFY(r.coins < 40);
     // As many as one reader writes before the same refusal: the device gets
@@ -465,9 +468,46 @@ void TestXmlExchange::exportReadFailure()
     buffer.open(QIODevice::WriteOnly);
     const XmlExchange::ExportResult r = XmlExchange::exportCoins(db(), CoinTypes, buffer, readers);
     QVERIFY(!r.ok);
+    QCOMPARE(r.failure, XmlExchange::ExportResult::Failure::Read);
     QCOMPARE(r.coins, 0);
     QVERIFY2(r.message.contains(QLatin1String(locked ? "locked" : "no such table: Coins")), qPrintable(r.message));
     QVERIFY(buffer.data().isEmpty());
+}
+
+void TestXmlExchange::exportToFileNamesWhatFailed_data()
+{
+    // What failed decides the message: a file that could not be made is
+    // named with the system's reason, a database that could not be read
+    // speaks for itself, without the file.
+    using Failure = XmlExchange::ExportResult::Failure;
+    QTest::addColumn<bool>("fileCanBeMade");
+    QTest::addColumn<bool>("tableThere");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("messageStart");
+    // clang-format off
+    QTest::newRow("written") << true << true << Failure::None << QString();
+    QTest::newRow("the file cannot be made") << false << true << Failure::Write << QStringLiteral("Error creating file.\n\"");
+    QTest::newRow("the coins cannot be read") << true << false << Failure::Read << QStringLiteral("no such table: Coins");
+    // clang-format on
+}
+
+void TestXmlExchange::exportToFileNamesWhatFailed()
+{
+    using Failure = XmlExchange::ExportResult::Failure;
+    QFETCH(bool, fileCanBeMade);
+    QFETCH(bool, tableThere);
+    QFETCH(Failure, failure);
+    QFETCH(QString, messageStart);
+    addCoin(db(), {{"CatIndex", "1"}});
+    if (!tableThere)
+        QVERIFY(db().execute("DROP TABLE Coins"));
+    const QString path = m_dir->filePath(QString::fromLatin1(fileCanBeMade ? "out.xml" : "missing/out.xml"));
+    const XmlExchange::ExportResult r = XmlExchange::exportCoinsToFile(db(), CoinTypes, path);
+    QCOMPARE(r.ok, failure == Failure::None);
+    QCOMPARE(r.failure, failure);
+    QVERIFY2(r.message.startsWith(messageStart), qPrintable(r.message));
+    QCOMPARE(r.message.contains(QDir::toNativeSeparators(path)), failure == Failure::Write);
+    QCOMPARE(QFileInfo::exists(path), failure == Failure::None);
 }
 
 void TestXmlExchange::categoryDesc_data()
