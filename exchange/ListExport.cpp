@@ -289,18 +289,6 @@ QString coinTypeName(const QString &cell9)
     return SearchTypeIndex2Name(qint64(k));
 }
 
-QStringList ExportRowFields(const ListSnapshot &list, int row)
-{
-    QStringList fields;
-    fields.reserve(8);
-    fields << cell(list, row, 0) << cell(list, row, 1) << cell(list, row, 2);
-    for (int c = 3; c <= 6; ++c)
-        if (list.columnWidths[size_t(c)] > 0)
-            fields << cell(list, row, c);
-    fields << lastField(list, row);
-    return fields;
-}
-
 namespace {
 
 QByteArray csvRows(const ListSnapshot &list, const QString &separator, int from, int to)

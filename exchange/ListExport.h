@@ -40,11 +40,6 @@ QString fileTypeName(Format format);
 // number of the text, truncated toward zero ("" outside 0 to 6).
 QString coinTypeName(const QString &cell9);
 
-// The fields the comma-separated and plain-text formats take from one row:
-// cells 0, 1, 2; each of cells 3 to 6 whose column is wider than 0; last the
-// coin-type name (search view) or cell 9.
-QStringList ExportRowFields(const ListSnapshot &list, int row);
-
 // No heading; every field followed by the separator, every record by a
 // carriage return. Cell 0 loses its commas when the separator is ",", the
 // collection's cost and value always lose theirs, and with "," the

@@ -329,11 +329,25 @@ QByteArray plainCsv(const ListSnapshot &list, const QString &sep)
     return out.toUtf8();
 }
 
+// The fields the comma-separated and plain-text formats take from one row:
+// cells 0, 1, 2; each of cells 3 to 6 whose column is wider than 0; last the
+// coin-type name (search view) or cell 9.
+QStringList ExportRowFields(const ListSnapshot &list, int row)
+{
+    const auto &cells = list.rows.at(row).cells;
+    QStringList fields{cells[0], cells[1], cells[2]};
+    for (int c = 3; c <= 6; ++c)
+        if (list.columnWidths[size_t(c)] > 0)
+            fields << cells[size_t(c)];
+    fields << (list.view == ViewType::Searches ? ListExport::coinTypeName(cells[9]) : cells[9]);
+    return fields;
+}
+
 QByteArray plainText(const ListSnapshot &list)
 {
     QString out;
     for (int r = 0; r < list.rows.size(); ++r)
-        out += ListExport::ExportRowFields(list, r).join("  ") + '\n';
+        out += ExportRowFields(list, r).join("  ") + '\n';
     return out.toUtf8();
 }
 
