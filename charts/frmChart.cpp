@@ -5,12 +5,9 @@
 #include "mainwindow/Window1.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
-
-QPointer<frmChart> g_chart;
 
 const int DesignWidth = 600;
 const int DesignHeight = 350;
@@ -35,22 +32,10 @@ private:
 
 } // namespace
 
-frmChart *frmChart::instance()
-{
-    if (!g_chart)
-        g_chart = new frmChart(Window1::exists() ? Window1::instance() : nullptr);
-    return g_chart.data();
-}
-
-bool frmChart::exists()
-{
-    return !g_chart.isNull();
-}
-
 void frmChart::closeShared()
 {
-    if (g_chart)
-        g_chart->close();
+    if (frmChart *chart = openDialog())
+        chart->close();
 }
 
 frmChart::frmChart(QWidget *parent) : QDialog(parent)

@@ -3,20 +3,21 @@
 // statistics listed there as a bar chart, drawn anew whenever it is painted
 // or resized. It only reads the main list.
 #include "charts/chartingPicture.h"
+#include "toolkit/SharedDialog.h"
 
 #include <memory>
 #include <QDialog>
 
 class QPushButton;
 
-class frmChart : public QDialog {
+// instance() gives the open chart window, or a new one over the main window
+// (not shown); exists() tells whether one is open.
+class frmChart : public QDialog, public SharedDialog<frmChart> {
     Q_OBJECT
+    friend class SharedDialog<frmChart>;
+
 public:
-    // The open chart window, made when there is none (not shown).
-    static frmChart *instance();
-    // Whether a chart window is open (asking does not make one).
-    static bool exists();
-    // Closes the chart window, when there is one.
+    // Closes the chart window, when there is one (closing deletes it).
     static void closeShared();
 
     // Controls.
@@ -38,5 +39,6 @@ protected:
 private:
     explicit frmChart(QWidget *parent);
     ~frmChart() override;
+    void Event_Open() {}
     void layoutControls();
 };

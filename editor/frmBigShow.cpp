@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPointer<frmBigShow> g_viewer;
 
 // The format a picture is exported in, by the name's extension; PNG when
 // the name has none of the picture types' extensions.
@@ -68,26 +67,12 @@ void BigPictureCanvas::paintEvent(QPaintEvent *)
 
 // --------------------------------------------------------------- viewer
 
-frmBigShow *frmBigShow::instance()
+QWidget *frmBigShow::sharedParent()
 {
-    if (!g_viewer)
-        g_viewer = new frmBigShow();
-    return g_viewer;
+    return QApplication::activeWindow();
 }
 
-bool frmBigShow::exists()
-{
-    return !g_viewer.isNull();
-}
-
-void frmBigShow::destroyInstance()
-{
-    frmBigShow *viewer = g_viewer;
-    g_viewer = nullptr;
-    delete viewer;
-}
-
-frmBigShow::frmBigShow() : QDialog(QApplication::activeWindow())
+frmBigShow::frmBigShow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBigShow"));
     setWindowTitle(QStringLiteral("Picture Viewer"));
@@ -218,7 +203,7 @@ bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
     viewer->Fit2Screen();
     viewer->exec();
     // Closing ends the viewer: the next picture opens in a new one.
-    if (guard && g_viewer == guard)
+    if (guard && openDialog() == guard)
         destroyInstance();
     return true;
 }

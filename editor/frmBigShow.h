@@ -1,6 +1,8 @@
 #pragma once
 // The picture viewer: shows one picture of a coin fitted to the screen, with
 // a File menu (MenuBar2) to export it or close the viewer.
+#include "toolkit/SharedDialog.h"
+
 #include <functional>
 #include <QDialog>
 #include <QHash>
@@ -29,13 +31,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class frmBigShow : public QDialog {
+// instance() gives the open viewer, or a new one (300 by 300, no picture)
+// over the active window.
+class frmBigShow : public QDialog, public SharedDialog<frmBigShow> {
     Q_OBJECT
+    friend class SharedDialog<frmBigShow>;
+
 public:
-    // The open viewer, or a new one (300 by 300, no picture).
-    static frmBigShow *instance();
-    static bool exists();
-    static void destroyInstance();
     // The whole viewing of a picture file's bytes: read at the size that
     // fits the screen, shown modally until closed. False (nothing shown)
     // when the bytes are no picture that can be read.
@@ -59,7 +61,9 @@ public:
     bool invokeMenuHandler(const QString &name);
 
 private:
-    frmBigShow();
+    explicit frmBigShow(QWidget *parent);
+    static QWidget *sharedParent();
+    void Event_Open() {}
     void AddMenuHandlers();
     QSize screenSize() const;
     QHash<QString, std::function<bool()>> m_handlers; // by lower-case name
