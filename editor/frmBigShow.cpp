@@ -97,8 +97,8 @@ frmBigShow::frmBigShow(QWidget *parent) : QDialog(parent)
 
 void frmBigShow::AddMenuHandlers()
 {
-    m_handlers.insert(QStringLiteral("mnuexportpicture"), [this] { return _mnuExportPicture_Action(); });
-    m_handlers.insert(QStringLiteral("mnuclose"), [this] { return _mnuclose_Action(); });
+    m_handlers.add(QStringLiteral("mnuExportPicture"), [this] { return _mnuExportPicture_Action(); });
+    m_handlers.add(QStringLiteral("mnuClose"), [this] { return _mnuclose_Action(); });
     for (QAction *action : menuBar2->findChildren<QAction *>()) {
         const QString name = action->objectName();
         if (name.isEmpty() || action->menu() || action->isSeparator())
@@ -109,8 +109,7 @@ void frmBigShow::AddMenuHandlers()
 
 bool frmBigShow::invokeMenuHandler(const QString &name)
 {
-    const auto it = m_handlers.constFind(name.toLower());
-    return it != m_handlers.constEnd() && it.value()();
+    return m_handlers.invoke(name);
 }
 
 QSize frmBigShow::screenSize() const

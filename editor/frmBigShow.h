@@ -1,6 +1,7 @@
 #pragma once
 // The picture viewer: shows one picture of a coin fitted to the screen, with
 // a File menu (MenuBar2) to export it or close the viewer.
+#include "toolkit/MenuHandlers.h"
 #include "toolkit/SharedDialog.h"
 
 #include <functional>
@@ -66,5 +67,5 @@ private:
     void Event_Open() {}
     void AddMenuHandlers();
     QSize screenSize() const;
-    QHash<QString, std::function<bool()>> m_handlers; // by lower-case name
+    MenuHandlers m_handlers{Qt::CaseInsensitive};
 };

@@ -769,17 +769,12 @@ bool Window1::ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, in
 
 void Window1::registerMenuHandler(const QString &name, std::function<bool()> handler)
 {
-    if (!m_handlers.contains(name))
-        m_handlerOrder << name;
-    m_handlers.insert(name, std::move(handler));
+    m_menuHandlers.add(name, std::move(handler));
 }
 
 bool Window1::invokeMenuHandler(const QString &name)
 {
-    const auto it = m_handlers.constFind(name);
-    if (it == m_handlers.constEnd())
-        return false;
-    return it.value()();
+    return m_menuHandlers.invoke(name);
 }
 
 void Window1::AddMenuHandlers()

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/CoinDatabase.h"
 #include "mainwindow/MainList.h"
+#include "toolkit/MenuHandlers.h"
 
 #include <functional>
 #include <optional>
@@ -123,7 +124,7 @@ public:
     void registerMenuHandler(const QString &name, std::function<bool()> handler);
     // Runs the handler registered for the name; false when there is none.
     bool invokeMenuHandler(const QString &name);
-    QStringList menuHandlerNames() const { return m_handlerOrder; }
+    QStringList menuHandlerNames() const { return m_menuHandlers.names(); }
     void Event_EnableMenuItems();
     QAction *menuItem(const QString &name) const;
 
@@ -256,8 +257,7 @@ private:
     // What every view switch sets once the list is filled.
     void endViewSwitch(int view);
 
-    QHash<QString, std::function<bool()>> m_handlers;
-    QStringList m_handlerOrder;
+    MenuHandlers m_menuHandlers;
     bool m_paintErrorLogged = false;
     ThumbnailScheduler *m_thumbs = nullptr;
     MainList *m_list = nullptr;
