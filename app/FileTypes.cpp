@@ -1,8 +1,10 @@
 #include "app/FileTypes.h"
 
+#include <cerrno>
 #include <memory>
 #include <QDir>
 #include <QFileInfo>
+#include <system_error>
 
 namespace {
 std::unique_ptr<FileType> pRDB, pCSV, pHTML, pTXT, pXML, pPng, pJpeg, pBmp;
@@ -153,6 +155,50 @@ bool commitSaved(QSaveFile &file)
     return file.flush() && file.commit();
 }
 
+SavingFile::SavingFile(const QString &path) : QSaveFile(path) {}
+
+qint64 SavingFile::writeData(const char *data, qint64 len)
+{
+    errno = 0;
+    const qint64 written = QSaveFile::writeData(data, len);
+    if (written != len) {
+        noteFailure(errno);
+        m_writeFailed = true;
+    }
+    return written;
+}
+
+bool SavingFile::commitWhole()
+{
+    if (m_writeFailed)
+        return false;
+    errno = 0;
+    if (!flush()) {
+        noteFailure(errno);
+        m_writeFailed = true;
+        return false;
+    }
+    errno = 0;
+    if (!commit()) {
+        noteFailure(errno);
+        return false;
+    }
+    return true;
+}
+
+void SavingFile::noteFailure(int systemError)
+{
+    if (!m_reason.isEmpty())
+        return;
+    // The system's own text, as QFileDevice gives it where it keeps one.
+    m_reason = systemError != 0 ? QString::fromStdString(std::generic_category().message(systemError)) : errorString();
+}
+
+QString SavingFile::failureReason() const
+{
+    return m_reason.isEmpty() ? errorString() : m_reason;
+}
+
 bool saveWhole(const QString &path, const QByteArray &bytes, QString *reason)
 {
     return saveWhole(path, QList<QByteArray>{bytes}, reason);
@@ -162,14 +208,14 @@ bool saveWhole(const QString &path, const QList<QByteArray> &pieces, QString *re
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
+    SavingFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     for (const QByteArray &piece : pieces)
         ok = ok && file.write(piece) == piece.size();
-    ok = ok && commitSaved(file);
+    ok = ok && file.commitWhole();
     if (!ok) {
         if (reason)
-            *reason = file.errorString();
+            *reason = file.failureReason();
         file.cancelWriting();
     }
     return ok;

@@ -60,6 +60,32 @@ inline const QString CreateFileFailed = QStringLiteral("Error creating file.");
 // errorString() then says why, and an uncommitted file is never put in place.
 bool commitSaved(QSaveFile &file);
 
+// A file written whole through QSaveFile that keeps the system's reason of
+// a failed write. A write that the disk takes only in part leaves
+// QFileDevice without a reason of its own ("Unknown error"); the reason
+// (errno) is taken here right where the write fails.
+class SavingFile : public QSaveFile {
+public:
+    explicit SavingFile(const QString &path);
+    // Writes what is still buffered, then puts the file in its place; false
+    // when that or any earlier write failed (the file is then not put in
+    // place).
+    bool commitWhole();
+    // Why the file could not be opened, written or put in place: the
+    // system's text ("No space left on device").
+    QString failureReason() const;
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override;
+
+private:
+    // Keeps the reason of the failure that just happened (the first one).
+    void noteFailure(int systemError);
+
+    QString m_reason;
+    bool m_writeFailed = false;
+};
+
 // Writes the bytes as the whole new content of the file: written beside it
 // and put in its place only when complete, so an existing file is never
 // replaced by a part of one. False when it cannot be (an empty path

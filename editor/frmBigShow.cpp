@@ -13,7 +13,6 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -166,15 +165,15 @@ bool frmBigShow::_mnuExportPicture_Action()
         QPainter painter(&copy);
         painter.drawImage(0, 0, myPicture);
     }
-    QSaveFile file(path);
+    FileTypes::SavingFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
         QImageWriter writer(&file, format);
         ok = writer.write(copy);
     }
-    ok = ok && FileTypes::commitSaved(file);
+    ok = ok && file.commitWhole();
     if (!ok) {
-        const QString reason = file.errorString();
+        const QString reason = file.failureReason();
         file.cancelWriting();
         Module1::ShowMessageBox(
             FileTypes::failureMessage(

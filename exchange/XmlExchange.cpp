@@ -728,25 +728,25 @@ ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevi
 
 ExportResult exportCoinsToFile(CoinDatabase &db, const QStringList &coinTypes, const QString &path)
 {
-    QSaveFile file(path);
+    FileTypes::SavingFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         ExportResult failed;
         failed.failure = ExportResult::Failure::Write;
-        failed.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.errorString());
+        failed.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.failureReason());
         return failed;
     }
     ExportResult result = exportCoins(db, coinTypes, file);
     if (!result.ok) {
         // A write that failed says why; a read of the database has its own message.
         if (result.failure == ExportResult::Failure::Write)
-            result.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.errorString());
+            result.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.failureReason());
         file.cancelWriting();
         return result;
     }
-    if (!FileTypes::commitSaved(file)) {
+    if (!file.commitWhole()) {
         result.ok = false;
         result.failure = ExportResult::Failure::Write;
-        result.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.errorString());
+        result.message = FileTypes::failureMessage(FileTypes::CreateFileFailed, path, file.failureReason());
     }
     return result;
 }

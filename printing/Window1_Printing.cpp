@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace {
 
@@ -45,9 +44,9 @@ bool drawPages(QPagedPaintDevice *device, const std::function<void(PrintPage &)>
 // a failure never leaves half a file. On failure `reason` says why.
 bool drawToPdfFile(const QPrinter &printer, const std::function<void(PrintPage &)> &draw, QString *reason)
 {
-    QSaveFile file(printer.outputFileName());
+    FileTypes::SavingFile file(printer.outputFileName());
     if (!file.open(QIODevice::WriteOnly)) {
-        *reason = file.errorString();
+        *reason = file.failureReason();
         return false;
     }
     bool ok = false;
@@ -59,9 +58,9 @@ bool drawToPdfFile(const QPrinter &printer, const std::function<void(PrintPage &
         writer.setCreator(printer.creator());
         ok = drawPages(&writer, draw);
     }
-    if (ok && FileTypes::commitSaved(file))
+    if (ok && file.commitWhole())
         return true;
-    *reason = file.errorString();
+    *reason = file.failureReason();
     file.cancelWriting();
     return false;
 }

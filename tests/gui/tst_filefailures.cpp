@@ -6,12 +6,15 @@
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "editor/CoinPictures.h"
+#include "editor/frmBigShow.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
 #include "ScratchMounts.h"
 #include "ScriptedPrompts.h"
+#include "ShellTestHelpers.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
+#include "WindowSteps.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,12 +22,14 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
 
 enum class Place { FullDisk, ReadOnlyDisk, UnderAFile };
 enum class Write { TextExport, XmlExport, PrintToPdf, Backup };
+enum class Export { Csv, Text, Html, Xml, Pdf, Picture };
 
 QByteArray encoded(const QImage &image, const char *format)
 {
@@ -49,10 +54,22 @@ QByteArray largePicture(int width, int height, const char *format)
     return encoded(image, format);
 }
 
+// A picture of noise: its PNG form is about as large as its pixels.
+QByteArray noisePicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(29);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return encoded(image, "PNG");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Place)
 Q_DECLARE_METATYPE(Write)
+Q_DECLARE_METATYPE(Export)
 
 class TestFileFailures : public QObject, private WindowFixture {
     Q_OBJECT
@@ -63,12 +80,15 @@ private slots:
 
     void failedWriteNamesFileAndReason_data();
     void failedWriteNamesFileAndReason();
+    void partWrittenFileNamesReason_data();
+    void partWrittenFileNamesReason();
     void deletedDatabaseIsNamed();
     void largePicturesAreRead_data();
     void largePicturesAreRead();
 
 private:
     QString m_target;
+    std::unique_ptr<QObject> m_guard;
 };
 
 void TestFileFailures::initTestCase()
@@ -87,6 +107,8 @@ void TestFileFailures::init()
 
 void TestFileFailures::cleanup()
 {
+    m_guard.reset();
+    frmBigShow::destroyInstance();
     m_prompts->printerChoice = nullptr;
     tearDownWindowTest();
 }
@@ -182,6 +204,95 @@ void TestFileFailures::failedWriteNamesFileAndReason()
     if (place != Place::UnderAFile)
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                  place == Place::FullDisk ? QStringList{QStringLiteral("filler")} : QStringList());
+}
+
+void TestFileFailures::partWrittenFileNamesReason_data()
+{
+    QTest::addColumn<Export>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("comma-separated export") << Export::Csv << "written.csv" << "Error creating file.";
+    QTest::newRow("text export") << Export::Text << "written.txt" << "Error creating file.";
+    QTest::newRow("web page export") << Export::Html << "written.html" << "Error creating file.";
+    QTest::newRow("XML export") << Export::Xml << "written.xml" << "Error creating file.";
+    QTest::newRow("print to PDF") << Export::Pdf << "written.pdf" << "Unable to print.";
+    QTest::newRow("picture export") << Export::Picture << "written.png" << "The picture could not be saved as \"written.png\".";
+    // clang-format on
+}
+
+// A disk with a few KB left takes the first part of a file and then none:
+// the message names the system's reason, never "Unknown error".
+void TestFileFailures::partWrittenFileNamesReason()
+{
+    QFETCH(Export, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString folder = ScratchMounts::nearlyFullFolder();
+    if (folder.isEmpty())
+        QSKIP("This system lets the test mount no file system of its own.");
+    const QString target = folder + QLatin1Char('/') + name;
+    {
+        // Enough coins that every export is larger than the room left.
+        CoinDatabase db(m_db);
+        QVERIFY(db.connect());
+        DatabaseTransaction transaction(db);
+        for (int i = 0; i < 300; ++i)
+            TestDatabases::addCoin(db, 3, QString::number(1800 + i), QStringLiteral("Philadelphia, struck twice"),
+                                   QStringLiteral("a coin of the long list"));
+        QVERIFY(transaction.commit());
+    }
+    Window1 *w = openMainWindow(ViewType::Collection);
+    QCOMPARE(w->ListBox1->ListCount(), 301);
+    m_guard = std::make_unique<QObject>();
+    switch (kind) {
+    case Export::Csv:
+        m_prompts->answerSaveFile(target);
+        m_prompts->expectMessage(message);
+        ShellTest::onNextModal(m_guard.get(),
+                               [](QDialog *dialog) { WindowSteps::chooseSeparator(dialog, 0, QString()); });
+        QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExport")));
+        break;
+    case Export::Text:
+    case Export::Html:
+        m_prompts->answerSaveFile(target);
+        m_prompts->expectMessage(message);
+        QVERIFY(w->invokeMenuHandler(kind == Export::Text ? QStringLiteral("mnuExportText")
+                                                          : QStringLiteral("mnuExportHTML")));
+        break;
+    case Export::Xml:
+        m_prompts->expectMessage(QStringLiteral("Please Note"));
+        m_prompts->answerSaveFile(target);
+        m_prompts->expectMessage(message);
+        QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
+        break;
+    case Export::Pdf:
+        m_prompts->printerChoice = [target](QPrinter *printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(target);
+        };
+        m_prompts->answerPageSetup(true);
+        m_prompts->answerPrint(true);
+        m_prompts->expectMessage(message);
+        w->_mnuPrintList_Action();
+        break;
+    case Export::Picture: {
+        frmBigShow *viewer = frmBigShow::instance();
+        QVERIFY(viewer->setPictureData(noisePicture(160, 120)));
+        m_prompts->answerSaveFile(target);
+        m_prompts->expectMessage(message);
+        QVERIFY(!viewer->_mnuExportPicture_Action());
+        break;
+    }
+    }
+    const QStringList lines = m_prompts->calls.last().text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), message);
+    QCOMPARE(lines.at(1),
+             QLatin1Char('"') + QDir::toNativeSeparators(target) + QStringLiteral("\": No space left on device"));
+    // Neither the file nor a part of it is left; the room is free again.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("filler")});
 }
 
 void TestFileFailures::deletedDatabaseIsNamed()

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string g_base, g_full, g_readOnly;
+std::string g_base, g_full, g_nearlyFull, g_readOnly;
 
 bool writeProcFile(const char *path, const std::string &text)
 {
@@ -59,6 +59,16 @@ void fill(const std::string &folder)
     ::close(fd);
 }
 
+// Fills the file system of a folder, then gives `room` bytes back.
+void fillAllBut(const std::string &folder, off_t room)
+{
+    fill(folder);
+    struct stat filled {};
+    const std::string filler = folder + "/filler";
+    if (::stat(filler.c_str(), &filled) == 0 && filled.st_size > room)
+        ::truncate(filler.c_str(), filled.st_size - room);
+}
+
 } // namespace
 
 namespace ScratchMounts {
@@ -70,8 +80,9 @@ bool prepare()
     if (!::mkdtemp(base))
         return false;
     g_base = base;
-    const std::string full = g_base + "/full", readOnly = g_base + "/read-only";
-    if (::mkdir(full.c_str(), 0700) != 0 || ::mkdir(readOnly.c_str(), 0700) != 0 || !enterOwnNamespace() ||
+    const std::string full = g_base + "/full", nearlyFull = g_base + "/nearly-full", readOnly = g_base + "/read-only";
+    if (::mkdir(full.c_str(), 0700) != 0 || ::mkdir(nearlyFull.c_str(), 0700) != 0 ||
+        ::mkdir(readOnly.c_str(), 0700) != 0 || !enterOwnNamespace() ||
         // Nothing mounted here reaches the machine's own namespace.
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         release();
@@ -81,9 +92,13 @@ bool prepare()
         g_full = full;
         fill(full);
     }
+    if (::mount("tmpfs", nearlyFull.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0) {
+        g_nearlyFull = nearlyFull;
+        fillAllBut(nearlyFull, NearlyFullRoom);
+    }
     if (::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_RDONLY, "size=16k") == 0)
         g_readOnly = readOnly;
-    return !g_full.empty() && !g_readOnly.empty();
+    return !g_full.empty() && !g_nearlyFull.empty() && !g_readOnly.empty();
 #else
     return false;
 #endif
@@ -92,6 +107,11 @@ bool prepare()
 QString fullFolder()
 {
     return QString::fromStdString(g_full);
+}
+
+QString nearlyFullFolder()
+{
+    return QString::fromStdString(g_nearlyFull);
 }
 
 QString readOnlyFolder()
@@ -103,12 +123,13 @@ void release()
 {
     if (g_base.empty())
         return;
-    for (std::string *mounted : {&g_full, &g_readOnly}) {
+    for (std::string *mounted : {&g_full, &g_nearlyFull, &g_readOnly}) {
         if (!mounted->empty())
             ::umount2(mounted->c_str(), MNT_DETACH);
         mounted->clear();
     }
     ::rmdir((g_base + "/full").c_str());
+    ::rmdir((g_base + "/nearly-full").c_str());
     ::rmdir((g_base + "/read-only").c_str());
     ::rmdir(g_base.c_str());
     g_base.clear();

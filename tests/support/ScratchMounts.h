@@ -12,6 +12,10 @@ namespace ScratchMounts {
 bool prepare();
 // A folder on a file system with no space left.
 QString fullFolder();
+// A folder on a file system with a few KB left (NearlyFullRoom bytes):
+// a file larger than that fails part way through its writing.
+QString nearlyFullFolder();
+constexpr int NearlyFullRoom = 8192;
 // A folder on a file system mounted read-only.
 QString readOnlyFolder();
 // Takes the mounts down and removes their folders (before the program ends).
