@@ -1,11 +1,13 @@
 #include "exchange/CoinImport.h"
 
 #include "app/CoinColumns.h"
+#include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/Money.h"
 
 #include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace CoinImport {
@@ -24,6 +26,22 @@ QString fieldAt(const QList<Field> &fields, int position)
         return QString();
     return fields.at(position).value();
 }
+
+std::atomic<qint64> g_sizeLimit{MaxImportBytes};
+std::atomic_int g_readings{0};
+
+// Counts a reading while it lasts.
+class ReadingUnderWay {
+public:
+    ReadingUnderWay() { ++g_readings; }
+    ~ReadingUnderWay() { --g_readings; }
+    ReadingUnderWay(const ReadingUnderWay &) = delete;
+    ReadingUnderWay &operator=(const ReadingUnderWay &) = delete;
+};
+
+// The pieces in which a file is read: small enough that a Cancel is seen
+// at once, large enough that a file is read at the disk's pace.
+constexpr qint64 PieceBytes = 1 << 20;
 
 // At most MaxShownCharacters of a text, for the mapping page.
 QString shown(const QString &text)
@@ -69,17 +87,86 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
-std::optional<QString> readFile(const QString &path)
+qint64 importSizeLimit()
 {
+    return g_sizeLimit.load();
+}
+
+void setImportSizeLimitForTests(qint64 bytes)
+{
+    g_sizeLimit.store(bytes > 0 ? bytes : MaxImportBytes);
+}
+
+int readingsUnderWay()
+{
+    return g_readings.load();
+}
+
+bool startsAsBinary(QByteArrayView head)
+{
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        for (qsizetype i = 2; i + 1 < head.size(); i += 2)
+            if (head[i] == '\0' && head[i + 1] == '\0')
+                return true;
+        return false;
+    }
+    return head.contains('\0');
+}
+
+FileText readFile(const QString &path, const std::atomic_bool *cancel)
+{
+    FileText result;
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    const qint64 limit = importSizeLimit();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.reason = file.errorString();
+        return result;
+    }
+    // A file that says its size is refused before any of it is read; a
+    // stream (a pipe, a device) only once it has passed the limit.
+    if (!file.isSequential() && file.size() > limit) {
+        result.status = FileText::Status::TooLarge;
+        return result;
+    }
+    QByteArray bytes;
+    if (!file.isSequential())
+        bytes.reserve(file.size());
+    for (;;) {
+        if (cancelled()) {
+            result.status = FileText::Status::Cancelled;
+            return result;
+        }
+        // The first piece is the part checked for binary content.
+        const qint64 wanted = bytes.size() < BinaryCheckBytes ? BinaryCheckBytes - bytes.size() : PieceBytes;
+        const QByteArray piece = file.read(qMin(wanted, limit + 1 - bytes.size()));
+        if (piece.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                result.reason = file.errorString();
+                return result;
+            }
+            break; // the end of the file
+        }
+        const bool wasHead = bytes.size() < BinaryCheckBytes;
+        bytes += piece;
+        if (bytes.size() > limit) {
+            result.status = FileText::Status::TooLarge;
+            return result;
+        }
+        if (wasHead && bytes.size() >= BinaryCheckBytes && startsAsBinary(bytes)) {
+            result.status = FileText::Status::NotText;
+            return result;
+        }
+    }
     file.close();
-    QString text = decodeText(bytes);
-    return text;
+    // A NUL further on refuses the file too, now that all of it is here.
+    if (startsAsBinary(bytes)) {
+        result.status = FileText::Status::NotText;
+        return result;
+    }
+    result.text = decodeText(bytes);
+    result.status = FileText::Status::Read;
+    return result;
 }
 
 QStringList fieldsOf(QStringView record, QChar delimiter)
@@ -247,50 +334,67 @@ Fields discoverFields(QString text, QChar delimiter, bool headings)
     return result;
 }
 
-QString Reading::message(const QString &fileName) const
+QString Reading::message(const QString &path) const
 {
-    const QString name = QLatin1Char('"') + fileName + QLatin1Char('"');
+    const QString name = QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"');
     switch (outcome) {
     case Outcome::Read:
     case Outcome::Cancelled:
         return QString();
     case Outcome::CannotOpen:
-        return QStringLiteral("Error opening file.");
+        return FileTypes::failureMessage(QStringLiteral("Error opening file."), path, reason);
     case Outcome::NotText:
         return name + QStringLiteral(" is not a comma- or tab-delimited text file.");
     case Outcome::NoRecords:
         return name + QStringLiteral(" holds no coins to import.");
     case Outcome::FieldTooLong:
         return QStringLiteral("Line %1 of %2 holds a field of more than 65,536 characters.").arg(line).arg(name);
+    case Outcome::TooLarge:
+        return name + QStringLiteral(" is too large to import.");
     }
     return QString();
 }
 
 Reading readImportFile(const QString &path, QChar delimiter, bool headings, const std::atomic_bool *cancel)
 {
+    const ReadingUnderWay counted;
     Reading reading;
     auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
-    std::optional<QString> text = readFile(path);
-    if (!text) {
+    FileText file = readFile(path, cancel);
+    switch (file.status) {
+    case FileText::Status::Read:
+        break;
+    case FileText::Status::CannotOpen:
         reading.outcome = Reading::Outcome::CannotOpen;
+        reading.reason = file.reason;
+        return reading;
+    case FileText::Status::NotText:
+        reading.outcome = Reading::Outcome::NotText;
+        return reading;
+    case FileText::Status::TooLarge:
+        reading.outcome = Reading::Outcome::TooLarge;
+        return reading;
+    case FileText::Status::Cancelled:
+        reading.outcome = Reading::Outcome::Cancelled;
         return reading;
     }
+    QString &text = file.text;
     if (cancelled()) {
         reading.outcome = Reading::Outcome::Cancelled;
         return reading;
     }
-    if (text->contains(QChar(0))) {
+    if (text.contains(QChar(0))) {
         reading.outcome = Reading::Outcome::NotText;
         return reading;
     }
     // Every record once: is there one to import, and none too long?
-    RecordReader reader(*text, delimiter);
+    RecordReader reader(text, delimiter);
     qsizetype records = 0;
     while (reader.next(0)) {
         ++records;
         if (reader.longestField() > MaxFieldLength) {
             reading.outcome = Reading::Outcome::FieldTooLong;
-            reading.line = lineAt(*text, reader.start());
+            reading.line = lineAt(text, reader.start());
             return reading;
         }
         if (records % 4096 == 0 && cancelled()) {
@@ -302,7 +406,7 @@ Reading readImportFile(const QString &path, QChar delimiter, bool headings, cons
         reading.outcome = Reading::Outcome::NoRecords;
         return reading;
     }
-    reading.fields = discoverFields(std::move(*text), delimiter, headings);
+    reading.fields = discoverFields(std::move(text), delimiter, headings);
     reading.outcome = Reading::Outcome::Read;
     return reading;
 }

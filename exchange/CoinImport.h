@@ -19,6 +19,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <QByteArrayView>
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -35,6 +36,19 @@ constexpr qsizetype MaxFieldLength = 65536;
 constexpr int MaxOfferedFields = 100;
 constexpr int MaxShownCharacters = 100;
 
+// A file, or a stream, of more bytes than this is refused as too large to
+// import: its text would not fit the memory of most machines.
+constexpr qint64 MaxImportBytes = qint64(1) << 30;
+// A NUL in the first bytes of a file (this many) refuses it as no text
+// before the rest of it is read.
+constexpr qint64 BinaryCheckBytes = 64 * 1024;
+// The size above which a file is refused: MaxImportBytes, or what a test
+// set to read small files as large ones (0 gives MaxImportBytes back).
+qint64 importSizeLimit();
+void setImportSizeLimitForTests(qint64 bytes);
+// How many readings of import files are under way, on any thread.
+int readingsUnderWay();
+
 // The file's bytes as text: UTF-16 (little or big endian) when they start
 // with its byte-order mark; else UTF-8 when they are valid UTF-8; else
 // Windows-1252 (its five undefined bytes as the same code points). A
@@ -43,8 +57,25 @@ QString decodeText(const QByteArray &bytes);
 // Bytes of the Windows-1252 code page as text.
 QString fromWindows1252(QByteArrayView bytes);
 
-// The whole text of the file, or nothing when it cannot be opened or read.
-std::optional<QString> readFile(const QString &path);
+// True when bytes of a file (its first ones, or all) hold a NUL character
+// of its text: a zero code unit after a UTF-16 byte-order mark, else a
+// zero byte.
+bool startsAsBinary(QByteArrayView head);
+
+// The text of a file as it was read, or why it was not.
+struct FileText {
+    enum class Status { Read, CannotOpen, NotText, TooLarge, Cancelled };
+    Status status = Status::CannotOpen;
+    QString text;
+    QString reason; // CannotOpen: the system's reason
+};
+// Reads the whole text of a file (or a stream) in pieces: refused as no
+// text when its first BinaryCheckBytes hold a NUL, before the rest is read
+// (and when the rest holds one);
+// as too large once it is, or grows, larger than importSizeLimit();
+// Cancelled soon after `cancel` is set. Whatever was read is let go when
+// the text is not returned.
+FileText readFile(const QString &path, const std::atomic_bool *cancel = nullptr);
 
 // The values of the fields of one record. A delimiter at the very end ends
 // the last field and adds no empty one, so "a,b," and "a,b" both hold a and
@@ -118,17 +149,18 @@ Fields discoverFields(QString text, QChar delimiter, bool headings);
 
 // A file read for the import, or why it is refused.
 struct Reading {
-    enum class Outcome { Read, CannotOpen, NotText, NoRecords, FieldTooLong, Cancelled };
+    enum class Outcome { Read, CannotOpen, NotText, NoRecords, FieldTooLong, TooLarge, Cancelled };
     Outcome outcome = Outcome::CannotOpen;
     Fields fields;
     qsizetype line = 0; // FieldTooLong: the line of the record holding it
-    // What the user is told: "" when the file was read.
-    QString message(const QString &fileName) const;
+    QString reason;     // CannotOpen: the system's reason
+    // What the user is told about the file at `path`: "" when it was read.
+    QString message(const QString &path) const;
 };
 
 // Reads the file whole and finds its fields: a file that cannot be read, is
-// no text (it holds a NUL character), holds no record to import, or holds
-// a field longer than MaxFieldLength is refused. `cancel`, when given and
+// no text (it holds a NUL character), is too large (see readFile), holds no
+// record to import, or holds a field longer than MaxFieldLength is refused. `cancel`, when given and
 // set, ends the reading early (Cancelled). Runs on any thread.
 Reading readImportFile(const QString &path, QChar delimiter, bool headings, const std::atomic_bool *cancel = nullptr);
 

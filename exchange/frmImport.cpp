@@ -226,6 +226,7 @@ void frmImport::PushButton3_Action()
 
 void frmImport::PushButton1_Action()
 {
+    stopReading();
     QDialog::reject();
 }
 
@@ -233,7 +234,16 @@ void frmImport::reject()
 {
     if (PagePanel1->currentIndex() == 2)
         return; // importing, or done: only "Done" closes the wizard then
+    stopReading();
     QDialog::reject();
+}
+
+void frmImport::stopReading()
+{
+    // The reading sees it within a piece of the file and lets go of what
+    // it read; its end then shows nothing.
+    if (m_cancelReading)
+        m_cancelReading->store(true);
 }
 
 void frmImport::PushButton2_Action()
@@ -311,7 +321,7 @@ void frmImport::readingEnded(QThread *thread, const CoinImport::Reading &reading
         return;
     if (reading.outcome != Outcome::Read) {
         // Refused: nothing of it is kept, the file page stays.
-        Module1::ShowMessageBox(reading.message(QFileInfo(f).fileName()), MessageIcon::Stop);
+        Module1::ShowMessageBox(reading.message(f), MessageIcon::Stop);
         return;
     }
     const CoinImport::Fields &fields = reading.fields;

@@ -104,6 +104,8 @@ private:
     // Back on the GUI thread with what the reading found.
     void readingEnded(QThread *thread, const CoinImport::Reading &reading);
     void setFilePageEnabled(bool enabled);
+    // Ends a reading under way early (the wizard is left).
+    void stopReading();
     // A new wizard opens over the main window, else over the active window.
     static QWidget *sharedParent();
     QList<QComboBox *> fieldPopups() const;

@@ -5,6 +5,8 @@
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "EndlessStream.h"
+#include "exchange/CoinImport.h"
 #include "exchange/frmImport.h"
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/ListBox1.h"
@@ -15,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +30,11 @@
 #include <QTimer>
 
 namespace {
+
+// How a chosen file fails to open when the wizard reads it.
+enum class Unreadable { DeletedAfterChoosing, Folder, NoPermission };
+// A file too large to import: one that says its size, or an endless stream.
+enum class Oversized { File, EndlessStream };
 
 const QString Done = QStringLiteral("Importing Done.");
 
@@ -46,6 +54,9 @@ const char *const FieldPopups[] = {"PopupMenu2", "PopupMenu3", "PopupMenu4", "Po
 
 } // namespace
 
+Q_DECLARE_METATYPE(Unreadable)
+Q_DECLARE_METATYPE(Oversized)
+
 class TestImport : public QObject, private WindowFixture {
     Q_OBJECT
 private slots:
@@ -60,6 +71,11 @@ private slots:
     void chooseFile();
     void unreadableFileStaysOnTheFilePage();
     void failedReadingKeepsTheEarlierOne();
+    void openingFailureNamesFileAndReason_data();
+    void openingFailureNamesFileAndReason();
+    void tooLargeIsRefused_data();
+    void tooLargeIsRefused();
+    void cancelEndsAnEndlessReading();
     void readingFillsTheMappingPage_data();
     void readingFillsTheMappingPage();
     void backThenNextReadsAgainWithTheNewOptions();
@@ -690,6 +706,107 @@ void TestImport::refusesOrCapsWhatIsNoCoinList()
     if (names.size() == 2)
         QCOMPARE(ShellTest::column(m_db, QStringLiteral("SELECT length(Comments) FROM Coins WHERE Year = '1909'")),
                  QStringList{"65536"});
+}
+
+void TestImport::openingFailureNamesFileAndReason_data()
+{
+    QTest::addColumn<Unreadable>("kind");
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("deleted after it was chosen") << Unreadable::DeletedAfterChoosing << "No such file or directory";
+    QTest::newRow("a folder by the chosen name") << Unreadable::Folder << "file to open is a directory";
+    QTest::newRow("no permission to read it") << Unreadable::NoPermission << "Permission denied";
+    // clang-format on
+}
+
+void TestImport::openingFailureNamesFileAndReason()
+{
+    QFETCH(Unreadable, kind);
+    QFETCH(QString, reason);
+    const QString path = m_folders->path(QStringLiteral("coins.csv"));
+    if (kind == Unreadable::Folder)
+        QVERIFY(QDir().mkpath(path));
+    else
+        writeFile(QStringLiteral("coins.csv"), "1909,S\n");
+    if (kind == Unreadable::NoPermission) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("This user reads files without read permission.");
+    }
+    frmImport *d = openWizard();
+    m_prompts->answerOpenFile(path);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    if (kind == Unreadable::DeletedAfterChoosing)
+        QVERIFY(QFile::remove(path));
+    m_prompts->expectMessage(QStringLiteral("Error opening file."));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_VERIFY(!d->isReading());
+    QCOMPARE(m_prompts->calls.last().text,
+             QStringLiteral("Error opening file.\n\"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+}
+
+void TestImport::tooLargeIsRefused_data()
+{
+    QTest::addColumn<Oversized>("kind");
+    QTest::newRow("a file larger than the limit") << Oversized::File;
+    QTest::newRow("an endless stream that passes it") << Oversized::EndlessStream;
+}
+
+void TestImport::tooLargeIsRefused()
+{
+    QFETCH(Oversized, kind);
+    const QByteArray line("1909,S,VF,$5,$6,a comment,1\n");
+    const QString path = m_folders->path(QStringLiteral("coins.csv"));
+    std::unique_ptr<EndlessStream> stream;
+    if (kind == Oversized::File)
+        writeFile(QStringLiteral("coins.csv"), line.repeated(20000));
+    else
+        stream = std::make_unique<EndlessStream>(path, line);
+    // A limit of 256 KB stands for the program's own.
+    CoinImport::setImportSizeLimitForTests(256 * 1024);
+    frmImport *d = openWizard();
+    m_prompts->answerOpenFile(path);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    m_prompts->expectMessage(QStringLiteral("\"coins.csv\" is too large to import."));
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_VERIFY(!d->isReading());
+    CoinImport::setImportSizeLimitForTests(0);
+    QCOMPARE(m_prompts->calls.last().text, QStringLiteral("\"coins.csv\" is too large to import."));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    // Nothing of it is kept or stored; the file page stays.
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QVERIFY(d->Buffer.isEmpty());
+    QCOMPARE(child<QListWidget>(d, "ListBox1")->count(), 0);
+    QCOMPARE(coinCount(), 1);
+    if (stream)
+        QTRY_VERIFY(stream->hasEnded());
+}
+
+void TestImport::cancelEndsAnEndlessReading()
+{
+    // The program's own limit: only the Cancel ends this reading early.
+    const QString path = m_folders->path(QStringLiteral("endless.csv"));
+    EndlessStream stream(path, QByteArray("1909,S,VF,$5,$6,a comment,1\n"));
+    QVERIFY(stream.isMade());
+    frmImport *d = openWizard();
+    m_prompts->answerOpenFile(path);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QVERIFY(d->isReading());
+    QTRY_VERIFY(stream.written() > (4 << 20)); // well under way
+    QTest::mouseClick(child<QPushButton>(d, "PushButton1"), Qt::LeftButton);
+    QVERIFY(!d->isVisible());
+    // The reading ends by itself, the wizard still there, and lets the
+    // stream go; its end shows nothing.
+    QTRY_COMPARE(CoinImport::readingsUnderWay(), 0);
+    QTRY_VERIFY(stream.hasEnded());
+    QVERIFY(stream.written() < CoinImport::MaxImportBytes);
+    QTRY_VERIFY(!d->isReading());
+    QVERIFY(d->Buffer.isEmpty());
+    QCOMPARE(coinCount(), 1);
 }
 
 void TestImport::cancelWhileReading()

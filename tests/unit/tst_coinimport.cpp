@@ -5,17 +5,26 @@
 #include "app/CoinDatabase.h"
 #include "app/Module1.h"
 #include "exchange/CoinImport.h"
+#include "tests/support/EndlessStream.h"
 #include "tests/support/TestDatabases.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 namespace C = CoinColumns;
 Q_DECLARE_METATYPE(QList<QStringList>)
 using CoinImport::Mapping;
 Q_DECLARE_METATYPE(CoinImport::Mapping)
+using FileStatus = CoinImport::FileText::Status;
+Q_DECLARE_METATYPE(FileStatus)
+Q_DECLARE_METATYPE(CoinImport::Reading::Outcome)
+
+// Where the bytes read for an import come from.
+enum class Source { File, EndlessStream, LinkToZeros };
+Q_DECLARE_METATYPE(Source)
 
 namespace {
 
@@ -142,6 +151,11 @@ private slots:
     void decodeText();
     void readFileFailsWithoutAFile();
     void readFileReadsTheBytes();
+    void readFileRefusesBinaryAndTooLarge_data();
+    void readFileRefusesBinaryAndTooLarge();
+    void cancelStopsAnEndlessReading();
+    void refusalsNameTheFile_data();
+    void refusalsNameTheFile();
     void fieldsOf_data();
     void fieldsOf();
     void records_data();
@@ -248,9 +262,13 @@ void TestCoinImport::decodeText()
 
 void TestCoinImport::readFileFailsWithoutAFile()
 {
-    QVERIFY(!CoinImport::readFile(m_dir.filePath(QStringLiteral("missing.csv"))));
-    QVERIFY(!CoinImport::readFile(QString()));
-    QVERIFY(!CoinImport::readFile(m_dir.path())); // a folder
+    const auto missing = CoinImport::readFile(m_dir.filePath(QStringLiteral("missing.csv")));
+    QCOMPARE(missing.status, FileStatus::CannotOpen);
+    QCOMPARE(missing.reason, QStringLiteral("No such file or directory"));
+    QCOMPARE(CoinImport::readFile(QString()).status, FileStatus::CannotOpen);
+    const auto folder = CoinImport::readFile(m_dir.path());
+    QCOMPARE(folder.status, FileStatus::CannotOpen);
+    QVERIFY(!folder.reason.isEmpty());
 }
 
 void TestCoinImport::readFileReadsTheBytes()
@@ -262,8 +280,122 @@ void TestCoinImport::readFileReadsTheBytes()
                "Year\r\n1943\rS\xE9rie\n");
     file.close();
     const auto text = CoinImport::readFile(path);
-    QVERIFY(text);
-    QCOMPARE(*text, QStringLiteral("Year\r\n1943\rSérie\n"));
+    QCOMPARE(text.status, FileStatus::Read);
+    QCOMPARE(text.text, QStringLiteral("Year\r\n1943\rSérie\n"));
+}
+
+void TestCoinImport::readFileRefusesBinaryAndTooLarge_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QByteArray>("bytes"); // the file, or the unit the stream repeats
+    QTest::addColumn<qint64>("limit");     // 0: the program's own
+    QTest::addColumn<FileStatus>("status");
+    const QByteArray line("1909,S,VF,$5,a comment\n");
+    const QByteArray utf16("\xFF\xFE"
+                           "1\0"
+                           "9\0"
+                           "0\0"
+                           "9\0"
+                           ",\0"
+                           "S\0"
+                           "\n\0",
+                           16);
+    // clang-format off
+    QTest::newRow("link to /dev/zero: binary in its first 64 KB") << Source::LinkToZeros << QByteArray() << qint64(0) << FileStatus::NotText;
+    QTest::newRow("endless stream, NUL in its first 64 KB") << Source::EndlessStream << QByteArray("1909,S\0\n", 9) << qint64(1 << 20) << FileStatus::NotText;
+    QTest::newRow("endless stream of text passes the limit") << Source::EndlessStream << line << qint64(1 << 20) << FileStatus::TooLarge;
+    QTest::newRow("file larger than the limit") << Source::File << line.repeated(10000) << qint64(100000) << FileStatus::TooLarge;
+    QTest::newRow("file of the limit exactly") << Source::File << line.repeated(10000) << qint64(line.size() * 10000) << FileStatus::Read;
+    QTest::newRow("file with a NUL after its first 64 KB") << Source::File << line.repeated(4000) + QByteArray("\0\n", 2) << qint64(0) << FileStatus::NotText;
+    QTest::newRow("file with a NUL at its start, larger than a piece") << Source::File << QByteArray("\0\n", 2) + line.repeated(100000) << qint64(0) << FileStatus::NotText;
+    QTest::newRow("UTF-16 text: its zero bytes are no NUL") << Source::File << utf16 + utf16.mid(2).repeated(10000) << qint64(0) << FileStatus::Read;
+    QTest::newRow("UTF-16 text holding a NUL") << Source::File << utf16 + QByteArray("\0\0", 2) + utf16.mid(2) << qint64(0) << FileStatus::NotText;
+    // clang-format on
+}
+
+void TestCoinImport::readFileRefusesBinaryAndTooLarge()
+{
+    QFETCH(Source, source);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, limit);
+    QFETCH(FileStatus, status);
+    const QString path = m_dir.filePath(QStringLiteral("coins.csv"));
+    QFile::remove(path);
+    std::unique_ptr<EndlessStream> stream;
+    switch (source) {
+    case Source::File: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        break;
+    }
+    case Source::EndlessStream:
+        stream = std::make_unique<EndlessStream>(path, bytes);
+        QVERIFY(stream->isMade());
+        break;
+    case Source::LinkToZeros:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        break;
+    }
+    CoinImport::setImportSizeLimitForTests(limit);
+    const auto read = CoinImport::readFile(path);
+    CoinImport::setImportSizeLimitForTests(0);
+    QCOMPARE(read.status, status);
+    if (status == FileStatus::Read)
+        QCOMPARE(read.text, CoinImport::decodeText(bytes));
+    else
+        QVERIFY(read.text.isEmpty());
+    if (stream)
+        QTRY_VERIFY(stream->hasEnded()); // the reading let go of it
+    QCOMPARE(CoinImport::readingsUnderWay(), 0);
+}
+
+void TestCoinImport::cancelStopsAnEndlessReading()
+{
+    // The program's own limit: only the Cancel ends this reading early.
+    const QString path = m_dir.filePath(QStringLiteral("endless.csv"));
+    EndlessStream stream(path, QByteArray("1909,S,VF\n"));
+    QVERIFY(stream.isMade());
+    std::atomic_bool cancel{false};
+    std::thread user([&] {
+        // The user waits until the reading is well under way.
+        while (stream.written() < (8 << 20) && !stream.hasEnded())
+            std::this_thread::yield();
+        cancel = true;
+    });
+    const CoinImport::Reading reading = CoinImport::readImportFile(path, QLatin1Char(','), false, &cancel);
+    user.join();
+    QCOMPARE(reading.outcome, CoinImport::Reading::Outcome::Cancelled);
+    QVERIFY(reading.fields.records.isEmpty());
+    QVERIFY(stream.written() < CoinImport::MaxImportBytes);
+    QTRY_VERIFY(stream.hasEnded());
+    QCOMPARE(CoinImport::readingsUnderWay(), 0);
+}
+
+void TestCoinImport::refusalsNameTheFile_data()
+{
+    using Outcome = CoinImport::Reading::Outcome;
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("cannot open") << Outcome::CannotOpen << "No such file or directory" << "Error opening file.\n\"/data/coins.csv\": No such file or directory";
+    QTest::newRow("no text") << Outcome::NotText << "" << "\"coins.csv\" is not a comma- or tab-delimited text file.";
+    QTest::newRow("too large") << Outcome::TooLarge << "" << "\"coins.csv\" is too large to import.";
+    QTest::newRow("cancelled") << Outcome::Cancelled << "" << "";
+    // clang-format on
+}
+
+void TestCoinImport::refusalsNameTheFile()
+{
+    using Outcome = CoinImport::Reading::Outcome;
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, reason);
+    QFETCH(QString, message);
+    CoinImport::Reading reading;
+    reading.outcome = outcome;
+    reading.reason = reason;
+    QCOMPARE(reading.message(QStringLiteral("/data/coins.csv")), message);
 }
 
 void TestCoinImport::fieldsOf_data()
