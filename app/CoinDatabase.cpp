@@ -229,19 +229,29 @@ CoinDatabase::~CoinDatabase()
 
 QString CoinDatabase::movedMessage(const QString &file)
 {
-    return QStringLiteral("The coin database \"%1\" was moved or deleted.").arg(QDir::toNativeSeparators(file));
+    return QStringLiteral("The coin database \"%1\" was moved, replaced or deleted.")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 void CoinDatabase::setError(int code, const QString &message)
 {
     m_errorCode = code;
     m_errorMessage = message;
-    // A write to a file that is gone fails as read-only (or, on some
-    // systems, as an I/O error): say what happened instead.
+    // A write to a file that is gone, or that another file has taken the
+    // place of, fails as read-only (or, on some systems, as an I/O error):
+    // say what happened instead.
     const int primary = code & 0xff;
     if (m_db && !m_file.isEmpty() && (primary == SQLITE_READONLY || primary == SQLITE_IOERR) &&
-        !QFileInfo::exists(m_file))
+        (!QFileInfo::exists(m_file) || fileHasMoved()))
         m_errorMessage = movedMessage(m_file);
+}
+
+bool CoinDatabase::fileHasMoved() const
+{
+    // SQLite compares the open file with the one now at its path.
+    int moved = 0;
+    return m_db && sqlite3_file_control(m_db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
 }
 
 // Pages freed by a delete, or by a row rewritten whole (a coin with its

@@ -101,8 +101,9 @@ public:
 
     void setDatabaseFile(const QString &file) { m_file = file; }
     QString databaseFile() const { return m_file; }
-    // What a failure is reported as once the open file was moved or
-    // deleted (SQLite's own text speaks of a read-only database).
+    // What a failure is reported as once the open file was moved, deleted
+    // or replaced by another file (SQLite's own text speaks of a read-only
+    // database).
     static QString movedMessage(const QString &file);
 
     // How long a statement waits for another connection's lock before it
@@ -224,6 +225,8 @@ private:
     // The first column of every row a statement gives; no value when it fails.
     std::optional<QStringList> firstColumn(const QString &sql, const QVariantList &params = {});
     void setError(int code, const QString &message);
+    // The open file is no longer the one at its path (moved, or replaced).
+    bool fileHasMoved() const;
     // Runs `work`; when SQLite refuses, the error is set and `failed` given.
     template <typename Result, typename Work>
     Result guarded(Result failed, Work work);

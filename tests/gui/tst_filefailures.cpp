@@ -30,6 +30,8 @@ namespace {
 enum class Place { FullDisk, ReadOnlyDisk, UnderAFile };
 enum class Write { TextExport, XmlExport, PrintToPdf, Backup };
 enum class Export { Csv, Text, Html, Xml, Pdf, Picture };
+// What happens to the open database file under the program.
+enum class TakenAway { Deleted, MovedAway, ReplacedByAnother, ReplacedByACopy };
 
 QByteArray encoded(const QImage &image, const char *format)
 {
@@ -70,6 +72,7 @@ QByteArray noisePicture(int width, int height)
 Q_DECLARE_METATYPE(Place)
 Q_DECLARE_METATYPE(Write)
 Q_DECLARE_METATYPE(Export)
+Q_DECLARE_METATYPE(TakenAway)
 
 class TestFileFailures : public QObject, private WindowFixture {
     Q_OBJECT
@@ -83,6 +86,8 @@ private slots:
     void partWrittenFileNamesReason_data();
     void partWrittenFileNamesReason();
     void deletedDatabaseIsNamed();
+    void databaseTakenAwayIsNamed_data();
+    void databaseTakenAwayIsNamed();
     void largePicturesAreRead_data();
     void largePicturesAreRead();
 
@@ -305,7 +310,7 @@ void TestFileFailures::deletedDatabaseIsNamed()
     m_prompts->expectMessage(QStringLiteral("Nothing was deleted: "));
     w->_mnuDeleteCoins_Action();
     QCOMPARE(m_prompts->calls.last().text,
-             QStringLiteral("Nothing was deleted: The coin database \"%1\" was moved or deleted.")
+             QStringLiteral("Nothing was deleted: The coin database \"%1\" was moved, replaced or deleted.")
                  .arg(QDir::toNativeSeparators(m_db)));
     // The list still shows the coin the open file holds.
     QCOMPARE(w->ListBox1->ListCount(), 1);
@@ -323,6 +328,60 @@ void TestFileFailures::deletedDatabaseIsNamed()
     QVERIFY(there.connect());
     QVERIFY(!there.execute(QStringLiteral("DELETE FROM NoSuchTable")));
     QVERIFY(there.errorMessage().contains(QStringLiteral("no such table")));
+}
+
+void TestFileFailures::databaseTakenAwayIsNamed_data()
+{
+    QTest::addColumn<TakenAway>("change");
+    // clang-format off
+    QTest::newRow("deleted") << TakenAway::Deleted;
+    QTest::newRow("moved away") << TakenAway::MovedAway;
+    QTest::newRow("replaced by another database") << TakenAway::ReplacedByAnother;
+    QTest::newRow("replaced by a copy of itself") << TakenAway::ReplacedByACopy;
+    // clang-format on
+}
+
+// Another file in the place of the open one is named as a file taken away,
+// never as SQLite's "attempt to write a readonly database".
+void TestFileFailures::databaseTakenAwayIsNamed()
+{
+    QFETCH(TakenAway, change);
+    Window1 *w = openMainWindow(ViewType::Collection);
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    const QString other = m_folders->path(QStringLiteral("other.rdb2"));
+    switch (change) {
+    case TakenAway::Deleted:
+        QVERIFY(QFile::remove(m_db));
+        break;
+    case TakenAway::MovedAway:
+        QVERIFY(QFile::rename(m_db, other));
+        break;
+    case TakenAway::ReplacedByAnother:
+        TestDatabases::make(other, TestDatabases::Form::Current);
+        QVERIFY(QFile::remove(m_db));
+        QVERIFY(QFile::rename(other, m_db));
+        break;
+    case TakenAway::ReplacedByACopy:
+        QVERIFY(QFile::copy(m_db, other));
+        QVERIFY(QFile::remove(m_db));
+        QVERIFY(QFile::rename(other, m_db));
+        break;
+    }
+    w->ListBox1->selectAll();
+    m_prompts->answerConfirm(ConfirmResult::Action);
+    m_prompts->expectMessage(QStringLiteral("Nothing was deleted: "));
+    w->_mnuDeleteCoins_Action();
+    QCOMPARE(m_prompts->calls.last().text, QStringLiteral("Nothing was deleted: ") + CoinDatabase::movedMessage(m_db));
+    QCOMPARE(
+        CoinDatabase::movedMessage(m_db),
+        QStringLiteral("The coin database \"%1\" was moved, replaced or deleted.").arg(QDir::toNativeSeparators(m_db)));
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    // Whatever now stands at the path is left as it is.
+    if (change == TakenAway::ReplacedByACopy) {
+        CoinDatabase copy(m_db);
+        QVERIFY(copy.connect());
+        QCOMPARE(TestDatabases::column(copy, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"1"});
+    }
 }
 
 void TestFileFailures::largePicturesAreRead_data()
