@@ -13,6 +13,7 @@
 #include <memory>
 #include <QMutex>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QThread>
 #include <QWaitCondition>
 #include <QXmlStreamReader>
@@ -76,7 +77,7 @@ struct Visitor {
 ScanStatus scan(QIODevice &in, const Visitor *visitor)
 {
     QXmlStreamReader xml;
-    AmpersandRepair repair;
+    XmlTextFeed source;
     bool sourceDone = false;
     bool sawSection = false;
     int depth = 0, section = -1, field = -1;
@@ -94,7 +95,12 @@ ScanStatus scan(QIODevice &in, const Visitor *visitor)
             const QByteArray chunk = in.read(ChunkSize);
             if (chunk.isEmpty())
                 sourceDone = true;
-            xml.addData(repair.feed(chunk, sourceDone));
+            QString decoded;
+            if (!source.feed(chunk, sourceDone, &decoded))
+                return ScanStatus::ParseError;
+            // Text given to the reader keeps its encoding: the declaration's
+            // name no longer applies.
+            xml.addData(decoded);
             continue;
         }
         if (xml.hasError())
@@ -230,27 +236,28 @@ ScanStatus scanAlongside(QIODevice &in, const Visitor &visitor)
 // The length of the character or predefined entity reference that begins
 // at the "&" at `at`; 0 when none begins there; -1 when the text ends
 // before that is known.
-qsizetype referenceLength(const QByteArray &text, qsizetype at)
+qsizetype referenceLength(QStringView text, qsizetype at)
 {
     constexpr qsizetype MaxLength = 32;
     const qsizetype n = text.size();
     qsizetype i = at + 1;
     if (i >= n)
         return -1;
-    if (text.at(i) == '#') {
+    if (text.at(i) == QLatin1Char('#')) {
         ++i;
         if (i >= n)
             return -1;
-        const bool hex = text.at(i) == 'x';
+        const bool hex = text.at(i) == QLatin1Char('x');
         if (hex && ++i >= n)
             return -1;
         const qsizetype firstDigit = i;
         for (; i < n && i - at < MaxLength; ++i) {
-            const char c = text.at(i);
-            const bool digit = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+            const char16_t c = text.at(i).unicode();
+            const bool digit =
+                (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
             if (digit)
                 continue;
-            return (c == ';' && i > firstDigit) ? i - at + 1 : 0;
+            return (c == u';' && i > firstDigit) ? i - at + 1 : 0;
         }
         return i - at >= MaxLength ? 0 : -1;
     }
@@ -259,26 +266,69 @@ qsizetype referenceLength(const QByteArray &text, qsizetype at)
     for (const char *name : names) {
         const qsizetype length = qsizetype(qstrlen(name));
         const qsizetype available = qMin(length, n - i);
-        // GCC 12 at -O3 inlines this into AmpersandRepair::feed, where the
-        // text may be QByteArray's shared empty buffer, and then warns that
-        // up to four bytes are read from an object of size 0. The bound is
-        // `available`, at most what is left after i < n, so the read stays
-        // inside the text: a false alarm of that compiler, silenced here only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
-        const bool differs = qstrncmp(text.constData() + i, name, size_t(available)) != 0;
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-        if (differs)
+        if (text.sliced(i, available) != QLatin1StringView(name, available))
             continue;
         if (available == length)
             return length + 1;
         couldStillMatch = true;
     }
     return couldStillMatch ? -1 : 0;
+}
+
+// How many characters at the end of a text begin `marker` without holding
+// it whole: they wait for the next chunk.
+qsizetype cutMarker(QStringView text, QLatin1StringView marker)
+{
+    for (qsizetype k = qMin(text.size(), marker.size() - 1); k > 0; --k)
+        if (text.last(k) == marker.first(k))
+            return k;
+    return 0;
+}
+
+// An encoding that the XML declaration at the start of the bytes names, or "".
+QByteArray declaredEncoding(const QByteArray &head)
+{
+    if (!head.startsWith("<?xml"))
+        return QByteArray();
+    const qsizetype end = head.indexOf("?>");
+    const QByteArray declaration = head.left(end < 0 ? head.size() : end);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return QByteArray();
+    qsizetype i = at + 8;
+    while (i < declaration.size() && (declaration.at(i) == ' ' || declaration.at(i) == '='))
+        ++i;
+    if (i >= declaration.size() || (declaration.at(i) != '"' && declaration.at(i) != '\''))
+        return QByteArray();
+    const qsizetype close = declaration.indexOf(declaration.at(i), i + 1);
+    return close < 0 ? QByteArray() : declaration.mid(i + 1, close - i - 1);
+}
+
+// The decoder of a file whose first bytes these are, as the XML reader
+// itself chooses it: a byte-order mark, or the form of the first "<";
+// else the encoding its declaration names; else UTF-8.
+QStringDecoder decoderFor(const QByteArray &head)
+{
+    const auto found = QStringConverter::encodingForData(head, u'<');
+    if (found && *found != QStringConverter::Utf8)
+        return QStringDecoder(*found);
+    QByteArray start = head;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    const QByteArray name = declaredEncoding(start);
+    if (!name.isEmpty()) {
+        // A UTF-16 or UTF-32 name on bytes of one byte a character is
+        // passed over: the bytes tell better.
+        const auto named = QStringConverter::encodingForName(name.constData());
+        if (!named)
+            return QStringDecoder(name.constData());
+        if (*named != QStringConverter::Utf8 && *named != QStringConverter::Utf16 &&
+            *named != QStringConverter::Utf16LE && *named != QStringConverter::Utf16BE &&
+            *named != QStringConverter::Utf32 && *named != QStringConverter::Utf32LE &&
+            *named != QStringConverter::Utf32BE)
+            return QStringDecoder(*named);
+    }
+    return QStringDecoder(QStringConverter::Utf8);
 }
 
 // The bytes of the collection file, gathered in a buffer that goes to the
@@ -956,35 +1006,97 @@ ImportResult importCollection(CoinDatabase &db, QIODevice &in)
     return result;
 }
 
-QByteArray AmpersandRepair::feed(const QByteArray &chunk, bool last)
+QString AmpersandRepair::feed(const QString &chunk, bool last)
 {
-    const QByteArray text = m_pending.isEmpty() ? chunk : m_pending + chunk;
+    static constexpr QLatin1StringView CdataStart("<![CDATA[");
+    static constexpr QLatin1StringView CdataEnd("]]>");
+    const QString text = m_pending.isEmpty() ? chunk : m_pending + chunk;
     m_pending.clear();
-    QByteArray out;
+    QString out;
     out.reserve(text.size() + 64);
+    const QStringView view(text);
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype amp = text.indexOf('&', i);
-        if (amp < 0) {
-            out.append(text.constData() + i, n - i);
-            break;
+        if (m_inCdata) {
+            // Kept as it stands up to the section's end.
+            const qsizetype end = view.indexOf(CdataEnd, i);
+            if (end < 0) {
+                const qsizetype kept = last ? 0 : cutMarker(view.sliced(i), CdataEnd);
+                out += view.sliced(i, n - i - kept);
+                m_pending = view.last(kept).toString();
+                break;
+            }
+            out += view.sliced(i, end + CdataEnd.size() - i);
+            i = end + CdataEnd.size();
+            m_inCdata = false;
+            continue;
         }
-        out.append(text.constData() + i, amp - i);
-        qsizetype length = referenceLength(text, amp);
+        qsizetype next = i;
+        while (next < n && view.at(next) != QLatin1Char('&') && view.at(next) != QLatin1Char('<'))
+            ++next;
+        out += view.sliced(i, next - i);
+        if (next >= n)
+            break;
+        if (view.at(next) == QLatin1Char('<')) {
+            const QStringView rest = view.sliced(next);
+            if (rest.startsWith(CdataStart)) {
+                out += CdataStart;
+                i = next + CdataStart.size();
+                m_inCdata = true;
+            } else if (!last && rest.size() < CdataStart.size() && CdataStart.startsWith(rest)) {
+                m_pending = rest.toString(); // decided with the next chunk
+                break;
+            } else {
+                out += QLatin1Char('<');
+                i = next + 1;
+            }
+            continue;
+        }
+        const qsizetype length = referenceLength(view, next);
         if (length < 0 && !last) {
-            m_pending = text.mid(amp); // decided with the next chunk
+            m_pending = view.sliced(next).toString(); // decided with the next chunk
             break;
         }
         if (length > 0) {
-            out.append(text.constData() + amp, length);
-            i = amp + length;
+            out += view.sliced(next, length);
+            i = next + length;
         } else {
-            out.append("&amp;");
-            i = amp + 1;
+            out += QLatin1String("&amp;");
+            i = next + 1;
         }
     }
     return out;
+}
+
+XmlTextFeed::XmlTextFeed() = default;
+XmlTextFeed::~XmlTextFeed() = default;
+
+bool XmlTextFeed::feed(const QByteArray &chunk, bool last, QString *text)
+{
+    text->clear();
+    QString decoded;
+    if (!m_decoder) {
+        // The bytes wait until their encoding is known: from the first
+        // bytes, or the declaration once its end has come.
+        m_head += chunk;
+        if (!last && m_head.size() < HeadBytes && !m_head.contains("?>"))
+            return true;
+        m_decoder = std::make_unique<QStringDecoder>(decoderFor(m_head));
+        if (!m_decoder->isValid())
+            return false;
+        decoded = m_decoder->decode(m_head);
+        m_head = QByteArray();
+        if (decoded.startsWith(QChar(0xFEFF)))
+            decoded.remove(0, 1); // the byte-order mark
+    } else {
+        decoded = m_decoder->decode(chunk);
+    }
+    // Bytes of no character of the encoding make no text.
+    if (m_decoder->hasError())
+        return false;
+    *text = m_repair.feed(decoded, last);
+    return true;
 }
 
 } // namespace XmlExchange

@@ -5,6 +5,7 @@
 // records. Sections, records and fields are taken by position, never by name.
 #include "app/CoinStore.h"
 
+#include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QList>
@@ -14,6 +15,8 @@
 #include <QStringView>
 #include <QVariant>
 #include <QVector>
+
+class QStringDecoder;
 
 class CoinDatabase;
 class QIODevice;
@@ -79,16 +82,38 @@ struct ImportResult {
 // alone (the sections before it are kept, none after it is stored).
 ImportResult importCollection(CoinDatabase &db, QIODevice &in);
 
-// Turns each "&" that begins no character or predefined entity reference
-// into "&amp;", so an older file's bare ampersands read as themselves. Fed
-// chunk by chunk: a possible reference cut at a chunk's end waits for the
-// next chunk.
+// Turns each "&" of the decoded text that begins no character or predefined
+// entity reference into "&amp;", so an older file's bare ampersands read as
+// themselves; the text of a CDATA section stays as it is. Fed chunk by
+// chunk: a possible reference or section mark cut at a chunk's end waits
+// for the next chunk.
 class AmpersandRepair {
 public:
-    QByteArray feed(const QByteArray &chunk, bool last);
+    QString feed(const QString &chunk, bool last);
 
 private:
-    QByteArray m_pending;
+    QString m_pending;
+    bool m_inCdata = false;
+};
+
+// The bytes of a collection file as text for the XML reader, chunk by
+// chunk: decoded as the reader itself would (a byte-order mark or the form
+// of the first "<", else the encoding the declaration names, else UTF-8),
+// then its bare ampersands repaired.
+class XmlTextFeed {
+public:
+    XmlTextFeed();
+    ~XmlTextFeed();
+    // The text of the next chunk in `text` (possibly none yet); false when
+    // the bytes are of an encoding that cannot be read, or of none.
+    bool feed(const QByteArray &chunk, bool last, QString *text);
+
+private:
+    // Bytes enough for a byte-order mark and the declaration.
+    static constexpr qsizetype HeadBytes = 1024;
+    QByteArray m_head; // held until the encoding is known
+    std::unique_ptr<QStringDecoder> m_decoder;
+    AmpersandRepair m_repair;
 };
 
 } // namespace XmlExchange

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamWriter>
@@ -140,14 +141,29 @@ QByteArray streamWriterExport(CoinDatabase &db, const QStringList &coinTypes)
     return bytes;
 }
 
-// The plain way to repair ampersands: the whole text at once.
-QByteArray oracleRepair(const QByteArray &text)
+// The plain way to repair ampersands: the whole text at once, CDATA
+// sections (to their end, or to the end of the text) left as they are.
+QString oracleRepair(const QString &text)
 {
     static const QRegularExpression bare(
         QStringLiteral("&(?!(?:amp|lt|gt|quot|apos);|#[0-9]{1,29};|#x[0-9A-Fa-f]{1,28};)"));
-    QString copy = QString::fromLatin1(text);
-    copy.replace(bare, QStringLiteral("&amp;"));
-    return copy.toLatin1();
+    QString out;
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(QStringLiteral("<![CDATA["), i);
+        QString outside = text.mid(i, start < 0 ? -1 : start - i);
+        out += outside.replace(bare, QStringLiteral("&amp;"));
+        if (start < 0)
+            break;
+        const qsizetype end = text.indexOf(QStringLiteral("]]>"), start + 9);
+        if (end < 0) {
+            out += text.mid(start);
+            break;
+        }
+        out += text.mid(start, end + 3 - start);
+        i = end + 3;
+    }
+    return out;
 }
 
 // Every coin as the texts of the kept columns, sorted: what "the same
@@ -226,6 +242,8 @@ private slots:
     void importDefaults();
     void importEntitiesAndBareAmpersands_data();
     void importEntitiesAndBareAmpersands();
+    void ampersandsInEveryEncoding_data();
+    void ampersandsInEveryEncoding();
     void importRejected_data();
     void importRejected();
     void importExpandsNoDeclaredEntity_data();
@@ -779,6 +797,62 @@ void TestXmlExchange::importEntitiesAndBareAmpersands()
     QCOMPARE(TestDatabases::column(db(), "SELECT Mint FROM Coins"), QStringList{stored});
 }
 
+void TestXmlExchange::ampersandsInEveryEncoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("stored");
+    // clang-format off
+    const struct {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        bool mark;
+        const char *declared;
+    } forms[] = {
+        {"UTF-8", QStringConverter::Utf8, false, "UTF-8"},
+        {"UTF-8 with a byte-order mark", QStringConverter::Utf8, true, "UTF-8"},
+        {"UTF-16 LE with a byte-order mark", QStringConverter::Utf16LE, true, "UTF-16"},
+        {"UTF-16 BE with a byte-order mark", QStringConverter::Utf16BE, true, "UTF-16"},
+    };
+    const struct {
+        const char *name;
+        const char *mint;
+        const char *stored;
+    } mints[] = {
+        {"bare ampersand", "S&D", "S&D"},
+        {"escaped ampersand", "S&amp;D", "S&D"},
+        {"ampersand in CDATA", "<![CDATA[S&D]]>", "S&D"},
+        {"reference in CDATA stays text", "<![CDATA[S&amp;D]]>", "S&amp;D"},
+        {"CDATA and a bare ampersand after it", "<![CDATA[S&]]>D&\u00e9", "S&D&\u00e9"},
+    };
+    // A comment long enough that the record comes in a later piece of the file.
+    const QString padding = QStringLiteral("<!--") + QString(40000, QLatin1Char('x')) + QStringLiteral("-->");
+    for (const auto &form : forms) {
+        for (const auto &mint : mints) {
+            for (const bool padded : {false, true}) {
+                const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(form.declared)) +
+                                     (padded ? padding : QString()) + QStringLiteral("<r><s><c><a>1</a><b/><c>1</c><d>") +
+                                     QString::fromUtf8(mint.mint) + QStringLiteral("</d></c></s></r>");
+                QStringEncoder encoder(form.encoding, form.mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+                const QByteArray bytes = encoder.encode(text);
+                QTest::addRow("%s, %s%s", form.name, mint.name, padded ? ", after a long comment" : "") << bytes << QString::fromUtf8(mint.stored);
+            }
+        }
+    }
+    // A declaration naming an encoding of one byte a character.
+    QTest::newRow("ISO-8859-1 as declared, bare ampersand") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><s><c><a>1</a><b/><c>1</c><d>S\xe9&D</d></c></s></r>") << QStringLiteral("S\u00e9&D");
+    // clang-format on
+}
+
+void TestXmlExchange::ampersandsInEveryEncoding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, stored);
+    const ImportResult r = importText(db(), file);
+    QCOMPARE(r.status, ImportResult::Complete);
+    QCOMPARE(r.coins, 1);
+    QCOMPARE(TestDatabases::column(db(), "SELECT Mint FROM Coins"), QStringList{stored});
+}
+
 void TestXmlExchange::importRejected_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -968,24 +1042,25 @@ void TestXmlExchange::importManyRecords()
 void TestXmlExchange::ampersandRepairChunkedMatchesWhole()
 {
     const QList<QByteArray> pieces{
-        "&",     "amp;",   "&amp",   ";",   "&lt;", "&l",   "t",
-        "&#",    "187",    ";",      "&#x", "E9;",  "&#x;", "&#;",
-        "&quot", "&apos;", "&nbsp;", "a",   "<b>",  "&&",   "#12345678901234567890123456789012;"};
+        "&",         "amp;",   "&amp",   ";",   "&lt;", "&l",   "t",
+        "&#",        "187",    ";",      "&#x", "E9;",  "&#x;", "&#;",
+        "&quot",     "&apos;", "&nbsp;", "a",   "<b>",  "&&",   "#12345678901234567890123456789012;",
+        "<![CDATA[", "]]>",    "<![CD",  "]]",  "]",    "<",    "\u00e9&"};
     QRandomGenerator random(11);
     for (int round = 0; round < 200; ++round) {
-        QByteArray text;
+        QString text;
         const int n = int(random.bounded(1, 30));
         for (int i = 0; i < n; ++i)
-            text += pieces.at(int(random.bounded(pieces.size())));
-        const QByteArray expected = oracleRepair(text);
+            text += QString::fromUtf8(pieces.at(int(random.bounded(pieces.size()))));
+        const QString expected = oracleRepair(text);
         XmlExchange::AmpersandRepair whole;
         QCOMPARE(whole.feed(text, true), expected);
         for (int size = 1; size <= 7; ++size) {
             XmlExchange::AmpersandRepair chunked;
-            QByteArray out;
+            QString out;
             for (int i = 0; i < text.size(); i += size)
                 out += chunked.feed(text.mid(i, size), false);
-            out += chunked.feed(QByteArray(), true);
+            out += chunked.feed(QString(), true);
             QCOMPARE(out, expected);
         }
     }
