@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <numeric>
 #include <QByteArray>
 #include <QSet>
@@ -227,12 +226,10 @@ CollectionReader::Listing mergeParts(std::vector<Part> &parts)
     }
     if (total == 0)
         return merged;
-    // The rows are made in place by the threads below, in storage that the
-    // list takes over once every place holds one.
-    QArrayDataPointer<MainListModel::Row> storage(QTypedArrayData<MainListModel::Row>::allocate(total));
-    if (!storage.data())
-        throw std::bad_alloc();
-    MainListModel::Row *places = storage.data();
+    // Every place is made empty once; the threads below then move their
+    // rows into their own places, each place written by one thread alone.
+    merged.rows.resize(total);
+    MainListModel::Row *places = merged.rows.data();
     merged.keys.resize(size_t(total));
     auto placePart = [&parts, &byteBase, &merged, places](size_t t) {
         Part &part = parts[t];
@@ -247,7 +244,7 @@ CollectionReader::Listing mergeParts(std::vector<Part> &parts)
                     at += seen[u];
                 }
             }
-            new (places + at) MainListModel::Row(std::move(source[i]));
+            places[at] = std::move(source[i]);
             auto key = part.keys[size_t(i)];
             key.first.offset += byteBase[t];
             key.second.offset += byteBase[t];
@@ -261,8 +258,6 @@ CollectionReader::Listing mergeParts(std::vector<Part> &parts)
     placePart(0);
     for (std::thread &w : workers)
         w.join();
-    storage.size = total;
-    merged.rows = QVector<MainListModel::Row>(std::move(storage));
     return merged;
 }
 

@@ -28,6 +28,8 @@ private slots:
     void equalKeysKeepRowNumberOrder_data();
     void equalKeysKeepRowNumberOrder();
     void failedQueryGivesNothing();
+    void readersWithFewRowsToList_data();
+    void readersWithFewRowsToList();
     void moneyOfWholeRealsReadsAsIntegerText_data();
     void moneyOfWholeRealsReadsAsIntegerText();
     void readFailingHalfWayGivesNothing_data();
@@ -204,6 +206,62 @@ void TestCollectionReader::failedQueryGivesNothing()
     broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
     QVERIFY(!CollectionReader::read(db, broken, m_types, false, 3));
     QVERIFY(!CollectionReader::read(db, broken, m_types, false, 1));
+}
+
+void TestCollectionReader::readersWithFewRowsToList_data()
+{
+    QTest::addColumn<QString>("which"); // the coins listed: "none", "first", "last", "ends"
+    QTest::addColumn<int>("threads");
+    // clang-format off
+    QTest::newRow("no coin, several readers") << QStringLiteral("none") << 3;
+    QTest::newRow("no coin, one reader") << QStringLiteral("none") << 1;
+    QTest::newRow("the first coin alone, several readers") << QStringLiteral("first") << 4;
+    QTest::newRow("the last coin alone, several readers") << QStringLiteral("last") << 3;
+    QTest::newRow("the two ends, the readers between with none") << QStringLiteral("ends") << 5;
+    QTest::newRow("one coin, one reader") << QStringLiteral("last") << 1;
+    // clang-format on
+}
+
+void TestCollectionReader::readersWithFewRowsToList()
+{
+    // Readers whose ranges hold none of the listed coins leave no empty or
+    // stray row among those of the others.
+    QFETCH(QString, which);
+    QFETCH(int, threads);
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    auto ends = db.select(QStringLiteral("SELECT (SELECT RowID FROM Coins ORDER BY _rowid_ LIMIT 1), "
+                                         "(SELECT RowID FROM Coins ORDER BY _rowid_ DESC LIMIT 1)"));
+    QVERIFY(ends && !ends->eof());
+    const QString first = ends->field(0), last = ends->field(1);
+    QVariantList ids;
+    if (which == QLatin1String("none"))
+        ids << QStringLiteral("no such coin");
+    if (which == QLatin1String("first") || which == QLatin1String("ends"))
+        ids << first;
+    if (which == QLatin1String("last") || which == QLatin1String("ends"))
+        ids << last;
+    ListQuery query = forFilterRow(Table::Coins, 0, 73, {});
+    query.condition = QStringLiteral("RowID = ? OR RowID = ?");
+    query.params = {ids.value(0), ids.value(1)};
+    query.sql = query.head + QStringLiteral(" WHERE ") + query.condition + query.tail;
+
+    QStringList expected;
+    auto rs = db.select(query.sql, query.params);
+    QVERIFY(rs);
+    for (; !rs->eof(); rs->moveNext())
+        expected << rs->field(cRowID);
+    QCOMPARE(expected.size(), which == QLatin1String("none") ? 0 : int(ids.size()));
+
+    auto rows = CollectionReader::read(db, query, m_types, false, threads);
+    QVERIFY(rows);
+    QStringList got;
+    for (const auto &row : *rows) {
+        QVERIFY(!row.tag0.isEmpty());
+        QCOMPARE(row.cells[7], QStringLiteral(" "));
+        got << row.tag0;
+    }
+    QCOMPARE(got, expected);
 }
 
 void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead_data()
