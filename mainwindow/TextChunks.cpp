@@ -1,5 +1,7 @@
 #include "mainwindow/TextChunks.h"
 
+#if TALLOMINT_SHARED_TEXT_BUFFERS
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,3 +24,14 @@ QString TextChunks::add(const QString &text)
     m_chunk.d->ref();
     return QString(QString::DataPointer(m_chunk.d, at, n));
 }
+
+#else
+
+TextChunks::TextChunks(qsizetype) {}
+
+QString TextChunks::add(const QString &text)
+{
+    return text;
+}
+
+#endif

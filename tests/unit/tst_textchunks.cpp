@@ -15,6 +15,7 @@ private slots:
     void sameTextsAsThePlainForm();
     void textsOutliveTheStorage();
     void aChangedTextChangesAlone();
+    void buffersAreSharedWhereTheBuildAllows();
 };
 
 namespace {
@@ -128,6 +129,24 @@ void TestTextChunks::aChangedTextChangesAlone()
     c.append(QString(40, QLatin1Char('!')));
     QCOMPARE(c, QStringLiteral("ghi") + QString(40, QLatin1Char('!')));
     QCOMPARE(a, QStringLiteral("abcXYZ"));
+}
+
+void TestTextChunks::buffersAreSharedWhereTheBuildAllows()
+{
+    const QString year = QString::number(1964), money = QStringLiteral("$%1").arg(12.5);
+    TextChunks chunks(64);
+    const QString a = chunks.add(year), b = chunks.add(money);
+    QCOMPARE(a, year);
+    QCOMPARE(b, money);
+    if (TextChunks::SharesBuffers) {
+        // Copied into one buffer, one after the other, each ended by its NUL.
+        QVERIFY(a.constData() != year.constData());
+        QCOMPARE(b.constData(), a.constData() + a.size() + 1);
+    } else {
+        // The texts themselves, shared as any QString is: nothing copied.
+        QCOMPARE(a.constData(), year.constData());
+        QCOMPARE(b.constData(), money.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextChunks)
