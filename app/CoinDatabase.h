@@ -109,6 +109,10 @@ public:
     // How long a statement waits for another connection's lock before it
     // fails (5 s unless set); applies to the open connection and later ones.
     static constexpr int DefaultBusyTimeoutMs = 5000;
+    // A read that fills the list, opens a window or fills a form waits
+    // this long at most for another program's lock (BoundedLockWait), then
+    // fails as busy: the window never stands still for the busy timeout.
+    static constexpr int FillWaitMs = 250;
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeoutMs; }
 
@@ -254,6 +258,24 @@ private:
     int m_lockWaitedMs = 0;
     int m_errorCode = 0;
     QString m_errorMessage;
+};
+
+// While it lives, the statements of the database wait at most `ms` for
+// another program's lock (or less, when they wait less already); the busy
+// timeout is put back when it goes.
+class BoundedLockWait {
+public:
+    BoundedLockWait(CoinDatabase &db, int ms) : m_db(db), m_before(db.busyTimeout())
+    {
+        m_db.setBusyTimeout(qMin(ms, m_before));
+    }
+    ~BoundedLockWait() { m_db.setBusyTimeout(m_before); }
+    BoundedLockWait(const BoundedLockWait &) = delete;
+    BoundedLockWait &operator=(const BoundedLockWait &) = delete;
+
+private:
+    CoinDatabase &m_db;
+    int m_before;
 };
 
 // Runs a many-row change as one unit: rolls back unless commit() was called.

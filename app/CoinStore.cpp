@@ -44,6 +44,25 @@ QString CoinStore::inUseMessage(const QString &file)
         .arg(QDir::toNativeSeparators(file));
 }
 
+QString CoinStore::readFailureMessage(const CoinDatabase &db)
+{
+    const QString file = QDir::toNativeSeparators(db.databaseFile());
+    if (db.errorIsInUse())
+        return QStringLiteral("The coin database \"%1\" is in use by another program. Nothing was opened; try again "
+                              "when it is free.")
+            .arg(file);
+    QString reason = db.errorMessage();
+    // The database's own words already name the file (one moved away).
+    if (reason.startsWith(QLatin1String("The coin database \"")))
+        return reason;
+    if (reason.isEmpty())
+        reason = QStringLiteral("unknown error");
+    const int code = db.errorCode() & 0xff;
+    if (code == SqlCode::Corrupt || code == SqlCode::NotADatabase)
+        return QStringLiteral("The coin database \"%1\" is damaged: %2.").arg(file, reason);
+    return QStringLiteral("The coin database \"%1\" could not be read: %2.").arg(file, reason);
+}
+
 StoreResult CoinStore::failureOf(const CoinDatabase &db)
 {
     StoreResult r;
@@ -196,6 +215,15 @@ StoreResult CoinStore::clear(const QString &table)
         result.rowsChanged = m_db.rowsChanged();
         return true;
     });
+}
+
+std::optional<RecordSet> CoinStore::readRow(const QString &table, const QString &rowId, const QStringList &columns,
+                                            int waitMs)
+{
+    // The first row is read here, within the wait; the one row is all
+    // there is to read.
+    const BoundedLockWait wait(m_db, waitMs);
+    return selectRow(table, rowId, columns);
 }
 
 std::optional<RecordSet> CoinStore::selectRow(const QString &table, const QString &rowId, const QStringList &columns)

@@ -90,6 +90,18 @@ public:
     // read failed (the database's error then tells why).
     std::optional<RecordSet> selectRow(const QString &table, const QString &rowId, const QStringList &columns = {});
 
+    // The row with the RowID for a window or a form to show (the named
+    // columns, or every column), read before it shows: another program's
+    // lock is waited for at most waitMs. An empty record set when there is
+    // no such row; no value when the read failed, readFailureMessage()
+    // then names the file and the cause.
+    std::optional<RecordSet> readRow(const QString &table, const QString &rowId, const QStringList &columns,
+                                     int waitMs = CoinDatabase::FillWaitMs);
+    // What a read refused or failed tells the user, after the window's own
+    // lead-in where it has one: the file in use by another program, the
+    // file damaged, or SQLite's reason why it could not be read.
+    static QString readFailureMessage(const CoinDatabase &db);
+
     // Called after every change that was stored (the main window drops the
     // rows it keeps from its last fill, unless the change leaves them true).
     // Tests and windows may replace it.

@@ -11,8 +11,8 @@
 namespace RecordMessages {
 
 // A record loaded for editing (a WishListLoad or a SearchLoad): a row that
-// is gone shows the dialog's not-found message, a failed read the
-// database's own text, both as a stop.
+// is gone shows the dialog's not-found message, a failed read that message
+// with the file and the cause on the next line, both as a stop.
 template <typename Load>
 bool loaded(const Load &load, const QString &notFoundMessage)
 {
@@ -21,7 +21,7 @@ bool loaded(const Load &load, const QString &notFoundMessage)
         return false;
     }
     if (load.outcome == Load::Failed) {
-        Module1::ShowMessageBox(load.message, MessageIcon::Stop);
+        Module1::ShowMessageBox(notFoundMessage + QLatin1Char('\n') + load.message, MessageIcon::Stop);
         return false;
     }
     return true;

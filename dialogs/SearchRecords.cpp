@@ -63,10 +63,10 @@ StoreResult SearchStore::edit(const QString &rowId, const SearchRecord &record)
 SearchLoad SearchStore::load(const QString &rowId)
 {
     SearchLoad result;
-    auto rs = m_store.selectRow(CoinTables::SearchStats, rowId, {C::Description, C::Searched, C::Found, C::CoinType});
+    auto rs = m_store.readRow(CoinTables::SearchStats, rowId, {C::Description, C::Searched, C::Found, C::CoinType});
     if (!rs) {
         result.outcome = SearchLoad::Failed;
-        result.message = m_db.errorMessage();
+        result.message = CoinStore::readFailureMessage(m_db);
         return result;
     }
     if (rs->eof()) {

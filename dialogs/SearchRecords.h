@@ -18,7 +18,7 @@ struct SearchRecord {
 struct SearchLoad {
     enum Outcome { Found, NotFound, Failed } outcome = NotFound;
     SearchRecord record;
-    QString message; // the database's own text when Failed
+    QString message; // when Failed: the file and the cause (CoinStore::readFailureMessage)
 };
 
 namespace SearchRecords {
@@ -56,6 +56,7 @@ public:
     StoreResult add(const SearchRecord &record);
     // Changes the record of the RowID; notFound when there is none.
     StoreResult edit(const QString &rowId, const SearchRecord &record);
+    // The record of the RowID, read for the dialog to show (CoinStore::readRow).
     SearchLoad load(const QString &rowId);
 
 private:

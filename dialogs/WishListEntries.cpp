@@ -71,10 +71,10 @@ StoreResult WishListStore::edit(const QString &rowId, const WishListEntry &entry
 WishListLoad WishListStore::load(const QString &rowId, int categoryRows)
 {
     WishListLoad result;
-    auto rs = m_store.selectRow(CoinTables::WishList, rowId, {C::CatIndex, C::Year, C::Mint, C::Comments});
+    auto rs = m_store.readRow(CoinTables::WishList, rowId, {C::CatIndex, C::Year, C::Mint, C::Comments});
     if (!rs) {
         result.outcome = WishListLoad::Failed;
-        result.message = m_db.errorMessage();
+        result.message = CoinStore::readFailureMessage(m_db);
         return result;
     }
     if (rs->eof()) {

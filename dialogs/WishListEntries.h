@@ -26,7 +26,7 @@ struct TextSelection {
 struct WishListLoad {
     enum Outcome { Found, NotFound, Failed } outcome = NotFound;
     WishListEntry entry;
-    QString message; // the database's own text when Failed
+    QString message; // when Failed: the file and the cause (CoinStore::readFailureMessage)
 };
 
 namespace WishListEntries {
@@ -69,7 +69,8 @@ public:
     StoreResult add(const WishListEntry &entry);
     // Changes the entry of the RowID; notFound when there is none.
     StoreResult edit(const QString &rowId, const WishListEntry &entry, bool categoryChosen);
-    // The entry of the RowID, for a popup of `categoryRows` rows.
+    // The entry of the RowID, for a popup of `categoryRows` rows, read for
+    // the dialog to show (CoinStore::readRow).
     WishListLoad load(const QString &rowId, int categoryRows);
 
 private:

@@ -115,12 +115,27 @@ void frmAddCoinWishList::FillEditValues()
     const WishListLoad loaded =
         WishListStore(Module1::requireCoinDB(QStringLiteral("frmAddCoinWishList.FillEditValues")))
             .load(Module1::EditRowID, PopupMenu1->count());
+    m_loadFailed = loaded.outcome == WishListLoad::Failed;
     if (!RecordMessages::loaded(loaded, WishListEntries::NotFoundMessage))
         return;
     PopupMenu1->setCurrentIndex(loaded.entry.categoryRow);
     EditField1->setText(loaded.entry.year);
     EditField2->setText(loaded.entry.mint);
     EditField6->setPlainText(loaded.entry.comments);
+}
+
+int frmAddCoinWishList::exec()
+{
+    if (m_loadFailed) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+void frmAddCoinWishList::setVisible(bool visible)
+{
+    QDialog::setVisible(visible && !m_loadFailed);
 }
 
 void frmAddCoinWishList::PopupMenu1_Change()
@@ -158,6 +173,8 @@ WishListEntry frmAddCoinWishList::entered() const
 
 void frmAddCoinWishList::PushButton1_Action()
 {
+    if (m_loadFailed)
+        return; // the form holds no stored entry to save over
     const WishListEntry entry = entered();
     if (!RecordMessages::passed(WishListEntries::check(entry)))
         return;

@@ -44,6 +44,14 @@ public:
     // What the entries hold now.
     SearchRecord entered() const;
 
+    // Whether the stored record could not be read (another program's lock,
+    // a damaged file): such a dialog never shows (exec() ends at once,
+    // rejected) and never saves, so nothing is written over the record.
+    bool loadFailed() const { return m_loadFailed; }
+    int exec() override;
+    void setVisible(bool visible) override;
+
 private:
     explicit frmAddSearch(QWidget *parent);
+    bool m_loadFailed = false;
 };

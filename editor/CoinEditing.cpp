@@ -128,10 +128,10 @@ LoadStatus loadCoin(CoinDatabase &db, const QString &rowId, StoredCoin *coin, QS
 {
     const QStringList columns{CatIndex, Year,       Mint,      Quantity,     Grade,       Cost,    Comments,
                               EstValue, PhotoFront, PhotoBack, PhotoFrontvc, PhotoBackvc, rowColor};
-    auto rs = CoinStore(db).selectRow(CoinTables::Coins, rowId, columns);
+    auto rs = CoinStore(db).readRow(CoinTables::Coins, rowId, columns);
     if (!rs) {
         if (message)
-            *message = db.errorMessage();
+            *message = CoinStore::readFailureMessage(db);
         return LoadStatus::Failed;
     }
     if (rs->eof())

@@ -68,7 +68,10 @@ StoreResult editCoin(CoinDatabase &db, const QString &rowId, const CoinInput &in
                      const Progress &progress = {});
 
 enum class LoadStatus { Found, Missing, Failed };
-// Reads the editable columns of the coin (never its full pictures).
+// Reads the editable columns of the coin (never its full pictures), for the
+// editor to show: another program's lock is waited for at most
+// CoinDatabase::FillWaitMs; a failed read gives the message that names the
+// file and the cause.
 LoadStatus loadCoin(CoinDatabase &db, const QString &rowId, StoredCoin *coin, QString *message = nullptr);
 
 // The stored full picture of a side (pBigFront or pBigBack) as file bytes;

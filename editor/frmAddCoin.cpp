@@ -290,6 +290,20 @@ void frmAddCoin::Event_Open()
     }
 }
 
+int frmAddCoin::exec()
+{
+    if (m_loadFailed) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+void frmAddCoin::setVisible(bool visible)
+{
+    QDialog::setVisible(visible && !m_loadFailed);
+}
+
 void frmAddCoin::done(int)
 {
     if (m_closing) {
@@ -337,6 +351,9 @@ void frmAddCoin::FillEditValues()
         const CoinEditing::LoadStatus status = CoinEditing::loadCoin(
             Module1::requireCoinDB(QStringLiteral("frmAddCoin.FillEditValues")), Module1::EditRowID, &coin, &failure);
         if (status != CoinEditing::LoadStatus::Found) {
+            // A coin that could not be read opens no editor; one that is no
+            // longer stored leaves the editor open, and its save finds no row.
+            m_loadFailed = status == CoinEditing::LoadStatus::Failed;
             Module1::ShowMessageBox(failure.isEmpty() ? QStringLiteral("Error finding coin to edit.")
                                                       : QStringLiteral("Error finding coin to edit.\n") + failure,
                                     MessageIcon::Stop);
@@ -610,6 +627,8 @@ void frmAddCoin::setProgress(int value)
 
 void frmAddCoin::PushButton1_Action()
 {
+    if (m_loadFailed)
+        return; // the form holds no stored coin to save over
     QString step;
     try {
         const QString problem = CoinEntry::check(PopupMenu1->currentIndex(), EditField1->text(), EditField3->text());

@@ -101,6 +101,13 @@ public:
     void Event_Close();
     void FillEditValues();
 
+    // Whether the stored record could not be read (another program's lock,
+    // a damaged file): such a dialog never shows (exec() ends at once,
+    // rejected) and never saves, so nothing is written over the record.
+    bool loadFailed() const { return m_loadFailed; }
+    int exec() override;
+    void setVisible(bool visible) override;
+
 public slots:
     void done(int result) override;
 
@@ -132,6 +139,7 @@ private:
     bool m_stored = false;
     QString m_storedRowId;
     bool m_closing = false;
+    bool m_loadFailed = false;
     // The comments as loaded: a text box turns a stored "\r\n" or "\r"
     // into "\n", so comments the user did not touch are saved from here.
     QString m_loadedComments, m_loadedCommentsShown;

@@ -305,14 +305,26 @@ void Window1::viewSelectedPicture(bool front)
         return;
     const QString flag = front ? CoinColumns::PhotoFront : CoinColumns::PhotoBack;
     const QString big = front ? CoinColumns::pBigFront : CoinColumns::pBigBack;
-    auto coin = store("View Picture").selectRow(CoinTables::Coins, ListBox1->CellTag(row, 0), {flag, big});
-    if (!coin || coin->eof()) {
-        Module1::ShowMessageBox(QStringLiteral("Error finding picture."), MessageIcon::Stop);
-        return;
+    QString shown, text;
+    {
+        // Read whole before anything shows; the read ends here, so no lock
+        // is held while the viewer is open.
+        CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("View Picture"));
+        auto coin = CoinStore(db).readRow(CoinTables::Coins, ListBox1->CellTag(row, 0), {flag, big});
+        if (!coin) {
+            Module1::ShowMessageBox(QStringLiteral("Error finding picture.\n") + CoinStore::readFailureMessage(db),
+                                    MessageIcon::Stop);
+            return;
+        }
+        if (coin->eof()) {
+            Module1::ShowMessageBox(QStringLiteral("Error finding picture."), MessageIcon::Stop);
+            return;
+        }
+        shown = coin->field(flag);
+        text = coin->field(big);
     }
-    if (coin->field(flag) != QLatin1String("1"))
+    if (shown != QLatin1String("1"))
         return;
-    const QString text = coin->field(big);
     if (text.isEmpty()) {
         Module1::ShowMessageBox(QStringLiteral("This coin has no picture to view."), MessageIcon::Note);
         return;
@@ -340,17 +352,27 @@ void Window1::moveSelectedToCollection()
         return;
     Module1::EditRowID = ListBox1->CellTag(row, 0);
     Module1::AddEditMode = EditMode::Move;
-    auto entry = store("Move to Collection")
-                     .selectRow(CoinTables::WishList, Module1::EditRowID,
-                                {CoinColumns::CatIndex, CoinColumns::Year, CoinColumns::Mint, CoinColumns::Comments});
-    if (!entry || entry->eof()) {
-        Module1::ShowMessageBox(QStringLiteral("Error finding coin to move."), MessageIcon::Stop);
-        return;
+    {
+        // Read whole before the editor opens; the read ends here, so no
+        // lock is held while the editor is open.
+        CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("Move to Collection"));
+        auto entry =
+            CoinStore(db).readRow(CoinTables::WishList, Module1::EditRowID,
+                                  {CoinColumns::CatIndex, CoinColumns::Year, CoinColumns::Mint, CoinColumns::Comments});
+        if (!entry) {
+            Module1::ShowMessageBox(QStringLiteral("Error finding coin to move.\n") + CoinStore::readFailureMessage(db),
+                                    MessageIcon::Stop);
+            return;
+        }
+        if (entry->eof()) {
+            Module1::ShowMessageBox(QStringLiteral("Error finding coin to move."), MessageIcon::Stop);
+            return;
+        }
+        const double category = Module1::Val(entry->field(CoinColumns::CatIndex)) - 1;
+        // The fields go over as they are stored, whatever characters they hold.
+        Module1::MoveEntry = {int(qBound(-1.0, category, 1.0e6)), entry->field(CoinColumns::Year),
+                              entry->field(CoinColumns::Mint), entry->field(CoinColumns::Comments)};
     }
-    const double category = Module1::Val(entry->field(CoinColumns::CatIndex)) - 1;
-    // The fields go over as they are stored, whatever characters they hold.
-    Module1::MoveEntry = {int(qBound(-1.0, category, 1.0e6)), entry->field(CoinColumns::Year),
-                          entry->field(CoinColumns::Mint), entry->field(CoinColumns::Comments)};
     const QString wishRow = Module1::EditRowID;
     ChoseCollection();
     const bool stored = frmAddCoin::ShowModal();

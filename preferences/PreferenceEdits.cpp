@@ -3,6 +3,7 @@
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
 #include "app/CoinDatabase.h"
+#include "app/CoinStore.h"
 #include "app/Module1.h"
 
 #include <algorithm>
@@ -106,14 +107,24 @@ QList<Grouping> GroupingEdits::groupings() const
 
 GroupingEdits GroupingEdits::load(CoinDatabase &db)
 {
+    return read(db).value_or(GroupingEdits());
+}
+
+std::optional<GroupingEdits> GroupingEdits::read(CoinDatabase &db, QString *message)
+{
     GroupingEdits edits;
+    const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
     auto rs = db.select(
         QStringLiteral("SELECT %1, %2 FROM %3").arg(CoinColumns::grpName, CoinColumns::grpCats, CoinTables::Groupings));
-    if (!rs)
-        return edits;
-    for (; !rs->eof(); rs->moveNext()) {
-        edits.names << rs->field(0);
-        edits.tempGroups << rs->field(1);
+    if (rs) {
+        for (; !rs->eof(); rs->moveNext()) {
+            edits.names << rs->field(0);
+            edits.tempGroups << rs->field(1);
+        }
+        if (db.finishRead(*rs))
+            return edits;
     }
-    return edits;
+    if (message)
+        *message = CoinStore::readFailureMessage(db);
+    return std::nullopt;
 }

@@ -51,6 +51,11 @@ struct GroupingEdits {
     // them: every record, a NULL name or list reading as "". An empty set
     // when the table cannot be read.
     static GroupingEdits load(CoinDatabase &db);
+    // The same, read for the preferences dialog to show: another program's
+    // lock is waited for at most CoinDatabase::FillWaitMs, and every row is
+    // read or none. No value when the read failed; `message` then names the
+    // file and the cause.
+    static std::optional<GroupingEdits> read(CoinDatabase &db, QString *message = nullptr);
 };
 
 namespace PreferenceRules {

@@ -221,6 +221,20 @@ void frmPrefs::Event_Open()
     TabPanel1->setCurrentIndex(0);
 }
 
+int frmPrefs::exec()
+{
+    if (m_loadFailed) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+void frmPrefs::setVisible(bool visible)
+{
+    QDialog::setVisible(visible && !m_loadFailed);
+}
+
 void frmPrefs::ListBox2_Open()
 {
     for (int r = 0; r < ListBox2->count(); ++r) {
@@ -232,8 +246,19 @@ void frmPrefs::ListBox2_Open()
 
 void frmPrefs::poplist2()
 {
-    m_groups = Module1::hasCoinDB() ? GroupingEdits::load(Module1::requireCoinDB(QStringLiteral("frmPrefs.poplist2")))
-                                    : GroupingEdits();
+    m_groups = GroupingEdits();
+    if (Module1::hasCoinDB()) {
+        QString failure;
+        const std::optional<GroupingEdits> stored =
+            GroupingEdits::read(Module1::requireCoinDB(QStringLiteral("frmPrefs.poplist2")), &failure);
+        // Groupings that could not be read open no dialog: its save would
+        // replace the stored ones with what it shows.
+        m_loadFailed = !stored;
+        if (stored)
+            m_groups = *stored;
+        else
+            Module1::ShowMessageBox(failure, MessageIcon::Stop);
+    }
     const QSignalBlocker blocker(PopupMenu1);
     PopupMenu1->clear();
     PopupMenu1->addItems(m_groups.names);
@@ -437,6 +462,8 @@ void frmPrefs::PushButton8_Action()
 
 void frmPrefs::PushButton1_Action()
 {
+    if (m_loadFailed)
+        return; // the dialog holds no stored groupings to save over
     PreferenceValues values;
     values.altGridColor = Rectangle1->color();
     values.useDollarSign = CheckBox1->isChecked();

@@ -98,6 +98,13 @@ public:
     void OpenDatabaseLocation();
     static QString folderOpenFailedMessage(const QString &folder);
 
+    // Whether the stored groupings could not be read (another program's lock,
+    // a damaged file): such a dialog never shows (exec() ends at once,
+    // rejected) and never saves, so nothing is written over them.
+    bool loadFailed() const { return m_loadFailed; }
+    int exec() override;
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -110,4 +117,5 @@ private:
 
     CategoryEdits m_categories;
     GroupingEdits m_groups;
+    bool m_loadFailed = false;
 };
