@@ -26,6 +26,8 @@ private slots:
     void clearEmptiesTheTableOrChangesNothing();
     void changeUnderAnotherProgramsLockChangesNothing_data();
     void changeUnderAnotherProgramsLockChangesNothing();
+    void readForAWindowNamesTheFileAndCause_data();
+    void readForAWindowNamesTheFileAndCause();
 
 private:
     QStringList years() { return TestDatabases::column(*m_db, QStringLiteral("SELECT Year FROM Coins ORDER BY Year")); }
@@ -381,6 +383,52 @@ void TestCoinStore::changeUnderAnotherProgramsLockChangesNothing()
         r = store.update(CoinTables::Coins, m_ids.at(0), mint);
     QVERIFY(r.ok);
     QVERIFY(!r.inUse);
+}
+
+void TestCoinStore::readForAWindowNamesTheFileAndCause_data()
+{
+    QTest::addColumn<QString>("other");   // what another connection does first
+    QTest::addColumn<QString>("column");  // the column read
+    QTest::addColumn<QString>("outcome"); // "row", "no row", or the failure message (%1: the file)
+    // clang-format off
+    QTest::newRow("free") << "" << "Year" << "row";
+    QTest::newRow("row not stored") << "" << "Year" << "no row";
+    QTest::newRow("write lock, reads allowed") << "BEGIN IMMEDIATE" << "Year" << "row";
+    QTest::newRow("exclusive lock") << "BEGIN EXCLUSIVE" << "Year" << "The coin database \"%1\" is in use by another program. Nothing was opened; try again when it is free.";
+    QTest::newRow("missing column") << "" << "NoSuchColumn" << "The coin database \"%1\" could not be read: no such column: NoSuchColumn.";
+    // clang-format on
+}
+
+void TestCoinStore::readForAWindowNamesTheFileAndCause()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, column);
+    QFETCH(QString, outcome);
+    CoinDatabase holder(m_db->databaseFile());
+    QVERIFY(holder.connect());
+    if (!other.isEmpty()) {
+        QVERIFY(holder.execute(other));
+        if (other == QLatin1String("BEGIN IMMEDIATE"))
+            QVERIFY(holder.execute(QStringLiteral("INSERT INTO Coins (RowID, Year) VALUES ('other', '1999')")));
+    }
+    const QString key = outcome == QLatin1String("no row") ? QStringLiteral("nobody") : m_ids.at(1);
+    {
+        const auto row = CoinStore(*m_db).readRow(CoinTables::Coins, key, {column});
+        if (outcome == QLatin1String("row")) {
+            QVERIFY(row && !row->eof());
+            QCOMPARE(row->field(0), QStringLiteral("1902"));
+        } else if (outcome == QLatin1String("no row")) {
+            QVERIFY(row && row->eof());
+        } else {
+            QVERIFY(!row);
+            QCOMPARE(CoinStore::readFailureMessage(*m_db), outcome.arg(m_db->databaseFile()));
+        }
+    }
+    // The shorter wait held for the read alone.
+    QCOMPARE(m_db->busyTimeout(), CoinDatabase::DefaultBusyTimeoutMs);
+    if (holder.inTransaction())
+        QVERIFY(holder.rollback());
+    QCOMPARE(years(), (QStringList{"1901", "1902", "1903"}));
 }
 
 QTEST_GUILESS_MAIN(TestCoinStore)

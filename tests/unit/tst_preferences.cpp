@@ -59,6 +59,8 @@ private slots:
     void updateGroup();
     void loadGroupsKeepsEveryRecord();
     void loadGroupsWithoutTheTable();
+    void readGroupsForTheDialog_data();
+    void readGroupsForTheDialog();
 
     void replaceCategoriesAndGroupings_data();
     void replaceCategoriesAndGroupings();
@@ -348,6 +350,45 @@ void TestPreferences::loadGroupsWithoutTheTable()
     const GroupingEdits loaded = GroupingEdits::load(*m_db);
     QVERIFY(loaded.names.isEmpty());
     QVERIFY(loaded.tempGroups.isEmpty());
+}
+
+void TestPreferences::readGroupsForTheDialog_data()
+{
+    QTest::addColumn<QString>("other");   // what another connection does first
+    QTest::addColumn<QString>("failure"); // "" when the groups are read (%1: the file)
+    // clang-format off
+    QTest::newRow("free") << "" << "";
+    QTest::newRow("write lock, reads allowed") << "BEGIN IMMEDIATE" << "";
+    QTest::newRow("exclusive lock") << "BEGIN EXCLUSIVE" << "The coin database \"%1\" is in use by another program. Nothing was opened; try again when it is free.";
+    QTest::newRow("table missing") << "DROP TABLE Groupings" << "The coin database \"%1\" could not be read: no such table: Groupings.";
+    // clang-format on
+}
+
+void TestPreferences::readGroupsForTheDialog()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, failure);
+    CoinDatabase holder(m_path);
+    QVERIFY(holder.connect());
+    if (!other.isEmpty())
+        QVERIFY(holder.execute(other));
+    if (other == QLatin1String("BEGIN IMMEDIATE"))
+        QVERIFY(holder.execute(QStringLiteral("INSERT INTO Groupings (grpName, grpCats) VALUES ('Later', '')")));
+    QString message;
+    const std::optional<GroupingEdits> read = GroupingEdits::read(*m_db, &message);
+    if (holder.inTransaction())
+        QVERIFY(holder.rollback());
+    if (failure.isEmpty()) {
+        QVERIFY(read);
+        QCOMPARE(read->names, GroupingEdits::load(*m_db).names);
+        QVERIFY(read->names.contains(QStringLiteral("Gold")));
+        QVERIFY(message.isEmpty());
+    } else {
+        // No groups at all rather than none read: the dialog must not open.
+        QVERIFY(!read);
+        QCOMPARE(message, failure.arg(m_path));
+    }
+    QCOMPARE(m_db->busyTimeout(), CoinDatabase::DefaultBusyTimeoutMs);
 }
 
 // --------------------------------------------------------------------- save
