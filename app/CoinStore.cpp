@@ -1,6 +1,7 @@
 #include "app/CoinStore.h"
 
 #include "app/CoinColumns.h"
+#include "app/Startup.h"
 
 #include <QDir>
 
@@ -51,16 +52,11 @@ QString CoinStore::readFailureMessage(const CoinDatabase &db)
         return QStringLiteral("The coin database \"%1\" is in use by another program. Nothing was opened; try again "
                               "when it is free.")
             .arg(file);
-    QString reason = db.errorMessage();
     // The database's own words already name the file (one moved away).
-    if (reason.startsWith(QLatin1String("The coin database \"")))
-        return reason;
-    if (reason.isEmpty())
-        reason = QStringLiteral("unknown error");
-    const int code = db.errorCode() & 0xff;
-    if (code == SqlCode::Corrupt || code == SqlCode::NotADatabase)
-        return QStringLiteral("The coin database \"%1\" is damaged: %2.").arg(file, reason);
-    return QStringLiteral("The coin database \"%1\" could not be read: %2.").arg(file, reason);
+    if (db.errorMessage().startsWith(QLatin1String("The coin database \"")))
+        return db.errorMessage();
+    // Worded as the list's own failed reads are.
+    return Startup::readFailureMessage(db.databaseFile(), db.errorCode(), db.errorMessage());
 }
 
 StoreResult CoinStore::failureOf(const CoinDatabase &db)
