@@ -1,0 +1,196 @@
+#include "app/ParallelWork.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace ParallelWork {
+
+namespace {
+
+// The fault tests ask for: the job of that number fails.
+std::atomic<int> failingJob{0};
+std::atomic<int> failingAfter{0};
+// Jobs numbered so far (by the thread that starts them).
+std::atomic<int> jobsNumbered{0};
+
+// Checkpoints left before the job on this thread fails; 0: it does not.
+thread_local int checkpointsLeft = 0;
+// The jobs the job running on this thread belongs to.
+thread_local const Jobs *currentJobs = nullptr;
+
+// Numbers for `count` jobs; the first of them.
+int reserveNumbers(int count)
+{
+    return jobsNumbered.fetch_add(count, std::memory_order_relaxed) + 1;
+}
+
+// Arms the fault for the job of that number on this thread, for as long
+// as it runs; the thread's earlier state comes back after.
+class ArmedFault {
+public:
+    explicit ArmedFault(int number) : m_saved(checkpointsLeft)
+    {
+        const bool fails = number == failingJob.load(std::memory_order_relaxed);
+        const int after = fails ? failingAfter.load(std::memory_order_relaxed) : 0;
+        if (fails && after <= 0)
+            throw std::bad_alloc();
+        checkpointsLeft = after;
+    }
+    ~ArmedFault() { checkpointsLeft = m_saved; }
+    ArmedFault(const ArmedFault &) = delete;
+    ArmedFault &operator=(const ArmedFault &) = delete;
+
+private:
+    int m_saved;
+};
+
+} // namespace
+
+int threadCount()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+Jobs::Jobs(std::function<void()> onStop) : m_onStop(std::move(onStop)) {}
+
+Jobs::~Jobs()
+{
+    if (!m_threads.empty())
+        stop(); // the caller left early: what still runs is asked to end
+    joinAll();
+}
+
+void Jobs::runNumbered(int number, const std::function<void()> &job)
+{
+    const Jobs *const outer = std::exchange(currentJobs, this);
+    try {
+        const ArmedFault fault(number);
+        job();
+    } catch (...) {
+        keep(std::current_exception());
+    }
+    currentJobs = outer;
+}
+
+void Jobs::startNumbered(int number, std::function<void()> job)
+{
+    try {
+        m_threads.emplace_back([this, number, job = std::move(job)] { runNumbered(number, job); });
+    } catch (...) {
+        keep(std::current_exception()); // no thread: the job failed
+    }
+}
+
+void Jobs::start(std::function<void()> job)
+{
+    startNumbered(reserveNumbers(1), std::move(job));
+}
+
+void Jobs::runHere(const std::function<void()> &job)
+{
+    runNumbered(reserveNumbers(1), job);
+}
+
+void Jobs::stop()
+{
+    m_stop.store(true, std::memory_order_release);
+    std::call_once(m_stopOnce, [this] {
+        if (m_onStop)
+            m_onStop();
+    });
+}
+
+bool Jobs::failed() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return bool(m_failure);
+}
+
+void Jobs::keep(std::exception_ptr failure)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_failure)
+            m_failure = std::move(failure);
+    }
+    stop();
+}
+
+void Jobs::joinAll()
+{
+    for (std::thread &thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+    m_threads.clear();
+}
+
+void Jobs::finish()
+{
+    joinAll();
+    std::exception_ptr failure;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        failure = std::exchange(m_failure, nullptr);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void run(int count, const std::function<void(int job)> &job)
+{
+    if (count <= 0)
+        return;
+    const int first = reserveNumbers(count); // job i is the first + i-th
+    Jobs jobs;
+    jobs.m_threads.reserve(size_t(count - 1));
+    for (int i = 1; i < count && !jobs.stopRequested(); ++i)
+        jobs.startNumbered(first + i, [&job, i] { job(i); });
+    if (!jobs.stopRequested())
+        jobs.runNumbered(first, [&job] { job(0); });
+    jobs.finish();
+}
+
+bool stopRequested()
+{
+    return currentJobs && currentJobs->stopRequested();
+}
+
+QString failureMessage(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("There was not enough memory to finish. Nothing was changed.");
+    } catch (const std::exception &e) {
+        return QStringLiteral("The work stopped on an error (%1). Nothing was changed.")
+            .arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    return QStringLiteral("The work stopped on an unknown error. Nothing was changed.");
+}
+
+void checkpoint()
+{
+    if (checkpointsLeft > 0 && --checkpointsLeft == 0)
+        throw std::bad_alloc();
+}
+
+namespace Testing {
+
+void failJob(int n, int afterCheckpoints)
+{
+    failingAfter.store(afterCheckpoints, std::memory_order_relaxed);
+    failingJob.store(n, std::memory_order_relaxed);
+    jobsNumbered.store(0, std::memory_order_relaxed);
+}
+
+int jobsStarted()
+{
+    return jobsNumbered.load(std::memory_order_relaxed);
+}
+
+} // namespace Testing
+
+} // namespace ParallelWork

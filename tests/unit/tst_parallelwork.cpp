@@ -1,0 +1,277 @@
+// The one way work runs on other threads: every job runs once, an exception
+// on any thread comes back to the caller, stopping wakes the jobs that wait,
+// and no thread is left running once the caller has gone, whichever way.
+#include "app/ParallelWork.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <QTest>
+#include <stdexcept>
+#include <vector>
+
+class TestParallelWork : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void threadCountFollowsTheMachine();
+    void everyJobRunsOnce_data();
+    void everyJobRunsOnce();
+    void aFailingJobFailsTheRun_data();
+    void aFailingJobFailsTheRun();
+    void stopWakesWaitingJobs_data();
+    void stopWakesWaitingJobs();
+    void leavingEarlyJoinsEveryJob_data();
+    void leavingEarlyJoinsEveryJob();
+    void failureIsNamed_data();
+    void failureIsNamed();
+};
+
+namespace {
+
+// Where jobs wait until they are told to stop: what a queue or a slot is
+// for the program's own jobs.
+struct StopGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return open; });
+    }
+};
+
+} // namespace
+
+void TestParallelWork::cleanup()
+{
+    ParallelWork::Testing::failJob(0);
+}
+
+void TestParallelWork::threadCountFollowsTheMachine()
+{
+    const int count = ParallelWork::threadCount();
+    QVERIFY(count >= 1);
+    QVERIFY(count <= 8);
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors > 0)
+        QCOMPARE(count, int(qMin(processors, 8u)));
+}
+
+void TestParallelWork::everyJobRunsOnce_data()
+{
+    QTest::addColumn<int>("count");
+    // clang-format off
+    QTest::newRow("no jobs") << 0;
+    QTest::newRow("a count below zero") << -3;
+    QTest::newRow("one job, on the caller") << 1;
+    QTest::newRow("two jobs") << 2;
+    QTest::newRow("more jobs than processors") << 24;
+    // clang-format on
+}
+
+void TestParallelWork::everyJobRunsOnce()
+{
+    QFETCH(int, count);
+    ParallelWork::Testing::failJob(0);
+    std::vector<std::atomic<int>> runs(size_t(qMax(count, 0)));
+    std::atomic<int> onCaller{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    ParallelWork::run(count, [&](int job) {
+        runs[size_t(job)].fetch_add(1);
+        if (std::this_thread::get_id() == caller)
+            onCaller.fetch_add(job == 0 ? 1 : 100);
+    });
+    for (const std::atomic<int> &r : runs)
+        QCOMPARE(r.load(), 1);
+    QCOMPARE(onCaller.load(), count > 0 ? 1 : 0); // job 0 here, every other on a thread of its own
+    QCOMPARE(ParallelWork::Testing::jobsStarted(), qMax(count, 0));
+}
+
+void TestParallelWork::aFailingJobFailsTheRun_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("failing");    // the job that throws (1: the one on the caller)
+    QTest::addColumn<int>("checkpoints"); // 0: at once
+    QTest::addColumn<bool>("ownError");   // thrown by the job itself, not by the test hook
+    // clang-format off
+    QTest::newRow("the caller's job, at once") << 4 << 1 << 0 << false;
+    QTest::newRow("a thread's job, at once") << 4 << 2 << 0 << false;
+    QTest::newRow("the last job, half way") << 4 << 4 << 3 << false;
+    QTest::newRow("the only job, half way") << 1 << 1 << 5 << false;
+    QTest::newRow("a thread's own exception") << 3 << 3 << 0 << true;
+    // clang-format on
+}
+
+void TestParallelWork::aFailingJobFailsTheRun()
+{
+    QFETCH(int, count);
+    QFETCH(int, failing);
+    QFETCH(int, checkpoints);
+    QFETCH(bool, ownError);
+    ParallelWork::Testing::failJob(ownError ? 0 : failing, checkpoints);
+    std::vector<int> reached(size_t(count), 0); // each written by its own job alone
+    std::atomic<int> running{0}, started{0};
+    std::atomic<int> sawStop{0};
+    bool caught = false;
+    try {
+        ParallelWork::run(count, [&](int job) {
+            running.fetch_add(1);
+            started.fetch_add(1);
+            struct Leaving {
+                std::atomic<int> &running;
+                ~Leaving() { running.fetch_sub(1); }
+            } leaving{running};
+            if (ownError && job == failing - 1)
+                throw std::runtime_error("a job's own failure");
+            // The others go on until the failure asks them to stop.
+            for (int step = 0; step < 10 || (job != failing - 1 && !ParallelWork::stopRequested()); ++step) {
+                ParallelWork::checkpoint();
+                reached[size_t(job)] = step + 1;
+                std::this_thread::yield();
+            }
+            if (ParallelWork::stopRequested())
+                sawStop.fetch_add(1);
+        });
+    } catch (const std::bad_alloc &) {
+        caught = !ownError;
+    } catch (const std::runtime_error &) {
+        caught = ownError;
+    }
+    QVERIFY(caught);
+    QCOMPARE(running.load(), 0); // every job had ended when the failure came back
+    // Each job that ran saw the stop, but the one that failed (the hook
+    // fails a job before its body when it fails at once); jobs not yet
+    // started when the failure came are not started at all.
+    const bool failedInItsBody = ownError || checkpoints > 0;
+    QCOMPARE(sawStop.load(), started.load() - (failedInItsBody ? 1 : 0));
+    QVERIFY(started.load() >= (failedInItsBody ? 1 : 0));
+    if (!ownError && checkpoints > 0)
+        QCOMPARE(reached[size_t(failing - 1)], checkpoints - 1);
+}
+
+void TestParallelWork::stopWakesWaitingJobs_data()
+{
+    QTest::addColumn<int>("failing"); // 0: the caller stops them; else the job that throws
+    // clang-format off
+    QTest::newRow("the caller stops them") << 0;
+    QTest::newRow("a job throws while the others wait") << 2;
+    // clang-format on
+}
+
+void TestParallelWork::stopWakesWaitingJobs()
+{
+    QFETCH(int, failing);
+    ParallelWork::Testing::failJob(failing);
+    StopGate gate;
+    std::atomic<int> ended{0};
+    constexpr int Waiting = 3;
+    bool threw = false;
+    {
+        ParallelWork::Jobs jobs([&gate] { gate.release(); });
+        for (int i = 0; i < Waiting; ++i) {
+            jobs.start([&] {
+                gate.wait(); // only stopping lets it go
+                ended.fetch_add(1);
+            });
+        }
+        if (failing == 0)
+            jobs.stop();
+        try {
+            jobs.finish();
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        QVERIFY(jobs.stopRequested());
+    }
+    QCOMPARE(threw, failing != 0);
+    QCOMPARE(ended.load(), failing == 0 ? Waiting : Waiting - 1);
+}
+
+void TestParallelWork::leavingEarlyJoinsEveryJob_data()
+{
+    QTest::addColumn<bool>("byException");
+    // clang-format off
+    QTest::newRow("an early return") << false;
+    QTest::newRow("an exception on the caller's side") << true;
+    // clang-format on
+}
+
+void TestParallelWork::leavingEarlyJoinsEveryJob()
+{
+    QFETCH(bool, byException);
+    ParallelWork::Testing::failJob(0);
+    // The jobs use data of the caller's frame: it must outlive them.
+    auto data = std::make_unique<StopGate>();
+    std::atomic<int> ended{0};
+    constexpr int Waiting = 4;
+    const auto leaveEarly = [&]() -> bool {
+        ParallelWork::Jobs jobs([&data] { data->release(); });
+        for (int i = 0; i < Waiting; ++i) {
+            jobs.start([&] {
+                data->wait();
+                ended.fetch_add(1);
+            });
+        }
+        if (byException)
+            throw std::runtime_error("the caller gave up");
+        return false; // neither stopped nor finished: left to the destructor
+    };
+    try {
+        QVERIFY(!leaveEarly());
+        QVERIFY(!byException);
+    } catch (const std::runtime_error &) {
+        QVERIFY(byException);
+    }
+    QCOMPARE(ended.load(), Waiting); // all joined, none left waiting on the data
+    data.reset();
+}
+
+void TestParallelWork::failureIsNamed_data()
+{
+    QTest::addColumn<int>("kind"); // 0 no memory, 1 an error with a text, 2 anything else
+    QTest::addColumn<QString>("named");
+    // clang-format off
+    QTest::newRow("no memory left") << 0 << "not enough memory";
+    QTest::newRow("an error with its text") << 1 << "the disk went away";
+    QTest::newRow("something thrown that is no error") << 2 << "unknown error";
+    // clang-format on
+}
+
+void TestParallelWork::failureIsNamed()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, named);
+    ParallelWork::Testing::failJob(0);
+    std::exception_ptr failure;
+    try {
+        ParallelWork::run(2, [kind](int job) {
+            if (job != 1)
+                return;
+            if (kind == 0)
+                throw std::bad_alloc();
+            if (kind == 1)
+                throw std::runtime_error("the disk went away");
+            throw 42;
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QVERIFY(failure);
+    const QString message = ParallelWork::failureMessage(failure);
+    QVERIFY2(message.contains(named), qPrintable(message));
+    QVERIFY(message.contains(QStringLiteral("Nothing was changed.")));
+}
+
+QTEST_GUILESS_MAIN(TestParallelWork)
+#include "tst_parallelwork.moc"
