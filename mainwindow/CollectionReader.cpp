@@ -2,6 +2,7 @@
 
 #include "app/CoinColumns.h"
 #include "app/FreedMemory.h"
+#include "app/ParallelWork.h"
 
 #include "app/CoinDatabase.h"
 #include "mainwindow/ListFormats.h"
@@ -13,7 +14,6 @@
 #include <numeric>
 #include <QByteArray>
 #include <QSet>
-#include <thread>
 
 namespace {
 
@@ -199,6 +199,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     fields.sqlRowid = cComments + 1; // the _rowid_ the statement adds
     RowTexts texts;
     for (; !rs->eof(); rs->moveNext()) {
+        ParallelWork::checkpoint();
         // Types and numbers first: reading a value as text may convert it.
         if (withKeys) {
             const SortValue category = sortValue(*rs, fields.catIndex, out.keyBytes);
@@ -244,6 +245,7 @@ CollectionReader::Listing mergeParts(std::vector<Part> &parts)
                     at += seen[u];
                 }
             }
+            ParallelWork::checkpoint();
             places[at] = std::move(source[i]);
             auto key = part.keys[size_t(i)];
             key.first.offset += byteBase[t];
@@ -252,12 +254,9 @@ CollectionReader::Listing mergeParts(std::vector<Part> &parts)
         }
         QVector<MainListModel::Row>().swap(part.rows); // only the keys are still read by the others
     };
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < parts.size(); ++t)
-        workers.emplace_back(placePart, t);
-    placePart(0);
-    for (std::thread &w : workers)
-        w.join();
+    // A thread's exception goes on from here; the merged rows, an ordinary
+    // vector, go with it.
+    ParallelWork::run(int(parts.size()), [&placePart](int t) { placePart(size_t(t)); });
     return merged;
 }
 
@@ -351,7 +350,7 @@ std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &qu
     if (first > last)
         return std::vector<Part>();
     if (threads <= 0)
-        threads = int(qBound(1u, std::thread::hardware_concurrency(), 8u));
+        threads = ParallelWork::threadCount();
     const qint64 span = last - first + 1;
     const QString file = db.databaseFile();
 
@@ -378,12 +377,14 @@ std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &qu
     std::vector<char> ok(static_cast<size_t>(threads), 0);
     std::vector<int> codes(static_cast<size_t>(threads), 0);
     std::vector<QString> messages(static_cast<size_t>(threads));
-    std::vector<std::thread> workers;
     const QString sql = rangeStatement(query, true, false);
+    // Every reader on a thread of its own, none on this one: what they
+    // allocate stays in their own heaps, given back after the merge.
+    ParallelWork::Jobs readers;
     for (int t = 0; t < threads; ++t) {
         const qint64 from = first + span * t / threads;
         const qint64 to = first + span * (t + 1) / threads - 1;
-        workers.emplace_back([&, t, from, to] {
+        readers.start([&, t, from, to] {
             // Each waits for another program's lock no longer than the caller does.
             CoinDatabase reader(file);
             const auto failed = [&] {
@@ -406,8 +407,7 @@ std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &qu
                 parts[size_t(t)].sortOrder(); // each range in order here, beside the other readers
         });
     }
-    for (std::thread &w : workers)
-        w.join();
+    readers.finish(); // a reader's exception goes on from here
     for (size_t t = 0; t < ok.size(); ++t) {
         // Another program holds the database: reading it here would wait again.
         if (!ok[t] && SqlCode::isTransient(codes[t])) {
@@ -428,6 +428,14 @@ std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &qu
 // storage grows to hold them all (in place, where the heap allows), and the
 // rows are placed from the back, each taken from the end of the kept rows or
 // of a part: no third list of every row is made beside them.
+// A read that a thread's exception (no memory left) stopped: it fails as a
+// read of the database does, with the failure named; no rows.
+std::nullopt_t failedOn(CoinDatabase &db, const std::exception_ptr &failure)
+{
+    db.failedWith(SqlCode::Error, ParallelWork::failureMessage(failure));
+    return std::nullopt;
+}
+
 void mergeInto(Listing &kept, std::vector<Part> &parts)
 {
     qsizetype added = 0;
@@ -492,11 +500,15 @@ void mergeInto(Listing &kept, std::vector<Part> &parts)
 std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                                    bool dollarSign, int threads, qint64 after)
 {
-    auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
-    if (!parts)
-        return std::nullopt;
-    Listing listing = parts->size() == 1 ? Listing(std::move(parts->front())) : mergeParts(*parts);
-    parts.reset();
+    std::optional<Listing> listing;
+    try {
+        auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
+        if (!parts)
+            return std::nullopt;
+        listing = parts->size() == 1 ? Listing(std::move(parts->front())) : mergeParts(*parts);
+    } catch (...) {
+        return failedOn(db, std::current_exception());
+    }
     giveBackFreedMemory();
     return listing;
 }
@@ -512,11 +524,15 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                    bool dollarSign, qint64 after, int threads)
 {
-    auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
-    if (!parts)
+    try {
+        auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
+        if (!parts)
+            return false;
+        mergeInto(kept, *parts);
+    } catch (...) {
+        failedOn(db, std::current_exception()); // the reads fail before `kept` is touched
         return false;
-    mergeInto(kept, *parts);
-    parts.reset();
+    }
     giveBackFreedMemory();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/CoinDatabase.h"
 #include "app/FreedMemory.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
@@ -37,6 +38,8 @@ private slots:
     void addedRowsJoinTheKeptAsInOneRead_data();
     void addedRowsJoinTheKeptAsInOneRead();
     void largeBlocksAreMappedApart();
+    void aFailingThreadFailsTheRead_data();
+    void aFailingThreadFailsTheRead();
 
 private:
     QTemporaryDir m_dir;
@@ -450,6 +453,66 @@ void TestCollectionReader::readFailingHalfWayGivesNothing()
     // ... but a list of every coin is no list at all, for any filter.
     QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, false, threads));
     QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 1, 73, {}), m_types, false, threads));
+}
+
+void TestCollectionReader::aFailingThreadFailsTheRead_data()
+{
+    QTest::addColumn<bool>("added");      // reading the coins added since into kept rows, or a whole list
+    QTest::addColumn<int>("failing");     // the job that runs out of memory: readers 1 to 3, then the merge's 4 to 6
+    QTest::addColumn<int>("checkpoints"); // 0: as it starts; else after that many rows
+    // clang-format off
+    QTest::newRow("a reader, as it starts") << false << 1 << 0;
+    QTest::newRow("the last reader, half way") << false << 3 << 700;
+    QTest::newRow("the merge on this thread, half way") << false << 4 << 300;
+    QTest::newRow("a merge thread, as it starts") << false << 5 << 0;
+    QTest::newRow("a merge thread, half way") << false << 6 << 500;
+    QTest::newRow("added coins: a reader, as it starts") << true << 2 << 0;
+    QTest::newRow("added coins: a reader, half way") << true << 3 << 900;
+    // clang-format on
+}
+
+void TestCollectionReader::aFailingThreadFailsTheRead()
+{
+    // A thread that runs out of memory (a big list) fails the read as a
+    // failed query does: the failure named, no rows, kept rows as they were.
+    QFETCH(bool, added);
+    QFETCH(int, failing);
+    QFETCH(int, checkpoints);
+    const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    auto kept = CollectionReader::readListing(db, all, m_types, false, 3);
+    QVERIFY(kept);
+    QStringList keptIds;
+    for (const auto &row : std::as_const(kept->rows))
+        keptIds << row.tag0;
+    auto rs = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET 499"));
+    QVERIFY(rs && !rs->eof());
+    const qint64 after = rs->fieldInt64(0); // what follows is still enough for several readers
+
+    ParallelWork::Testing::failJob(failing, checkpoints);
+    bool read = false;
+    if (added) {
+        read = CollectionReader::readAddedInto(*kept, db, all, m_types, false, after, 3);
+    } else {
+        read = CollectionReader::readListing(db, all, m_types, false, 3).has_value();
+    }
+    const int started = ParallelWork::Testing::jobsStarted();
+    ParallelWork::Testing::failJob(0);
+    QVERIFY(!read);
+    QVERIFY(started >= failing); // the failing job did run
+    QVERIFY2(db.errorMessage().contains(QStringLiteral("not enough memory")), qPrintable(db.errorMessage()));
+    QVERIFY(!SqlCode::isTransient(db.errorCode())); // not taken for another program's lock
+    QStringList idsAfter;
+    for (const auto &row : std::as_const(kept->rows))
+        idsAfter << row.tag0;
+    QCOMPARE(idsAfter, keptIds);
+    QCOMPARE(kept->keys.size(), size_t(keptIds.size()));
+
+    // Nothing is left over: the next read gives every coin.
+    const auto again = CollectionReader::readListing(db, all, m_types, false, 3);
+    QVERIFY(again);
+    QCOMPARE(again->rows.size(), kept->rows.size());
 }
 
 QTEST_GUILESS_MAIN(TestCollectionReader)

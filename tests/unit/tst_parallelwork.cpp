@@ -101,7 +101,7 @@ void TestParallelWork::everyJobRunsOnce()
 void TestParallelWork::aFailingJobFailsTheRun_data()
 {
     QTest::addColumn<int>("count");
-    QTest::addColumn<int>("failing");    // the job that throws (1: the one on the caller)
+    QTest::addColumn<int>("failing");     // the job that throws (1: the one on the caller)
     QTest::addColumn<int>("checkpoints"); // 0: at once
     QTest::addColumn<bool>("ownError");   // thrown by the job itself, not by the test hook
     // clang-format off
