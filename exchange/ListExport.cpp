@@ -2,12 +2,11 @@
 
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "mainwindow/ListFormats.h"
 
 #include <cmath>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -110,6 +109,7 @@ qsizetype exportedUnits(const ListSnapshot &list, int from, int to)
     qsizetype units = 0;
     const bool searches = isSearches(list);
     for (int r = from; r < to; ++r) {
+        ParallelWork::checkpoint();
         const MainListModel::Row &row = list.rows.at(r);
         for (int c = 0; c <= 6; ++c)
             if (c < 3 || list.columnWidths[size_t(c)] > 0)
@@ -148,18 +148,13 @@ template <typename Rows>
 QList<QByteArray> inPieces(int rowCount, int threads, const Rows &rows)
 {
     if (threads <= 0)
-        threads = int(qBound(1u, std::thread::hardware_concurrency(), 8u));
+        threads = ParallelWork::threadCount();
     threads = qBound(1, rowCount / RowsPerThread, threads);
     QList<QByteArray> pieces(threads);
-    const auto build = [&](int t) {
-        pieces[t] = rows(int(qint64(rowCount) * t / threads), int(qint64(rowCount) * (t + 1) / threads));
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(build, t);
-    build(0);
-    for (std::thread &w : workers)
-        w.join();
+    QByteArray *piece = pieces.data(); // each thread writes its own, nothing else of the list
+    ParallelWork::run(threads, [&](int t) {
+        piece[t] = rows(int(qint64(rowCount) * t / threads), int(qint64(rowCount) * (t + 1) / threads));
+    });
     return pieces;
 }
 
@@ -316,6 +311,7 @@ QByteArray csvRows(const ListSnapshot &list, const QString &separator, int from,
         out.append(separator);
     };
     for (int r = from; r < to; ++r) {
+        ParallelWork::checkpoint();
         put(comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0));
         for (int c = 1; c <= 6; ++c) {
             if (c >= 3 && list.columnWidths[size_t(c)] <= 0)
@@ -366,6 +362,7 @@ QByteArray htmlRows(const ListSnapshot &list, int from, int to)
     // The centred cells: mint to value, mint alone, or found and percent.
     const int lastCentred = isSearches(list) ? 3 : list.view == ViewType::WishList ? 2 : 6;
     for (int r = from; r < to; ++r) {
+        ParallelWork::checkpoint();
         out += QByteArrayView("<TR><TD>");
         appendEscaped(out, cell(list, r, 0));
         out += QByteArrayView("<TD>");
@@ -397,6 +394,7 @@ QByteArray textRows(const ListSnapshot &list, int from, int to)
     const int fields = 4 + visibleMiddleColumns(list);
     Utf8Buffer out(exportedUnits(list, from, to) + (to - from) * (fields * TwoSpaces.size() + 1));
     for (int r = from; r < to; ++r) {
+        ParallelWork::checkpoint();
         out.append(cell(list, r, 0));
         out.append(TwoSpaces);
         out.append(cell(list, r, 1));
@@ -460,7 +458,16 @@ QByteArray build(Format format, const ListSnapshot &list, const QString &separat
 
 bool save(Format format, const ListSnapshot &list, const QString &separator, const QString &path, QString *reason)
 {
-    return FileTypes::saveWhole(path, pieces(format, list, separator), reason);
+    QList<QByteArray> text;
+    try {
+        text = pieces(format, list, separator);
+    } catch (...) {
+        // A thread that ran out of memory: no file is written, an old one stays.
+        if (reason)
+            *reason = ParallelWork::failureMessage(std::current_exception());
+        return false;
+    }
+    return FileTypes::saveWhole(path, text, reason);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)

@@ -61,11 +61,13 @@ QByteArray build(Format format, const ListSnapshot &list, const QString &separat
 
 // The same text in pieces that follow each other: the rows are written by
 // `threads` threads at once (0: as many as the machine has, at most 8),
-// each a range of at least ten thousand rows.
+// each a range of at least ten thousand rows. What a thread throws (no
+// memory left) is thrown here, once every thread has ended.
 QList<QByteArray> pieces(Format format, const ListSnapshot &list, const QString &separator, int threads = 0);
 
 // Writes the text of a format as the whole new content of the file, as
-// writeFile() does, without putting its pieces together first.
+// writeFile() does, without putting its pieces together first. False, with
+// the reason, when it cannot be made or written; the file is then as it was.
 bool save(Format format, const ListSnapshot &list, const QString &separator, const QString &path,
           QString *reason = nullptr);
 

@@ -23,6 +23,7 @@ class TestCollectionReader : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void sameRowsInTheSameOrder_data();
     void sameRowsInTheSameOrder();
     void rowNumbersAreKept();
@@ -513,6 +514,11 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     const auto again = CollectionReader::readListing(db, all, m_types, false, 3);
     QVERIFY(again);
     QCOMPARE(again->rows.size(), kept->rows.size());
+}
+
+void TestCollectionReader::cleanup()
+{
+    ParallelWork::Testing::failJob(0); // a test that failed half way leaves no fault behind
 }
 
 QTEST_GUILESS_MAIN(TestCollectionReader)

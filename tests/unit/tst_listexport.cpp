@@ -2,6 +2,7 @@
 // format in every view, the worked examples, the separator rules, escaping,
 // and the file written whole or not at all.
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "exchange/ListExport.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ Widths hiding(Widths widths, std::initializer_list<int> columns)
 class TestListExport : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
     void formats_data();
     void formats();
     void noByteOrderMarkAndUtf8();
@@ -80,6 +82,8 @@ private slots:
     void rowsWrittenByThreadsInOrder_data();
     void rowsWrittenByThreadsInOrder();
     void saveWritesThePiecesWhole();
+    void aFailingThreadWritesNothing_data();
+    void aFailingThreadWritesNothing();
     void coinTypeName_data();
     void coinTypeName();
     void suggestedNames_data();
@@ -488,6 +492,60 @@ void TestListExport::saveWritesThePiecesWhole()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
 }
 
+void TestListExport::aFailingThreadWritesNothing_data()
+{
+    QTest::addColumn<ListExport::Format>("format");
+    QTest::addColumn<int>("failing");     // the job that runs out of memory: 1 on this thread, 2 on another
+    QTest::addColumn<int>("checkpoints"); // 0: as it starts; else after that many rows
+    // clang-format off
+    QTest::newRow("comma-separated, this thread, as it starts") << Format::Csv << 1 << 0;
+    QTest::newRow("comma-separated, another thread, half way") << Format::Csv << 2 << 5000;
+    QTest::newRow("web page, another thread, as it starts") << Format::Html << 2 << 0;
+    QTest::newRow("web page, this thread, half way") << Format::Html << 1 << 9000;
+    QTest::newRow("plain text, another thread, half way") << Format::Text << 2 << 7000;
+    // clang-format on
+}
+
+void TestListExport::aFailingThreadWritesNothing()
+{
+    // A thread that runs out of memory on a big list fails the export with
+    // the failure named; the file that was there stays as it was.
+    QFETCH(ListExport::Format, format);
+    QFETCH(int, failing);
+    QFETCH(int, checkpoints);
+    if (failing > ParallelWork::threadCount())
+        QSKIP("this machine writes the list on one thread");
+    QRandomGenerator random(5);
+    Rows cells;
+    for (int r = 0; r < 25000; ++r) // two ranges
+        cells << randomCells(random);
+    const ListSnapshot list = snapshot(ViewType::Collection, cells, CollectionWidths);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    const QByteArray old(100, 'x');
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    QString reason;
+    ParallelWork::Testing::failJob(failing, checkpoints);
+    const bool saved = ListExport::save(format, list, QStringLiteral(","), path, &reason);
+    const int started = ParallelWork::Testing::jobsStarted();
+    ParallelWork::Testing::failJob(0);
+    QVERIFY(!saved);
+    QVERIFY(started >= failing);
+    QVERIFY2(reason.contains(QStringLiteral("not enough memory")), qPrintable(reason));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+    // The pieces themselves give the failure to their caller.
+    ParallelWork::Testing::failJob(failing, checkpoints);
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ListExport::pieces(format, list, QStringLiteral(","), 2));
+    ParallelWork::Testing::failJob(0);
+}
+
 void TestListExport::coinTypeName_data()
 {
     QTest::addColumn<QString>("cell");
@@ -622,6 +680,11 @@ void TestListExport::writeFileFailures()
     QVERIFY(!ListExport::writeFile(path, "data"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+}
+
+void TestListExport::cleanup()
+{
+    ParallelWork::Testing::failJob(0); // a test that failed half way leaves no fault behind
 }
 
 QTEST_GUILESS_MAIN(TestListExport)
