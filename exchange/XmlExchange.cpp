@@ -6,18 +6,18 @@
 #include "app/Module1.h"
 #include "mainwindow/ListFormats.h"
 
+#include "app/ParallelWork.h"
+
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <QMutex>
+#include <mutex>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QThread>
-#include <QWaitCondition>
 #include <QXmlStreamReader>
-#include <thread>
 #include <utility>
 
 namespace XmlExchange {
@@ -159,31 +159,32 @@ struct ScanEvent {
 // on the calling thread: the file is read and parsed while the visitor
 // stores the records before. The events pass in small groups through a
 // short queue, so only a few records are held at any time. The device is
-// read on that thread alone while this runs.
+// read on that thread alone while this runs. What either side throws (no
+// memory left) stops the other and is thrown here once both have ended.
 ScanStatus scanAlongside(QIODevice &in, const Visitor &visitor)
 {
     constexpr size_t GroupEvents = 4; // events handed over at a time
     constexpr size_t MaxGroups = 2;   // groups waiting at most
     using Group = std::vector<ScanEvent>;
-    QMutex mutex;
-    QWaitCondition changed; // the queue, the end or the cancel: each side waits on it
+    std::mutex mutex;
+    std::condition_variable changed; // the queue, the end or the cancel: each side waits on it
     std::deque<Group> queue;
     bool finished = false, cancelled = false;
     ScanStatus status = ScanStatus::Done;
 
-    Group group;
+    Group group; // the reading side's alone
     auto handOver = [&]() {
-        QMutexLocker lock(&mutex);
-        while (queue.size() >= MaxGroups && !cancelled)
-            changed.wait(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return queue.size() < MaxGroups || cancelled; });
         if (cancelled)
             return false;
         queue.push_back(std::move(group));
         group = Group();
-        changed.wakeAll();
+        changed.notify_all();
         return true;
     };
     auto add = [&](ScanEvent::Kind kind, int section, const Fields &fields) {
+        ParallelWork::checkpoint();
         group.push_back(ScanEvent{kind, section, fields});
         return group.size() < GroupEvents || handOver();
     };
@@ -192,44 +193,51 @@ ScanStatus scanAlongside(QIODevice &in, const Visitor &visitor)
     producer.record = [&](int section, const Fields &fields) { return add(ScanEvent::Record, section, fields); };
     producer.sectionEnded = [&](int section) { return add(ScanEvent::SectionEnded, section, {}); };
 
-    std::unique_ptr<QThread> reader(QThread::create([&] {
+    // Declared after what the reading side uses: on any way out, it is
+    // joined before that goes.
+    ParallelWork::Jobs sides([&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        cancelled = true;
+        changed.notify_all();
+    });
+    sides.start([&] {
         const ScanStatus read = scan(in, &producer);
         const bool handed = group.empty() || handOver();
-        QMutexLocker lock(&mutex);
+        const std::lock_guard<std::mutex> lock(mutex);
         status = handed ? read : ScanStatus::Stopped;
         finished = true;
-        changed.wakeAll();
-    }));
-    reader->start();
+        changed.notify_all();
+    });
 
     ScanStatus result = ScanStatus::Stopped;
-    for (bool going = true; going;) {
-        Group events;
-        {
-            QMutexLocker lock(&mutex);
-            while (queue.empty() && !finished)
-                changed.wait(&mutex);
-            if (queue.empty()) {
-                result = status;
-                break;
+    sides.runHere([&] {
+        for (bool going = true; going;) {
+            Group events;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return !queue.empty() || finished || cancelled; });
+                if (queue.empty() || cancelled) {
+                    if (!cancelled)
+                        result = status;
+                    break;
+                }
+                events = std::move(queue.front());
+                queue.pop_front();
+                changed.notify_all();
             }
-            events = std::move(queue.front());
-            queue.pop_front();
-            changed.wakeAll();
-        }
-        for (const ScanEvent &event : events) {
-            going = event.kind == ScanEvent::SectionStarted ? visitor.sectionStarted(event.section)
-                    : event.kind == ScanEvent::Record       ? visitor.record(event.section, event.fields)
-                                                            : visitor.sectionEnded(event.section);
-            if (!going) {
-                QMutexLocker lock(&mutex);
-                cancelled = true;
-                changed.wakeAll();
-                break;
+            for (const ScanEvent &event : events) {
+                ParallelWork::checkpoint();
+                going = event.kind == ScanEvent::SectionStarted ? visitor.sectionStarted(event.section)
+                        : event.kind == ScanEvent::Record       ? visitor.record(event.section, event.fields)
+                                                                : visitor.sectionEnded(event.section);
+                if (!going) {
+                    sides.stop(); // the reading side ends at its next hand-over
+                    break;
+                }
             }
         }
-    }
-    reader->wait();
+    });
+    sides.finish();
     return result;
 }
 
@@ -550,38 +558,45 @@ public:
     ParallelCoinReaders(const QVector<qint64> &rowids, const QStringList &coinTypes,
                         std::vector<std::unique_ptr<CoinDatabase>> connections)
         : m_rowids(rowids), m_coinTypes(coinTypes), m_connections(std::move(connections)),
-          m_slots(m_connections.size() * 2)
+          m_slots(m_connections.size() * 2), m_readers([this] { stopped(); })
     {
         m_blocks = (rowids.size() + BlockCoins - 1) / BlockCoins;
         for (size_t t = 0; t < m_connections.size(); ++t)
-            m_threads.emplace_back([this, t] { readBlocks(t); });
+            m_readers.start([this, t] { readBlocks(t); });
     }
-    ~ParallelCoinReaders()
-    {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_stopped = true;
-            m_changed.wakeAll();
-        }
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
+    // The readers still at work are stopped and joined (m_readers goes first).
+    ~ParallelCoinReaders() = default;
     qsizetype blocks() const { return m_blocks; }
-    // Block b, once it is made; the blocks are taken in order.
+    // Block b, once it is made; the blocks are taken in order. What a
+    // reader threw (no memory left) is thrown here instead.
     CoinBlock take(qsizetype b)
     {
-        QMutexLocker lock(&m_mutex);
-        CoinBlock &slot = m_slots[size_t(b) % m_slots.size()];
-        while (!slot.ready)
-            m_changed.wait(&m_mutex);
-        CoinBlock block = std::move(slot);
-        slot = CoinBlock();
-        m_taken = b + 1;
-        m_changed.wakeAll();
-        return block;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            CoinBlock &slot = m_slots[size_t(b) % m_slots.size()];
+            m_changed.wait(lock, [&] { return slot.ready || m_stopped; });
+            if (slot.ready) {
+                CoinBlock block = std::move(slot);
+                slot = CoinBlock();
+                m_taken = b + 1;
+                m_changed.notify_all();
+                return block;
+            }
+        }
+        m_readers.finish(); // the reader's exception goes on from here
+        CoinBlock none;     // stopped, yet nothing thrown: the block is missing all the same
+        none.failure = ReadFailed;
+        return none;
     }
 
 private:
+    // The readers were asked to stop (a reader failed, or the export ended).
+    void stopped()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
     void readBlocks(size_t t)
     {
         CoinDatabase &db = *m_connections[t];
@@ -589,9 +604,8 @@ private:
         const qsizetype step = qsizetype(m_connections.size());
         for (qsizetype b = qsizetype(t); b < m_blocks; b += step) {
             {
-                QMutexLocker lock(&m_mutex);
-                while (b >= m_taken + qsizetype(m_slots.size()) && !m_stopped)
-                    m_changed.wait(&m_mutex);
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return b < m_taken + qsizetype(m_slots.size()) || m_stopped; });
                 if (m_stopped)
                     return;
             }
@@ -602,6 +616,7 @@ private:
             const bool together = db.execute(QStringLiteral("BEGIN"));
             const qsizetype last = qMin(m_rowids.size(), (b + 1) * BlockCoins);
             for (qsizetype i = b * BlockCoins; i < last; ++i) {
+                ParallelWork::checkpoint();
                 if (!reader.read(m_rowids.at(i), &block.failure))
                     break;
                 reader.write(xml, m_coinTypes);
@@ -612,9 +627,9 @@ private:
             block.bytes = xml.take();
             block.ready = true;
             const bool failed = !block.failure.isEmpty();
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             m_slots[size_t(b) % m_slots.size()] = std::move(block);
-            m_changed.wakeAll();
+            m_changed.notify_all();
             if (failed)
                 return; // the export ends at that coin
         }
@@ -625,11 +640,11 @@ private:
     std::vector<std::unique_ptr<CoinDatabase>> m_connections;
     std::vector<CoinBlock> m_slots; // block b in slot b % size
     qsizetype m_blocks = 0;
-    QMutex m_mutex;
-    QWaitCondition m_changed;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
     qsizetype m_taken = 0; // blocks taken so far
     bool m_stopped = false;
-    std::vector<std::thread> m_threads;
+    ParallelWork::Jobs m_readers; // last: stopped and joined before the rest goes
 };
 
 // Connections of their own for the reader threads, when they can help and
@@ -640,7 +655,7 @@ std::vector<std::unique_ptr<CoinDatabase>> readerConnections(CoinDatabase &db, i
 {
     std::vector<std::unique_ptr<CoinDatabase>> connections;
     if (readers < 0)
-        readers = qBound(1, QThread::idealThreadCount() - 1, MaxExportReaders);
+        readers = qBound(1, ParallelWork::threadCount() - 1, MaxExportReaders);
     const QString file = db.databaseFile();
     if (readers <= 1 || file.isEmpty() || db.inTransaction())
         return connections;
@@ -770,7 +785,15 @@ ExportResult writeCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevic
 
 ExportResult exportCoins(CoinDatabase &db, const QStringList &coinTypes, QIODevice &out, int readers)
 {
-    ExportResult result = writeCoins(db, coinTypes, out, readers);
+    ExportResult result;
+    try {
+        result = writeCoins(db, coinTypes, out, readers);
+    } catch (...) {
+        // A reader that ran out of memory (a big collection's pictures): the
+        // export fails with the reason, its readers stopped and joined.
+        result = ExportResult();
+        result.message = ParallelWork::failureMessage(std::current_exception());
+    }
     if (!result.ok && result.failure == ExportResult::Failure::None)
         result.failure = ExportResult::Failure::Read; // every failure but the device's is the database's
     return result;
@@ -989,7 +1012,17 @@ ImportResult importCollection(CoinDatabase &db, QIODevice &in)
         ++result.sectionsStored;
         return true;
     };
-    const ScanStatus read = scanAlongside(in, visitor);
+    ScanStatus read = ScanStatus::Stopped;
+    try {
+        read = scanAlongside(in, visitor);
+    } catch (...) {
+        // Either side ran out of memory (a big file): nothing of the file is kept.
+        transaction.reset();
+        ImportResult failed;
+        failed.status = ImportResult::DatabaseError;
+        failed.message = ParallelWork::failureMessage(std::current_exception());
+        return failed;
+    }
     if (read != ScanStatus::Done) {
         transaction.reset(); // nothing of the file is kept
         ImportResult nothing;

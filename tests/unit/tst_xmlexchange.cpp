@@ -3,6 +3,7 @@
 // bare ampersands), one transaction per section, and the round trip.
 #include "app/CoinDatabase.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "exchange/XmlExchange.h"
 #include "mainwindow/ListFormats.h"
 #include "TestFixtures.h"
@@ -230,6 +231,8 @@ private slots:
     void exportReadFailure();
     void exportToFileNamesWhatFailed_data();
     void exportToFileNamesWhatFailed();
+    void exportFailingReaderWritesNothing_data();
+    void exportFailingReaderWritesNothing();
     void categoryDesc_data();
     void categoryDesc();
     void roundTripGivesTheSameCoins();
@@ -255,6 +258,8 @@ private slots:
     void importLargeValuesAcrossChunks();
     void importManyRecords_data();
     void importManyRecords();
+    void importFailingSideStoresNothing_data();
+    void importFailingSideStoresNothing();
 
     void ampersandRepairChunkedMatchesWhole();
     void fromBase64MatchesQt_data();
@@ -275,6 +280,7 @@ void TestXmlExchange::init()
 
 void TestXmlExchange::cleanup()
 {
+    ParallelWork::Testing::failJob(0); // a test that failed half way leaves no fault behind
     m_db.reset();
     tearDownFolder();
 }
@@ -1037,6 +1043,116 @@ void TestXmlExchange::importManyRecords()
         QCOMPARE(TestDatabases::column(db(), "SELECT Year FROM WishList ORDER BY _rowid_"), wishYears);
     if (stored.at(2) > 0)
         QCOMPARE(TestDatabases::column(db(), "SELECT Searched || '' FROM SearchStats ORDER BY _rowid_"), searched);
+}
+
+void TestXmlExchange::exportFailingReaderWritesNothing_data()
+{
+    QTest::addColumn<bool>("toFile");     // through the file the menu writes, with readers as the machine has
+    QTest::addColumn<int>("failing");     // the reader thread that runs out of memory (1 to 3)
+    QTest::addColumn<int>("checkpoints"); // 0: as it starts; else at that coin of its own
+    // clang-format off
+    QTest::newRow("the first reader, as it starts") << false << 1 << 0;
+    QTest::newRow("the second reader, at its fifth coin") << false << 2 << 5;
+    QTest::newRow("the last reader, at its first coin") << false << 3 << 1;
+    QTest::newRow("to a file, a reader half way") << true << 2 << 9;
+    // clang-format on
+}
+
+void TestXmlExchange::exportFailingReaderWritesNothing()
+{
+    // A reader thread that runs out of memory (a big collection's pictures)
+    // fails the export with the failure named; the file stays as it was.
+    QFETCH(bool, toFile);
+    QFETCH(int, failing);
+    QFETCH(int, checkpoints);
+    if (toFile && ParallelWork::threadCount() < 4)
+        QSKIP("this machine exports on one connection");
+    for (int i = 0; i < 60; ++i) // several blocks for each of three readers
+        addCoin(db(), {{"CatIndex", QString::number(i % 3)}, {"Year", QString::number(1800 + i)}});
+    const QStringList before = coinsOf(db());
+    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    const QString path = m_dir->filePath("out/Coin Database XML.xml");
+    const QByteArray old = "an earlier export";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    ParallelWork::Testing::failJob(failing, checkpoints);
+    XmlExchange::ExportResult r;
+    if (toFile) {
+        r = XmlExchange::exportCoinsToFile(db(), CoinTypes, path);
+    } else {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        r = XmlExchange::exportCoins(db(), CoinTypes, buffer, 3);
+    }
+    const int started = ParallelWork::Testing::jobsStarted();
+    ParallelWork::Testing::failJob(0);
+    QVERIFY(!r.ok);
+    QVERIFY(started >= failing);
+    QVERIFY2(r.message.contains("not enough memory"), qPrintable(r.message));
+    QCOMPARE(coinsOf(db()), before);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"Coin Database XML.xml"});
+    // Nothing is left behind: the next export is whole.
+    QCOMPARE(exportText(db(), CoinTypes, 3), oracleExport(db(), CoinTypes));
+}
+
+void TestXmlExchange::importFailingSideStoresNothing_data()
+{
+    QTest::addColumn<int>("failing");     // 1: the side that reads the file; 2: the side that stores it
+    QTest::addColumn<int>("checkpoints"); // 0: as it starts; else at that event (a section's start or end, a record)
+    // clang-format off
+    QTest::newRow("the reading side, as it starts") << 1 << 0;
+    QTest::newRow("the reading side, in the wish list") << 1 << 150;
+    QTest::newRow("the storing side, as it starts") << 2 << 0;
+    QTest::newRow("the storing side, in the wish list") << 2 << 130;
+    QTest::newRow("the storing side, in the searches") << 2 << 200;
+    // clang-format on
+}
+
+void TestXmlExchange::importFailingSideStoresNothing()
+{
+    // Either side of the import running out of memory (a big file) fails
+    // it with the failure named, and the database is as it was: not even
+    // the sections stored before are kept.
+    QFETCH(int, failing);
+    QFETCH(int, checkpoints);
+    addCoin(db(), {{"CatIndex", "1"}, {"Year", "1801"}});
+    addCoin(db(), {{"CatIndex", "2"}, {"Year", "1802"}});
+    const QStringList before = coinsOf(db());
+    QByteArray file = "<r><s>"; // events: 1 + 100 + 1 coins, 1 + 80 + 1 wishes, 1 + 40 + 1 searches
+    for (int i = 0; i < 100; ++i)
+        file += "<c><a>1</a><b/><c>" + QByteArray::number(1900 + i) + "</c></c>";
+    file += "</s><w>";
+    for (int i = 0; i < 80; ++i)
+        file += "<e><a>2</a><b/><c>" + QByteArray::number(i) + "</c></e>";
+    file += "</w><q>";
+    for (int i = 0; i < 40; ++i)
+        file += "<e><a/><b>" + QByteArray::number(i) + "</b></e>";
+    file += "</q></r>";
+
+    ParallelWork::Testing::failJob(failing, checkpoints);
+    const ImportResult r = importText(db(), file);
+    const int started = ParallelWork::Testing::jobsStarted();
+    ParallelWork::Testing::failJob(0);
+    QCOMPARE(started, 2);
+    QCOMPARE(int(r.status), int(ImportResult::DatabaseError));
+    QCOMPARE(r.sectionsStored, 0);
+    QVERIFY2(r.message.contains("not enough memory"), qPrintable(r.message));
+    QCOMPARE(coinsOf(db()), before);
+    QCOMPARE(count(db(), "WishList"), 0);
+    QCOMPARE(count(db(), "SearchStats"), 0);
+    QVERIFY(!db().inTransaction());
+    // Nothing is left behind: the same file then imports whole.
+    const ImportResult again = importText(db(), file);
+    QCOMPARE(int(again.status), int(ImportResult::Complete));
+    QCOMPARE(count(db(), "Coins"), 102);
+    QCOMPARE(count(db(), "WishList"), 80);
+    QCOMPARE(count(db(), "SearchStats"), 40);
 }
 
 void TestXmlExchange::ampersandRepairChunkedMatchesWhole()
