@@ -114,7 +114,10 @@ ScanStatus scan(QIODevice &in, const Visitor *visitor)
                 if (wanted() && !visitor->sectionStarted(section))
                     return ScanStatus::Stopped;
             } else if (depth == 3) {
-                fields.clear();
+                // A new list, not the old one emptied: the record handed
+                // over may still share the old one's storage with another
+                // thread, which reads it while this one would write it.
+                fields = Fields();
                 field = -1;
             } else if (depth == 4) {
                 ++field;

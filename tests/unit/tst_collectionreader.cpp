@@ -345,7 +345,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
 
 void TestCollectionReader::largeBlocksAreMappedApart()
 {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Left to itself, the C library puts blocks among the others once one
     // as large has been mapped and freed.
     {
