@@ -5,6 +5,7 @@
 #include "app/CoinColumns.h"
 #include "app/CoinStore.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "app/Startup.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Toolbar1.h"
@@ -63,6 +64,8 @@ private slots:
     void failedReadIsNamedAndTheViewStays();
     void longListGoesBeforeItIsRead_data();
     void longListGoesBeforeItIsRead();
+    void failedReaderThreadIsNamedAndTheViewStays_data();
+    void failedReaderThreadIsNamedAndTheViewStays();
     void refusedEditKeepsTheListAndTheEdit_data();
     void refusedEditKeepsTheListAndTheEdit();
 
@@ -83,6 +86,7 @@ void TestListFailures::init()
 
 void TestListFailures::cleanup()
 {
+    ParallelWork::Testing::failJob(0);
     tearDownWindowTest();
 }
 
@@ -201,6 +205,56 @@ void TestListFailures::longListGoesBeforeItIsRead()
     QCOMPARE(Module1::gViewType, int(ViewType::Collection));
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->ListBox1->ListCount(), kept ? listed : 0);
+}
+
+void TestListFailures::failedReaderThreadIsNamedAndTheViewStays_data()
+{
+    QTest::addColumn<bool>("merge");      // the merge of the readers' rows fails, not a reader
+    QTest::addColumn<int>("checkpoints"); // 0: as it starts; else after that many rows
+    // clang-format off
+    QTest::newRow("a reader, as it starts") << false << 0;
+    QTest::newRow("a reader, half way") << false << 400;
+    QTest::newRow("the merge, half way") << true << 300;
+    // clang-format on
+}
+
+void TestListFailures::failedReaderThreadIsNamedAndTheViewStays()
+{
+    // A thread of the fill that runs out of memory (a big collection) is
+    // named as a read that failed, and the rows shown stay.
+    QFETCH(bool, merge);
+    QFETCH(int, checkpoints);
+    if (ParallelWork::threadCount() < 2)
+        QSKIP("this machine reads the list on one thread");
+    TestDatabases::addRows(m_db, CoinTables::Coins, 6000); // several readers
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    Window1 *w = openMainWindow(ViewType::Collection);
+    w->refillCurrentView();
+    const QStringList cells = allCells(w->ListBox1);
+    QVERIFY(w->ListBox1->ListCount() > 6000);
+
+    const QString expected = Startup::readFailureMessage(
+        m_db, SqlCode::Error, ParallelWork::failureMessage(std::make_exception_ptr(std::bad_alloc())));
+    QVERIFY(expected.contains(QStringLiteral("not enough memory")));
+    m_prompts->expectMessage(expected);
+    {
+        // Another program's change: the next fill reads every coin again.
+        CoinDatabase other(m_db);
+        QVERIFY(other.connect());
+        QVERIFY(other.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("w2")}, {C::CatIndex, 2}}));
+    }
+    // The readers are the first jobs, one for each thread; the merge's first
+    // one runs on this thread.
+    ParallelWork::Testing::failJob(merge ? ParallelWork::threadCount() + 1 : 1, checkpoints);
+    w->refillCurrentView();
+    ParallelWork::Testing::failJob(0);
+
+    QCOMPARE(m_prompts->messages(), QStringList{expected});
+    QCOMPARE(Module1::gViewType, int(ViewType::Collection));
+    QCOMPARE(allCells(w->ListBox1), cells);
+    // Nothing is left over: the next fill reads every coin.
+    w->refillCurrentView();
+    QCOMPARE(allCells(w->ListBox1), cells);
 }
 
 void TestListFailures::refusedEditKeepsTheListAndTheEdit_data()
