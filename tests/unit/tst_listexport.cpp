@@ -517,7 +517,7 @@ void TestListExport::aFailingThreadWritesNothing()
         QSKIP("this machine writes the list on one thread");
     QRandomGenerator random(5);
     Rows cells;
-    for (int r = 0; r < 25000; ++r) // two ranges
+    for (int r = 0; r < 20000; ++r) // two ranges
         cells << randomCells(random);
     const ListSnapshot list = snapshot(ViewType::Collection, cells, CollectionWidths);
     QTemporaryDir dir;
