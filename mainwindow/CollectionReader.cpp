@@ -422,12 +422,6 @@ std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &qu
     return parts;
 }
 
-// Moves the rows of the parts into `kept`, all in the order of their keys:
-// on equal keys the kept rows first, then each part's in the parts' order
-// (they read ranges of row numbers that follow each other). The kept rows'
-// storage grows to hold them all (in place, where the heap allows), and the
-// rows are placed from the back, each taken from the end of the kept rows or
-// of a part: no third list of every row is made beside them.
 // A read that a thread's exception (no memory left) stopped: it fails as a
 // read of the database does, with the failure named; no rows.
 std::nullopt_t failedOn(CoinDatabase &db, const std::exception_ptr &failure)
@@ -436,6 +430,12 @@ std::nullopt_t failedOn(CoinDatabase &db, const std::exception_ptr &failure)
     return std::nullopt;
 }
 
+// Moves the rows of the parts into `kept`, all in the order of their keys:
+// on equal keys the kept rows first, then each part's in the parts' order
+// (they read ranges of row numbers that follow each other). The kept rows'
+// storage grows to hold them all (in place, where the heap allows), and the
+// rows are placed from the back, each taken from the end of the kept rows or
+// of a part: no third list of every row is made beside them.
 void mergeInto(Listing &kept, std::vector<Part> &parts)
 {
     qsizetype added = 0;
