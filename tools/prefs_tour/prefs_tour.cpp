@@ -92,10 +92,13 @@ int main(int argc, char **argv)
         addCoin(db, 19, "1907", "1450");
         addCoin(db, 40, "1928", "55");
         const QString m = QString(QChar(0x00BB));
-        db.insertRecord(CoinTables::Groupings, {{CoinColumns::grpName, QStringLiteral("Gold")},
-                                                {CoinColumns::grpCats, "14" + m + "15" + m + "17" + m + "18" + m}});
+        db.insertRecord(CoinTables::Groupings,
+                        {{CoinColumns::grpName, QStringLiteral("Gold")},
+                         {CoinColumns::grpCats, QLatin1String("14") + m + QLatin1String("15") + m +
+                                                    QLatin1String("17") + m + QLatin1String("18") + m}});
         db.insertRecord(CoinTables::Groupings, {{CoinColumns::grpName, QStringLiteral("Small change")},
-                                                {CoinColumns::grpCats, "3" + m + "7" + m + "8" + m}});
+                                                {CoinColumns::grpCats, QLatin1String("3") + m + QLatin1String("7") + m +
+                                                                           QLatin1String("8") + m}});
     }
     Module1::CoinDB = std::make_unique<CoinDatabase>(path);
 
