@@ -103,10 +103,13 @@ private:
 // as the rest of the bar. So the background is drawn once into a picture,
 // copied in bands low enough to be copied at once, and the slider and the
 // arrows are drawn over it as the style draws them. The pixels are the
-// style's own: the background is opaque, so the copy is exact.
+// style's own: the picture is made at the device pixel ratio of the painter
+// (a screen of ratio 2 has four device pixels to a pixel of the bar), the
+// background is opaque, and the copy lands on whole device pixels, so the
+// copy is exact.
 class ScrollBarStyle : public QProxyStyle {
 public:
-    // Lower than the height at which a copy is shared out.
+    // In device pixel lines; lower than the height at which a copy is shared out.
     static constexpr int BandHeight = 90;
 
     using QProxyStyle::QProxyStyle;
@@ -115,39 +118,78 @@ public:
                             const QWidget *widget) const override
     {
         const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        const qreal ratio = painter && painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const int band = bar ? bandHeight(ratio) : 0;
         if (control != CC_ScrollBar || !bar || !painter || !(bar->subControls & SC_ScrollBarGroove) ||
-            painter->transform().type() > QTransform::TxTranslate || bar->rect.isEmpty() ||
-            styleHint(SH_ScrollBar_Transient, option, widget) || !background(*bar, widget)) {
+            !onWholeDevicePixels(*painter, bar->rect, ratio) || band < 1 || bar->rect.isEmpty() ||
+            styleHint(SH_ScrollBar_Transient, option, widget) || !background(*bar, ratio, widget)) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
         const QImage &groove = m_background;
-        for (int y = 0; y < groove.height(); y += BandHeight)
-            painter->drawImage(bar->rect.topLeft() + QPoint(0, y), groove,
-                               QRect(0, y, groove.width(), qMin(BandHeight, groove.height() - y)));
+        const QRect r = bar->rect;
+        for (int y = 0; y < r.height(); y += band) {
+            const int h = qMin(band, r.height() - y);
+            painter->drawImage(QRectF(r.x(), r.y() + y, r.width(), h), groove,
+                               QRectF(0, y * ratio, groove.width(), h * ratio));
+        }
         QStyleOptionSlider rest = *bar;
         rest.subControls &= ~SC_ScrollBarGroove;
         QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+        ++m_copies;
     }
 
+    // Paints that copied the kept background.
+    int copies() const { return m_copies; }
+
 private:
-    // The bar's background drawn alone, kept while nothing it depends on
-    // changes; false when it is not opaque (it could not simply be copied).
-    bool background(const QStyleOptionSlider &bar, const QWidget *widget) const
+    static bool whole(qreal v) { return v == std::floor(v); }
+
+    // The bands' height in the bar's pixels: at most BandHeight device
+    // lines, and a whole number of them.
+    static int bandHeight(qreal ratio)
     {
-        const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7")
+        if (!(ratio > 0))
+            return 0;
+        int band = int(BandHeight / ratio);
+        while (band > 0 && !whole(band * ratio))
+            --band;
+        return band;
+    }
+
+    // Whether the rectangle lies on whole device pixels: a painter that only
+    // moves, by whole device pixels, at the device's own ratio.
+    static bool onWholeDevicePixels(const QPainter &painter, const QRect &rect, qreal ratio)
+    {
+        const QTransform device = painter.deviceTransform();
+        if (painter.transform().type() > QTransform::TxTranslate || device.type() > QTransform::TxScale ||
+            device.m11() != ratio || device.m22() != ratio)
+            return false;
+        const QPointF origin = device.map(QPointF(rect.topLeft()));
+        return whole(origin.x()) && whole(origin.y()) && whole(rect.width() * ratio) && whole(rect.height() * ratio);
+    }
+
+    // The bar's background drawn alone at the device pixel ratio, kept while
+    // nothing it depends on changes; false when it is not opaque (it could
+    // not simply be copied).
+    bool background(const QStyleOptionSlider &bar, qreal ratio, const QWidget *widget) const
+    {
+        const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 @%8")
                                 .arg(bar.rect.width())
                                 .arg(bar.rect.height())
                                 .arg(bar.palette.cacheKey())
                                 .arg(int(bar.state))
                                 .arg(int(bar.activeSubControls))
                                 .arg(int(bar.orientation))
-                                .arg(int(bar.direction));
+                                .arg(int(bar.direction))
+                                .arg(ratio);
         if (key != m_key) {
             QStyleOptionSlider groove = bar;
             groove.subControls = SC_ScrollBarGroove;
             groove.rect = QRect(QPoint(0, 0), bar.rect.size());
-            QImage image(bar.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage image(qRound(bar.rect.width() * ratio), qRound(bar.rect.height() * ratio),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
             {
                 QPainter p(&image);
@@ -174,6 +216,7 @@ private:
     mutable QString m_key;
     mutable QImage m_background;
     mutable bool m_opaque = false;
+    mutable int m_copies = 0;
 };
 
 } // namespace
@@ -230,6 +273,12 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
 
     applyWidths();
+}
+
+int ListBox1::scrollBarBackgroundCopies() const
+{
+    const auto *barStyle = dynamic_cast<const ScrollBarStyle *>(verticalScrollBar()->style());
+    return barStyle ? barStyle->copies() : 0;
 }
 
 void ListBox1::focusInEvent(QFocusEvent *event)

@@ -62,6 +62,10 @@ public:
     std::function<bool(QPainter &, const QRect &, int row, int column)> cellBackgroundPaint;
     std::function<bool(QPainter &, const QRect &, int row, int column)> cellTextPaint;
 
+    // How many paints of the vertical scroll bar copied its kept background
+    // rather than drawing it (the tests see the kept picture used).
+    int scrollBarBackgroundCopies() const;
+
 signals:
     // A left-button press on a cell (not below the last row).
     void cellClicked(int row, int column);

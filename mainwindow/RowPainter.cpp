@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <QtMath>
 
 #include <cmath>
 
@@ -104,55 +105,152 @@ namespace {
 // it is drawn each time.
 constexpr qsizetype MaxCachedBackgroundBytes = 8 * 1024 * 1024;
 
-// A painter that puts an image's pixels where they are, one for one: only
-// a move, no opacity, the usual composition, on a device of ratio 1.
-bool drawsPixelForPixel(const QPainter &p)
+thread_local int keptPictures = 0;
+
+bool wholeNumber(qreal v)
 {
-    return p.transform().type() <= QTransform::TxTranslate && p.opacity() == 1.0 &&
-           p.compositionMode() == QPainter::CompositionMode_SourceOver && p.device() &&
-           p.device()->devicePixelRatio() == 1.0;
+    return v == std::floor(v) && std::fabs(v) < 1e9;
 }
 
-// The background of a cell as a picture of (W + 1) x (H + 1) pixels, every
-// pixel opaque, kept per size and colours: a screen of rows has few distinct
-// ones, and copying one is much cheaper than drawing its lines again.
-QImage cellBackground(int width, int height, const QColor &top, const QColor &bottom)
+// A painter that puts an image's device pixels where they are, one for
+// one: only a move (on a device of any pixel ratio), no opacity, the usual
+// composition, and the cell's origin on a whole device pixel.
+bool drawsPixelForPixel(const QPainter &p)
 {
-    thread_local QHash<quint64, QHash<quint64, QImage>> cache; // by size, then by colours
-    thread_local qsizetype cachedBytes = 0;
+    if (p.transform().type() > QTransform::TxTranslate || p.opacity() != 1.0 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver || !p.device())
+        return false;
+    const qreal ratio = p.device()->devicePixelRatio();
+    const QTransform device = p.deviceTransform();
+    return ratio > 0 && device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio &&
+           wholeNumber(device.dx()) && wholeNumber(device.dy());
+}
 
-    const quint64 size = (quint64(quint32(width)) << 32) | quint32(height);
-    const quint64 colors = (quint64(top.rgb() & 0xFFFFFF) << 24) | quint64(bottom.rgb() & 0xFFFFFF);
-    QHash<quint64, QImage> &ofSize = cache[size];
-    auto it = ofSize.constFind(colors);
-    if (it != ofSize.constEnd())
-        return it.value();
+// The device pixels that drawing a cell's background puts down, at the
+// device pixel ratio they were drawn at: `offset` is where the picture's
+// top-left pixel goes, in device pixels from the cell's origin (the border
+// lines reach over the cell's edges at a ratio of 2). Null when the
+// drawing cannot be kept so (a pixel not opaque, an origin between pixels):
+// the cell is drawn each time then.
+struct KeptBackground {
+    QImage image;
+    QPoint offset;
+};
 
-    QImage image(width + 1, height + 1, QImage::Format_RGB32);
+struct BackgroundKey {
+    int width;
+    int height;
+    QRgb top;
+    QRgb bottom;
+    qreal ratio;
+    bool operator==(const BackgroundKey &o) const
     {
-        QPainter ip(&image);
+        return width == o.width && height == o.height && top == o.top && bottom == o.bottom && ratio == o.ratio;
+    }
+};
+
+size_t qHash(const BackgroundKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.width, k.height, k.top, k.bottom, k.ratio);
+}
+
+KeptBackground drawBackground(int width, int height, const QColor &top, const QColor &bottom, qreal ratio)
+{
+    // Drawn on a transparent canvas with room around the cell, then cut to
+    // the pixels the drawing touched.
+    constexpr int Margin = 4;
+    QImage canvas(qCeil((width + 1 + 2 * Margin) * ratio), qCeil((height + 1 + 2 * Margin) * ratio),
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPointF origin;
+    {
+        QPainter ip(&canvas);
+        ip.translate(Margin, Margin);
+        origin = ip.deviceTransform().map(QPointF(0, 0));
         RowPainter::drawCellBackground(ip, width, height, top, bottom);
     }
-    if (cachedBytes + image.sizeInBytes() > MaxCachedBackgroundBytes) {
+    if (!wholeNumber(origin.x()) || !wholeNumber(origin.y()))
+        return {};
+    int left = canvas.width(), right = -1, upper = canvas.height(), lower = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            upper = qMin(upper, y);
+            lower = qMax(lower, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    const QRect touched(QPoint(left, upper), QPoint(right, lower));
+    for (int y = touched.top(); y <= touched.bottom(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = touched.left(); x <= touched.right(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return {}; // a hole: copying the picture would cover what is there
+    }
+    KeptBackground kept;
+    kept.image = canvas.copy(touched).convertToFormat(QImage::Format_RGB32);
+    kept.image.setDevicePixelRatio(ratio);
+    kept.offset = touched.topLeft() - origin.toPoint();
+    return kept;
+}
+
+// The background of a cell as its device pixels, every one opaque, kept per
+// size, colours and device pixel ratio: a screen of rows has few distinct
+// ones, and copying one is much cheaper than drawing its lines again.
+const KeptBackground &cellBackground(int width, int height, const QColor &top, const QColor &bottom, qreal ratio)
+{
+    thread_local QHash<BackgroundKey, KeptBackground> cache;
+    thread_local qsizetype cachedBytes = 0;
+
+    const BackgroundKey key{width, height, top.rgb(), bottom.rgb(), ratio};
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
+
+    KeptBackground kept = drawBackground(width, height, top, bottom, ratio);
+    if (cachedBytes + kept.image.sizeInBytes() > MaxCachedBackgroundBytes) {
         cache.clear();
         cachedBytes = 0;
     }
-    cache[size].insert(colors, image);
-    cachedBytes += image.sizeInBytes();
-    return image;
+    cachedBytes += kept.image.sizeInBytes();
+    if (!kept.image.isNull())
+        ++keptPictures;
+    return *cache.insert(key, std::move(kept));
 }
 
 } // namespace
 
 namespace RowPainter {
 
+int keptBackgroundPictures()
+{
+    return keptPictures;
+}
+
 void drawCellBackground(QPainter &p, int width, int height, const QColor &top, const QColor &bottom)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Lines y = H .. 0 from x = 0 to x = W: a (W + 1) x (H + 1) area.
-    p.drawImage(QRect(0, 0, width + 1, height + 1), gradientColumn(top, bottom, height));
+    if (p.deviceTransform().type() <= QTransform::TxTranslate) {
+        // Lines y = H .. 0 from x = 0 to x = W, one device pixel each: a
+        // (W + 1) x (H + 1) area, the column of their colours stretched.
+        p.drawImage(QRect(0, 0, width + 1, height + 1), gradientColumn(top, bottom, height));
+    } else {
+        // Finer device pixels (a screen of ratio 2) or a scale: a line is
+        // more than a pixel high and reaches over its neighbours' edges,
+        // which only the lines themselves give.
+        for (int y = height; y >= 0; --y) {
+            p.setPen(QPen(gradientLineColor(top, bottom, y, height)));
+            p.drawLine(0, y, width, y);
+        }
+    }
     p.setPen(QPen(DarkBorder));
     p.drawLine(0, height - 1, width, height - 1);
     p.drawLine(width - 1, 0, width - 1, height);
@@ -172,11 +270,16 @@ void paintRowBackground(QPainter &p, int width, int height, int row, int rowCoun
         return;
     if (width <= 0 || height <= 0)
         return;
-    const qint64 bytes = (qint64(width) + 1) * (qint64(height) + 1) * 4;
-    if (bytes <= MaxCachedBackgroundBytes / 4 && drawsPixelForPixel(p))
-        p.drawImage(QPoint(0, 0), cellBackground(width, height, top, bottom));
-    else
-        RowPainter::drawCellBackground(p, width, height, top, bottom);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    const double bytes = (double(width) + 3) * (double(height) + 3) * ratio * ratio * 4;
+    if (bytes <= MaxCachedBackgroundBytes / 4 && drawsPixelForPixel(p)) {
+        const KeptBackground &kept = cellBackground(width, height, top, bottom, ratio);
+        if (!kept.image.isNull()) {
+            p.drawImage(QPointF(kept.offset.x() / ratio, kept.offset.y() / ratio), kept.image);
+            return;
+        }
+    }
+    RowPainter::drawCellBackground(p, width, height, top, bottom);
 }
 
 void paintCoinTypeName(QPainter &p, int height, const QString &cellText)

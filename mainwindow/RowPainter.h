@@ -25,9 +25,15 @@ bool rowGradientColors(int row, int rowCount, const QString &tag1, const QColor 
 // each channel top*((H-y)/H) + bottom*(y/H) in double, truncated.
 QColor gradientLineColor(const QColor &top, const QColor &bottom, int y, int height);
 
-// A cell's background in the given gradient colours, drawn as it is:
-// the gradient as one stretched column of line colours, then the border lines.
+// A cell's background in the given gradient colours, drawn as it is: the
+// gradient lines (on a painter whose device pixels are the cell's own, as
+// one stretched column of line colours: the same pixels), then the border
+// lines.
 void drawCellBackground(QPainter &p, int width, int height, const QColor &top, const QColor &bottom);
+
+// How many cell backgrounds this thread has drawn into kept pictures so
+// far (the tests see the pictures kept and used).
+int keptBackgroundPictures();
 
 // The baseline of the coin-type name: trunc(TH + trunc((H - trunc(TH)) / 2)) - 2.
 int coinTypeNameBaseline(double textHeight, int height);
@@ -37,10 +43,11 @@ int coinTypeNameBaseline(double textHeight, int height);
 // The background of one cell of the main list:
 // nothing for a row beyond the last; else the gradient lines y = H down to 0,
 // each from (0,y) to (W,y), then the dark bottom and right border lines and
-// the light top and left ones. Antialiasing is off. The gradient is drawn as
-// one stretched column of line colours (the same pixels as H + 1 lines). On
-// a painter that only moves, the cell's finished pixels are kept per size and
-// colours and copied.
+// the light top and left ones. Antialiasing is off. Where a device pixel is
+// a pixel of the cell, the gradient is drawn as one stretched column of line
+// colours (the same pixels as H + 1 lines). On
+// a painter that only moves, the cell's finished device pixels are kept per
+// size, colours and device pixel ratio, and copied.
 void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount, const QString &tag1,
                         const QColor &altGridColor);
 

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 void fill(ListBox1 &lb, int rows)
@@ -392,13 +394,13 @@ void TestListBox::paintHooks()
     };
     QList<Call> backgrounds, texts;
     lb.cellBackgroundPaint = [&](QPainter &g, const QRect &cell, int row, int column) {
-        backgrounds.append({cell, row, column, g.transform().map(QPoint(0, 0))});
+        backgrounds.append({cell, row, column, g.deviceTransform().map(QPoint(0, 0))});
         paintRowBackground(g, cell.width(), cell.height(), row, lb.ListCount(), lb.CellTag(row, 1),
                            QColor(239, 255, 239));
         return false;
     };
     lb.cellTextPaint = [&](QPainter &g, const QRect &cell, int row, int column) {
-        texts.append({cell, row, column, g.transform().map(QPoint(0, 0))});
+        texts.append({cell, row, column, g.deviceTransform().map(QPoint(0, 0))});
         if (column == 9) {
             paintCoinTypeName(g, cell.height(), QStringLiteral("3"));
             return true;
@@ -406,7 +408,11 @@ void TestListBox::paintHooks()
         return column == 1; // column 1: the list draws no text
     };
     lb.SetListIndex(1);
+    const int keptBefore = RowPainter::keptBackgroundPictures();
     const QImage shot = lb.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = lb.viewport()->devicePixelRatioF();
+    // The cells' backgrounds were kept as pictures at the screen's ratio.
+    QVERIFY(RowPainter::keptBackgroundPictures() > keptBefore);
 
     // Every visible cell of every row was painted, with a (0,0,W,H) rect.
     QCOMPARE(backgrounds.size(), 4 * 8);
@@ -416,39 +422,39 @@ void TestListBox::paintHooks()
         QCOMPARE(c.rect.height(), 20);
         QCOMPARE(c.rect.width(), lb.columnWidth(c.column));
         QVERIFY(c.column != 7 && c.column != 8);
-        const qreal dpr = lb.viewport()->devicePixelRatioF();
-        QCOMPARE(c.origin,
-                 QPoint(int(lb.columnViewportPosition(c.column) * dpr), int(lb.rowViewportPosition(c.row) * dpr)));
+        QCOMPARE(c.origin, QPoint(qRound(lb.columnViewportPosition(c.column) * dpr),
+                                  qRound(lb.rowViewportPosition(c.row) * dpr)));
     }
-    if (lb.viewport()->devicePixelRatioF() != 1.0)
-        QSKIP("pixel checks need a device pixel ratio of 1");
+    QCOMPARE(shot.size(), lb.viewport()->size() * dpr);
+    // The shot holds device pixels: a pixel of the list at (x, y) has the
+    // device pixel (x * ratio, y * ratio) at its top-left.
+    const auto pixelAt = [&](int x, int y) { return QColor(shot.pixel(int(x * dpr), int(y * dpr))); };
 
     // Row 0 (unselected): the gradient itself; line 10 is 245,246,247.
     const int x2 = lb.columnViewportPosition(2) + 10;
-    QCOMPARE(QColor(shot.pixel(x2, 10)), QColor(245, 246, 247));
-    QCOMPARE(QColor(shot.pixel(x2, 0)), QColor(240, 240, 240));
-    QCOMPARE(QColor(shot.pixel(x2, 19)), QColor(153, 153, 153));
+    QCOMPARE(pixelAt(x2, 10), QColor(245, 246, 247));
+    QCOMPARE(pixelAt(x2, 0), QColor(240, 240, 240));
+    QCOMPARE(pixelAt(x2, 19), QColor(153, 153, 153));
     // Row 2: its own colour; line 10 is 255,127,127.
-    QCOMPARE(QColor(shot.pixel(x2, 40 + 10)), QColor(255, 127, 127));
+    QCOMPARE(pixelAt(x2, 40 + 10), QColor(255, 127, 127));
     // Row 1 is selected: the highlight covers the gradient, translucently.
-    const QColor selected(shot.pixel(x2, 20 + 10));
+    const QColor selected = pixelAt(x2, 20 + 10);
     QVERIFY(selected != QColor(226, 242, 226));
     const QColor highlight = lb.palette().color(QPalette::Active, QPalette::Highlight);
     QVERIFY(selected != highlight || highlight == QColor(226, 242, 226));
     // Below the last row: no gradient.
-    QCOMPARE(QColor(shot.pixel(x2, 4 * 20 + 10)), lb.palette().color(QPalette::Base));
+    QCOMPARE(pixelAt(x2, 4 * 20 + 10), lb.palette().color(QPalette::Base));
     // Column 1 (text hook true): only the gradient, no text pixels.
     const int x1 = lb.columnViewportPosition(1);
     for (int y = 1; y < 19; ++y)
         for (int x = x1 + 1; x < x1 + lb.columnWidth(1) - 1; ++x)
-            QCOMPARE(QColor(shot.pixel(x, y)),
-                     RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20));
+            QCOMPARE(pixelAt(x, y), RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20));
     // Column 0 (text hook false): the list draws the text.
     bool textPixels = false;
     for (int y = 1; y < 19 && !textPixels; ++y)
         for (int x = 1; x < 100 && !textPixels; ++x)
-            textPixels = QColor(shot.pixel(x, y)) !=
-                         RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20);
+            textPixels =
+                pixelAt(x, y) != RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20);
     QVERIFY(textPixels);
 }
 
@@ -495,7 +501,15 @@ void TestListBox::scrollBarLooksAsTheStyleDrawsIt()
         changes.at(i)();
         QTRY_VERIFY(bar->isVisible());
         bar->setStyle(own);
+        const int copiesBefore = lb.scrollBarBackgroundCopies();
         const QImage kept = bar->grab().toImage();
+        // The kept background served that paint, at any device pixel ratio
+        // at which the bar covers whole device pixels (at 1.5, a bar of an
+        // odd height does not, and is drawn as the style draws it).
+        const qreal dpr = bar->devicePixelRatioF();
+        const auto onWholePixels = [dpr](int length) { return std::floor(length * dpr) == length * dpr; };
+        if (onWholePixels(bar->width()) && onWholePixels(bar->height()))
+            QVERIFY(lb.scrollBarBackgroundCopies() > copiesBefore);
         bar->setStyle(lb.style());
         const QImage whole = bar->grab().toImage();
         QVERIFY(!whole.isNull());

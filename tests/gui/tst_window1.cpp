@@ -519,22 +519,28 @@ void TestWindow1::paintsRowColoursOnScreen()
     QTRY_COMPARE(w->ListBox1->visualRect(w->ListBox1->model()->index(1, 0)).top(), 20);
     QWidget *viewport = w->ListBox1->viewport();
     const QImage shot = viewport->grab().toImage();
+    // The shots hold device pixels: the list's pixel (x, y) has the device
+    // pixel (x * ratio, y * ratio) at its top-left.
+    const qreal dpr = viewport->devicePixelRatioF();
+    const auto pixelOf = [dpr](const QImage &image, int x, int y) {
+        return QColor(image.pixel(int(x * dpr), int(y * dpr)));
+    };
     // Inside the empty Grade column, away from its borders and from any text.
     const int x = w->ListBox1->columnViewportPosition(4) + w->ListBox1->columnWidth(4) / 2;
     const int rowTop0 = w->ListBox1->visualRect(w->ListBox1->model()->index(0, 0)).top();
     const int rowTop1 = w->ListBox1->visualRect(w->ListBox1->model()->index(1, 0)).top();
     // Row 0, even: 253,254,255 at the top fading to 237,238,239; line 10 is 245,246,247.
-    QCOMPARE(QColor(shot.pixel(x, rowTop0 + 10)), QColor(245, 246, 247));
+    QCOMPARE(pixelOf(shot, x, rowTop0 + 10), QColor(245, 246, 247));
     // Row 1 has its own colour red: line 10 is 255,127,127 once it has been
     // read in the background.
-    QTRY_COMPARE(QColor(viewport->grab().toImage().pixel(x, rowTop1 + 10)), QColor(255, 127, 127));
+    QTRY_COMPARE(pixelOf(viewport->grab().toImage(), x, rowTop1 + 10), QColor(255, 127, 127));
     const int rowTop2 = w->ListBox1->visualRect(w->ListBox1->model()->index(2, 0)).top();
-    QCOMPARE(QColor(shot.pixel(x, rowTop2 + 10)), QColor(245, 246, 247));
+    QCOMPARE(pixelOf(shot, x, rowTop2 + 10), QColor(245, 246, 247));
     // Without its own colour, odd row 1 takes the alternate colour 239,255,239
     // fading to 214,230,214.
     w->ListBox1->SetCellTag(1, 1, QStringLiteral("255,255,255"));
     const QImage again = viewport->grab().toImage();
-    QCOMPARE(QColor(again.pixel(x, rowTop1 + 10)), QColor(226, 242, 226));
+    QCOMPARE(pixelOf(again, x, rowTop1 + 10), QColor(226, 242, 226));
 }
 
 void TestWindow1::coinTypeNamesDrawnInSearchView()

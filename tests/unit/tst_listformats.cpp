@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -88,6 +89,8 @@ private slots:
     void aScreenOfRowsMatchesTheReference();
     void keptBackgroundsStayRightPastTheirLimit();
     void scaledPainterDrawsTheCell();
+    void keptAtTheDevicePixelRatio_data();
+    void keptAtTheDevicePixelRatio();
     void coinTypeNameBaseline_data();
     void coinTypeNameBaseline();
     void coinTypeNamePainting();
@@ -587,6 +590,76 @@ void TestListFormats::scaledPainterDrawsTheCell()
         p.drawImage(QPoint(0, 0), cell.copy(0, 0, 81, 41));
     }
     QVERIFY(stretched != fast);
+}
+
+void TestListFormats::keptAtTheDevicePixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("kept"); // whether the kept picture serves the cell there
+    // clang-format off
+    QTest::newRow("ratio 1, even 20") << 1.0 << 64 << 20 << 0 << "" << true;
+    QTest::newRow("ratio 2, even 20") << 2.0 << 64 << 20 << 0 << "" << true;
+    QTest::newRow("ratio 2, odd 20") << 2.0 << 135 << 20 << 1 << "" << true;
+    QTest::newRow("ratio 2, own 66") << 2.0 << 66 << 66 << 2 << "255,0,0" << true;
+    QTest::newRow("ratio 2, tiny 1x1") << 2.0 << 1 << 1 << 0 << "" << true;
+    QTest::newRow("ratio 3, odd 33") << 3.0 << 50 << 33 << 1 << "" << true;
+    QTest::newRow("ratio 1.5, own 20") << 1.5 << 64 << 20 << 2 << "128,64,200" << true;
+    QTest::newRow("ratio 1.25, even 21") << 1.25 << 40 << 21 << 0 << "" << true;
+    // Larger than the kept backgrounds may be at this ratio: drawn each time.
+    QTest::newRow("ratio 2, huge 700x400") << 2.0 << 700 << 400 << 3 << "10,200,30" << false;
+    // clang-format on
+}
+
+void TestListFormats::keptAtTheDevicePixelRatio()
+{
+    // On a screen of device pixel ratio 2 (or 1.5) the list's cells are
+    // painted through a painter that only moves, onto a device whose pixels
+    // are finer: the kept picture is made at that ratio, and copied there
+    // it gives the device pixels of drawing the lines one by one, wherever
+    // the cell's origin falls on a whole device pixel.
+    QFETCH(qreal, ratio);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, row);
+    QFETCH(QString, tag);
+    QFETCH(bool, kept);
+    const QSize canvas(qCeil((width + 14) * ratio), qCeil((height + 14) * ratio));
+    const int madeBefore = RowPainter::keptBackgroundPictures();
+    // Offsets whose device position is whole at every ratio of the table.
+    for (const QPoint at : {QPoint(4, 4), QPoint(8, 12)}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            QImage fast(canvas, QImage::Format_RGB32);
+            fast.fill(Sentinel);
+            fast.setDevicePixelRatio(ratio);
+            QImage slow = fast;
+            {
+                QPainter p(&fast);
+                p.translate(at);
+                paintRowBackground(p, width, height, row, row + 1, tag, DefaultAlt);
+            }
+            {
+                QPainter p(&slow);
+                p.translate(at);
+                referenceBackground(p, width, height, row, row + 1, tag, DefaultAlt);
+            }
+            for (int y = 0; y < fast.height(); ++y)
+                for (int x = 0; x < fast.width(); ++x)
+                    if (fast.pixel(x, y) != slow.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("at %1,%2, pass %3, device pixel %4,%5: %6 instead of %7")
+                                             .arg(at.x())
+                                             .arg(at.y())
+                                             .arg(pass)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(rgbAt(fast, x, y), rgbAt(slow, x, y))));
+        }
+    }
+    // One picture kept for the cell (and reused), or none.
+    QCOMPARE(RowPainter::keptBackgroundPictures() - madeBefore, kept ? 1 : 0);
 }
 
 void TestListFormats::coinTypeNameBaseline_data()
