@@ -1,7 +1,5 @@
 #include "app/App.h"
 
-#include "app/FreedMemory.h"
-
 #include "app/Categories.h"
 #include "app/ErrorReport.h"
 #include "app/Errors.h"
@@ -40,7 +38,6 @@ QWidget *App::mainWindow()
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
-    FreedMemory::mapLargeBlocksApart();
     setApplicationName(QStringLiteral("Tallomint"));
     // Set, but empty: the desktop would otherwise append it to every
     // window's title ("Tallomint - Collection — Tallomint").

@@ -778,6 +778,7 @@ LargerPageCache::~LargerPageCache()
         m_db.execute(QStringLiteral("PRAGMA shrink_memory"));
     });
     // The freed pages lie among other memory of the heap, which would keep
-    // them resident: they go back to the system now.
+    // them resident: they are handed back to the system (by a thread of its
+    // own).
     FreedMemory::giveBack();
 }

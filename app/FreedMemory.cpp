@@ -1,16 +1,150 @@
 #include "app/FreedMemory.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+namespace {
+
+std::atomic<bool> g_largeBlocksApart{false};
+// Set once the giver is gone (the program is ending): asks do nothing then.
+std::atomic<bool> g_giverGone{false};
+
+// The thread that hands freed memory back, started at the first ask. One
+// hand-back serves every ask made before it began; asks wait while a hold
+// lives. Joined when the program ends.
+class Giver {
+public:
+    Giver() = default;
+    Giver(const Giver &) = delete;
+    Giver &operator=(const Giver &) = delete;
+    ~Giver()
+    {
+        g_giverGone = true;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void ask()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_stats.asked;
+            m_stats.pending = true;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_one();
+        noteCall(start);
+    }
+
+    void hold()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_stats.holds;
+        }
+        noteCall(start);
+    }
+
+    void release()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stats.holds > 0)
+                --m_stats.holds;
+        }
+        m_wake.notify_one();
+        noteCall(start);
+    }
+
+    FreedMemory::Stats stats()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stats;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || (m_stats.pending && m_stats.holds == 0); });
+            if (m_stop)
+                return;
+            m_stats.pending = false;
+            m_stats.running = true;
+            lock.unlock();
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+            lock.lock();
+            m_stats.running = false;
+            ++m_stats.done;
+            m_stats.lastThread = std::this_thread::get_id();
+        }
+    }
+
+    void noteCall(std::chrono::steady_clock::time_point start)
+    {
+        const std::int64_t ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (ns > m_stats.longestCallNs)
+            m_stats.longestCallNs = ns;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    FreedMemory::Stats m_stats;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+Giver &giver()
+{
+    static Giver instance;
+    return instance;
+}
+
+} // namespace
 
 namespace FreedMemory {
 
 void giveBack()
 {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    if (!g_giverGone)
+        giver().ask();
+}
+
+void hold()
+{
+    if (!g_giverGone)
+        giver().hold();
+}
+
+void release()
+{
+    if (!g_giverGone)
+        giver().release();
+}
+
+Stats stats()
+{
+    return g_giverGone ? Stats() : giver().stats();
 }
 
 void mapLargeBlocksApart()
@@ -19,6 +153,24 @@ void mapLargeBlocksApart()
     mallopt(M_MMAP_THRESHOLD, int(LargeBlockBytes));
     mallopt(M_TRIM_THRESHOLD, int(KeptTopBytes));
 #endif
+    g_largeBlocksApart = true;
+}
+
+bool largeBlocksMappedApart()
+{
+    return g_largeBlocksApart;
 }
 
 } // namespace FreedMemory
+
+// The allocator policy of every program that links the core, switched on
+// before main() (and so before any large block is allocated). The core's
+// CMakeLists.txt has every program keep this symbol, so the linker keeps
+// this file in each of them, test programs that use nothing else of it too.
+extern "C" {
+extern const bool tallomint_allocator_policy;
+const bool tallomint_allocator_policy = [] {
+    FreedMemory::mapLargeBlocksApart();
+    return true;
+}();
+}

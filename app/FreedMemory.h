@@ -4,11 +4,45 @@
 // pages of a big freed list lie among others still in use. After work that
 // frees a lot (a fill of the list, a large change, a burst of pictures
 // decoded), it is handed back to the system.
+//
+// Handing back walks every free block of every heap: tens of milliseconds
+// after a list of 100,000 rows. So it never runs on the caller's thread: a
+// thread of its own does it, and the caller only asks. While a hold lives
+// (the list holds from a fill until it has painted the rows it got), what
+// was asked waits, so the first paint after a fill never shares the heaps
+// with it.
+//
+// The allocator policy (mapLargeBlocksApart) is switched on before main()
+// in every program that links the core: the program, the benchmark and
+// every test run with the same heaps.
+#include <cstdint>
+#include <thread>
+
 namespace FreedMemory {
 
-// Hands the freed pages of every heap back to the system (where the C
-// library can; nothing elsewhere). Takes a few milliseconds.
+// Asks for the freed pages of every heap to be handed back to the system
+// (where the C library can; nothing elsewhere). Returns at once; asks made
+// before the hand-back began are served by it.
 void giveBack();
+
+// A hold: give-backs asked for wait until every hold is released. Each
+// hold() is ended by one release().
+void hold();
+void release();
+
+// What the give-backs did so far, for the tests and the benchmark.
+struct Stats {
+    std::uint64_t asked = 0;    // calls of giveBack()
+    std::uint64_t done = 0;     // hand-backs finished
+    bool pending = false;       // asked for and not yet begun
+    bool running = false;       // a hand-back is under way
+    int holds = 0;              // holds living now
+    std::thread::id lastThread; // the thread the last hand-back ran on
+    // The longest a caller of giveBack(), hold() or release() spent in it,
+    // in nanoseconds: the whole pause a give-back costs its caller.
+    std::int64_t longestCallNs = 0;
+};
+Stats stats();
 
 // From now on every block of LargeBlockBytes or more (the rows of a list,
 // a decoded photograph) is mapped on its own: freeing it gives its memory
@@ -21,5 +55,7 @@ void giveBack();
 constexpr long LargeBlockBytes = 4L * 1024 * 1024;
 constexpr long KeptTopBytes = 256L * 1024 * 1024;
 void mapLargeBlocksApart();
+// Whether mapLargeBlocksApart() has been applied (it is, before main()).
+bool largeBlocksMappedApart();
 
 } // namespace FreedMemory

@@ -1,5 +1,6 @@
 #include "mainwindow/ListBox1.h"
 
+#include "app/FreedMemory.h"
 #include "app/Module1.h"
 
 #include <QHeaderView>
@@ -271,14 +272,48 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
     });
     // A reset of the model must not lose the widths or hidden columns.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
+    // A fill frees much (the rows before, the readers' own), and the memory
+    // is handed back after it; but not before the new rows are on screen.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (isVisible() || !m_paintedOnce)
+            holdGiveBackUntilPainted();
+    });
 
     applyWidths();
+}
+
+ListBox1::~ListBox1()
+{
+    releaseGiveBack();
 }
 
 int ListBox1::scrollBarBackgroundCopies() const
 {
     const auto *barStyle = dynamic_cast<const ScrollBarStyle *>(verticalScrollBar()->style());
     return barStyle ? barStyle->copies() : 0;
+}
+
+void ListBox1::holdGiveBackUntilPainted()
+{
+    if (m_holdingGiveBack)
+        return;
+    m_holdingGiveBack = true;
+    FreedMemory::hold();
+}
+
+void ListBox1::releaseGiveBack()
+{
+    if (!m_holdingGiveBack)
+        return;
+    m_holdingGiveBack = false;
+    FreedMemory::release();
+}
+
+void ListBox1::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    m_paintedOnce = true;
+    releaseGiveBack();
 }
 
 void ListBox1::focusInEvent(QFocusEvent *event)

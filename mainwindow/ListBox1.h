@@ -14,6 +14,7 @@ class ListBox1 : public QTableView {
     Q_OBJECT
 public:
     explicit ListBox1(QWidget *parent = nullptr);
+    ~ListBox1() override;
 
     MainListModel *listModel() const { return m_model; }
 
@@ -77,9 +78,19 @@ protected:
     // has followed the click.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Paints the rows; the first paint after a fill lets freed memory be
+    // handed back again.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyWidths();
+    // Freed memory is handed back only once the rows of a fill are painted:
+    // held from the fill until then (also a fill made before the list was
+    // ever shown, which its first paint ends).
+    void holdGiveBackUntilPainted();
+    void releaseGiveBack();
+    bool m_holdingGiveBack = false;
+    bool m_paintedOnce = false;
     MainListModel *m_model;
     QStringList m_expressions; // one per column
     int m_rowHeight = 20;

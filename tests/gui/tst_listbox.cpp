@@ -1,5 +1,6 @@
 // The main list box: width expressions, row height, selection, clicks and
 // the per-cell paint hooks.
+#include "app/FreedMemory.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/RowPainter.h"
 
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -56,6 +58,8 @@ private slots:
     void paintHooks();
     void scrollBarLooksAsTheStyleDrawsIt_data();
     void scrollBarLooksAsTheStyleDrawsIt();
+    void freedMemoryWaitsForThePaintAfterAFill_data();
+    void freedMemoryWaitsForThePaintAfterAFill();
 };
 
 void TestListBox::computeWidths_data()
@@ -517,4 +521,78 @@ void TestListBox::scrollBarLooksAsTheStyleDrawsIt()
         if (kept != whole)
             QFAIL(qPrintable(QStringLiteral("the bar differs after change %1").arg(i)));
     }
+}
+
+namespace {
+
+// Notes what the give-backs had done when the list's rows were first painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    FreedMemory::Stats atPaint;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && event->type() == QEvent::Paint) {
+            painted = true;
+            atPaint = FreedMemory::stats();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool giveBacksSettled()
+{
+    const FreedMemory::Stats s = FreedMemory::stats();
+    return !s.pending && !s.running;
+}
+
+} // namespace
+
+void TestListBox::freedMemoryWaitsForThePaintAfterAFill_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    // clang-format off
+    QTest::newRow("a fill before the list was ever shown") << false;
+    QTest::newRow("a fill of the list on screen") << true;
+    // clang-format on
+}
+
+void TestListBox::freedMemoryWaitsForThePaintAfterAFill()
+{
+    // A fill frees the rows before it and the readers' own memory, and asks
+    // for it to be handed back; that waits until the new rows are painted,
+    // then runs on a thread of its own.
+    QFETCH(bool, shownBefore);
+    ListBox1 lb;
+    lb.resize(400, 300);
+    if (shownBefore) {
+        lb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    }
+    QTRY_VERIFY(giveBacksSettled());
+    const FreedMemory::Stats before = FreedMemory::stats();
+    PaintWatch watch;
+    lb.viewport()->installEventFilter(&watch);
+
+    QVector<MainListModel::Row> rows(500);
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].cells[0] = QString::number(i);
+    lb.listModel()->setRows(std::move(rows));
+    FreedMemory::giveBack(); // as the fill's readers ask
+    QVERIFY(FreedMemory::stats().pending);
+    QCOMPARE(FreedMemory::stats().done, before.done); // held: it cannot have begun
+    if (!shownBefore) {
+        lb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    }
+    QTRY_VERIFY(FreedMemory::stats().done > before.done);
+    QVERIFY(watch.painted);
+    // When the rows were painted, the give-back was asked for and had not begun.
+    QVERIFY(watch.atPaint.pending);
+    QVERIFY(!watch.atPaint.running);
+    QCOMPARE(watch.atPaint.done, before.done);
+    QVERIFY(FreedMemory::stats().lastThread != std::this_thread::get_id());
+    QCOMPARE(FreedMemory::stats().holds, before.holds);
 }

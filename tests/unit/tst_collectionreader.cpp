@@ -17,6 +17,16 @@
 #include <malloc.h>
 #endif
 
+// A sanitizer's own allocator serves the program's blocks (the C library's
+// figures then say nothing about them).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALLOMINT_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALLOMINT_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 using namespace ListQueries;
 
 class TestCollectionReader : public QObject {
@@ -345,13 +355,17 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
 
 void TestCollectionReader::largeBlocksAreMappedApart()
 {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && !defined(TALLOMINT_SANITIZER_ALLOCATOR)
     // Left to itself, the C library puts blocks among the others once one
     // as large has been mapped and freed.
     {
         QVector<MainListModel::Row> large(5 * FreedMemory::LargeBlockBytes / qsizetype(sizeof(MainListModel::Row)));
     }
     FreedMemory::mapLargeBlocksApart();
+    // Free memory kept at the top of the heap (up to KeptTopBytes, after the
+    // tests before this one) would serve a block of any size first; handed
+    // back, as after large work, the heap has none.
+    malloc_trim(0);
     const size_t before = mallinfo2().hblkhd;
     {
         QVector<MainListModel::Row> rows(FreedMemory::LargeBlockBytes / qsizetype(sizeof(MainListModel::Row)) + 1);

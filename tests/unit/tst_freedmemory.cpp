@@ -1,0 +1,109 @@
+// Handing freed memory back, and the allocator policy that every program
+// linking the core runs with.
+#include "app/FreedMemory.h"
+
+#include <QTest>
+#include <QVector>
+
+#include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+// A sanitizer's own allocator serves the program's blocks (the C library's
+// figures then say nothing about them).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALLOMINT_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALLOMINT_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+namespace {
+
+// Waits until no hand-back is asked for or under way.
+bool settled()
+{
+    const FreedMemory::Stats s = FreedMemory::stats();
+    return !s.pending && !s.running;
+}
+
+} // namespace
+
+class TestFreedMemory : public QObject {
+    Q_OBJECT
+private slots:
+    void policyIsOnWithoutAskingForIt();
+    void giveBackRunsOnAThreadOfItsOwn();
+    void giveBackWaitsWhileHeld_data();
+    void giveBackWaitsWhileHeld();
+};
+
+void TestFreedMemory::policyIsOnWithoutAskingForIt()
+{
+    // Nothing in this program switches the policy on: the core did, before
+    // main().
+    QVERIFY(FreedMemory::largeBlocksMappedApart());
+#if defined(__GLIBC__) && !defined(TALLOMINT_SANITIZER_ALLOCATOR)
+    // Left to itself, the C library would put the second block among the
+    // others, once one as large as the first had been mapped and freed.
+    {
+        QVector<char> larger(5 * FreedMemory::LargeBlockBytes, 'x');
+    }
+    malloc_trim(0); // no free memory at the heap's top to serve the block from
+    const size_t before = mallinfo2().hblkhd;
+    QVector<char> large(FreedMemory::LargeBlockBytes + 1, 'x');
+    QVERIFY(mallinfo2().hblkhd >= before + size_t(FreedMemory::LargeBlockBytes));
+#endif
+}
+
+void TestFreedMemory::giveBackRunsOnAThreadOfItsOwn()
+{
+    QTRY_VERIFY(settled());
+    const FreedMemory::Stats before = FreedMemory::stats();
+    FreedMemory::giveBack();
+    QCOMPARE(FreedMemory::stats().asked, before.asked + 1);
+    QTRY_VERIFY(FreedMemory::stats().done > before.done);
+    const FreedMemory::Stats after = FreedMemory::stats();
+    QVERIFY(after.lastThread != std::thread::id());
+    QVERIFY(after.lastThread != std::this_thread::get_id());
+}
+
+void TestFreedMemory::giveBackWaitsWhileHeld_data()
+{
+    QTest::addColumn<int>("holds");
+    QTest::addColumn<int>("asks");
+    // clang-format off
+    QTest::newRow("one hold, one ask") << 1 << 1;
+    QTest::newRow("one hold, asks gathered") << 1 << 3;
+    QTest::newRow("two holds, released one by one") << 2 << 1;
+    // clang-format on
+}
+
+void TestFreedMemory::giveBackWaitsWhileHeld()
+{
+    QFETCH(int, holds);
+    QFETCH(int, asks);
+    QTRY_VERIFY(settled());
+    const FreedMemory::Stats before = FreedMemory::stats();
+    for (int i = 0; i < holds; ++i)
+        FreedMemory::hold();
+    for (int i = 0; i < asks; ++i)
+        FreedMemory::giveBack();
+    // Held: asked for, not begun (the thread cannot begin while a hold lives).
+    QVERIFY(FreedMemory::stats().pending);
+    for (int i = 0; i < holds; ++i) {
+        QCOMPARE(FreedMemory::stats().done, before.done);
+        QCOMPARE(FreedMemory::stats().holds, before.holds + holds - i);
+        FreedMemory::release();
+    }
+    // The last release lets one hand-back serve every ask.
+    QTRY_VERIFY(settled());
+    QCOMPARE(FreedMemory::stats().done, before.done + 1);
+    QCOMPARE(FreedMemory::stats().asked, before.asked + quint64(asks));
+}
+
+QTEST_GUILESS_MAIN(TestFreedMemory)
+#include "tst_freedmemory.moc"
