@@ -233,6 +233,29 @@ int keptBackgroundPictures()
     return keptPictures;
 }
 
+void drawImageInBands(QPainter &p, const QPointF &at, const QImage &image)
+{
+    const QTransform device = p.deviceTransform();
+    const qreal imageRatio = image.devicePixelRatio();
+    // Device lines to a line of the image, and lines of the image to a band.
+    const qreal scale = device.m22() / imageRatio;
+    int rows = scale > 0 ? int(BandDeviceLines / scale) : 0;
+    while (rows > 0 && rows * scale != std::floor(rows * scale))
+        --rows; // a band ends on a whole device line
+    const QPointF origin = device.map(at);
+    if (device.type() > QTransform::TxScale || rows < 1 || rows >= image.height() ||
+        origin.y() != std::floor(origin.y())) {
+        p.drawImage(at, image);
+        return;
+    }
+    const qreal width = image.width() / imageRatio;
+    for (int y = 0; y < image.height(); y += rows) {
+        const int lines = qMin(rows, image.height() - y);
+        p.drawImage(QRectF(at.x(), at.y() + y / imageRatio, width, lines / imageRatio), image,
+                    QRectF(0, y, image.width(), lines));
+    }
+}
+
 void drawCellBackground(QPainter &p, int width, int height, const QColor &top, const QColor &bottom)
 {
     p.save();
@@ -275,7 +298,7 @@ void paintRowBackground(QPainter &p, int width, int height, int row, int rowCoun
     if (bytes <= MaxCachedBackgroundBytes / 4 && drawsPixelForPixel(p)) {
         const KeptBackground &kept = cellBackground(width, height, top, bottom, ratio);
         if (!kept.image.isNull()) {
-            p.drawImage(QPointF(kept.offset.x() / ratio, kept.offset.y() / ratio), kept.image);
+            RowPainter::drawImageInBands(p, QPointF(kept.offset.x() / ratio, kept.offset.y() / ratio), kept.image);
             return;
         }
     }

@@ -3,6 +3,7 @@
 // of every cell with its border lines, and the coin-type names of the search
 // list. Core library: a QPainter on any device, (0,0) at the cell's top-left.
 #include <QColor>
+#include <QPointF>
 #include <QString>
 
 class QPainter;
@@ -30,6 +31,14 @@ QColor gradientLineColor(const QColor &top, const QColor &bottom, int y, int hei
 // one stretched column of line colours: the same pixels), then the border
 // lines.
 void drawCellBackground(QPainter &p, int width, int height, const QColor &top, const QColor &bottom);
+
+// Draws an image at `at` as QPainter::drawImage does, in bands of at most
+// BandDeviceLines lines of the device: Qt's raster painter hands a copy of
+// more lines to its thread pool in parts, and waking those threads costs
+// more than the copy. A row of 66 pixels, or a thumbnail of 64, has more at
+// a device pixel ratio of 2. The pixels are those of one drawImage.
+constexpr int BandDeviceLines = 90;
+void drawImageInBands(QPainter &p, const QPointF &at, const QImage &image);
 
 // How many cell backgrounds this thread has drawn into kept pictures so
 // far (the tests see the pictures kept and used).

@@ -747,7 +747,7 @@ bool Window1::ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, in
             const MainListModel::Row &listed = ListBox1->listModel()->rowAt(row);
             const QImage picture = m_thumbs->pictureFor(listed.tag0, column == 7 ? 0 : 1, listed.sqlRowid);
             if (!picture.isNull())
-                g.drawImage(QPoint(xo, yo), picture);
+                RowPainter::drawImageInBands(g, QPoint(xo, yo), picture);
             return false;
         }
         if (Module1::gViewType == ViewType::Searches && column == 9) {

@@ -91,6 +91,8 @@ private slots:
     void scaledPainterDrawsTheCell();
     void keptAtTheDevicePixelRatio_data();
     void keptAtTheDevicePixelRatio();
+    void imagesDrawnInBandsAsAWhole_data();
+    void imagesDrawnInBandsAsAWhole();
     void coinTypeNameBaseline_data();
     void coinTypeNameBaseline();
     void coinTypeNamePainting();
@@ -608,6 +610,8 @@ void TestListFormats::keptAtTheDevicePixelRatio_data()
     QTest::newRow("ratio 2, tiny 1x1") << 2.0 << 1 << 1 << 0 << "" << true;
     QTest::newRow("ratio 3, odd 33") << 3.0 << 50 << 33 << 1 << "" << true;
     QTest::newRow("ratio 1.5, own 20") << 1.5 << 64 << 20 << 2 << "128,64,200" << true;
+    QTest::newRow("ratio 1.5, odd 66") << 1.5 << 66 << 66 << 1 << "" << true;
+    QTest::newRow("ratio 2, own 200 high") << 2.0 << 80 << 200 << 2 << "30,60,90" << true;
     QTest::newRow("ratio 1.25, even 21") << 1.25 << 40 << 21 << 0 << "" << true;
     // Larger than the kept backgrounds may be at this ratio: drawn each time.
     QTest::newRow("ratio 2, huge 700x400") << 2.0 << 700 << 400 << 3 << "10,200,30" << false;
@@ -660,6 +664,58 @@ void TestListFormats::keptAtTheDevicePixelRatio()
     }
     // One picture kept for the cell (and reused), or none.
     QCOMPARE(RowPainter::keptBackgroundPictures() - madeBefore, kept ? 1 : 0);
+}
+
+void TestListFormats::imagesDrawnInBandsAsAWhole_data()
+{
+    QTest::addColumn<qreal>("ratio");      // the device's
+    QTest::addColumn<qreal>("imageRatio"); // the image's
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");
+    // clang-format off
+    QTest::newRow("thumbnail, ratio 1") << 1.0 << 1.0 << QSize(64, 64) << QPoint(3, 5);
+    QTest::newRow("thumbnail, ratio 2") << 2.0 << 1.0 << QSize(64, 64) << QPoint(3, 5);
+    QTest::newRow("thumbnail, ratio 1.5") << 1.5 << 1.0 << QSize(64, 64) << QPoint(4, 6);
+    QTest::newRow("thumbnail, ratio 3") << 3.0 << 1.0 << QSize(64, 64) << QPoint(1, 1);
+    QTest::newRow("tall picture, ratio 1") << 1.0 << 1.0 << QSize(30, 200) << QPoint(0, 7);
+    QTest::newRow("picture at ratio 2, ratio 2") << 2.0 << 2.0 << QSize(70, 301) << QPoint(2, 3);
+    QTest::newRow("picture at ratio 1.5, ratio 1.5") << 1.5 << 1.5 << QSize(40, 250) << QPoint(2, 4);
+    QTest::newRow("one line") << 2.0 << 1.0 << QSize(64, 1) << QPoint(2, 2);
+    // clang-format on
+}
+
+void TestListFormats::imagesDrawnInBandsAsAWhole()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(qreal, imageRatio);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    // A picture of distinct pixels: a band that lands a line off shows.
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (y * 53) % 256, (x * y + 7) % 256));
+    picture.setDevicePixelRatio(imageRatio);
+    const QSizeF logical = QSizeF(size) / imageRatio;
+    QImage banded(qCeil((logical.width() + 10) * ratio), qCeil((logical.height() + 10) * ratio), QImage::Format_RGB32);
+    banded.fill(Sentinel);
+    banded.setDevicePixelRatio(ratio);
+    QImage whole = banded;
+    {
+        QPainter p(&banded);
+        RowPainter::drawImageInBands(p, at, picture);
+    }
+    {
+        QPainter p(&whole);
+        p.drawImage(at, picture);
+    }
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (banded.pixel(x, y) != whole.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("device pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(rgbAt(banded, x, y), rgbAt(whole, x, y))));
 }
 
 void TestListFormats::coinTypeNameBaseline_data()
