@@ -15,6 +15,7 @@
 #include "app/CoinDatabase.h"
 #include "app/CoinSchema.h"
 #include "app/FileTypes.h"
+#include "app/FreedMemory.h"
 #include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/Startup.h"
@@ -52,6 +53,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -76,8 +78,8 @@ struct Options {
     QStringList only; // the groups of lines to measure; empty: all of them
 };
 
-const QStringList Groups = {QStringLiteral("list"), QStringLiteral("export"), QStringLiteral("editor"),
-                            QStringLiteral("import"), QStringLiteral("bulk")};
+const QStringList Groups = {QStringLiteral("list"),   QStringLiteral("export"), QStringLiteral("editor"),
+                            QStringLiteral("import"), QStringLiteral("bulk"),   QStringLiteral("scroll")};
 
 void usage()
 {
@@ -90,7 +92,9 @@ void usage()
                          "  --export-dir DIR   keep the exported files (comma-separated, web page, plain\n"
                          "                     text, XML) in DIR\n"
                          "  --only GROUPS      measure only these comma-separated groups of lines (open_window\n"
-                         "                     always): list, export, editor, import, bulk\n");
+                         "                     always): list, export, editor, import, bulk; also scroll (only\n"
+                         "                     when named): first_screen_thumbnails and scroll_through alone,\n"
+                         "                     which the list group runs again so at a device pixel ratio of 2\n");
 }
 
 bool parse(int argc, char **argv, Options &options)
@@ -160,6 +164,21 @@ double bestOf(int runs, const std::function<void()> &operation, const std::funct
             between();
     }
     return best;
+}
+
+// Lets the freed memory asked back so far be handed back (on its own
+// thread), so that what is resident next is measured after it.
+void waitForGiveBacks()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const FreedMemory::Stats s = FreedMemory::stats();
+        if ((!s.pending && !s.running) || (s.pending && s.holds > 0) || clock.elapsed() > 10000)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    settle();
 }
 
 // Peak resident memory of this process in MB (VmHWM), or -1.
@@ -260,6 +279,86 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+struct ScrollFigures {
+    double firstScreen = 0;      // the thumbnails of the first screen after a fill, in seconds
+    double firstScreenSteps = 0; // the longest step of the GUI thread meanwhile, in seconds
+    double scrollThrough = 0;    // the whole list scrolled a page at a time, thumbnails loading, in seconds
+    double maxStep = 0;          // the longest step of the GUI thread in both, in seconds
+};
+
+// The thumbnails of the first screen after a fill, then a scroll through
+// the whole list a page at a time, and the longest step of the GUI thread
+// while the loader works: each pass of the loop below is one step (what the
+// event loop does before it would wait again).
+ScrollFigures scrollThroughTheList(Window1 *window)
+{
+    ScrollFigures figures;
+    QElapsedTimer clock;
+    waitForThumbnails(window);
+    double maxStep = 0;
+    int steps = 0, slowSteps = 0;
+    auto step = [&](const std::function<void()> &stepWork) {
+        QElapsedTimer s;
+        s.start();
+        stepWork();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double t = seconds(s);
+        ++steps;
+        if (t > 0.016)
+            ++slowSteps;
+        maxStep = qMax(maxStep, t);
+    };
+    // Forget every loaded thumbnail first, so the rows in sight load anew.
+    Module1::ClearPictureThumbnails();
+    clock.restart();
+    ThumbnailScheduler *thumbs = window->thumbnails();
+    do {
+        step([] {});
+    } while (thumbs->busy() && clock.elapsed() < 60000);
+    figures.firstScreen = seconds(clock);
+    figures.firstScreenSteps = maxStep;
+
+    // Scroll through the whole list once, a page at a time.
+    QScrollBar *bar = window->ListBox1->verticalScrollBar();
+    clock.restart();
+    const int page = qMax(1, bar->pageStep());
+    for (int v = 0; v <= bar->maximum(); v += page)
+        step([bar, v] { bar->setValue(v); });
+    while (thumbs->busy() && clock.elapsed() < 600000)
+        step([] {});
+    figures.scrollThrough = seconds(clock);
+    figures.maxStep = maxStep;
+    err() << "bench: first_screen_thumbnails: longest step " << figures.firstScreenSteps * 1000 << " ms; "
+          << "scrolled " << bar->maximum() / page + 1 << " pages; thumbnails cached " << thumbs->myPicts.size() << "; "
+          << slowSteps << " of " << steps << " steps over 16 ms" << Qt::endl;
+    return figures;
+}
+
+// scroll_through measured by the bench run anew on a screen of device pixel
+// ratio 2 (QT_SCALE_FACTOR=2), on the same database; -1 when it failed.
+double scrollThroughScaled(const QString &dbPath, int coins)
+{
+    QProcess bench;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    bench.setProcessEnvironment(environment);
+    bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--coins"), QString::number(coins), QStringLiteral("--db"), dbPath,
+                 QStringLiteral("--only"), QStringLiteral("scroll")});
+    if (!bench.waitForFinished(-1) || bench.exitStatus() != QProcess::NormalExit || bench.exitCode() != 0) {
+        err() << "bench: the scroll at a device pixel ratio of 2 failed" << Qt::endl;
+        return -1;
+    }
+    for (const QByteArray &line : bench.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts.at(0) == "scroll_through")
+            return parts.at(1).toDouble();
+    }
+    err() << "bench: the scroll at a device pixel ratio of 2 gave no figure" << Qt::endl;
+    return -1;
+}
 
 // A comma-separated file of `lines` coins with a heading line, the fields
 // of a collector's spreadsheet; `quoted`: every field in quotes, as some
@@ -519,7 +618,17 @@ int main(int argc, char **argv)
         return 1;
     }
     report("open_window", openWindow, "s", 3);
+    waitForGiveBacks();
     report("rss_after_open", rssMB(), "MB", 1);
+
+    if (options.only.contains(QLatin1String("scroll"))) {
+        // Asked by name only (the list group has the same lines).
+        err() << "bench: scroll: the list at a device pixel ratio of " << window->ListBox1->devicePixelRatioF()
+              << Qt::endl;
+        const ScrollFigures scrolled = scrollThroughTheList(window);
+        report("first_screen_thumbnails", scrolled.firstScreen, "s", 3);
+        report("scroll_through", scrolled.scrollThrough, "s", 1);
+    }
 
     if (want("list")) {
         const GroupPeak listPeak("list");
@@ -618,45 +727,13 @@ int main(int argc, char **argv)
         err() << "bench: print_collection_pdf: " << printRows << " rows, " << printedPages << " pages, "
               << QFileInfo(pdf).size() / 1024 << " KB" << Qt::endl;
 
-        // The thumbnails of the first screen after a fill, and the longest step
-        // of the GUI thread while the loader works: each pass of the loop below
-        // is one step (what the event loop does before it would wait again).
-        waitForThumbnails(window);
-        double maxStep = 0;
-        int steps = 0, slowSteps = 0;
-        auto step = [&](const std::function<void()> &stepWork) {
-            QElapsedTimer s;
-            s.start();
-            stepWork();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            const double t = seconds(s);
-            ++steps;
-            if (t > 0.016)
-                ++slowSteps;
-            maxStep = qMax(maxStep, t);
-        };
-        // Forget every loaded thumbnail first, so the rows in sight load anew.
-        Module1::ClearPictureThumbnails();
-        clock.restart();
-        ThumbnailScheduler *thumbs = window->thumbnails();
-        do {
-            step([] {});
-        } while (thumbs->busy() && clock.elapsed() < 60000);
-        const double firstScreen = seconds(clock);
-        const double firstScreenSteps = maxStep;
-
-        // Scroll through the whole list once, a page at a time.
-        QScrollBar *bar = window->ListBox1->verticalScrollBar();
-        clock.restart();
-        const int page = qMax(1, bar->pageStep());
-        for (int v = 0; v <= bar->maximum(); v += page)
-            step([bar, v] { bar->setValue(v); });
-        while (thumbs->busy() && clock.elapsed() < 600000)
-            step([] {});
-        const double scrollThrough = seconds(clock);
-        err() << "bench: first_screen_thumbnails: longest step " << firstScreenSteps * 1000 << " ms; "
-              << "scrolled " << bar->maximum() / page + 1 << " pages; thumbnails cached " << thumbs->myPicts.size()
-              << "; " << slowSteps << " of " << steps << " steps over 16 ms" << Qt::endl;
+        const ScrollFigures scrolled = scrollThroughTheList(window);
+        // The same scroll on a screen of device pixel ratio 2, where every
+        // pixel of the list is four of the screen's: the bench once more,
+        // on the same database, measuring that alone.
+        const double scaledScroll = scrollThroughScaled(dbPath, options.coins);
+        if (scaledScroll < 0)
+            return 1;
 
         // The search chart drawn as its window draws it at every paint: every
         // row read, a new picture at the window's first size, every bar and tag.
@@ -676,9 +753,11 @@ int main(int argc, char **argv)
         report("fill_ratio", scan > 0 ? fill / scan : 0.0, "x", 2);
         report("filter_switch", filterSwitch, "s", 3);
         report("view_switch", viewSwitch, "s", 3);
-        report("first_screen_thumbnails", firstScreen, "s", 3);
-        report("scroll_through", scrollThrough, "s", 1);
-        report("max_gui_step", maxStep * 1000, "ms", 1);
+        report("first_screen_thumbnails", scrolled.firstScreen, "s", 3);
+        report("scroll_through", scrolled.scrollThrough, "s", 1);
+        if (scaledScroll >= 0)
+            report("scroll_through_scaled", scaledScroll, "s", 1);
+        report("max_gui_step", scrolled.maxStep * 1000, "ms", 1);
         report("print_collection_pdf", printPdf, "s", 3);
         report("print_collection_pdf_pages", printedPages, "pages", 0);
         report("search_chart_100", chart100 * 1000, "ms", 1);
@@ -859,6 +938,13 @@ int main(int argc, char **argv)
         report("bulk_statements_delete", bulk.deleteRowsStatements, "s", 3);
         bulkPeak.report();
     }
+    // The longest the GUI thread (or any other) spent handing freed memory
+    // back: asking for it; a thread of its own does it.
+    waitForGiveBacks();
+    const FreedMemory::Stats given = FreedMemory::stats();
+    err() << "bench: gui_give_back_max: " << given.asked << " give-backs asked for, " << given.done
+          << " done on their own thread" << Qt::endl;
+    report("gui_give_back_max", double(given.longestCallNs) / 1e6, "ms", 3);
     // The whole run's high-water mark, whichever groups ran.
     report("peak_rss", runPeakRssMB(), "MB", 1);
 
