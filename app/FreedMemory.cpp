@@ -1,5 +1,8 @@
 #include "app/FreedMemory.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,6 +45,12 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             ++m_stats.asked;
             m_stats.pending = true;
+            // Asked while a hold lives: it waits for the hold's end. An ask
+            // from before (the end of earlier work) does not.
+            if (m_stats.holds > 0)
+                m_askedWhileHeld = true;
+            else
+                m_askedFree = true;
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { run(); });
         }
@@ -82,10 +91,13 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || (m_stats.pending && m_stats.holds == 0); });
+            m_wake.wait(lock, [this] { return m_stop || m_askedFree || (m_askedWhileHeld && m_stats.holds == 0); });
             if (m_stop)
                 return;
-            m_stats.pending = false;
+            m_askedFree = false;
+            if (m_stats.holds == 0)
+                m_askedWhileHeld = false;
+            m_stats.pending = m_askedWhileHeld;
             m_stats.running = true;
             lock.unlock();
 #ifdef __GLIBC__
@@ -100,6 +112,9 @@ private:
 
     void noteCall(std::chrono::steady_clock::time_point start)
     {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return; // the GUI thread's pauses are the ones that count
         const std::int64_t ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -110,6 +125,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     FreedMemory::Stats m_stats;
+    bool m_askedFree = false;      // asked while no hold lived
+    bool m_askedWhileHeld = false; // asked while one did
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -7,10 +7,10 @@
 //
 // Handing back walks every free block of every heap: tens of milliseconds
 // after a list of 100,000 rows. So it never runs on the caller's thread: a
-// thread of its own does it, and the caller only asks. While a hold lives
-// (the list holds from a fill until it has painted the rows it got), what
-// was asked waits, so the first paint after a fill never shares the heaps
-// with it.
+// thread of its own does it, and the caller only asks. What is asked while
+// a hold lives (the list holds from a fill until it has painted the rows it
+// got) waits for the hold's end, so the paint after a fill never shares the
+// heaps with the give-back that fill asked for.
 //
 // The allocator policy (mapLargeBlocksApart) is switched on before main()
 // in every program that links the core: the program, the benchmark and
@@ -25,8 +25,8 @@ namespace FreedMemory {
 // before the hand-back began are served by it.
 void giveBack();
 
-// A hold: give-backs asked for wait until every hold is released. Each
-// hold() is ended by one release().
+// A hold: give-backs asked for while one lives wait until every hold is
+// released. Each hold() is ended by one release().
 void hold();
 void release();
 
@@ -38,8 +38,8 @@ struct Stats {
     bool running = false;       // a hand-back is under way
     int holds = 0;              // holds living now
     std::thread::id lastThread; // the thread the last hand-back ran on
-    // The longest a caller of giveBack(), hold() or release() spent in it,
-    // in nanoseconds: the whole pause a give-back costs its caller.
+    // The longest the GUI thread spent in giveBack(), hold() or release(),
+    // in nanoseconds: the whole pause a give-back costs it.
     std::int64_t longestCallNs = 0;
 };
 Stats stats();

@@ -39,6 +39,7 @@ private slots:
     void giveBackRunsOnAThreadOfItsOwn();
     void giveBackWaitsWhileHeld_data();
     void giveBackWaitsWhileHeld();
+    void askFromBeforeAHoldIsNotHeld();
 };
 
 void TestFreedMemory::policyIsOnWithoutAskingForIt()
@@ -103,6 +104,25 @@ void TestFreedMemory::giveBackWaitsWhileHeld()
     QTRY_VERIFY(settled());
     QCOMPARE(FreedMemory::stats().done, before.done + 1);
     QCOMPARE(FreedMemory::stats().asked, before.asked + quint64(asks));
+}
+
+void TestFreedMemory::askFromBeforeAHoldIsNotHeld()
+{
+    // What earlier work asked back is handed back while a fill that began
+    // after it holds its own give-back.
+    QTRY_VERIFY(settled());
+    const FreedMemory::Stats before = FreedMemory::stats();
+    FreedMemory::giveBack();
+    FreedMemory::hold();
+    QTRY_VERIFY(FreedMemory::stats().done > before.done);
+    QCOMPARE(FreedMemory::stats().holds, before.holds + 1);
+    // Asked while held: waits.
+    FreedMemory::giveBack();
+    QTRY_VERIFY(!FreedMemory::stats().running);
+    const std::uint64_t done = FreedMemory::stats().done;
+    QVERIFY(FreedMemory::stats().pending);
+    FreedMemory::release();
+    QTRY_COMPARE(FreedMemory::stats().done, done + 1);
 }
 
 QTEST_GUILESS_MAIN(TestFreedMemory)
