@@ -11,6 +11,10 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -89,6 +93,13 @@ public:
 private:
     void run()
     {
+#ifdef __linux__
+        // Background work: woken, it does not take the processor from the
+        // thread that woke it (the GUI thread), as a thread of the usual
+        // policy may; it still gets its share of the processor.
+        sched_param param{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || m_askedFree || (m_askedWhileHeld && m_stats.holds == 0); });
