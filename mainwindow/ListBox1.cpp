@@ -272,10 +272,11 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
     });
     // A reset of the model must not lose the widths or hidden columns.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
-    // A fill frees much (the rows before, the readers' own), and the memory
-    // is handed back after it; but not before the new rows are on screen.
+    // A fill frees much (the rows before, the readers' own) and asks for it
+    // to be handed back; until the list has first shown rows, that waits for
+    // the paint, so the first screen of a collection comes first.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        if (isVisible() || !m_paintedOnce)
+        if (!m_paintedRows)
             holdGiveBackUntilPainted();
     });
 
@@ -312,7 +313,8 @@ void ListBox1::releaseGiveBack()
 void ListBox1::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    m_paintedOnce = true;
+    if (ListCount() > 0)
+        m_paintedRows = true;
     releaseGiveBack();
 }
 

@@ -78,19 +78,20 @@ protected:
     // has followed the click.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    // Paints the rows; the first paint after a fill lets freed memory be
-    // handed back again.
+    // Paints the rows; a paint after a held fill lets its freed memory be
+    // handed back.
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyWidths();
-    // Freed memory is handed back only once the rows of a fill are painted:
-    // held from the fill until then (also a fill made before the list was
-    // ever shown, which its first paint ends).
+    // Until the list has first painted rows, the freed memory of a fill is
+    // handed back only after the paint that follows it: held from the fill
+    // until then. Later fills hold nothing (a thread of its own hands their
+    // memory back at once, beside the GUI thread).
     void holdGiveBackUntilPainted();
     void releaseGiveBack();
     bool m_holdingGiveBack = false;
-    bool m_paintedOnce = false;
+    bool m_paintedRows = false;
     MainListModel *m_model;
     QStringList m_expressions; // one per column
     int m_rowHeight = 20;

@@ -58,8 +58,8 @@ private slots:
     void paintHooks();
     void scrollBarLooksAsTheStyleDrawsIt_data();
     void scrollBarLooksAsTheStyleDrawsIt();
-    void freedMemoryWaitsForThePaintAfterAFill_data();
-    void freedMemoryWaitsForThePaintAfterAFill();
+    void freedMemoryWaitsForTheFirstPaintOfRows_data();
+    void freedMemoryWaitsForTheFirstPaintOfRows();
 };
 
 void TestListBox::computeWidths_data()
@@ -550,26 +550,33 @@ bool giveBacksSettled()
 
 } // namespace
 
-void TestListBox::freedMemoryWaitsForThePaintAfterAFill_data()
+void TestListBox::freedMemoryWaitsForTheFirstPaintOfRows_data()
 {
-    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<bool>("rowsShownBefore");
     // clang-format off
-    QTest::newRow("a fill before the list was ever shown") << false;
-    QTest::newRow("a fill of the list on screen") << true;
+    QTest::newRow("the first fill, before the list was ever shown") << false;
+    QTest::newRow("a later fill of the list on screen") << true;
     // clang-format on
 }
 
-void TestListBox::freedMemoryWaitsForThePaintAfterAFill()
+void TestListBox::freedMemoryWaitsForTheFirstPaintOfRows()
 {
     // A fill frees the rows before it and the readers' own memory, and asks
-    // for it to be handed back; that waits until the new rows are painted,
-    // then runs on a thread of its own.
-    QFETCH(bool, shownBefore);
+    // for it to be handed back, which a thread of its own does. The first
+    // fill's waits until its rows are painted: the first screen of the
+    // collection comes first. A later fill's goes at once.
+    QFETCH(bool, rowsShownBefore);
     ListBox1 lb;
     lb.resize(400, 300);
-    if (shownBefore) {
+    if (rowsShownBefore) {
+        fill(lb, 20);
         lb.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lb));
+        PaintWatch shown;
+        lb.viewport()->installEventFilter(&shown);
+        lb.viewport()->update();
+        QTRY_VERIFY(shown.painted);
+        lb.viewport()->removeEventFilter(&shown);
     }
     QTRY_VERIFY(giveBacksSettled());
     const FreedMemory::Stats before = FreedMemory::stats();
@@ -581,18 +588,22 @@ void TestListBox::freedMemoryWaitsForThePaintAfterAFill()
         rows[i].cells[0] = QString::number(i);
     lb.listModel()->setRows(std::move(rows));
     FreedMemory::giveBack(); // as the fill's readers ask
-    QVERIFY(FreedMemory::stats().pending);
-    QCOMPARE(FreedMemory::stats().done, before.done); // held: it cannot have begun
-    if (!shownBefore) {
+    if (rowsShownBefore) {
+        // Not held (no hold taken by the fill): handed back at once.
+        QCOMPARE(FreedMemory::stats().holds, before.holds);
+        QTRY_VERIFY(FreedMemory::stats().done > before.done);
+    } else {
+        QVERIFY(FreedMemory::stats().pending);
+        QCOMPARE(FreedMemory::stats().done, before.done); // held: it cannot have begun
         lb.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lb));
+        QTRY_VERIFY(FreedMemory::stats().done > before.done);
+        QVERIFY(watch.painted);
+        // When the rows were painted, the give-back was asked for and had not begun.
+        QVERIFY(watch.atPaint.pending);
+        QVERIFY(!watch.atPaint.running);
+        QCOMPARE(watch.atPaint.done, before.done);
     }
-    QTRY_VERIFY(FreedMemory::stats().done > before.done);
-    QVERIFY(watch.painted);
-    // When the rows were painted, the give-back was asked for and had not begun.
-    QVERIFY(watch.atPaint.pending);
-    QVERIFY(!watch.atPaint.running);
-    QCOMPARE(watch.atPaint.done, before.done);
     QVERIFY(FreedMemory::stats().lastThread != std::this_thread::get_id());
     QCOMPARE(FreedMemory::stats().holds, before.holds);
 }
