@@ -501,11 +501,6 @@ void Window1::HandleListFilter()
     m_list->fillCollection();
 }
 
-void Window1::FillCoinListColumns(int row, const RecordSet &record)
-{
-    m_list->setCoinRow(row, record);
-}
-
 void Window1::FillWishListList()
 {
     m_list->fillWishList();

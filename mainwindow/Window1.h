@@ -1,5 +1,4 @@
 #pragma once
-#include "app/CoinDatabase.h"
 #include "mainwindow/MainList.h"
 #include "toolkit/MenuHandlers.h"
 
@@ -93,7 +92,6 @@ public:
     void FillWishListList();
     void FillSearchList();
     void PopupMenu1_Change();
-    void FillCoinListColumns(int row, const RecordSet &record);
     void UpdateThisCoinRowID(const QString &rowId);
     int RowID2RowIndex(const QString &rowId) const;
     int RowID2PhotoIndex(const QString &rowId) const;

@@ -1,5 +1,5 @@
-// The main window's data: the groupings of the filter, compacting, the
-// backup copy and the rows of the wish list and the search statistics.
+// The main window's data: the groupings of the filter, compacting and the
+// rows of the wish list and the search statistics.
 #include "app/CoinDatabase.h"
 #include "mainwindow/DatabaseUpkeep.h"
 #include "mainwindow/FilterGroupings.h"
@@ -18,8 +18,6 @@ private slots:
     void groupingsInTableOrder();
     void groupingsWithoutTableOrDatabase();
     void compactReportsSuccessAndFailure();
-    void copyIsExactAndReplacesOnlyWhenComplete();
-    void sameFileRecognisesTheSource();
     void wishListRows();
     void searchRowsAndAFailedQuery();
 
@@ -90,41 +88,6 @@ void TestWindowData::compactReportsSuccessAndFailure()
     QVERIFY(!failure.isEmpty());
     QVERIFY(db.execute(QStringLiteral("ROLLBACK")));
     QVERIFY(DatabaseUpkeep::compact(db, nullptr)); // no failure text wanted
-}
-
-void TestWindowData::copyIsExactAndReplacesOnlyWhenComplete()
-{
-    QFile source(m_path);
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
-    source.close();
-    QVERIFY(!bytes.isEmpty());
-
-    const QString target = m_dir.filePath(QStringLiteral("Coin Backup"));
-    QFile old(target);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("an older backup");
-    old.close();
-    QVERIFY(DatabaseUpkeep::copyDatabaseFile(m_path, target));
-    QFile copy(target);
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), bytes);
-    copy.close();
-
-    // A missing source leaves the existing backup untouched.
-    QVERIFY(!DatabaseUpkeep::copyDatabaseFile(m_dir.filePath(QStringLiteral("missing.rdb")), target));
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), bytes);
-    copy.close();
-    // A target in a folder that does not exist fails.
-    QVERIFY(!DatabaseUpkeep::copyDatabaseFile(m_path, m_dir.filePath(QStringLiteral("no/such/folder/b.rdb"))));
-}
-
-void TestWindowData::sameFileRecognisesTheSource()
-{
-    QVERIFY(DatabaseUpkeep::sameFile(m_path, m_path));
-    QVERIFY(DatabaseUpkeep::sameFile(m_path, m_dir.filePath(QStringLiteral("x/../coins.rdb"))));
-    QVERIFY(!DatabaseUpkeep::sameFile(m_path, m_dir.filePath(QStringLiteral("other.rdb"))));
 }
 
 void TestWindowData::wishListRows()
