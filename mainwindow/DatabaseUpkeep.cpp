@@ -2,6 +2,8 @@
 #include "app/CoinDatabase.h"
 #include "app/CoinStore.h"
 
+#include <QDate>
+
 namespace DatabaseUpkeep {
 
 bool compact(CoinDatabase &db, QString *failure)
@@ -13,6 +15,12 @@ bool compact(CoinDatabase &db, QString *failure)
         *failure = ok ? QString()
                       : CoinStore::failureOf(db).messageAfter(QStringLiteral("The database could not be compacted: "));
     return ok;
+}
+
+QString backupFileName(const QDate &date)
+{
+    return QStringLiteral("Coin Backup ") + QString::number(date.month()) + QString::number(date.day()) +
+           QString::number(date.year());
 }
 
 } // namespace DatabaseUpkeep

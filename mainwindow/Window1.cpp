@@ -5,6 +5,7 @@
 #include "app/FileTypes.h"
 #include "app/frmAbout.h"
 #include "app/frmCreateDB.h"
+#include "app/HelpFile.h"
 #include "app/Module1.h"
 #include "app/ProjectPictures.h"
 #include "app/Prompts.h"
@@ -852,38 +853,9 @@ bool Window1::_mnuAbout_Action()
     return false;
 }
 
-#ifndef TALLOMINT_INSTALLED_HELP
-#define TALLOMINT_INSTALLED_HELP "../share/tallomint/help"
-#endif
-
-QString Window1::helpFile(const QString &programFolder)
-{
-    const QDir folder(programFolder);
-    const QStringList candidates{
-        QDir::cleanPath(folder.filePath(QStringLiteral("help/index.html"))),
-        QDir::cleanPath(folder.filePath(QStringLiteral(TALLOMINT_INSTALLED_HELP "/index.html"))),
-    };
-    for (const QString &file : candidates)
-        if (QFileInfo(file).isFile())
-            return file;
-    return candidates.first();
-}
-
-QString Window1::helpFile()
-{
-    return helpFile(QCoreApplication::applicationDirPath());
-}
-
-QString Window1::helpOpenFailedMessage(const QString &file)
-{
-    return QStringLiteral("The help page could not be opened: no program to show it was found. "
-                          "It is the file \"%1\"; open it in a web browser.")
-        .arg(QDir::toNativeSeparators(file));
-}
-
 bool Window1::_mnuHelp_Action()
 {
-    const QString file = helpFile();
+    const QString file = HelpFile::find();
     if (!QFileInfo(file).isFile()) {
         Module1::ShowMessageBox(QStringLiteral("Unable to locate help files."), MessageIcon::Stop);
         return false;
@@ -891,7 +863,7 @@ bool Window1::_mnuHelp_Action()
     // The opener answers later; the window goes on meanwhile.
     Prompts::instance().openUrl(QUrl::fromLocalFile(file), [file](bool opened) {
         if (!opened)
-            Module1::ShowMessageBox(helpOpenFailedMessage(file), MessageIcon::Caution);
+            Module1::ShowMessageBox(HelpFile::openFailedMessage(file), MessageIcon::Caution);
     });
     return false;
 }
@@ -914,17 +886,11 @@ bool Window1::_mnuNewOpenCoinDB_Action()
     return true;
 }
 
-QString Window1::backupFileName(const QDate &date)
-{
-    return QStringLiteral("Coin Backup ") + QString::number(date.month()) + QString::number(date.day()) +
-           QString::number(date.year());
-}
-
 bool Window1::_mnuBackup_Action()
 {
     CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("_mnuBackup_Action"));
-    const QString target =
-        Prompts::instance().saveFile(backupFileName(QDate::currentDate()), FileTypes::RDB()->displayName);
+    const QString target = Prompts::instance().saveFile(DatabaseUpkeep::backupFileName(QDate::currentDate()),
+                                                        FileTypes::RDB()->displayName);
     if (target.isEmpty())
         return false;
     const CoinDatabase::BackupResult r = db.backupTo(target);

@@ -162,13 +162,6 @@ public:
     bool _mnuPrefs_Action();
     void ShowSavedPreferences(bool filterChanged);
 
-    // The help page: "help/index.html" beside the program (the build
-    // folder), else the installed one; the first when neither exists.
-    static QString helpFile();
-    static QString helpFile(const QString &programFolder);
-    static QString helpOpenFailedMessage(const QString &file);
-    static QString backupFileName(const QDate &date);
-
     // Printing (printing/Window1_Printing.cpp): the shown list and the blank
     // coin form, through the page-setup and print dialogs.
     void addPrintingHandlers();

@@ -5,6 +5,7 @@
 #include "app/CoinColumns.h"
 #include "app/CoinStore.h"
 #include "app/FileTypes.h"
+#include "app/HelpFile.h"
 #include "app/Module1.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
@@ -69,8 +70,6 @@ private slots:
     void compactDatabase();
     void updateOneRowInPlace();
     void helpFileMissing();
-    void helpFileLookup_data();
-    void helpFileLookup();
     void helpOpensOrSaysWhereItIs_data();
     void helpOpensOrSaysWhereItIs();
     void quitFromTheFileMenusChooserSavesTheWindowState();
@@ -722,44 +721,11 @@ void TestWindow1::updateOneRowInPlace()
 void TestWindow1::helpFileMissing()
 {
     Window1 *w = openWindow();
-    QVERIFY(!QFileInfo::exists(Window1::helpFile()));
+    QVERIFY(!QFileInfo::exists(HelpFile::find()));
     m_prompts->expectMessage(QStringLiteral("Unable to locate help files."));
     QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuHelp")));
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
     QVERIFY(m_prompts->openedUrls.isEmpty());
-}
-
-void TestWindow1::helpFileLookup_data()
-{
-    QTest::addColumn<QStringList>("pages"); // made below the test folder
-    QTest::addColumn<QString>("found");     // relative to the test folder
-    const QString beside = QStringLiteral("prefix/bin/help/index.html");
-    const QString installed = QStringLiteral("prefix/share/tallomint/help/index.html");
-    QTest::newRow("beside the program (the build folder)") << QStringList{beside} << beside;
-    QTest::newRow("installed") << QStringList{installed} << installed;
-    QTest::newRow("both: the one beside the program") << QStringList{installed, beside} << beside;
-    QTest::newRow("neither: the place beside the program") << QStringList{} << beside;
-    QTest::newRow("a folder named index.html is no page")
-        << QStringList{QStringLiteral("prefix/bin/help/index.html/"), installed} << installed;
-}
-
-void TestWindow1::helpFileLookup()
-{
-    QFETCH(QStringList, pages);
-    QFETCH(QString, found);
-    const QDir root(m_folders->path(QStringLiteral("help lookup")));
-    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("prefix/bin"))));
-    for (const QString &page : pages) {
-        if (page.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(root.filePath(page)));
-            continue;
-        }
-        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(page)).path()));
-        QFile file(root.filePath(page));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<html></html>");
-    }
-    QCOMPARE(Window1::helpFile(root.filePath(QStringLiteral("prefix/bin"))), root.filePath(found));
 }
 
 void TestWindow1::helpOpensOrSaysWhereItIs_data()
@@ -774,7 +740,7 @@ void TestWindow1::helpOpensOrSaysWhereItIs()
 {
     QFETCH(int, openerStatus);
     // A page beside the test program, removed again at the end.
-    const QString page = Window1::helpFile();
+    const QString page = HelpFile::find();
     QVERIFY(!QFileInfo::exists(page));
     QVERIFY(QDir().mkpath(QFileInfo(page).path()));
     auto removePage = qScopeGuard([page] { QDir(QFileInfo(page).path()).removeRecursively(); });
@@ -919,8 +885,6 @@ void TestWindow1::nothingHidesTheToolbar()
 void TestWindow1::backup()
 {
     Window1 *w = openWindow();
-    QCOMPARE(Window1::backupFileName(QDate(2026, 3, 5)), QStringLiteral("Coin Backup 352026"));
-    QCOMPARE(Window1::backupFileName(QDate(2026, 11, 1)), Window1::backupFileName(QDate(2026, 1, 11)));
     const QString target = m_folders->path(QStringLiteral("backup.rdb2"));
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -928,8 +892,11 @@ void TestWindow1::backup()
     old.close();
     m_prompts->answerSaveFile(target);
     m_prompts->expectMessage(QStringLiteral("Backup Complete."));
+    const int before = int(m_prompts->calls.size());
     QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuBackup")));
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
+    // The save dialog proposes the dated backup name.
+    QVERIFY(m_prompts->calls.at(before).text.startsWith(QStringLiteral("Coin Backup ")));
     // The old backup replaced by a sound copy holding every table's rows.
     {
         CoinDatabase copy(target);

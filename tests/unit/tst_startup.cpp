@@ -1,6 +1,7 @@
 // The decisions of start-up: which road the stored database path takes, and
 // the two display options read from the settings file.
 #include "app/CoinDatabase.h"
+#include "app/HelpFile.h"
 #include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/Startup.h"
@@ -38,6 +39,8 @@ private slots:
     void readUseDollarSign();
     void settingsFileLivesInTheDataFolder();
     void databaseLeftInTheMiddleOfAWriteIsRecovered();
+    void helpFileLookup_data();
+    void helpFileLookup();
 
 private:
     QString settingsWith(const QByteArray &text);
@@ -369,6 +372,41 @@ void TestStartup::databaseLeftInTheMiddleOfAWriteIsRecovered()
     QCOMPARE(TestDatabases::column(db, QStringLiteral("SELECT count(*) FROM Coins WHERE Comments LIKE 'half%'")),
              QStringList{"0"});
     QVERIFY(!QFile::exists(crashed + QStringLiteral("-journal")));
+}
+
+void TestStartup::helpFileLookup_data()
+{
+    QTest::addColumn<QStringList>("pages"); // made below the test folder
+    QTest::addColumn<QString>("found");     // relative to the test folder
+    const QString beside = QStringLiteral("prefix/bin/help/index.html");
+    const QString installed = QStringLiteral("prefix/share/tallomint/help/index.html");
+    QTest::newRow("beside the program (the build folder)") << QStringList{beside} << beside;
+    QTest::newRow("installed") << QStringList{installed} << installed;
+    QTest::newRow("both: the one beside the program") << QStringList{installed, beside} << beside;
+    QTest::newRow("neither: the place beside the program") << QStringList{} << beside;
+    QTest::newRow("a folder named index.html is no page")
+        << QStringList{QStringLiteral("prefix/bin/help/index.html/"), installed} << installed;
+}
+
+void TestStartup::helpFileLookup()
+{
+    QFETCH(QStringList, pages);
+    QFETCH(QString, found);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir root(folder.path());
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("prefix/bin"))));
+    for (const QString &page : pages) {
+        if (page.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(root.filePath(page)));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(page)).path()));
+        QFile file(root.filePath(page));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
+    }
+    QCOMPARE(HelpFile::find(root.filePath(QStringLiteral("prefix/bin"))), root.filePath(found));
 }
 
 int main(int argc, char *argv[])

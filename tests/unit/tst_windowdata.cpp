@@ -7,6 +7,7 @@
 #include "mainwindow/ListReaders.h"
 #include "TestDatabases.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTest>
 
@@ -18,6 +19,8 @@ private slots:
     void groupingsInTableOrder();
     void groupingsWithoutTableOrDatabase();
     void compactReportsSuccessAndFailure();
+    void backupFileName_data();
+    void backupFileName();
     void wishListRows();
     void searchRowsAndAFailedQuery();
 
@@ -88,6 +91,25 @@ void TestWindowData::compactReportsSuccessAndFailure()
     QVERIFY(!failure.isEmpty());
     QVERIFY(db.execute(QStringLiteral("ROLLBACK")));
     QVERIFY(DatabaseUpkeep::compact(db, nullptr)); // no failure text wanted
+}
+
+void TestWindowData::backupFileName_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("name");
+    // clang-format off
+    QTest::newRow("month and day of one digit") << QDate(2026, 3, 5) << "Coin Backup 352026";
+    QTest::newRow("two-digit month, one-digit day") << QDate(2026, 11, 1) << "Coin Backup 1112026";
+    QTest::newRow("one-digit month, two-digit day: the same name") << QDate(2026, 1, 11) << "Coin Backup 1112026";
+    QTest::newRow("both of two digits") << QDate(1999, 12, 31) << "Coin Backup 12311999";
+    // clang-format on
+}
+
+void TestWindowData::backupFileName()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, name);
+    QCOMPARE(DatabaseUpkeep::backupFileName(date), name);
 }
 
 void TestWindowData::wishListRows()
