@@ -12,6 +12,7 @@
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/DatabaseUpkeep.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/ListColumns.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/MenuBar1.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/RowPainter.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
+#include "mainwindow/WindowSettings.h"
 #include "toolkit/SharedDialog.h"
 
 #include <QAction>
@@ -49,30 +51,11 @@ std::function<ThumbnailSource *(QObject *)> g_sourceFactory;
 // Rows either side of the visible ones whose thumbnails are still worth loading.
 const int ThumbnailMarginRows = 30;
 
-const QString DefaultColumnWidths = QStringLiteral("135,50,50,55,55,64,64,66,66,1*");
 const int DesignWidth = 775;
 const int DesignHeight = 523;
 
 // How a control keeps its distance to the window's edges when it is resized.
 enum Follows { Left = 1, Top = 2, Right = 4, Bottom = 8 };
-
-QString setting(const SettingsKey &key, int *length = nullptr)
-{
-    QString value;
-    int n = 0;
-    if (Module1::myINI)
-        n = Module1::myINI->GetPreference(key, value);
-    if (length)
-        *length = n;
-    return value;
-}
-
-void storeSetting(const SettingsKey &key, const QString &value)
-{
-    if (!Module1::myINI)
-        throw NilObjectException(QStringLiteral("No settings file."), QStringLiteral("Window1"));
-    Module1::myINI->SetPreference(key, value);
-}
 
 QIcon iconOf(const QImage &picture)
 {
@@ -371,37 +354,18 @@ void Window1::ListBox1_Open()
 
 void Window1::Event_Open()
 {
-    int length = 0;
-    const QString value = setting(SettingsKeys::ShowPictures, &length);
-    CheckBox1->setChecked(length > 0 ? Module1::ClampInt(Module1::Val(value)) != 0 : true);
+    const WindowSettings settings(Module1::myINI.get());
+    CheckBox1->setChecked(settings.picturesShown());
 
     if (!Module1::isOpeningFromAppOpen)
         OpenDB();
 
     const QRect screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    // A stored window value, as a whole number; false when there is none.
-    auto stored = [](const SettingsKey &key, int *n) {
-        int keyLength = 0;
-        *n = Module1::ClampInt(Module1::Val(setting(key, &keyLength)));
-        return keyLength > 0;
-    };
-    QRect frame = geometry();
-    int n = 0;
-    if (stored(SettingsKeys::WindowTop, &n) && n >= 0 && n < screen.height())
-        frame.moveTop(n);
-    if (stored(SettingsKeys::WindowLeft, &n) && n >= 0 && n < screen.width())
-        frame.moveLeft(n);
-    // No wider or higher than a window can be (a larger stored value would
-    // reach past the end of the coordinates).
-    if (stored(SettingsKeys::WindowWidth, &n) && n >= 760)
-        frame.setWidth(qMin(n, maximumWidth()));
-    if (stored(SettingsKeys::WindowHeight, &n) && n >= 445)
-        frame.setHeight(qMin(n, maximumHeight()));
-    setGeometry(frame);
+    setGeometry(settings.placed(geometry(), screen, maximumSize()));
     layoutControls();
 
-    setCollectionWidths(GetCoinListColumnWidths());
+    setCollectionWidths(settings.collectionWidths());
 }
 
 void Window1::closeEvent(QCloseEvent *event)
@@ -412,14 +376,11 @@ void Window1::closeEvent(QCloseEvent *event)
 
 void Window1::Event_Close()
 {
-    storeSetting(SettingsKeys::ShowPictures, CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WindowSettings settings(Module1::myINI.get());
+    settings.storePicturesShown(CheckBox1->isChecked());
     if (Module1::gViewType == ViewType::Collection)
         storeCollectionWidths();
-    const QRect frame = geometry();
-    storeSetting(SettingsKeys::WindowTop, QString::number(frame.top()));
-    storeSetting(SettingsKeys::WindowLeft, QString::number(frame.left()));
-    storeSetting(SettingsKeys::WindowWidth, QString::number(frame.width()));
-    storeSetting(SettingsKeys::WindowHeight, QString::number(frame.height()));
+    settings.storePlace(geometry());
 }
 
 void Window1::OpenDB()
@@ -571,13 +532,6 @@ void ClearPictureThumbnails()
 }
 } // namespace Module1
 
-QString Window1::GetCoinListColumnWidths() const
-{
-    int length = 0;
-    const QString value = setting(SettingsKeys::ColumnWidths, &length);
-    return length > 0 ? value : DefaultColumnWidths;
-}
-
 QString Window1::SearchTypeIndex2Name(qint64 index)
 {
     return ::SearchTypeIndex2Name(index);
@@ -642,45 +596,27 @@ void Window1::ListHeadings()
     ListBox1->SetColumnAlignment(5, Qt::AlignLeft | Qt::AlignVCenter);
     ListBox1->SetColumnAlignment(6, Qt::AlignLeft | Qt::AlignVCenter);
     const int view = Module1::gViewType;
-    const bool pictures = CheckBox1->isChecked();
-    if (view == ViewType::Collection || view == ViewType::WishList || view == ViewType::Searches) {
+    const std::optional<ListColumns> columns =
+        ListColumns::of(view, CheckBox1->isChecked(), WindowSettings(Module1::myINI.get()).collectionWidths());
+    if (columns) {
         const bool filter = view != ViewType::Searches;
         StaticText1->setEnabled(filter);
         PopupMenu1->setEnabled(filter);
         BevelButton2->setText(filter ? QStringLiteral("Add Coin(s)") : QStringLiteral("Add Search"));
-        ListBox1->SetColumnsResizable(view == ViewType::Collection);
-    }
-    if (view == ViewType::Collection) {
-        const QStringList headings{QStringLiteral("Category"), QStringLiteral("Year"),  QStringLiteral("Mint"),
-                                   QStringLiteral("Quantity"), QStringLiteral("Grade"), QStringLiteral("Cost"),
-                                   QStringLiteral("Value"),    QStringLiteral("Front"), QStringLiteral("Back"),
-                                   QStringLiteral("Comments")};
-        for (int c = 0; c < headings.size(); ++c)
-            ListBox1->SetHeading(c, headings.at(c));
-        setCollectionWidths(GetCoinListColumnWidths());
-        ListBox1->SetColumnAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-        ListBox1->SetColumnAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
-        const QString pictureWidth = pictures ? QStringLiteral("66") : QStringLiteral("0");
-        ListBox1->SetColumnWidth(7, pictureWidth);
-        ListBox1->SetColumnWidth(8, pictureWidth);
-        ListBox1->SetDefaultRowHeight(pictures ? 66 : 20);
-    } else if (view == ViewType::WishList) {
-        ListBox1->SetHeading(0, QStringLiteral("Category"));
-        ListBox1->SetHeading(1, QStringLiteral("Year"));
-        ListBox1->SetHeading(2, QStringLiteral("Mint"));
-        ListBox1->SetHeading(3, QStringLiteral("Comments"));
-        ListBox1->SetHeading(9, QStringLiteral("Comments"));
-        // The comments live in cell 9, which takes the rest.
-        ListBox1->SetColumnWidths(QStringLiteral("135,50,50,0,0,0,0,0,0,1*"));
-        ListBox1->SetDefaultRowHeight(20);
-    } else if (view == ViewType::Searches) {
-        const QStringList headings{QStringLiteral("Description"), QStringLiteral("Searched"), QStringLiteral("Found"),
-                                   QStringLiteral("Percent"), QStringLiteral("Coin Type")};
-        for (int c = 0; c < headings.size(); ++c)
-            ListBox1->SetHeading(c, headings.at(c));
-        ListBox1->SetHeading(9, QStringLiteral("Coin Type"));
-        ListBox1->SetColumnWidths(QStringLiteral("125,70,70,70,0,0,0,0,0,1*"));
-        ListBox1->SetDefaultRowHeight(20);
+        ListBox1->SetColumnsResizable(columns->resizable);
+        for (const auto &heading : columns->headings)
+            ListBox1->SetHeading(heading.first, heading.second);
+        if (view == ViewType::Collection)
+            setCollectionWidths(columns->widths);
+        else
+            ListBox1->SetColumnWidths(columns->widths);
+        ListBox1->SetColumnAlignment(5, columns->moneyAlignment);
+        ListBox1->SetColumnAlignment(6, columns->moneyAlignment);
+        if (!columns->pictureWidth.isEmpty()) {
+            ListBox1->SetColumnWidth(7, columns->pictureWidth);
+            ListBox1->SetColumnWidth(8, columns->pictureWidth);
+        }
+        ListBox1->SetDefaultRowHeight(columns->rowHeight);
     }
     ListBox1->setVisible(true);
     // Showing the list again gives it the focus back, which must not select
@@ -699,15 +635,16 @@ void Window1::setCollectionWidths(const QString &expressions)
 
 void Window1::storeCollectionWidths()
 {
-    storeSetting(SettingsKeys::ColumnWidths, ListBox1->ColumnWidths());
+    WindowSettings(Module1::myINI.get()).storeCollectionWidths(ListBox1->ColumnWidths());
 }
 
 void Window1::CheckBox1_Action()
 {
     const bool on = CheckBox1->isChecked();
-    ListBox1->SetColumnWidth(7, on ? QStringLiteral("66") : QStringLiteral("0"));
-    ListBox1->SetColumnWidth(8, on ? QStringLiteral("66") : QStringLiteral("0"));
-    ListBox1->SetDefaultRowHeight(on ? 66 : 20);
+    const QString width = on ? ListColumns::PictureWidth : QStringLiteral("0");
+    ListBox1->SetColumnWidth(7, width);
+    ListBox1->SetColumnWidth(8, width);
+    ListBox1->SetDefaultRowHeight(on ? ListColumns::PictureRowHeight : ListColumns::TextRowHeight);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
@@ -901,7 +838,7 @@ bool Window1::_mnuBackup_Action()
 
 bool Window1::_mnuDefaultColumnWIdths_Action()
 {
-    storeSetting(SettingsKeys::ColumnWidths, DefaultColumnWidths);
-    setCollectionWidths(DefaultColumnWidths);
+    WindowSettings(Module1::myINI.get()).storeCollectionWidths(ListColumns::DefaultCollectionWidths);
+    setCollectionWidths(ListColumns::DefaultCollectionWidths);
     return true;
 }

@@ -95,7 +95,6 @@ public:
     void UpdateThisCoinRowID(const QString &rowId);
     int RowID2RowIndex(const QString &rowId) const;
     int RowID2PhotoIndex(const QString &rowId) const;
-    QString GetCoinListColumnWidths() const;
     static QString SearchTypeIndex2Name(qint64 index);
 
     // Views.
