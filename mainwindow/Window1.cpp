@@ -14,7 +14,9 @@
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListColumns.h"
 #include "mainwindow/ListFormats.h"
+#include "mainwindow/ListPainting.h"
 #include "mainwindow/ListQueries.h"
+#include "mainwindow/ListThumbnails.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/MenuEnabling.h"
 #include "mainwindow/RowPainter.h"
@@ -46,10 +48,6 @@
 
 namespace {
 Window1 *g_window = nullptr;
-std::function<ThumbnailSource *(QObject *)> g_sourceFactory;
-
-// Rows either side of the visible ones whose thumbnails are still worth loading.
-const int ThumbnailMarginRows = 30;
 
 const int DesignWidth = 775;
 const int DesignHeight = 523;
@@ -85,11 +83,6 @@ Window1::~Window1()
         g_window = nullptr;
         SharedDialogs::setMainWindow(nullptr);
     }
-}
-
-void Window1::setThumbnailSourceFactory(std::function<ThumbnailSource *(QObject *)> factory)
-{
-    g_sourceFactory = std::move(factory);
 }
 
 Window1 *Window1::instance()
@@ -139,12 +132,6 @@ void Window1::CreateControls()
     QFont listFont = ListBox1->font();
     listFont.setPixelSize(11);
     ListBox1->setFont(listFont);
-    ListBox1->cellBackgroundPaint = [this](QPainter &g, const QRect &r, int row, int col) {
-        return ListBox1_CellBackgroundPaint(g, r, row, col);
-    };
-    ListBox1->cellTextPaint = [this](QPainter &g, const QRect &r, int row, int col) {
-        return ListBox1_CellTextPaint(g, r, row, col);
-    };
 
     PopupMenu1 = new QComboBox(m_content);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -180,83 +167,26 @@ void Window1::CreateControls()
         makeButton("BevelButton3", QStringLiteral("Update Searched Values"), ProjectPictures::AddCoinbutton16());
     BevelButton3->setVisible(false);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
-    connect(Timer2, &QTimer::timeout, this, &Window1::Timer2_Action);
-    ThumbnailSource *source = g_sourceFactory ? g_sourceFactory(this) : new ThreadedThumbnailSource(this);
-    m_thumbs = new ThumbnailScheduler(source, ProjectPictures::NA(), 600, this);
+    m_thumbWiring = new ListThumbnails(
+        ListBox1, [this] { return CheckBox1->isChecked(); }, this);
+    m_thumbs = m_thumbWiring->scheduler();
+    m_painting = std::make_unique<ListPainting>(ListBox1->listModel(), m_thumbs);
+    ListBox1->cellBackgroundPaint = [this](QPainter &g, const QRect &r, int row, int col) {
+        return m_painting->cellBackground(g, r, row, col);
+    };
+    ListBox1->cellTextPaint = [this](QPainter &g, const QRect &r, int row, int col) {
+        return m_painting->cellText(g, r, row, col);
+    };
     m_list = new MainList(ListBox1->listModel(), this);
     m_list->setThumbnails(m_thumbs);
     m_list->setFilterRowSource([this] { return PopupMenu1->currentIndex(); });
     m_list->setChangeGate([this] { return endCellEdit(); });
     connect(m_list, &MainList::aboutToSwitch, this, &Window1::beginViewSwitch);
     connect(m_list, &MainList::switched, this, &Window1::endViewSwitch);
-    // Whether a listed coin's row is in sight, or within `margin` rows of it.
-    auto inSight = [this](const QString &rowId, int margin) {
-        const int row = RowID2RowIndex(rowId);
-        if (row < 0)
-            return false;
-        const int first = ListBox1->rowAt(0);
-        int last = ListBox1->rowAt(ListBox1->viewport()->height() - 1);
-        if (last < 0)
-            last = ListBox1->ListCount() - 1;
-        return row >= first - margin && row <= last + margin;
-    };
-    m_thumbs->isWanted = [this, inSight](const QString &rowId) {
-        if (Module1::gViewType != ViewType::Collection || !CheckBox1->isChecked())
-            return false;
-        return inSight(rowId, ThumbnailMarginRows);
-    };
-    m_thumbs->isRowColorWanted = [inSight](const QString &rowId) { return inSight(rowId, 0); };
-    // Colours read in the background repaint their rows.
-    connect(m_thumbs, &ThumbnailScheduler::rowColorsLoaded, this,
-            [this](const QVector<QPair<QString, QString>> &colors) {
-                MainListModel *model = ListBox1->listModel();
-                for (const auto &color : colors)
-                    model->setLoadedRowColor(color.first, color.second);
-            });
-    // New rows ask for their own colours.
-    connect(ListBox1->listModel(), &QAbstractItemModel::modelReset, m_thumbs, &ThumbnailScheduler::forgetRowColors);
-    // A read that failed (a locked database) is tried again by painting the
-    // coin's row again: what it still lacks is asked for anew.
-    connect(m_thumbs, &ThumbnailScheduler::retryDue, this, [this](const QStringList &rowIds) {
-        MainListModel *model = ListBox1->listModel();
-        for (const QString &rowId : rowIds) {
-            const int row = model->rowOfRowID(rowId);
-            if (row < 0)
-                continue;
-            ListBox1->viewport()->update(
-                QRect(0, ListBox1->rowViewportPosition(row), ListBox1->viewport()->width(), ListBox1->rowHeight(row)));
-        }
-    });
-    // The timers run only while there is work: no wake-ups on an idle window.
-    // Both follow the thumbnail loaders only: the row colours need no ticks,
-    // and their short reads do not spin the wheel.
-    connect(m_thumbs, &ThumbnailScheduler::queueChanged, this, [this] {
-        const bool loading = !Module1::mypThreads.isEmpty();
-        if (loading && !Timer2->isActive())
-            Timer2->start();
-        else if (!loading)
-            Timer2->stop();
-        if (ProgressWheel1) {
-            if (loading)
-                ProgressWheel1->start();
-            else
-                ProgressWheel1->stop();
-        }
-    });
-    connect(m_thumbs, &ThumbnailScheduler::rowsLoaded, this, [this] {
-        if (!Timer1->isActive())
-            Timer1->start();
-    });
 
     ProgressWheel1 = new BusyWheel(m_content);
     ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
+    m_thumbWiring->setBusyWheel(ProgressWheel1);
 
     Toolbar11 = new Toolbar1(this);
     Toolbar11->setObjectName(QStringLiteral("Toolbar11"));
@@ -493,42 +423,12 @@ ThumbnailCache &Window1::myPicts()
     return m_thumbs->myPicts;
 }
 
-void Window1::Timer2_Action()
-{
-    m_thumbs->tick();
-}
-
-void Window1::Timer1_Action()
-{
-    QStringList &updated = Module1::UpdateTheseRows;
-    const int count = int(updated.size());
-    MainListModel *model = ListBox1->listModel();
-    for (int i = 0; i < count; ++i) {
-        const int row = model->rowOfRowID(updated.at(i));
-        if (row < 0)
-            continue; // not listed any more: nothing to repaint
-        ListBox1->update(model->index(row, 7));
-        ListBox1->update(model->index(row, 8));
-    }
-    updated.erase(updated.begin(), updated.begin() + count);
-    if (updated.isEmpty())
-        Timer1->stop();
-}
-
 namespace Module1 {
 void ClearPictureThumbnails()
 {
-    // Every listed coin's entry goes; entries of coins not listed stay. The
-    // cache is small, so it is walked rather than the whole list.
-    if (!Window1::exists())
-        return; // no list, no thumbnails (and no window made just to clear them)
-    Window1 *window = Window1::instance();
-    ThumbnailCache &cache = window->myPicts();
-    for (int i = cache.size() - 1; i >= 0; --i) {
-        if (window->RowID2RowIndex(cache.at(i).RowID) >= 0)
-            cache.removeAt(i);
-    }
-    window->ListBox1->viewport()->update();
+    // No list, no thumbnails (and no window made just to clear them).
+    if (Window1::exists())
+        Window1::instance()->findChild<ListThumbnails *>()->forgetListed();
 }
 } // namespace Module1
 
@@ -646,56 +546,6 @@ void Window1::CheckBox1_Action()
     ListBox1->SetColumnWidth(8, width);
     ListBox1->SetDefaultRowHeight(on ? ListColumns::PictureRowHeight : ListColumns::TextRowHeight);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-}
-
-// --------------------------------------------------------------- painting
-
-bool Window1::ListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int)
-{
-    // The database is never read here: a row whose colour has not been read
-    // yet paints without it and asks the background loader for it.
-    const MainListModel *model = ListBox1->listModel();
-    const int count = model->ListCount();
-    QString tag1;
-    if (row >= 0 && row < count) {
-        if (model->rowColorPending(row)) {
-            const MainListModel::Row &listed = model->rowAt(row);
-            m_thumbs->wantRowColor(listed.tag0, listed.sqlRowid);
-        } else {
-            tag1 = model->CellTag(row, 1);
-        }
-    }
-    paintRowBackground(g, cell.width(), cell.height(), row, count, tag1, Module1::AltGridColor);
-    return false;
-}
-
-bool Window1::ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, int column)
-{
-    try {
-        if (Module1::gViewType == ViewType::Collection && (column == 7 || column == 8)) {
-            // Drawn from the cache only; a coin not in it yet shows the
-            // placeholder while its thumbnails load in the background.
-            const int xo = (cell.width() - 64) / 2;
-            const int yo = (cell.height() - 64) / 2;
-            const MainListModel::Row &listed = ListBox1->listModel()->rowAt(row);
-            const QImage picture = m_thumbs->pictureFor(listed.tag0, column == 7 ? 0 : 1, listed.sqlRowid);
-            if (!picture.isNull())
-                RowPainter::drawImageInBands(g, QPoint(xo, yo), picture);
-            return false;
-        }
-        if (Module1::gViewType == ViewType::Searches && column == 9) {
-            paintCoinTypeName(g, cell.height(), ListBox1->Cell(row, 9));
-            return true;
-        }
-        return false;
-    } catch (const std::exception &e) {
-        // A failing paint is logged once; a modal box inside a paint would re-enter it.
-        if (!m_paintErrorLogged) {
-            m_paintErrorLogged = true;
-            qWarning().noquote() << "Error drawing coin picture:" << e.what();
-        }
-        return false;
-    }
 }
 
 // ------------------------------------------------------------------ menus

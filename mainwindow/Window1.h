@@ -3,6 +3,7 @@
 #include "toolkit/MenuHandlers.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QHash>
 #include <QList>
@@ -24,7 +25,8 @@ class QIODevice;
 struct ListSnapshot;
 class ThumbnailCache;
 class ThumbnailScheduler;
-class ThumbnailSource;
+class ListPainting;
+class ListThumbnails;
 class Toolbar1;
 namespace ListCommands {
 struct MenuState;
@@ -49,9 +51,6 @@ public:
     static void destroyInstance();
     // Hands the main window to the application shell (the program's start).
     static void attachToApp();
-    // Makes the source the thumbnails are loaded from (tests put a stand-in
-    // here before the window is made); by default a background worker.
-    static void setThumbnailSourceFactory(std::function<ThumbnailSource *(QObject *parent)> factory);
 
     // Controls.
     ::ListBox1 *ListBox1 = nullptr;
@@ -61,8 +60,6 @@ public:
     QToolButton *BevelButton1 = nullptr; // Chart
     QToolButton *BevelButton2 = nullptr; // Add Coin(s) / Add Search
     QToolButton *BevelButton3 = nullptr; // Update Searched Values
-    QTimer *Timer1 = nullptr;
-    QTimer *Timer2 = nullptr;
     BusyWheel *ProgressWheel1 = nullptr;
     Toolbar1 *Toolbar11 = nullptr;
     QTimer *Timer3 = nullptr;
@@ -104,16 +101,10 @@ public:
     void ListHeadings();
     void CheckBox1_Action();
 
-    // Thumbnails: the cache of the collection's pictures, the loader
-    // scheduler (Timer2, 1 ms) and the repaint of loaded rows (Timer1, 100 ms).
+    // Thumbnails: the cache of the collection's pictures and the scheduler
+    // of their loaders (wired to the list by ListThumbnails).
     ThumbnailCache &myPicts();
     ThumbnailScheduler *thumbnails() const { return m_thumbs; }
-    void Timer1_Action();
-    void Timer2_Action();
-
-    // Painting.
-    bool ListBox1_CellBackgroundPaint(QPainter &g, const QRect &cell, int row, int column);
-    bool ListBox1_CellTextPaint(QPainter &g, const QRect &cell, int row, int column);
 
     // Menus.
     void AddMenuHandlers();
@@ -248,8 +239,9 @@ private:
     void endViewSwitch(int view);
 
     MenuHandlers m_menuHandlers;
-    bool m_paintErrorLogged = false;
+    ListThumbnails *m_thumbWiring = nullptr;
     ThumbnailScheduler *m_thumbs = nullptr;
+    std::unique_ptr<ListPainting> m_painting;
     MainList *m_list = nullptr;
     QWidget *m_content = nullptr;
 };

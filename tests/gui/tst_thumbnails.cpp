@@ -6,6 +6,7 @@
 #include "app/Module1.h"
 #include "app/ProjectPictures.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/ListThumbnails.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 #include "ScriptedPrompts.h"
@@ -176,14 +177,14 @@ void TestThumbnails::init()
 
 void TestThumbnails::cleanup()
 {
-    Window1::setThumbnailSourceFactory(nullptr);
+    ListThumbnails::setSourceFactory(nullptr);
     tearDownWindowTest();
 }
 
 Window1 *TestThumbnails::openWindow(RecordingSource **recorder)
 {
     if (recorder) {
-        Window1::setThumbnailSourceFactory([this](QObject *parent) {
+        ListThumbnails::setSourceFactory([this](QObject *parent) {
             m_recorder = new RecordingSource;
             m_recorder->setParent(parent);
             return m_recorder;
@@ -427,20 +428,20 @@ void TestThumbnails::windowPaintsPlaceholderThenThumbnails()
     cell.fill(Qt::white);
     {
         QPainter p(&cell);
-        QVERIFY(!w->ListBox1_CellTextPaint(p, cell.rect(), 0, 7));
+        QVERIFY(!w->ListBox1->cellTextPaint(p, cell.rect(), 0, 7));
     }
     QTRY_VERIFY(w->RowID2PhotoIndex(m_ids.at(0)) >= 0);
     const int index = w->RowID2PhotoIndex(m_ids.at(0));
     QTRY_COMPARE(w->myPicts().at(w->RowID2PhotoIndex(m_ids.at(0))).FrontPicture.size(), QSize(64, 64));
     Q_UNUSED(index);
     QTRY_VERIFY(Module1::mypThreads.isEmpty());
-    QTRY_VERIFY(!w->Timer2->isActive());
+    QTRY_VERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
     // Drawn at ((66 - 64) / 2, (66 - 64) / 2): the 64 x 40 back keeps the same corner.
     QImage back(66, 66, QImage::Format_ARGB32);
     back.fill(Qt::white);
     {
         QPainter p(&back);
-        w->ListBox1_CellTextPaint(p, back.rect(), 0, 8);
+        w->ListBox1->cellTextPaint(p, back.rect(), 0, 8);
     }
     QCOMPARE(back.pixelColor(0, 0), QColor(Qt::white));
     QVERIFY(qAbs(back.pixelColor(1, 1).blue() - 255) < 8);
@@ -472,7 +473,7 @@ void TestThumbnails::repaintTouchesExactlyTheUpdatedRows()
     const int row = w->RowID2RowIndex(m_ids.at(1));
     painted.clear();
     Module1::UpdateTheseRows << m_ids.at(1).toUpper() << QStringLiteral("not listed");
-    w->Timer1_Action();
+    w->findChild<ListThumbnails *>()->repaintLoadedRows();
     auto cellsPainted = [&painted] { return QSet<QPair<int, int>>(painted.begin(), painted.end()); };
     QTRY_COMPARE(cellsPainted(), (QSet<QPair<int, int>>{{row, 7}, {row, 8}}));
     QVERIFY(Module1::UpdateTheseRows.isEmpty());
@@ -798,7 +799,7 @@ void TestThumbnails::paintingNeverWaitsForALockedDatabase()
         QImage cell(50, 20, QImage::Format_RGB32);
         cell.fill(Qt::black);
         QPainter p(&cell);
-        w->ListBox1_CellBackgroundPaint(p, cell.rect(), row, 4);
+        w->ListBox1->cellBackgroundPaint(p, cell.rect(), row, 4);
         p.end();
         return cell.pixelColor(25, 10);
     };

@@ -549,7 +549,7 @@ void TestWindow1::coinTypeNamesDrawnInSearchView()
     QImage cell(120, 20, QImage::Format_ARGB32);
     cell.fill(Qt::white);
     QPainter p(&cell);
-    QVERIFY(w->ListBox1_CellTextPaint(p, cell.rect(), 0, 9)); // the list draws no number
+    QVERIFY(w->ListBox1->cellTextPaint(p, cell.rect(), 0, 9)); // the list draws no number
     p.end();
     bool drawn = false;
     for (int y = 0; y < cell.height() && !drawn; ++y)
@@ -558,7 +558,7 @@ void TestWindow1::coinTypeNamesDrawnInSearchView()
     QVERIFY(drawn);
     QImage other(120, 20, QImage::Format_ARGB32);
     QPainter q(&other);
-    QVERIFY(!w->ListBox1_CellTextPaint(q, other.rect(), 0, 0));
+    QVERIFY(!w->ListBox1->cellTextPaint(q, other.rect(), 0, 0));
 }
 
 void TestWindow1::openDbFailureEmptiesTheList()
