@@ -122,7 +122,7 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
 
     QElapsedTimer clock;
     clock.start();
-    window->_mnuSelectionRowColor_Action();
+    window->invokeMenuHandler(QStringLiteral("mnuSelectionRowColor"));
     figures->recolour = seconds(clock);
     figures->recolourStatements = statementsAlone(QStringLiteral("UPDATE Coins SET RowColor = ? WHERE RowID = ?"),
                                                   {valueOf(CoinColumns::rowColor, ids.first())}, likeIds, err);
@@ -140,7 +140,7 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
     });
     answer.start();
     clock.restart();
-    window->_mnuChangeType_Action();
+    window->invokeMenuHandler(QStringLiteral("mnuChangeType"));
     figures->changeCategory = seconds(clock);
     figures->changeCategoryStatements =
         statementsAlone(QStringLiteral("UPDATE Coins SET CatIndex = ? WHERE RowID = ?"),
@@ -157,7 +157,7 @@ bool run(Window1 *window, int rows, Figures *figures, QTextStream &err)
     }
     window->ListBox1->selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     clock.restart();
-    window->_mnuDeleteCoins_Action();
+    window->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
     figures->deleteRows = seconds(clock);
     Prompts::install(nullptr);
     const int listedAfterDelete = window->ListBox1->ListCount();

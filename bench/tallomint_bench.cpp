@@ -651,8 +651,8 @@ int main(int argc, char **argv)
               << peakRssMB() << " MB" << Qt::endl;
 
         // The command-line shell reading the same columns with the same statement.
-        const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0,
-                                                        int(Module1::gCoinTypes.size()) - 1, window->myGroupCats());
+        const ListQuery all = ListQueries::forFilterRow(
+            ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1, window->mainList()->groupCats());
         const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
         if (sqlite3.isEmpty() || !all.params.isEmpty()) {
             err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;

@@ -432,11 +432,6 @@ void ClearPictureThumbnails()
 }
 } // namespace Module1
 
-QString Window1::SearchTypeIndex2Name(qint64 index)
-{
-    return ::SearchTypeIndex2Name(index);
-}
-
 // ------------------------------------------------------------------ views
 
 void Window1::beginViewSwitch(int view)
@@ -574,7 +569,6 @@ void Window1::AddMenuHandlers()
     addExchangeHandlers();
     addChartHandlers();
     addPreferencesHandlers();
-    addEditorHandlers();
     addListCommandHandlers();
     addImportHandlers();
 

@@ -72,149 +72,60 @@ public:
     int clickedColumn = 0;
     QList<int> Grid1ColumnWidthPixels = QList<int>(9, 0);
 
-    // Opening and closing.
-    void Event_Open();
-    void ListBox1_Open();
+    // Opening: the database chosen is opened and its collection shown.
     void OpenDB();
     void CompactDatabase();
 
     // The list's state: its view, filter, fills and kept rows.
     MainList *mainList() const { return m_list; }
-    // The categories of each grouping of the filter, in its order.
-    QStringList myGroupCats() const { return m_list->groupCats(); }
 
-    // Filter and list queries.
-    void FillCatList();
+    // The list's fills and look-ups.
     void HandleListFilter();
     void FillWishListList();
     void FillSearchList();
-    void PopupMenu1_Change();
     void UpdateThisCoinRowID(const QString &rowId);
     int RowID2RowIndex(const QString &rowId) const;
     int RowID2PhotoIndex(const QString &rowId) const;
-    static QString SearchTypeIndex2Name(qint64 index);
 
     // Views.
     void ChoseCollection();
     void ChoseWishList();
     void ChoseSearchStats();
-    void ListHeadings();
-    void CheckBox1_Action();
 
     // Thumbnails: the cache of the collection's pictures and the scheduler
     // of their loaders (wired to the list by ListThumbnails).
     ThumbnailCache &myPicts();
     ThumbnailScheduler *thumbnails() const { return m_thumbs; }
 
-    // Menus.
-    void AddMenuHandlers();
-    // Registers (or replaces) the handler of a menu-item name.
-    void registerMenuHandler(const QString &name, std::function<bool()> handler);
+    // Menus: each command's handler is found by the item's name.
     // Runs the handler registered for the name; false when there is none.
     bool invokeMenuHandler(const QString &name);
     QStringList menuHandlerNames() const { return m_menuHandlers.names(); }
     void Event_EnableMenuItems();
     QAction *menuItem(const QString &name) const;
 
-    // Commands.
-    bool _mnuViewCollection_Action();
-    bool _mnuViewWishList_Action();
-    bool _mnuViewSearch_Action();
-    bool _mnuAbout_Action();
-    bool _mnuHelp_Action();
-    bool _mnuNewOpenCoinDB_Action();
-    bool _mnuBackup_Action();
-    bool _mnuDefaultColumnWIdths_Action();
-    void Toolbar11_Action(QAction *item);
-
-    // Import and export (exchange/Window1_Exchange.cpp).
-    void addExchangeHandlers();
-    bool _mnuExport_Action();
-    bool _mnuExportHTML_Action();
-    bool _mnuExportText_Action();
-    bool _mnuExportDBasXML_Action();
+    // The XML file of the collection: chosen, read and stored.
     void OpenCoinDBXML();
-    void ImportCoinDBXML(QIODevice &file);
     // The list as shown: its rows, its view and its columns' widths.
     ListSnapshot listSnapshot() const;
-    // Charts (charts/Window1_Charts.cpp): the Search Chart command and the
-    // Chart button show the chart window; leaving the search statistics
-    // closes it.
-    void addChartHandlers();
-    bool _mnuSearchChart_Action();
-    void BevelButton1_Action();
-    void showSearchChart();
-    void closeSearchChart();
-    // Preferences (preferences/Window1_Preferences.cpp): the Preferences
-    // command opens the dialog; after its save the window shows the new
-    // names, groupings, row colour and money format at once.
-    void addPreferencesHandlers();
-    bool _mnuPrefs_Action();
+    // After the preferences' save the window shows the new names,
+    // groupings, row colour and money format at once.
     void ShowSavedPreferences(bool filterChanged);
 
-    // Printing (printing/Window1_Printing.cpp): the shown list and the blank
-    // coin form, through the page-setup and print dialogs.
-    void addPrintingHandlers();
-    bool _mnuPrintList_Action();
-    bool _mnuPrintBlank_Action();
-    void PrintCollectionList();
-    void DrawGrid(PrintPage &g, int mode, bool rules);
-    static QString FitText2Width(int width, PrintPage &g, const QString &text);
-    static void DrawWishGrid(PrintPage &g);
-    static void drawsearchlist(PrintPage &g);
-
-    // The coin editor (editor/Window1_Editor.cpp): the add button of the
-    // collection opens it.
-    void addEditorHandlers();
-
-    // The list commands (listcommands/Window1_ListCommands.cpp): the
-    // contextual menu, opening the editors, hiding, deleting, category, row
-    // colour, the coin summary and the searched-count increase.
-    void addListCommandHandlers();
+    // The list's events (listcommands/Window1_ListCommands.cpp): a cell
+    // clicked, the contextual menu built and chosen from, a double click,
+    // an edited cell stored (a refused change puts oldText back, and one
+    // refused by another program's lock opens the editor again on it).
     bool ListBox1_CellClick(int row, int column);
-    ListCommands::MenuState contextMenuState() const;
     bool ListBox1_ConstructContextualMenu(QMenu &menu);
     bool ListBox1_ContextualMenuAction(const QString &itemText);
-    // Opens the in-place editor on a cell, holding `typed` when given (what
-    // the user typed before, kept for another try), else the cell's text;
-    // ending it writes the cell.
-    void beginCellEdit(int row, int column, const std::optional<QString> &typed = std::nullopt);
-    // Ends an open cell edit as leaving the cell does: the text is stored
-    // on the coin it was typed for (before the list is filled or switched).
-    // False when the edit is still open: its save was refused under another
-    // program's lock and what was typed waits on its row.
-    bool endCellEdit();
-    // Stores the edited cell's text; a refused change puts oldText back (and
-    // one refused by another program's lock opens the editor again on it).
-    void ListBox1_CellAction(int row, int column, const QString &oldText);
-    void HandelBevelButton2Push();
-    void BevelButton2_Action();
-    void BevelButton3_Action();
     void ListBox1_DoubleClick();
-    void Timer3_Action();
-    bool _mnuHideSelection_Action();
-    bool _mnuUnhideAll_Action();
-    bool _mnuDeleteCoins_Action();
-    bool _mnuChangeType_Action();
-    bool _mnuSelectionRowColor_Action();
-    bool _mnuCoinCount_Action();
+    void ListBox1_CellAction(int row, int column, const QString &oldText);
     // The RowIDs of the selected rows, top to bottom.
     QStringList selectedRowIds() const;
-    // Fills the list of the view again from the database (hidden rows
-    // come back; DidHide stays as it is).
-    void refillCurrentView();
-    // Sets up the current view again and fills it (clears DidHide).
-    void switchToCurrentView();
-    void deleteSelectedRow();
-    void viewSelectedPicture(bool front);
-    void moveSelectedToCollection();
 
     // The window offers no menu of its bars: nothing hides the toolbar.
     QMenu *createPopupMenu() override { return nullptr; }
-
-    // Import (exchange/Window1_Import.cpp): the coin import wizard.
-    void addImportHandlers();
-    bool _mnuImportCoins_Action();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -224,7 +135,9 @@ private:
     Window1();
     ~Window1() override;
     void CreateControls();
+    void Event_Open();
     void Event_Close();
+    void ListBox1_Open();
     void layoutControls();
     void setAddButtonIcon(const QImage &picture);
     void checkViewItem(const QString &name);
@@ -237,6 +150,84 @@ private:
     void storeCollectionWidths();
     // What every view switch sets once the list is filled.
     void endViewSwitch(int view);
+    void FillCatList();
+    void PopupMenu1_Change();
+    void ListHeadings();
+    void CheckBox1_Action();
+
+    // Menus.
+    void AddMenuHandlers();
+    // Registers (or replaces) the handler of a menu-item name.
+    void registerMenuHandler(const QString &name, std::function<bool()> handler);
+    bool _mnuViewCollection_Action();
+    bool _mnuViewWishList_Action();
+    bool _mnuViewSearch_Action();
+    bool _mnuAbout_Action();
+    bool _mnuHelp_Action();
+    bool _mnuNewOpenCoinDB_Action();
+    bool _mnuBackup_Action();
+    bool _mnuDefaultColumnWIdths_Action();
+    void Toolbar11_Action(QAction *item);
+
+    // Import and export (exchange/Window1_Exchange.cpp, Window1_Import.cpp).
+    void addExchangeHandlers();
+    bool _mnuExport_Action();
+    bool _mnuExportHTML_Action();
+    bool _mnuExportText_Action();
+    bool _mnuExportDBasXML_Action();
+    void ImportCoinDBXML(QIODevice &file);
+    void addImportHandlers();
+    bool _mnuImportCoins_Action();
+    // Charts (charts/Window1_Charts.cpp): the Search Chart command and the
+    // Chart button show the chart window; leaving the search statistics
+    // closes it.
+    void addChartHandlers();
+    bool _mnuSearchChart_Action();
+    void BevelButton1_Action();
+    void showSearchChart();
+    void closeSearchChart();
+    // Preferences (preferences/Window1_Preferences.cpp).
+    void addPreferencesHandlers();
+    bool _mnuPrefs_Action();
+    // Printing (printing/Window1_Printing.cpp): the shown list and the blank
+    // coin form, through the page-setup and print dialogs.
+    void addPrintingHandlers();
+    bool _mnuPrintList_Action();
+    bool _mnuPrintBlank_Action();
+    void PrintCollectionList();
+
+    // The list commands (listcommands/Window1_ListCommands.cpp): the
+    // contextual menu, opening the editors, hiding, deleting, category, row
+    // colour, the coin summary and the searched-count increase.
+    void addListCommandHandlers();
+    ListCommands::MenuState contextMenuState() const;
+    // Opens the in-place editor on a cell, holding `typed` when given (what
+    // the user typed before, kept for another try), else the cell's text;
+    // ending it writes the cell.
+    void beginCellEdit(int row, int column, const std::optional<QString> &typed = std::nullopt);
+    // Ends an open cell edit as leaving the cell does: the text is stored
+    // on the coin it was typed for (before the list is filled or switched).
+    // False when the edit is still open: its save was refused under another
+    // program's lock and what was typed waits on its row.
+    bool endCellEdit();
+    void HandelBevelButton2Push();
+    void BevelButton2_Action();
+    void BevelButton3_Action();
+    void Timer3_Action();
+    bool _mnuHideSelection_Action();
+    bool _mnuUnhideAll_Action();
+    bool _mnuDeleteCoins_Action();
+    bool _mnuChangeType_Action();
+    bool _mnuSelectionRowColor_Action();
+    bool _mnuCoinCount_Action();
+    // Fills the list of the view again from the database (hidden rows
+    // come back; DidHide stays as it is).
+    void refillCurrentView();
+    // Sets up the current view again and fills it (clears DidHide).
+    void switchToCurrentView();
+    void deleteSelectedRow();
+    void viewSelectedPicture(bool front);
+    void moveSelectedToCollection();
 
     MenuHandlers m_menuHandlers;
     ListThumbnails *m_thumbWiring = nullptr;

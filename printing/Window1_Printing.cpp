@@ -140,23 +140,3 @@ void Window1::PrintCollectionList()
         Printouts::printCollectionList(page, shownRows(*ListBox1), Grid1ColumnWidths, Grid1ColumnWidthPixels);
     });
 }
-
-void Window1::DrawGrid(PrintPage &g, int mode, bool rules)
-{
-    Printouts::DrawGrid(g, mode, rules, Grid1ColumnWidths, Grid1ColumnWidthPixels);
-}
-
-QString Window1::FitText2Width(int width, PrintPage &g, const QString &text)
-{
-    return Printouts::FitText2Width(width, g, text);
-}
-
-void Window1::DrawWishGrid(PrintPage &g)
-{
-    Printouts::DrawWishGrid(g);
-}
-
-void Window1::drawsearchlist(PrintPage &g)
-{
-    Printouts::drawsearchlist(g);
-}

@@ -191,7 +191,7 @@ void TestFileFailures::failedWriteNamesFileAndReason()
         m_prompts->answerPageSetup(true);
         m_prompts->answerPrint(true);
         m_prompts->expectMessage(message);
-        w->_mnuPrintList_Action();
+        w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
         break;
     case Write::Backup:
         m_prompts->answerSaveFile(target);
@@ -279,7 +279,7 @@ void TestFileFailures::partWrittenFileNamesReason()
         m_prompts->answerPageSetup(true);
         m_prompts->answerPrint(true);
         m_prompts->expectMessage(message);
-        w->_mnuPrintList_Action();
+        w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
         break;
     case Export::Picture: {
         frmBigShow *viewer = frmBigShow::instance();
@@ -308,7 +308,7 @@ void TestFileFailures::deletedDatabaseIsNamed()
     w->ListBox1->selectAll();
     m_prompts->answerConfirm(ConfirmResult::Action);
     m_prompts->expectMessage(QStringLiteral("Nothing was deleted: "));
-    w->_mnuDeleteCoins_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
     QCOMPARE(m_prompts->calls.last().text,
              QStringLiteral("Nothing was deleted: The coin database \"%1\" was moved, replaced or deleted.")
                  .arg(QDir::toNativeSeparators(m_db)));
@@ -370,7 +370,7 @@ void TestFileFailures::databaseTakenAwayIsNamed()
     w->ListBox1->selectAll();
     m_prompts->answerConfirm(ConfirmResult::Action);
     m_prompts->expectMessage(QStringLiteral("Nothing was deleted: "));
-    w->_mnuDeleteCoins_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
     QCOMPARE(m_prompts->calls.last().text, QStringLiteral("Nothing was deleted: ") + CoinDatabase::movedMessage(m_db));
     QCOMPARE(
         CoinDatabase::movedMessage(m_db),

@@ -236,7 +236,7 @@ void TestFrmChart::leavingTheSearchViewClosesIt()
     if (view == QLatin1String("collection"))
         w->invokeMenuHandler(QStringLiteral("mnuViewCollection"));
     else if (view == QLatin1String("wish list"))
-        w->Toolbar11_Action(w->findChild<QAction *>(QStringLiteral("ToolItem2")));
+        w->findChild<QAction *>(QStringLiteral("ToolItem2"))->trigger();
     else if (view == QLatin1String("searches"))
         w->invokeMenuHandler(QStringLiteral("mnuViewSearch"));
     else
@@ -290,7 +290,7 @@ void TestFrmChart::onlyBesideTheSearchStatistics()
     QVERIFY(!w->menuItem(QStringLiteral("mnuSearchChart"))->isEnabled());
     // Asked for anyway (the item is disabled), the command shows nothing.
     QCOMPARE(w->invokeMenuHandler(QStringLiteral("mnuSearchChart")), false);
-    w->BevelButton1_Action();
+    w->BevelButton1->click();
     QVERIFY(!frmChart::exists());
 }
 

@@ -182,12 +182,12 @@ void TestListCommandsWindow::hideSelectionThenUnhideAll()
     w->ListBox1->SetListIndex(0);
     w->ListBox1->selectionModel()->select(w->ListBox1->model()->index(2, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    w->_mnuHideSelection_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuHideSelection"));
     QCOMPARE(w->ListBox1->ListCount(), 1);
     QCOMPARE(w->ListBox1->CellTag(0, 0), m_ids.at(1));
     QVERIFY(w->DidHide);
     QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM Coins")), QStringList{"3"});
-    w->_mnuUnhideAll_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuUnhideAll"));
     QCOMPARE(w->ListBox1->ListCount(), 3);
     QVERIFY(!w->DidHide);
 }
@@ -221,7 +221,7 @@ void TestListCommandsWindow::deleteSelection()
                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     const QString kept = w->ListBox1->CellTag(1, 0);
     m_prompts->answerConfirm(ConfirmResult(answer));
-    w->_mnuDeleteCoins_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
     QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Caution));
     QCOMPARE(m_prompts->calls.first().buttons, buttons);
     QCOMPARE(w->ListBox1->ListCount(), rowsAfter);
@@ -239,7 +239,7 @@ void TestListCommandsWindow::deleteSelectionRefusedChangesNothing()
     w->ListBox1->selectAll();
     m_prompts->answerConfirm(ConfirmResult::Action);
     m_prompts->expectMessage(QStringLiteral("disk full"));
-    w->_mnuDeleteCoins_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
     QCOMPARE(m_prompts->calls.size(), 2); // one message for the whole command
     QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM Coins")), QStringList{"3"});
     QCOMPARE(w->ListBox1->ListCount(), 3);
@@ -263,7 +263,7 @@ void TestListCommandsWindow::rowColour()
     w->ListBox1->selectionModel()->select(w->ListBox1->model()->index(2, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_prompts->answerColor(chosen);
-    w->_mnuSelectionRowColor_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuSelectionRowColor"));
     QCOMPARE(m_prompts->calls.first().kind, ScriptedPrompts::Kind::Color);
     QCOMPARE(m_prompts->calls.first().text, QStringLiteral("Select Row Color"));
     QCOMPARE(coinColumn(QStringLiteral("SELECT IFNULL(rowColor, '') FROM Coins ORDER BY Year")),
@@ -284,7 +284,7 @@ void TestListCommandsWindow::rowColourRefusedChangesNothing()
     w->ListBox1->selectAll();
     m_prompts->answerColor(QColor(1, 2, 3));
     m_prompts->expectMessage(QStringLiteral("disk full"));
-    w->_mnuSelectionRowColor_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuSelectionRowColor"));
     QCOMPARE(coinColumn(QStringLiteral("SELECT COUNT(*) FROM Coins WHERE rowColor = '1,2,3'")), QStringList{"0"});
 }
 
@@ -294,13 +294,13 @@ void TestListCommandsWindow::coinSummaryReadsTheListAsShown()
     const QString cr(QChar(13));
     m_prompts->expectMessage(QStringLiteral("Coin Count: 6") + cr + QStringLiteral("Recorded cost: $1,245.00") + cr +
                              QStringLiteral("Recorded value: $2,020.25") + cr);
-    w->_mnuCoinCount_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuCoinCount"));
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Note));
     // Hidden rows are left out.
     w->ListBox1->SetListIndex(0);
-    w->_mnuHideSelection_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuHideSelection"));
     m_prompts->expectMessage(QStringLiteral("Coin Count: 3") + cr);
-    w->_mnuCoinCount_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuCoinCount"));
     QVERIFY(m_prompts->calls.last().text.endsWith(QStringLiteral("Recorded value: $20.25") + cr));
 }
 
@@ -419,7 +419,7 @@ void TestListCommandsWindow::changeCategory()
     }
     if (refuse)
         m_prompts->expectMessage(QStringLiteral("disk full"));
-    w->_mnuChangeType_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuChangeType"));
     QCOMPARE(m_prompts->calls.first().buttons, (QStringList{"Change Coin Type", "Keep Coin Type"}));
     if (confirm)
         QCOMPARE(title, QStringLiteral("Change Coin Type"));
@@ -875,7 +875,7 @@ void TestListCommandsWindow::changeUnderAnotherProgramsLock()
     } else if (road == "delete selection") {
         m_prompts->answerConfirm(ConfirmResult::Action);
         m_prompts->expectMessage(inUse);
-        w->_mnuDeleteCoins_Action();
+        w->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
     } else if (road == "category") {
         m_prompts->answerConfirm(ConfirmResult::Action);
         m_prompts->expectMessage(inUse);
@@ -888,12 +888,12 @@ void TestListCommandsWindow::changeUnderAnotherProgramsLock()
             keptInDialog = d->isVisible() && d->PopupMenu1->currentIndex() == 9;
             d->PushButton1->click();
         });
-        w->_mnuChangeType_Action();
+        w->invokeMenuHandler(QStringLiteral("mnuChangeType"));
         QVERIFY(keptInDialog);
     } else if (road == "row colour") {
         m_prompts->answerColor(QColor(1, 2, 3));
         m_prompts->expectMessage(inUse);
-        w->_mnuSelectionRowColor_Action();
+        w->invokeMenuHandler(QStringLiteral("mnuSelectionRowColor"));
     } else if (road == "searched") {
         m_prompts->expectMessage(inUse);
         ShellTest::onNextModal(m_guard, [&keptInDialog](QDialog *dialog) {

@@ -146,7 +146,7 @@ void TestPrinting::printsTheShownList()
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
-    QCOMPARE(w->_mnuPrintList_Action(), false);
+    QCOMPARE(w->invokeMenuHandler(QStringLiteral("mnuPrintList")), false);
     QCOMPARE(m_prompts->calls.size(), 2);
     QCOMPARE(m_prompts->calls.at(0).kind, ScriptedPrompts::Kind::PageSetup);
     QCOMPARE(m_prompts->calls.at(1).kind, ScriptedPrompts::Kind::Print);
@@ -169,7 +169,7 @@ void TestPrinting::rowsTakenOutOfTheListAreLeftOut()
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
-    w->_mnuPrintList_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
     QCOMPARE(pdfPages(m_pdf), 1);
 
     // One more row shown again: 38 rows, two pages.
@@ -178,7 +178,7 @@ void TestPrinting::rowsTakenOutOfTheListAreLeftOut()
     w->ListBox1->AddRow(QStringLiteral("Extra"));
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
-    w->_mnuPrintList_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
     QCOMPARE(pdfPages(m_pdf), 2);
 }
 
@@ -188,7 +188,7 @@ void TestPrinting::blankFormIsOnePageAndKeepsTheColumnLists()
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
-    QCOMPARE(w->_mnuPrintBlank_Action(), false);
+    QCOMPARE(w->invokeMenuHandler(QStringLiteral("mnuPrintBlank")), false);
     QCOMPARE(pdfPages(m_pdf), 1);
     QCOMPARE(w->Grid1ColumnWidths, QList<int>(9, 0));
     QCOMPARE(w->Grid1ColumnWidthPixels, QList<int>(9, 0));
@@ -200,7 +200,7 @@ void TestPrinting::collectionKeepsTheLinePositionsOfItsPages()
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
-    w->_mnuPrintList_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
     QCOMPARE(w->Grid1ColumnWidths, (QList<int>{0, 23, 7, 6, 7, 8, 9, 9, 31}));
     QCOMPARE(w->Grid1ColumnWidthPixels, (QList<int>{0, 140, 183, 220, 263, 312, 367, 422, 0}));
 }
@@ -213,7 +213,7 @@ void TestPrinting::printerFailureIsReported()
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
     m_prompts->expectMessage(QStringLiteral("Unable to print."));
-    w->_mnuPrintList_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
     QVERIFY(!QFile::exists(m_pdf));
 }
@@ -230,7 +230,7 @@ void TestPrinting::pdfFileIsReplacedWhole()
     printToPdf();
     m_prompts->answerPageSetup(true);
     m_prompts->answerPrint(true);
-    w->_mnuPrintList_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
     QCOMPARE(pdfPages(m_pdf), 2);
     QFile printed(m_pdf);
     QVERIFY(printed.open(QIODevice::ReadOnly));

@@ -93,19 +93,19 @@ int main(int argc, char **argv)
     menu.close();
 
     selectRows(w, {1, 2});
-    w->_mnuHideSelection_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuHideSelection"));
     std::printf("hidden: %d rows listed\n", w->ListBox1->ListCount());
     shot("list-hidden");
-    w->_mnuUnhideAll_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuUnhideAll"));
     std::printf("unhidden: %d rows listed\n", w->ListBox1->ListCount());
 
     selectRows(w, {0, 2, 4});
-    w->_mnuSelectionRowColor_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuSelectionRowColor"));
     w->ListBox1->clearSelection();
     shot("list-recoloured");
 
     selectRows(w, {5, 6});
-    w->_mnuDeleteCoins_Action();
+    w->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
     std::printf("deleted: %d rows listed\n", w->ListBox1->ListCount());
 
     w->ChoseWishList();
