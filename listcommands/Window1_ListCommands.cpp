@@ -255,7 +255,7 @@ void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
 
 void Window1::refillCurrentView()
 {
-    m_list->refill();
+    m_list->fill(m_list->view());
 }
 
 void Window1::switchToCurrentView()

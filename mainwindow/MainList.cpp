@@ -46,6 +46,7 @@ MainList::MainList(MainListModel *model, QObject *parent) : QObject(parent), m_m
     m_retry->setSingleShot(true);
     m_retry->setInterval(RetryMs);
     connect(m_retry, &QTimer::timeout, this, &MainList::checkInBackground);
+    setView(ViewType::Collection);
 }
 
 MainList::~MainList()
@@ -56,6 +57,11 @@ MainList::~MainList()
 int MainList::view() const
 {
     return Module1::gViewType;
+}
+
+void MainList::setView(int view)
+{
+    Module1::gViewType = view;
 }
 
 int MainList::filterRow() const
@@ -76,15 +82,21 @@ QStringList MainList::loadFilterRows()
 
 // ------------------------------------------------------------------ fills
 
-bool MainList::keptRowsHold(CoinDatabase &db)
+MainList::KeptRows MainList::keptRows(CoinDatabase &db, bool askChanges) const
 {
-    return m_kept.addedAfter < 0 && keptRowsHoldButAdded(db);
+    if (!m_kept.valid || m_kept.file != db.databaseFile() || m_kept.dollarSign != Module1::UseDollarSign ||
+        m_kept.coinTypes != Module1::gCoinTypes)
+        return KeptRows::None;
+    if (askChanges && m_kept.changes != db.changeCount())
+        return KeptRows::Changed;
+    return m_kept.addedAfter >= 0 ? KeptRows::Added : KeptRows::Hold;
 }
 
-bool MainList::keptRowsHoldButAdded(CoinDatabase &db)
+void MainList::databaseCompacted()
 {
-    return m_kept.valid && m_kept.file == db.databaseFile() && m_kept.changes == db.changeCount() &&
-           m_kept.dollarSign == Module1::UseDollarSign && m_kept.coinTypes == Module1::gCoinTypes;
+    forgetKeptRows();
+    if (view() != ViewType::Searches)
+        fill(view());
 }
 
 void MainList::noteStoredChange(const StoreChange &change)
@@ -109,12 +121,6 @@ void MainList::noteStoredChange(const StoreChange &change)
 MainList::Read MainList::failureOf(const CoinDatabase &db)
 {
     return SqlCode::isTransient(db.errorCode()) ? Read::InUse : Read::Failed;
-}
-
-bool MainList::keptRowsMatch(const CoinDatabase &db) const
-{
-    return m_kept.valid && m_kept.addedAfter < 0 && m_kept.file == db.databaseFile() &&
-           m_kept.dollarSign == Module1::UseDollarSign && m_kept.coinTypes == Module1::gCoinTypes;
 }
 
 bool MainList::wholeCollectionAsked() const
@@ -144,14 +150,15 @@ MainList::Fill MainList::readCollection()
     // when it cannot, and no later statement waits for the lock again.
     if (!db.canRead()) {
         Fill fill = failedFill(db);
-        if (fill.read == Read::InUse && wholeCollection && keptRowsMatch(db))
+        if (fill.read == Read::InUse && wholeCollection && keptRows(db, false) == KeptRows::Hold)
             fill.rows = m_kept.listing.rows;
         else if (fill.read == Read::Failed)
             forgetKeptRows();
         return fill;
     }
     const auto changes = db.changeCount();
-    if (wholeCollection && keptRowsHoldButAdded(db)) {
+    const KeptRows kept = wholeCollection ? keptRows(db) : KeptRows::None;
+    if (kept == KeptRows::Hold || kept == KeptRows::Added) {
         if (m_kept.addedAfter >= 0) {
             // Only the coins added since are read. The kept rows, when the
             // list shows them, are let go of there first, so that they grow
@@ -244,42 +251,12 @@ void MainList::show(Fill &fill)
     m_shownFilterRow = filterRow();
 }
 
-void MainList::fillCollection()
-{
-    if (!mayChange())
-        return;
-    m_pendingView = 0;
-    Fill fill = readCollection();
-    show(fill);
-    settle(fill);
-}
-
-void MainList::fillWishList()
-{
-    if (!mayChange())
-        return;
-    m_pendingView = 0;
-    Fill fill = readWishList();
-    show(fill);
-    settle(fill);
-}
-
-void MainList::fillSearches()
-{
-    if (!mayChange())
-        return;
-    m_pendingView = 0;
-    Fill fill = readSearches();
-    show(fill);
-    settle(fill);
-}
-
-bool MainList::refill()
+bool MainList::fill(int view)
 {
     if (!mayChange())
         return false;
     m_pendingView = 0;
-    Fill fill = readView(view());
+    Fill fill = readView(view);
     show(fill);
     settle(fill);
     return true;
@@ -288,7 +265,7 @@ bool MainList::refill()
 bool MainList::filterChanged()
 {
     if (view() == ViewType::Collection || view() == ViewType::WishList)
-        return refill();
+        return fill(view());
     return true;
 }
 
@@ -311,7 +288,7 @@ void MainList::switchTo(int view)
         return;
     }
     emit aboutToSwitch(view);
-    Module1::gViewType = view;
+    setView(view);
     show(fill);
     emit switched(view);
     settle(fill);
@@ -397,7 +374,7 @@ void MainList::updateCoinRow(const QString &rowId)
         return;
     }
     if (row < 0 || !record || record->eof()) {
-        fillCollection();
+        fill(ViewType::Collection);
         return;
     }
     setCoinRow(row, *record);

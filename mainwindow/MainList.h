@@ -40,7 +40,8 @@ public:
     // of before the read.
     static constexpr int KeepShownWhileReadingRows = 20000;
 
-    // The list fills the model; it listens to stored changes from here on.
+    // The list fills the model, starting on the collection; it listens to
+    // stored changes from here on.
     explicit MainList(MainListModel *model, QObject *parent = nullptr);
     ~MainList() override;
 
@@ -48,7 +49,7 @@ public:
     // The thumbnails to forget when a coin changes (none by default).
     void setThumbnails(ThumbnailScheduler *thumbnails) { m_thumbs = thumbnails; }
 
-    // The view shown (ViewType).
+    // The view shown (ViewType, Module1::gViewType): written here only.
     int view() const;
     // The row of the filter chosen: 0 "All", then the categories, then the
     // groupings. Read from `source` at each fill (the window's filter menu).
@@ -59,13 +60,10 @@ public:
     QStringList loadFilterRows();
     QStringList groupCats() const { return m_groupCats; }
 
-    // Fills the list of a view from the open database.
-    void fillCollection();
-    void fillWishList();
-    void fillSearches();
-    // Fills the list of the view shown again (hidden rows come back).
+    // Fills the list with the rows of a view read from the open database
+    // (hidden rows come back); fill(view()) fills the view shown again.
     // False when the change gate kept the list as it was.
-    bool refill();
+    bool fill(int view);
     // Another filter row was chosen: the collection or wish list shown is
     // filled again (the search statistics have no filter). False when the
     // change gate kept the list as it was: the filter of its rows is then
@@ -98,10 +96,23 @@ public:
     // painted, and its row, if listed, is painted again.
     void coinChanged(const QString &rowId);
 
-    // Whether the rows kept from the last "All" fill still show what the
-    // database holds, with the current categories and money format.
-    bool keptRowsHold(CoinDatabase &db);
-    // Forgets the kept rows (a database opened or compacted).
+    // The state of the rows kept from the last "All" fill, seen from db.
+    enum class KeptRows {
+        None,    // none, or kept from another file, categories or money format
+        Changed, // the database changed since in a way they do not show
+        Added,   // they hold but for the coins added since (a fill reads those alone)
+        Hold,    // they show what the database holds
+    };
+    // With askChanges false, what was stored since is not asked (it cannot
+    // be while another program holds the database), and never gives Changed.
+    KeptRows keptRows(CoinDatabase &db, bool askChanges = true) const;
+    // A database was opened: nothing kept from before is shown again.
+    void databaseOpened() { forgetKeptRows(); }
+    // The database was compacted, which may renumber its rows: the kept
+    // rows go, and a list of coins shown is read again.
+    void databaseCompacted();
+    // Forgets the kept rows: the next fill reads every row (the bench and
+    // the tests measure and check real reads with it).
     void forgetKeptRows() { m_kept = Kept(); }
     // The rule for a stored change: the kept rows stay when they were true
     // just before it and it leaves them as they were read (a new row colour,
@@ -137,13 +148,7 @@ private:
     // any other end stops the waiting.
     void settle(Read read, const QString &failure = QString());
     void settle(const Fill &fill) { settle(fill.read, fill.failure); }
-    // Whether the kept rows are those of this file, categories and money
-    // format (whatever was stored since, which cannot be asked while
-    // another program holds the database).
-    bool keptRowsMatch(const CoinDatabase &db) const;
-    // Whether the kept rows still show what the database holds, but for the
-    // coins added since (addedAfter), which are then read alone.
-    bool keptRowsHoldButAdded(CoinDatabase &db);
+    void setView(int view);
     // The filter shows the whole collection.
     bool wholeCollectionAsked() const;
     void checkInBackground();

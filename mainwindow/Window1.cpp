@@ -278,8 +278,7 @@ void Window1::checkViewItem(const QString &name)
 
 void Window1::ListBox1_Open()
 {
-    Module1::gViewType = ViewType::Collection;
-    ListHeadings();
+    ListHeadings(); // the list starts on the collection
 }
 
 void Window1::Event_Open()
@@ -322,7 +321,7 @@ void Window1::OpenDB()
         return;
     }
     m_thumbs->openDatabase(Module1::CoinDB->databaseFile());
-    m_list->forgetKeptRows();
+    m_list->databaseOpened();
     QString failure;
     if (!Module1::Check4NeededTables(&failure)) {
         // Left as it was, and not read on its old schema: named once.
@@ -362,9 +361,7 @@ void Window1::CompactDatabase()
         Prompts::instance().messageBox(failure, MessageIcon::Stop);
         return;
     }
-    m_list->forgetKeptRows(); // compacting may renumber the rows
-    if (Module1::gViewType != ViewType::Searches)
-        m_list->refill();
+    m_list->databaseCompacted();
     Prompts::instance().plainMessageBox(QStringLiteral("Compacting Complete."));
 }
 
@@ -390,17 +387,17 @@ void Window1::PopupMenu1_Change()
 
 void Window1::HandleListFilter()
 {
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
 }
 
 void Window1::FillWishListList()
 {
-    m_list->fillWishList();
+    m_list->fill(ViewType::WishList);
 }
 
 void Window1::FillSearchList()
 {
-    m_list->fillSearches();
+    m_list->fill(ViewType::Searches);
 }
 
 void Window1::UpdateThisCoinRowID(const QString &rowId)

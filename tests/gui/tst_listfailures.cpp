@@ -132,7 +132,7 @@ void TestListFailures::failedReadIsNamedAndTheViewStays()
     Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
     Window1 *w = openMainWindow(shownView);
     QCOMPARE(Module1::gViewType, shownView);
-    w->mainList()->refill(); // every row read: none kept from before
+    w->mainList()->fill(w->mainList()->view()); // every row read: none kept from before
     const QString title = w->windowTitle();
     const QStringList heads = headings(w->ListBox1);
     const QStringList cells = allCells(w->ListBox1);
@@ -157,7 +157,7 @@ void TestListFailures::failedReadIsNamedAndTheViewStays()
         else
             w->ChoseSearchStats();
     } else {
-        w->mainList()->refill();
+        w->mainList()->fill(w->mainList()->view());
     }
 
     // Named once, with the file and SQLite's reason; the view shown stays whole.
@@ -191,7 +191,7 @@ void TestListFailures::longListGoesBeforeItIsRead()
     TestDatabases::addRows(m_db, CoinTables::Coins, listed - int(m_ids.size()));
     Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
     Window1 *w = openMainWindow(ViewType::Collection);
-    w->mainList()->refill(); // every row read: none kept from before
+    w->mainList()->fill(w->mainList()->view()); // every row read: none kept from before
     QCOMPARE(w->ListBox1->ListCount(), listed);
     const QString title = w->windowTitle();
 
@@ -199,7 +199,7 @@ void TestListFailures::longListGoesBeforeItIsRead()
     const QString expected =
         QStringLiteral("The coin database \"%1\" is damaged: database disk image is malformed.").arg(m_db);
     m_prompts->expectMessage(expected);
-    w->mainList()->refill();
+    w->mainList()->fill(w->mainList()->view());
 
     QCOMPARE(m_prompts->messages(), QStringList{expected});
     QCOMPARE(Module1::gViewType, int(ViewType::Collection));
@@ -229,7 +229,7 @@ void TestListFailures::failedReaderThreadIsNamedAndTheViewStays()
     TestDatabases::addRows(m_db, CoinTables::Coins, 6000); // several readers
     Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
     Window1 *w = openMainWindow(ViewType::Collection);
-    w->mainList()->refill();
+    w->mainList()->fill(w->mainList()->view());
     const QStringList cells = allCells(w->ListBox1);
     QVERIFY(w->ListBox1->ListCount() > 6000);
 
@@ -246,14 +246,14 @@ void TestListFailures::failedReaderThreadIsNamedAndTheViewStays()
     // The readers are the first jobs, one for each thread; the merge's first
     // one runs on this thread.
     ParallelWork::Testing::failJob(merge ? ParallelWork::threadCount() + 1 : 1, checkpoints);
-    w->mainList()->refill();
+    w->mainList()->fill(w->mainList()->view());
     ParallelWork::Testing::failJob(0);
 
     QCOMPARE(m_prompts->messages(), QStringList{expected});
     QCOMPARE(Module1::gViewType, int(ViewType::Collection));
     QCOMPARE(allCells(w->ListBox1), cells);
     // Nothing is left over: the next fill reads every coin.
-    w->mainList()->refill();
+    w->mainList()->fill(w->mainList()->view());
     QCOMPARE(allCells(w->ListBox1), cells);
 }
 

@@ -19,6 +19,7 @@
 #include <QTest>
 
 namespace C = CoinColumns;
+Q_DECLARE_METATYPE(MainList::KeptRows)
 
 class TestMainList : public QObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ private slots:
     void cleanup();
     void keptRowsFollowTheRule_data();
     void keptRowsFollowTheRule();
+    void keptRowsState_data();
+    void keptRowsState();
     void addedCoinsTakeTheirPlacesAsInAFullFill_data();
     void addedCoinsTakeTheirPlacesAsInAFullFill();
     void viewSwitchFillsBetweenItsSignals();
@@ -106,9 +109,9 @@ void TestMainList::keptRowsFollowTheRule()
     QFETCH(QString, event);
     QFETCH(bool, kept);
     CoinDatabase &db = *Module1::CoinDB;
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     QCOMPARE(m_model->ListCount(), 3);
-    QVERIFY(m_list->keptRowsHold(db));
+    QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Hold);
 
     CoinStore store(db);
     CoinDatabase other(db.databaseFile());
@@ -116,7 +119,7 @@ void TestMainList::keptRowsFollowTheRule()
     const PreferenceValues same{Module1::AltGridColor, Module1::UseDollarSign, std::nullopt, std::nullopt};
     if (event == QLatin1String("category fill")) {
         m_filter = 3; // category 1
-        m_list->fillCollection();
+        m_list->fill(ViewType::Collection);
         QCOMPARE(m_model->ListCount(), 1);
         m_filter = 0;
     } else if (event == QLatin1String("wish")) {
@@ -158,10 +161,10 @@ void TestMainList::keptRowsFollowTheRule()
     } else {
         QVERIFY(event == QLatin1String("nothing"));
     }
-    QCOMPARE(m_list->keptRowsHold(db), kept);
+    QCOMPARE(m_list->keptRows(db) == MainList::KeptRows::Hold, kept);
 
     // Kept or read again, the list then shows what is stored.
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     const QVector<MainListModel::Row> truth = stored();
     QCOMPARE(m_model->ListCount(), truth.size());
     for (int r = 0; r < truth.size(); ++r) {
@@ -169,7 +172,68 @@ void TestMainList::keptRowsFollowTheRule()
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
             QCOMPARE(m_model->Cell(r, c), truth.at(r).cells.at(size_t(c)));
     }
-    QVERIFY(m_list->keptRowsHold(db));
+    QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Hold);
+}
+
+void TestMainList::keptRowsState_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<MainList::KeptRows>("state");   // what was stored since asked
+    QTest::addColumn<MainList::KeptRows>("unasked"); // not asked (another program holds the file)
+    using K = MainList::KeptRows;
+    // clang-format off
+    QTest::newRow("no fill yet") << "none" << K::None << K::None;
+    QTest::newRow("the whole collection filled") << "nothing" << K::Hold << K::Hold;
+    QTest::newRow("a category filled after it") << "category fill" << K::Hold << K::Hold;
+    QTest::newRow("a coin added through the store") << "add" << K::Added << K::Added;
+    QTest::newRow("another program edits a coin") << "other edits" << K::Changed << K::Hold;
+    QTest::newRow("the money format switched") << "dollar" << K::None << K::None;
+    QTest::newRow("a category renamed") << "rename" << K::None << K::None;
+    QTest::newRow("seen from another file") << "other file" << K::None << K::None;
+    QTest::newRow("a database opened") << "opened" << K::None << K::None;
+    QTest::newRow("compacted on the collection: read and kept again") << "compacted" << K::Hold << K::Hold;
+    QTest::newRow("compacted on the search statistics: gone") << "compacted on searches" << K::None << K::None;
+    // clang-format on
+}
+
+void TestMainList::keptRowsState()
+{
+    QFETCH(QString, event);
+    QFETCH(MainList::KeptRows, state);
+    QFETCH(MainList::KeptRows, unasked);
+    CoinDatabase &db = *Module1::CoinDB;
+    CoinDatabase otherFile(m_dir->filePath(QStringLiteral("other.rdb2")));
+    if (event != QLatin1String("none"))
+        m_list->fill(ViewType::Collection);
+    if (event == QLatin1String("category fill")) {
+        m_filter = 3; // category 1
+        m_list->fill(ViewType::Collection);
+        QCOMPARE(m_model->ListCount(), 1);
+    } else if (event == QLatin1String("add")) {
+        QVERIFY(
+            CoinStore(db)
+                .insert(CoinTables::Coins, {{C::RowID, QStringLiteral("added")}, {C::CatIndex, QStringLiteral("2")}})
+                .ok);
+    } else if (event == QLatin1String("other edits")) {
+        CoinDatabase other(db.databaseFile());
+        QVERIFY(other.connect());
+        QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET Mint = ? WHERE RowID = ?"), {"S", m_ids.at(2)}));
+    } else if (event == QLatin1String("dollar")) {
+        Module1::UseDollarSign = !Module1::UseDollarSign;
+    } else if (event == QLatin1String("rename")) {
+        Module1::gCoinTypes[1] = QStringLiteral("Renamed");
+    } else if (event == QLatin1String("opened")) {
+        m_list->databaseOpened();
+    } else if (event == QLatin1String("compacted")) {
+        m_list->databaseCompacted();
+        QCOMPARE(m_model->ListCount(), 3);
+    } else if (event == QLatin1String("compacted on searches")) {
+        m_list->switchTo(ViewType::Searches);
+        m_list->databaseCompacted();
+    }
+    CoinDatabase &seenFrom = event == QLatin1String("other file") ? otherFile : db;
+    QCOMPARE(m_list->keptRows(seenFrom, false), unasked);
+    QCOMPARE(m_list->keptRows(seenFrom), state);
 }
 
 void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill_data()
@@ -196,7 +260,7 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
     // More kept coins, some of them with equal categories and years.
     for (int i = 0; i < 20; ++i)
         TestDatabases::addCoin(db, 1 + i % 3, QString::number(1900 + i % 4), QStringLiteral("D"));
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     QCOMPARE(m_model->ListCount(), 23);
     // A kept row's text, to tell rows moved from rows read again.
     const QString keptId = m_model->CellTag(7, 0);
@@ -248,15 +312,15 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
             importCoins(coins, 1, true);
     }
     if (event != QLatin1String("import failed") && coins > 0)
-        QVERIFY(!m_list->keptRowsHold(db)); // the kept rows lack the added coins
+        QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Added); // the kept rows lack the added coins
 
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     const QVector<MainListModel::Row> appended = m_model->rows();
-    QVERIFY(m_list->keptRowsHold(db));
+    QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Hold);
     QCOMPARE(m_model->rowAt(m_model->rowOfRowID(keptId)).tag0.constData(), keptText); // not read again
     // The oracle: every coin read again.
     m_list->forgetKeptRows();
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     const QVector<MainListModel::Row> full = m_model->rows();
     QCOMPARE(full.size(), 23 + (event.contains(QLatin1String("failed"))  ? 0
                                 : event.contains(QLatin1String("twice")) ? 2 * coins
@@ -277,7 +341,7 @@ void TestMainList::viewSwitchFillsBetweenItsSignals()
     QVERIFY(CoinStore(*Module1::CoinDB)
                 .insert(CoinTables::WishList, {{C::RowID, QStringLiteral("w1")}, {C::Year, QStringLiteral("1")}})
                 .ok);
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     QStringList heard;
     connect(m_list.get(), &MainList::aboutToSwitch, this,
             [&](int view) { heard << QStringLiteral("about %1 %2 rows").arg(view).arg(m_model->ListCount()); });
@@ -292,7 +356,7 @@ void TestMainList::viewSwitchFillsBetweenItsSignals()
 
 void TestMainList::coinChangedRepaintsOnlyAListedRow()
 {
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
     m_list->coinChanged(QStringLiteral("not listed"));
     QCOMPARE(changed.count(), 0);
@@ -329,7 +393,7 @@ void TestMainList::listInUseKeepsItsRowsAndFillsLater()
     QFETCH(int, rowsAfter);
     ScriptedPrompts prompts;
     CoinDatabase &db = *Module1::CoinDB;
-    m_list->fillCollection();
+    m_list->fill(ViewType::Collection);
     if (action == QLatin1String("kept")) {
         m_list->switchTo(ViewType::WishList);
         QCOMPARE(m_model->ListCount(), 0);
@@ -355,7 +419,7 @@ void TestMainList::listInUseKeepsItsRowsAndFillsLater()
     // Asked twice while the other program holds the database: told once.
     for (int twice = 0; twice < 2; ++twice) {
         if (action == QLatin1String("refill") || (action == QLatin1String("kept") && twice == 1)) {
-            m_list->refill();
+            m_list->fill(m_list->view());
         } else if (action == QLatin1String("filter")) {
             m_filter = 3; // category 1
             m_list->filterChanged();
