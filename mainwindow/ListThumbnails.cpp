@@ -6,6 +6,7 @@
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Thumbnails.h"
+#include "mainwindow/Window1.h"
 
 #include <QTimer>
 
@@ -125,3 +126,12 @@ void ListThumbnails::forgetListed()
     }
     m_list->viewport()->update();
 }
+
+namespace Module1 {
+void ClearPictureThumbnails()
+{
+    // No list, no thumbnails (and no window made just to clear them).
+    if (Window1::exists())
+        Window1::instance()->findChild<ListThumbnails *>()->forgetListed();
+}
+} // namespace Module1

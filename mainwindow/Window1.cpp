@@ -256,11 +256,6 @@ void Window1::resizeEvent(QResizeEvent *event)
     layoutControls();
 }
 
-void Window1::setAddButtonIcon(const QImage &picture)
-{
-    BevelButton2->setIcon(transparentIconOf(picture));
-}
-
 QAction *Window1::menuItem(const QString &name) const
 {
     return MenuBar1::instance()->item(name);
@@ -385,31 +380,6 @@ void Window1::PopupMenu1_Change()
     }
 }
 
-void Window1::HandleListFilter()
-{
-    m_list->fill(ViewType::Collection);
-}
-
-void Window1::FillWishListList()
-{
-    m_list->fill(ViewType::WishList);
-}
-
-void Window1::FillSearchList()
-{
-    m_list->fill(ViewType::Searches);
-}
-
-void Window1::UpdateThisCoinRowID(const QString &rowId)
-{
-    m_list->updateCoinRow(rowId);
-}
-
-int Window1::RowID2RowIndex(const QString &rowId) const
-{
-    return m_list->rowOf(rowId);
-}
-
 int Window1::RowID2PhotoIndex(const QString &rowId) const
 {
     return m_thumbs->myPicts.indexOf(rowId);
@@ -419,15 +389,6 @@ ThumbnailCache &Window1::myPicts()
 {
     return m_thumbs->myPicts;
 }
-
-namespace Module1 {
-void ClearPictureThumbnails()
-{
-    // No list, no thumbnails (and no window made just to clear them).
-    if (Window1::exists())
-        Window1::instance()->findChild<ListThumbnails *>()->forgetListed();
-}
-} // namespace Module1
 
 // ------------------------------------------------------------------ views
 
@@ -451,7 +412,7 @@ void Window1::beginViewSwitch(int view)
                               : QStringLiteral("Tallomint - Wish List"));
     CheckBox1->setVisible(collection);
     BevelButton1->setVisible(searches);
-    setAddButtonIcon(searches ? ProjectPictures::search16b() : ProjectPictures::Coinbutton16());
+    BevelButton2->setIcon(transparentIconOf(searches ? ProjectPictures::search16b() : ProjectPictures::Coinbutton16()));
     BevelButton3->setVisible(searches);
     if (view == ViewType::WishList)
         ListBox1->setVisible(false);
@@ -465,21 +426,6 @@ void Window1::endViewSwitch(int view)
         ListBox1->SetMultipleSelection(true);
     }
     Event_EnableMenuItems();
-}
-
-void Window1::ChoseCollection()
-{
-    m_list->switchTo(ViewType::Collection);
-}
-
-void Window1::ChoseWishList()
-{
-    m_list->switchTo(ViewType::WishList);
-}
-
-void Window1::ChoseSearchStats()
-{
-    m_list->switchTo(ViewType::Searches);
 }
 
 void Window1::ListHeadings()

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/ViewType.h"
 #include "mainwindow/MainList.h"
 #include "toolkit/MenuHandlers.h"
 
@@ -34,12 +35,6 @@ struct MenuState;
 
 // The main window: shows the collection, the wish list or the search
 // statistics of the open coin database, filtered by category or group.
-namespace Module1 {
-// Forgets the loaded thumbnails of the coins listed in the main window, so
-// they are read again when next painted.
-void ClearPictureThumbnails();
-} // namespace Module1
-
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,18 +74,16 @@ public:
     // The list's state: its view, filter, fills and kept rows.
     MainList *mainList() const { return m_list; }
 
-    // The list's fills and look-ups.
-    void HandleListFilter();
-    void FillWishListList();
-    void FillSearchList();
-    void UpdateThisCoinRowID(const QString &rowId);
-    int RowID2RowIndex(const QString &rowId) const;
+    // The list's fills, look-ups and views (MainList decides).
+    void HandleListFilter() { m_list->fill(ViewType::Collection); }
+    void FillWishListList() { m_list->fill(ViewType::WishList); }
+    void FillSearchList() { m_list->fill(ViewType::Searches); }
+    void UpdateThisCoinRowID(const QString &rowId) { m_list->updateCoinRow(rowId); }
+    int RowID2RowIndex(const QString &rowId) const { return m_list->rowOf(rowId); }
     int RowID2PhotoIndex(const QString &rowId) const;
-
-    // Views.
-    void ChoseCollection();
-    void ChoseWishList();
-    void ChoseSearchStats();
+    void ChoseCollection() { m_list->switchTo(ViewType::Collection); }
+    void ChoseWishList() { m_list->switchTo(ViewType::WishList); }
+    void ChoseSearchStats() { m_list->switchTo(ViewType::Searches); }
 
     // Thumbnails: the cache of the collection's pictures and the scheduler
     // of their loaders (wired to the list by ListThumbnails).
@@ -139,7 +132,6 @@ private:
     void Event_Close();
     void ListBox1_Open();
     void layoutControls();
-    void setAddButtonIcon(const QImage &picture);
     void checkViewItem(const QString &name);
     // What every view switch sets before it fills the list.
     void beginViewSwitch(int view);
