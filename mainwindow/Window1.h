@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -21,7 +20,6 @@ class QTimer;
 class QToolButton;
 class BusyWheel;
 class ListBox1;
-class PrintPage;
 class QIODevice;
 struct ListSnapshot;
 class ThumbnailCache;
