@@ -157,11 +157,13 @@ void TestAppStartup::firstStartMakesSettingsAndANewDatabase()
 void TestAppStartup::storedOldDatabaseIsUpgradedInPlace_data()
 {
     QTest::addColumn<Form>("form");
+    // clang-format off
     QTest::newRow("no SearchStats.CoinType") << Form::NoCoinType;
     QTest::newRow("no Coins.RowColor") << Form::NoRowColor;
     QTest::newRow("no CoinCats") << Form::NoCoinCats;
     QTest::newRow("no Groupings") << Form::NoGroupings;
     QTest::newRow("wish-list rows without RowID") << Form::NullWishKeys;
+    // clang-format on
 }
 
 void TestAppStartup::storedOldDatabaseIsUpgradedInPlace()
@@ -226,9 +228,11 @@ void TestAppStartup::unusableStoredPathShowsTheChooser_data()
     QTest::addColumn<QByteArray>("settings");
 
     // No database was ever chosen: the chooser, without a word.
+    // clang-format off
     QTest::newRow("no Database section") << QByteArray("[Pictures]\rShow=1\r");
     QTest::newRow("empty path") << QByteArray("[Database]\rPath=\r");
     QTest::newRow("blanks only") << QByteArray("[Database]\rPath=   \r");
+    // clang-format on
 }
 
 void TestAppStartup::unusableStoredPathShowsTheChooser()
@@ -258,31 +262,25 @@ void TestAppStartup::badStoredDatabaseIsNamedThenTheChooser_data()
     QTest::addColumn<QString>("message"); // %1 stands for the stored path
 
     const QString lockedDisk = QString::fromUtf8(Startup::LockedDiskMessage);
-    QTest::newRow("missing") << BadFile::Missing << "%1"
-                             << "\"%1\" could not be found.";
-    QTest::newRow("relative path") << BadFile::NotADatabase << "stored.rdb2"
-                                   << "\"%1\" could not be found.";
-    QTest::newRow("a folder") << BadFile::Folder << "%1"
-                              << "\"%1\" is a folder.";
-    QTest::newRow("not a database") << BadFile::NotADatabase << "%1"
-                                    << "\"%1\" is not a coin database.";
-    QTest::newRow("0-byte file") << BadFile::Empty << "%1"
-                                 << "\"%1\" is not a coin database.";
-    QTest::newRow("SQLite file without the coin tables") << BadFile::NoCoinTables << "%1"
-                                                         << "\"%1\" is not a coin database.";
-    QTest::newRow("SQLite file without SearchStats") << BadFile::SomeCoinTables << "%1"
-                                                     << "\"%1\" is not a coin database.";
-    QTest::newRow("damaged") << BadFile::Damaged << "%1"
-                             << "\"%1\" is damaged.";
-    QTest::newRow("in use by another program") << BadFile::InUse << "%1"
-                                               << "\"%1\" is in use by another program.";
-    QTest::newRow("older form another program is writing to") << BadFile::OlderInUse << "%1"
-                                                              << "\"%1\" is in use by another program.";
+    // clang-format off
+    QTest::newRow("missing") << BadFile::Missing << "%1" << "\"%1\" could not be found.";
+    QTest::newRow("relative path") << BadFile::NotADatabase << "stored.rdb2" << "\"%1\" could not be found.";
+    QTest::newRow("a folder") << BadFile::Folder << "%1" << "\"%1\" is a folder.";
+    QTest::newRow("not a database") << BadFile::NotADatabase << "%1" << "\"%1\" is not a coin database.";
+    QTest::newRow("0-byte file") << BadFile::Empty << "%1" << "\"%1\" is not a coin database.";
+    QTest::newRow("SQLite file without the coin tables") << BadFile::NoCoinTables << "%1" << "\"%1\" is not a coin database.";
+    QTest::newRow("SQLite file without SearchStats") << BadFile::SomeCoinTables << "%1" << "\"%1\" is not a coin database.";
+    QTest::newRow("damaged") << BadFile::Damaged << "%1" << "\"%1\" is damaged.";
+    QTest::newRow("in use by another program") << BadFile::InUse << "%1" << "\"%1\" is in use by another program.";
+    QTest::newRow("older form another program is writing to") << BadFile::OlderInUse << "%1" << "\"%1\" is in use by another program.";
+    // clang-format on
     // clang-format off
     QTest::newRow("older form with a damaged page") << BadFile::OlderDamaged << "%1" << "\"%1\" could not be brought up to date: database disk image is malformed";
     // clang-format on
+    // clang-format off
     QTest::newRow("read-only file") << BadFile::ReadOnly << "%1" << lockedDisk;
     QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << "%1" << lockedDisk;
+    // clang-format on
 }
 
 void TestAppStartup::badStoredDatabaseIsNamedThenTheChooser()
@@ -399,18 +397,14 @@ void TestAppStartup::openDocument_data()
     QTest::addColumn<QString>("content"); // "database", "old database", "rubbish", "none"
     QTest::addColumn<bool>("taken");      // becomes the open database
 
-    QTest::newRow("comma-separated file is ignored") << "coins.csv"
-                                                     << "rubbish" << false;
-    QTest::newRow("database of another name is ignored") << "coins.rdb"
-                                                         << "database" << false;
-    QTest::newRow("coin database") << "handed over.rdb2"
-                                   << "database" << true;
-    QTest::newRow("upper-case extension, old form") << "HANDED.RDB2"
-                                                    << "old database" << true;
-    QTest::newRow("not a database") << "broken.rdb2"
-                                    << "rubbish" << false;
-    QTest::newRow("no such file") << "gone.rdb2"
-                                  << "none" << false;
+    // clang-format off
+    QTest::newRow("comma-separated file is ignored") << "coins.csv" << "rubbish" << false;
+    QTest::newRow("database of another name is ignored") << "coins.rdb" << "database" << false;
+    QTest::newRow("coin database") << "handed over.rdb2" << "database" << true;
+    QTest::newRow("upper-case extension, old form") << "HANDED.RDB2" << "old database" << true;
+    QTest::newRow("not a database") << "broken.rdb2" << "rubbish" << false;
+    QTest::newRow("no such file") << "gone.rdb2" << "none" << false;
+    // clang-format on
 }
 
 void TestAppStartup::openDocument()

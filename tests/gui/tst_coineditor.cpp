@@ -229,15 +229,11 @@ void TestCoinEditor::opensInEachMode_data()
     QTest::addColumn<QString>("closeText");
     QTest::addColumn<bool>("clearBox");
     QTest::addColumn<bool>("locked"); // category, Year and Mint disabled
-    QTest::newRow("add") << 1 << "Add Coin(s)"
-                         << "Add"
-                         << "Close" << true << false;
-    QTest::newRow("edit") << 2 << "Edit Coin"
-                          << "Edit"
-                          << "Close" << false << false;
-    QTest::newRow("move") << 3 << "Move Coin From Wish List"
-                          << "Move"
-                          << "Cancel" << false << true;
+    // clang-format off
+    QTest::newRow("add") << 1 << "Add Coin(s)" << "Add" << "Close" << true << false;
+    QTest::newRow("edit") << 2 << "Edit Coin" << "Edit" << "Close" << false << false;
+    QTest::newRow("move") << 3 << "Move Coin From Wish List" << "Move" << "Cancel" << false << true;
+    // clang-format on
 }
 
 void TestCoinEditor::opensInEachMode()
@@ -348,6 +344,7 @@ void TestCoinEditor::keepValuesSetting_data()
     QTest::addColumn<QString>("stored"); // "-" = no entry
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("checked");
+    // clang-format off
     QTest::newRow("no entry") << "-" << 1 << false;
     QTest::newRow("1") << "1" << 1 << true;
     QTest::newRow("0") << "0" << 1 << false;
@@ -355,6 +352,7 @@ void TestCoinEditor::keepValuesSetting_data()
     QTest::newRow("no number") << "yes" << 1 << false;
     QTest::newRow("kept through an edit") << "1" << 2 << true;
     QTest::newRow("kept through a move") << "0" << 3 << false;
+    // clang-format on
 }
 
 void TestCoinEditor::keepValuesSetting()
@@ -380,24 +378,14 @@ void TestCoinEditor::checksKeepTheEditorOpen_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no category") << -1 << "3001"
-                                 << "0"
-                                 << "Please choose a category.";
-    QTest::newRow("year 3001") << 2 << "3001"
-                               << "0"
-                               << "Please enter a year between 0 and 3000";
-    QTest::newRow("year -1") << 2 << "-1"
-                             << "1"
-                             << "Please enter a year between 0 and 3000";
-    QTest::newRow("quantity 0") << 2 << "1999"
-                                << "0"
-                                << "Please enter a quantity between 1 and 32767.";
-    QTest::newRow("quantity empty") << 2 << "1999"
-                                    << ""
-                                    << "Please enter a quantity between 1 and 32767.";
-    QTest::newRow("quantity 32768") << 2 << ""
-                                    << "32768"
-                                    << "Please enter a quantity between 1 and 32767.";
+    // clang-format off
+    QTest::newRow("no category") << -1 << "3001" << "0" << "Please choose a category.";
+    QTest::newRow("year 3001") << 2 << "3001" << "0" << "Please enter a year between 0 and 3000";
+    QTest::newRow("year -1") << 2 << "-1" << "1" << "Please enter a year between 0 and 3000";
+    QTest::newRow("quantity 0") << 2 << "1999" << "0" << "Please enter a quantity between 1 and 32767.";
+    QTest::newRow("quantity empty") << 2 << "1999" << "" << "Please enter a quantity between 1 and 32767.";
+    QTest::newRow("quantity 32768") << 2 << "" << "32768" << "Please enter a quantity between 1 and 32767.";
+    // clang-format on
 }
 
 void TestCoinEditor::checksKeepTheEditorOpen()
@@ -525,8 +513,10 @@ void TestCoinEditor::clearValuesOnAdd()
 void TestCoinEditor::fileThatIsNoPicture_data()
 {
     QTest::addColumn<bool>("dropped");
+    // clang-format off
     QTest::newRow("chosen") << false;
     QTest::newRow("dropped") << true;
+    // clang-format on
 }
 
 void TestCoinEditor::fileThatIsNoPicture()
@@ -652,8 +642,10 @@ void TestCoinEditor::editLoadsTheCoin_data()
 {
     QTest::addColumn<bool>("dollar");
     QTest::addColumn<QString>("cost");
+    // clang-format off
     QTest::newRow("plain") << false << "12.50";
     QTest::newRow("with the currency sign") << true << "$12.50";
+    // clang-format on
 }
 
 void TestCoinEditor::editLoadsTheCoin()
@@ -711,24 +703,14 @@ void TestCoinEditor::editKeepsUntouchedMoney_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("saved"); // read back from the Double column
-    QTest::newRow("grouped thousands") << "1,200"
-                                       << "1200.00"
-                                       << "1200";
-    QTest::newRow("dollar and grouping") << "$2,500"
-                                         << "2500.00"
-                                         << "2500";
-    QTest::newRow("grouped with cents") << "1,200.50"
-                                        << "1200.50"
-                                        << "1200.5";
-    QTest::newRow("dollar and cents") << "$0.99"
-                                      << ".99"
-                                      << "0.99";
-    QTest::newRow("empty stays empty") << ""
-                                       << ""
-                                       << "";
-    QTest::newRow("no number") << "abc"
-                               << ".00"
-                               << "0";
+    // clang-format off
+    QTest::newRow("grouped thousands") << "1,200" << "1200.00" << "1200";
+    QTest::newRow("dollar and grouping") << "$2,500" << "2500.00" << "2500";
+    QTest::newRow("grouped with cents") << "1,200.50" << "1200.50" << "1200.5";
+    QTest::newRow("dollar and cents") << "$0.99" << ".99" << "0.99";
+    QTest::newRow("empty stays empty") << "" << "" << "";
+    QTest::newRow("no number") << "abc" << ".00" << "0";
+    // clang-format on
 }
 
 void TestCoinEditor::editKeepsUntouchedMoney()
@@ -795,10 +777,12 @@ void TestCoinEditor::storedRowColor_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QColor>("shown");
     QTest::addColumn<bool>("error");
+    // clang-format off
     QTest::newRow("empty") << "" << QColor(Qt::white) << false;
     QTest::newRow("blank") << "  " << QColor(Qt::white) << false;
     QTest::newRow("four items") << "1,2,3,4" << QColor(1, 2, 3) << false;
     QTest::newRow("single number") << "255" << QColor(Qt::white) << true;
+    // clang-format on
 }
 
 void TestCoinEditor::storedRowColor()
@@ -821,12 +805,14 @@ void TestCoinEditor::refusedSaveKeepsEverything_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses
+    // clang-format off
     QTest::newRow("add") << 1 << false;
     QTest::newRow("edit") << 2 << false;
     QTest::newRow("move") << 3 << false;
     QTest::newRow("add, file in use by another program") << 1 << true;
     QTest::newRow("edit, file in use by another program") << 2 << true;
     QTest::newRow("move, file in use by another program") << 3 << true;
+    // clang-format on
 }
 
 void TestCoinEditor::refusedSaveKeepsEverything()
@@ -908,9 +894,11 @@ void TestCoinEditor::moveStoresAndCloses()
 void TestCoinEditor::moveCancelled_data()
 {
     QTest::addColumn<QString>("how");
+    // clang-format off
     QTest::newRow("Cancel") << "button";
     QTest::newRow("Escape") << "escape";
     QTest::newRow("window closed") << "close";
+    // clang-format on
 }
 
 void TestCoinEditor::moveCancelled()
@@ -973,16 +961,13 @@ void TestCoinEditor::dollarSignWhileTyping_data()
     QTest::addColumn<QString>("keys"); // "<" is Backspace
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("newCaret");
-    QTest::newRow("5 into empty") << true << "" << 0 << "5"
-                                  << "$5" << 2;
-    QTest::newRow("dollar of $12 deleted") << true << "$12" << 1 << "<"
-                                           << "$12" << 1;
-    QTest::newRow("all deleted") << true << "$5" << 2 << "<<"
-                                 << "" << 0;
-    QTest::newRow("dollar typed first") << true << "" << 0 << "$5"
-                                        << "$5" << 2;
-    QTest::newRow("off") << false << "" << 0 << "5"
-                         << "5" << 1;
+    // clang-format off
+    QTest::newRow("5 into empty") << true << "" << 0 << "5" << "$5" << 2;
+    QTest::newRow("dollar of $12 deleted") << true << "$12" << 1 << "<" << "$12" << 1;
+    QTest::newRow("all deleted") << true << "$5" << 2 << "<<" << "" << 0;
+    QTest::newRow("dollar typed first") << true << "" << 0 << "$5" << "$5" << 2;
+    QTest::newRow("off") << false << "" << 0 << "5" << "5" << 1;
+    // clang-format on
 }
 
 void TestCoinEditor::dollarSignWhileTyping()
@@ -1061,8 +1046,10 @@ void TestCoinEditor::closingRefillsTheMainListAfterAnAdd()
 void TestCoinEditor::editRefreshesTheRowAndItsThumbnails_data()
 {
     QTest::addColumn<bool>("categoryChanged");
+    // clang-format off
     QTest::newRow("same category: the row") << false;
     QTest::newRow("new category: the collection") << true;
+    // clang-format on
 }
 
 void TestCoinEditor::editRefreshesTheRowAndItsThumbnails()

@@ -197,12 +197,11 @@ void TestDialogs::wishListOpens_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("categoryRow");
     QTest::addColumn<QString>("year");
-    QTest::newRow("add") << 1 << "Add Coin(s) to Wish List"
-                         << "Add" << -1 << "";
-    QTest::newRow("edit") << 2 << "Edit Coin"
-                          << "Edit Wish List" << 4 << "1916";
-    QTest::newRow("any mode but 1 edits") << 0 << "Edit Coin"
-                                          << "Edit Wish List" << 4 << "1916";
+    // clang-format off
+    QTest::newRow("add") << 1 << "Add Coin(s) to Wish List" << "Add" << -1 << "";
+    QTest::newRow("edit") << 2 << "Edit Coin" << "Edit Wish List" << 4 << "1916";
+    QTest::newRow("any mode but 1 edits") << 0 << "Edit Coin" << "Edit Wish List" << 4 << "1916";
+    // clang-format on
 }
 
 void TestDialogs::wishListOpens()
@@ -247,11 +246,12 @@ void TestDialogs::wishListSaveChecks_data()
     QTest::addColumn<int>("categoryRow");
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("message");
+    // clang-format off
     QTest::newRow("no category, year fine") << -1 << "1950" << WishListEntries::ChooseCategoryMessage;
-    QTest::newRow("no category and a bad year: category first")
-        << -1 << "3001" << WishListEntries::ChooseCategoryMessage;
+    QTest::newRow("no category and a bad year: category first") << -1 << "3001" << WishListEntries::ChooseCategoryMessage;
     QTest::newRow("year 3001") << 0 << "3001" << WishListEntries::YearMessage;
     QTest::newRow("year -1") << 0 << "-1" << WishListEntries::YearMessage;
+    // clang-format on
 }
 
 void TestDialogs::wishListSaveChecks()
@@ -324,8 +324,10 @@ void TestDialogs::wishListAddStaysOpenForTheNextYear()
 void TestDialogs::wishListEdit_data()
 {
     QTest::addColumn<bool>("chooseCategory");
+    // clang-format off
     QTest::newRow("category untouched") << false;
     QTest::newRow("category chosen") << true;
+    // clang-format on
 }
 
 void TestDialogs::wishListEdit()
@@ -381,10 +383,12 @@ void TestDialogs::wishListEditOfAnEntryThatIsGone()
 void TestDialogs::wishListStoredCategoryWithoutARow_data()
 {
     QTest::addColumn<QVariant>("stored");
+    // clang-format off
     QTest::newRow("empty") << QVariant(QString());
     QTest::newRow("0") << QVariant(0);
     QTest::newRow("not a number") << QVariant(QStringLiteral("abc"));
     QTest::newRow("beyond the last category") << QVariant(99);
+    // clang-format on
 }
 
 void TestDialogs::wishListStoredCategoryWithoutARow()
@@ -403,10 +407,12 @@ void TestDialogs::wishListRefusedSaveKeepsTheInput_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses
+    // clang-format off
     QTest::newRow("add") << 1 << false;
     QTest::newRow("edit") << 2 << false;
     QTest::newRow("add, file in use by another program") << 1 << true;
     QTest::newRow("edit, file in use by another program") << 2 << true;
+    // clang-format on
 }
 
 void TestDialogs::wishListRefusedSaveKeepsTheInput()
@@ -445,25 +451,15 @@ void TestDialogs::mintFieldTypesCapitals_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
-    QTest::newRow("small letter") << ""
-                                  << "s"
-                                  << "S";
-    QTest::newRow("capital") << ""
-                             << "S"
-                             << "S";
-    QTest::newRow("digit") << ""
-                           << "5"
-                           << "5";
-    QTest::newRow("punctuation") << ""
-                                 << "-"
-                                 << "-";
+    // clang-format off
+    QTest::newRow("small letter") << "" << "s" << "S";
+    QTest::newRow("capital") << "" << "S" << "S";
+    QTest::newRow("digit") << "" << "5" << "5";
+    QTest::newRow("punctuation") << "" << "-" << "-";
     QTest::newRow("letter with an accent") << "" << QString(QChar(0xE9)) << QString(QChar(0xE9));
-    QTest::newRow("in place of a selection") << "ab"
-                                             << "c"
-                                             << "C";
-    QTest::newRow("several") << ""
-                             << "cc/o"
-                             << "CC/O";
+    QTest::newRow("in place of a selection") << "ab" << "c" << "C";
+    QTest::newRow("several") << "" << "cc/o" << "CC/O";
+    // clang-format on
 }
 
 void TestDialogs::mintFieldTypesCapitals()
@@ -492,14 +488,12 @@ void TestDialogs::escapeClosesWithoutSaving_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("key");
-    QTest::newRow("wish list, Escape") << "wish"
-                                       << "escape";
-    QTest::newRow("wish list, Close") << "wish"
-                                      << "close";
-    QTest::newRow("search, Escape") << "search"
-                                    << "escape";
-    QTest::newRow("search, Close") << "search"
-                                   << "close";
+    // clang-format off
+    QTest::newRow("wish list, Escape") << "wish" << "escape";
+    QTest::newRow("wish list, Close") << "wish" << "close";
+    QTest::newRow("search, Escape") << "search" << "escape";
+    QTest::newRow("search, Close") << "search" << "close";
+    // clang-format on
 }
 
 void TestDialogs::escapeClosesWithoutSaving()
@@ -540,13 +534,11 @@ void TestDialogs::tabOrder_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("order");
     const QStringList wish{"PopupMenu1", "EditField1", "EditField2", "EditField6", "PushButton1", "PushButton2"};
+    // clang-format off
     QTest::newRow("wish list") << "wish" << 1 << wish;
-    QTest::newRow("search, add: + is disabled")
-        << "search" << 1
-        << QStringList{"EditField1", "EditField2", "EditField3", "PopupMenu1", "PushButton1", "PushButton2"};
-    QTest::newRow("search, edit") << "search" << 2
-                                  << QStringList{"EditField1",  "EditField2",  "EditField3", "PopupMenu1",
-                                                 "PushButton3", "PushButton1", "PushButton2"};
+    QTest::newRow("search, add: + is disabled") << "search" << 1 << QStringList{"EditField1", "EditField2", "EditField3", "PopupMenu1", "PushButton1", "PushButton2"};
+    QTest::newRow("search, edit") << "search" << 2 << QStringList{"EditField1",  "EditField2",  "EditField3", "PopupMenu1", "PushButton3", "PushButton1", "PushButton2"};
+    // clang-format on
 }
 
 void TestDialogs::tabOrder()
@@ -585,14 +577,12 @@ void TestDialogs::searchOpens_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("typeRow");
     QTest::addColumn<bool>("plusEnabled");
-    QTest::newRow("add") << 1 << "3"
-                         << "Add" << 0 << false;
-    QTest::newRow("edit") << 2 << "3"
-                          << "Edit" << 3 << true;
-    QTest::newRow("edit, empty coin type is Unknown") << 2 << ""
-                                                      << "Edit" << 0 << true;
-    QTest::newRow("edit, coin type with no row") << 2 << "8"
-                                                 << "Edit" << -1 << true;
+    // clang-format off
+    QTest::newRow("add") << 1 << "3" << "Add" << 0 << false;
+    QTest::newRow("edit") << 2 << "3" << "Edit" << 3 << true;
+    QTest::newRow("edit, empty coin type is Unknown") << 2 << "" << "Edit" << 0 << true;
+    QTest::newRow("edit, coin type with no row") << 2 << "8" << "Edit" << -1 << true;
+    // clang-format on
 }
 
 void TestDialogs::searchOpens()
@@ -637,19 +627,12 @@ void TestDialogs::searchSaveChecks_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("message");
     const QString quantity = QStringLiteral("Please enter a quantity between 0 and 2000000000.");
-    QTest::newRow("empty description with a bad count") << ""
-                                                        << "-1"
-                                                        << "2"
-                                                        << "Please enter a search description.";
-    QTest::newRow("searched above the top") << "Roll"
-                                            << "2000000001"
-                                            << "2" << quantity;
-    QTest::newRow("searched below 0") << "Roll"
-                                      << "-1"
-                                      << "2" << quantity;
-    QTest::newRow("found above the top") << "Roll"
-                                         << "5"
-                                         << "2000000000.5" << quantity;
+    // clang-format off
+    QTest::newRow("empty description with a bad count") << "" << "-1" << "2" << "Please enter a search description.";
+    QTest::newRow("searched above the top") << "Roll" << "2000000001" << "2" << quantity;
+    QTest::newRow("searched below 0") << "Roll" << "-1" << "2" << quantity;
+    QTest::newRow("found above the top") << "Roll" << "5" << "2000000000.5" << quantity;
+    // clang-format on
 }
 
 void TestDialogs::searchSaveChecks()
@@ -752,10 +735,12 @@ void TestDialogs::searchRefusedSaveKeepsTheInput_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses
+    // clang-format off
     QTest::newRow("add") << 1 << false;
     QTest::newRow("edit") << 2 << false;
     QTest::newRow("add, file in use by another program") << 1 << true;
     QTest::newRow("edit, file in use by another program") << 2 << true;
+    // clang-format on
 }
 
 void TestDialogs::searchRefusedSaveKeepsTheInput()
@@ -795,66 +780,20 @@ void TestDialogs::coinAdditionRaisesTheFoundCount_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("after");
-    QTest::newRow("add") << "10"
-                         << "10"
-                         << "5"
-                         << "add"
-                         << "15";
-    QTest::newRow("Return adds") << "10"
-                                 << "10"
-                                 << "2.7"
-                                 << "return"
-                                 << "12";
-    QTest::newRow("a negative number lowers it") << "10"
-                                                 << "10"
-                                                 << "-2.5"
-                                                 << "add"
-                                                 << "7";
-    QTest::newRow("below zero") << "2"
-                                << "2"
-                                << "-5"
-                                << "add"
-                                << "-3";
-    QTest::newRow("nothing typed") << "10"
-                                   << "10"
-                                   << ""
-                                   << "add"
-                                   << "10";
-    QTest::newRow("words add nothing") << "10"
-                                       << "10"
-                                       << "some"
-                                       << "add"
-                                       << "10";
-    QTest::newRow("Cancel keeps the whole part") << "12.7"
-                                                 << "12"
-                                                 << "5"
-                                                 << "cancel"
-                                                 << "12";
-    QTest::newRow("Escape") << "12.7"
-                            << "12"
-                            << "5"
-                            << "escape"
-                            << "12";
-    QTest::newRow("close box") << "12.7"
-                               << "12"
-                               << "5"
-                               << "closebox"
-                               << "12";
-    QTest::newRow("empty found becomes 0") << ""
-                                           << "0"
-                                           << ""
-                                           << "cancel"
-                                           << "0";
-    QTest::newRow("negative count shown with its sign") << "-3"
-                                                        << "-3"
-                                                        << ""
-                                                        << "cancel"
-                                                        << "-3";
-    QTest::newRow("huge found saturates") << "1e30"
-                                          << "9223372036854775807"
-                                          << "1"
-                                          << "add"
-                                          << "9223372036854775807";
+    // clang-format off
+    QTest::newRow("add") << "10" << "10" << "5" << "add" << "15";
+    QTest::newRow("Return adds") << "10" << "10" << "2.7" << "return" << "12";
+    QTest::newRow("a negative number lowers it") << "10" << "10" << "-2.5" << "add" << "7";
+    QTest::newRow("below zero") << "2" << "2" << "-5" << "add" << "-3";
+    QTest::newRow("nothing typed") << "10" << "10" << "" << "add" << "10";
+    QTest::newRow("words add nothing") << "10" << "10" << "some" << "add" << "10";
+    QTest::newRow("Cancel keeps the whole part") << "12.7" << "12" << "5" << "cancel" << "12";
+    QTest::newRow("Escape") << "12.7" << "12" << "5" << "escape" << "12";
+    QTest::newRow("close box") << "12.7" << "12" << "5" << "closebox" << "12";
+    QTest::newRow("empty found becomes 0") << "" << "0" << "" << "cancel" << "0";
+    QTest::newRow("negative count shown with its sign") << "-3" << "-3" << "" << "cancel" << "-3";
+    QTest::newRow("huge found saturates") << "1e30" << "9223372036854775807" << "1" << "add" << "9223372036854775807";
+    // clang-format on
 }
 
 void TestDialogs::coinAdditionRaisesTheFoundCount()

@@ -146,6 +146,7 @@ void TestExchange::commaSeparatedThroughTheDialog_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QByteArray>("expected");
+    // clang-format off
     QTest::newRow("collection, Comma")
         << 1 << 0 << ""
         << ","
@@ -164,10 +165,8 @@ void TestExchange::commaSeparatedThroughTheDialog_data()
         << 2 << 2 << "  ;  "
         << ";"
         << "Wish List Export" << QByteArray("Two Cents;1916;;want, soon;\r");
-    QTest::newRow("searches, Other with a comma typed")
-        << 3 << 2 << ","
-        << ","
-        << "Search List Export" << QByteArray("Bank roll,{searched},1,33.333%,Dime,\r");
+    QTest::newRow("searches, Other with a comma typed") << 3 << 2 << "," << "," << "Search List Export" << QByteArray("Bank roll,{searched},1,33.333%,Dime,\r");
+    // clang-format on
 }
 
 void TestExchange::commaSeparatedThroughTheDialog()
@@ -202,24 +201,18 @@ void TestExchange::webPageAndPlainText_data()
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QByteArray>("contains");
+    // clang-format off
     QTest::newRow("web page, collection")
         << 1 << Format::Html << "CollectionList.html"
         << "HTML"
         << QByteArray("<TR><TD>Currency - $5 (Gold Certificate)<TD>1928<TD ALIGN=CENTER>S&amp;&lt;<TD ALIGN=CENTER>1"
                       "<TD ALIGN=CENTER>-<TD ALIGN=CENTER>$0.00<TD ALIGN=CENTER>$0.00<TD>caf&#233; &#187;</TABLE>");
-    QTest::newRow("web page, wish list") << 2 << Format::Html << "WishList.html"
-                                         << "HTML"
-                                         << QByteArray("<TR><TD>Two Cents<TD>1916<TD ALIGN=CENTER>-<TD>want, soon<");
-    QTest::newRow("web page, searches")
-        << 3 << Format::Html << "SearchList.html"
-        << "HTML" << QByteArray("<TR><TD>Bank, roll<TD>{searched}<TD ALIGN=CENTER>1<TD ALIGN=CENTER>33.333%<TD>Dime<");
-    QTest::newRow("plain text, collection")
-        << 1 << Format::Text << "Coin List Text"
-        << "TXT" << QByteArray("Two Cents  1950  D  1  VF, cleaned  $1,250.00  $2,400.00  Arrows, no drapery\n");
-    QTest::newRow("plain text, wish list") << 2 << Format::Text << "Wish List Text"
-                                           << "TXT" << QByteArray("Two Cents  1916    want, soon\n");
-    QTest::newRow("plain text, searches") << 3 << Format::Text << "Search List Text"
-                                          << "TXT" << QByteArray("Bank, roll  {searched}  1  33.333%  Dime\n");
+    QTest::newRow("web page, wish list") << 2 << Format::Html << "WishList.html" << "HTML" << QByteArray("<TR><TD>Two Cents<TD>1916<TD ALIGN=CENTER>-<TD>want, soon<");
+    QTest::newRow("web page, searches") << 3 << Format::Html << "SearchList.html" << "HTML" << QByteArray("<TR><TD>Bank, roll<TD>{searched}<TD ALIGN=CENTER>1<TD ALIGN=CENTER>33.333%<TD>Dime<");
+    QTest::newRow("plain text, collection") << 1 << Format::Text << "Coin List Text" << "TXT" << QByteArray("Two Cents  1950  D  1  VF, cleaned  $1,250.00  $2,400.00  Arrows, no drapery\n");
+    QTest::newRow("plain text, wish list") << 2 << Format::Text << "Wish List Text" << "TXT" << QByteArray("Two Cents  1916    want, soon\n");
+    QTest::newRow("plain text, searches") << 3 << Format::Text << "Search List Text" << "TXT" << QByteArray("Bank, roll  {searched}  1  33.333%  Dime\n");
+    // clang-format on
 }
 
 void TestExchange::webPageAndPlainText()
@@ -464,13 +457,14 @@ void TestExchange::xmlImportMessages_data()
     QTest::addColumn<QByteArray>("content"); // "<none>": no such file
     QTest::addColumn<QString>("message");    // "" none
     QTest::addColumn<int>("icon");           // -1: the plain message box
+    // clang-format off
     QTest::newRow("no such file") << QByteArray("<none>") << "Error opening coin xml file." << -1;
     QTest::newRow("not XML") << QByteArray("<a><b>1<2</b></a>") << "Error parsing XML" << -1;
     QTest::newRow("empty file") << QByteArray() << "Error parsing XML" << -1;
     QTest::newRow("blank file") << QByteArray(" \r\n\t") << "Error parsing XML" << -1;
     QTest::newRow("a root without sections") << QByteArray("<CoinXML></CoinXML>") << "" << -1;
-    QTest::newRow("the database refuses")
-        << QByteArray("<r><s><c><a>1</a></c></s><w><e><a>1</a></e></w></r>") << "no such table: WishList" << 2;
+    QTest::newRow("the database refuses") << QByteArray("<r><s><c><a>1</a></c></s><w><e><a>1</a></e></w></r>") << "no such table: WishList" << 2;
+    // clang-format on
 }
 
 void TestExchange::xmlImportMessages()

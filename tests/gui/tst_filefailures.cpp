@@ -392,8 +392,10 @@ void TestFileFailures::largePicturesAreRead_data()
     // The JPEG is decoded at a reduced size; the PNG, whose format cannot
     // be, is decoded whole: 72 megapixels take 288 MB, more than the
     // picture readers allow by default.
+    // clang-format off
     QTest::newRow("12000x9000 JPEG") << 12000 << 9000 << QByteArray("JPEG");
     QTest::newRow("9000x8000 PNG") << 9000 << 8000 << QByteArray("PNG");
+    // clang-format on
 }
 
 void TestFileFailures::largePicturesAreRead()

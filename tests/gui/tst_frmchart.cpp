@@ -197,9 +197,11 @@ void TestFrmChart::resizingRedrawsAtTheNewSize_data()
 {
     QTest::addColumn<QSize>("asked");
     QTest::addColumn<QSize>("canvas");
+    // clang-format off
     QTest::newRow("larger") << QSize(900, 520) << QSize(886, 470);
     QTest::newRow("smaller than allowed") << QSize(300, 100) << QSize(586, 300);
     QTest::newRow("no size") << QSize(0, 0) << QSize(586, 300);
+    // clang-format on
 }
 
 void TestFrmChart::resizingRedrawsAtTheNewSize()
@@ -220,10 +222,12 @@ void TestFrmChart::leavingTheSearchViewClosesIt_data()
 {
     QTest::addColumn<QString>("view");
     QTest::addColumn<bool>("stays");
+    // clang-format off
     QTest::newRow("collection") << "collection" << false;
     QTest::newRow("wish list") << "wish list" << false;
     QTest::newRow("search statistics again") << "searches" << true;
     QTest::newRow("another database opened") << "open" << false;
+    // clang-format on
 }
 
 void TestFrmChart::leavingTheSearchViewClosesIt()
@@ -253,10 +257,12 @@ void TestFrmChart::leavingTheSearchViewClosesIt()
 void TestFrmChart::closing_data()
 {
     QTest::addColumn<QString>("how");
+    // clang-format off
     QTest::newRow("Close button") << "button";
     QTest::newRow("Escape") << "escape";
     QTest::newRow("Return") << "return";
     QTest::newRow("window's close box") << "close";
+    // clang-format on
 }
 
 void TestFrmChart::closing()
@@ -318,8 +324,10 @@ void TestFrmChart::closingTheMainWindowEndsTheProgram()
 void TestFrmChart::printChart_data()
 {
     QTest::addColumn<bool>("confirmed");
+    // clang-format off
     QTest::newRow("printed") << true;
     QTest::newRow("cancelled") << false;
+    // clang-format on
 }
 
 void TestFrmChart::printChart()

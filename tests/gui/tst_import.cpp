@@ -230,10 +230,12 @@ void TestImport::chooseFile_data()
     QTest::addColumn<QStringList>("answers"); // "" cancels
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("nextEnabled");
+    // clang-format off
     QTest::newRow("cancelled before any file") << QStringList{""} << "" << false;
     QTest::newRow("a file") << QStringList{"coins.csv"} << "coins.csv" << true;
     QTest::newRow("a file, then another") << QStringList{"coins.csv", "more.txt"} << "more.txt" << true;
     QTest::newRow("a file, then cancelled: the file stays") << QStringList{"coins.csv", ""} << "coins.csv" << true;
+    // clang-format on
 }
 
 void TestImport::chooseFile()
@@ -298,19 +300,14 @@ void TestImport::readingFillsTheMappingPage_data()
     QTest::addColumn<bool>("headings");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("sample");
+    // clang-format off
     QTest::newRow("commas, headings, CR LF")
         << QByteArray("Year,Mint,Cost\r\n1909,S,$5\r\n") << false << true << QStringList{"Year", "Mint", "Cost"}
         << QStringList{"Year - 1909", "Mint - S", "Cost - $5"};
-    QTest::newRow("tabs, no headings, CR")
-        << QByteArray("1909\tS\r1910\tD\r") << true << false << QStringList{"Field1", "Field2"}
-        << QStringList{"Field1 - 1909", "Field2 - S"};
-    QTest::newRow("Latin-1, LF, a short first record")
-        << QByteArray("Ann\xE9"
-                      "e,Atelier\n1909\n")
-        << false << true << QStringList{"Année", "Atelier"} << QStringList{"Année - 1909", "Atelier - "};
-    QTest::newRow("headings alone, read as data")
-        << QByteArray("Year,Mint") << false << false << QStringList{"Field1", "Field2"}
-        << QStringList{"Field1 - Year", "Field2 - Mint"};
+    QTest::newRow("tabs, no headings, CR") << QByteArray("1909\tS\r1910\tD\r") << true << false << QStringList{"Field1", "Field2"} << QStringList{"Field1 - 1909", "Field2 - S"};
+    QTest::newRow("Latin-1, LF, a short first record") << QByteArray("Ann\xE9" "e,Atelier\n1909\n") << false << true << QStringList{"Année", "Atelier"} << QStringList{"Année - 1909", "Atelier - "};
+    QTest::newRow("headings alone, read as data") << QByteArray("Year,Mint") << false << false << QStringList{"Field1", "Field2"} << QStringList{"Field1 - Year", "Field2 - Mint"};
+    // clang-format on
 }
 
 void TestImport::readingFillsTheMappingPage()
@@ -473,8 +470,10 @@ void TestImport::importThroughTheMenu()
 void TestImport::refusedRowKeepsEveryCoinOut_data()
 {
     QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses a row
+    // clang-format off
     QTest::newRow("row refused") << false;
     QTest::newRow("file in use by another program") << true;
+    // clang-format on
 }
 
 void TestImport::refusedRowKeepsEveryCoinOut()
@@ -537,6 +536,7 @@ void TestImport::readsFilesAsSpreadsheetsSaveThem_data()
     QTest::addColumn<bool>("tabs");
     QTest::addColumn<QStringList>("sample");
     QTest::addColumn<QString>("stored"); // Year|Mint|Cost|Value|Comments|Quantity
+    // clang-format off
     QTest::newRow("CSV quoting fields with commas")
         << QByteArray("\"Year\",\"Mint\",\"Cost\",\"Value\",\"Comments\",\"Quantity\"\r\n"
                       "1909,S,\"$1,250.00\",\"$2,000\",\"Lincoln, \"\"VDB\"\"\r\nkey date\",2\r\n")
@@ -547,12 +547,12 @@ void TestImport::readsFilesAsSpreadsheetsSaveThem_data()
                                 "Comments - Lincoln, \"VDB\"\r\nkey date",
                                 "Quantity - 2"}
         << "1909|S|1250.0|2000.0|Lincoln, \"VDB\"\r\nkey date|2";
+    // clang-format on
     QByteArray unicode("\xFF\xFE");
     const QString tabbed = QStringLiteral("Year\tComments\tCost\r\n1909\tCafé, €5 \"fine\"\t$5\r\n");
     unicode += QByteArray(reinterpret_cast<const char *>(tabbed.utf16()), tabbed.size() * 2);
-    QTest::newRow("Unicode text: UTF-16 with its mark, tabs")
-        << unicode << true << QStringList{"Year - 1909", "Comments - Café, €5 \"fine\"", "Cost - $5"}
-        << "1909||5.0||Café, €5 \"fine\"|1";
+    // clang-format off
+    QTest::newRow("Unicode text: UTF-16 with its mark, tabs") << unicode << true << QStringList{"Year - 1909", "Comments - Café, €5 \"fine\"", "Cost - $5"} << "1909||5.0||Café, €5 \"fine\"|1";
     QTest::newRow("Windows CSV: curly apostrophe and euro sign")
         << QByteArray("Year,Comments,Value\r\n1921,\"O\x92"
                       "Brien\x92s \x80"
@@ -560,6 +560,7 @@ void TestImport::readsFilesAsSpreadsheetsSaveThem_data()
                       "5\r\n")
         << false << QStringList{"Year - 1921", "Comments - O’Brien’s €5 hoard", "Value - €5"}
         << "1921|||€5|O’Brien’s €5 hoard|1";
+    // clang-format on
 }
 
 void TestImport::readsFilesAsSpreadsheetsSaveThem()
@@ -606,35 +607,26 @@ void TestImport::refusesOrCapsWhatIsNoCoinList_data()
         if (i <= 100)
             hundred << QStringLiteral("Field%1").arg(i);
     }
-    QTest::newRow("10,000 fields") << "coins.csv" << wide + "\n"
-                                   << false << "" << hundred << "First 100 of 10,000 fields offered"
-                                   << "Field1 - 1";
+    // clang-format off
+    QTest::newRow("10,000 fields") << "coins.csv" << wide + "\n" << false << "" << hundred << "First 100 of 10,000 fields offered" << "Field1 - 1";
+    // clang-format on
     QStringList headingNames;
     for (int i = 1; i <= 100; ++i)
         headingNames << QString::number(i);
-    QTest::newRow("10,000 headings") << "coins.csv" << wide + "\r\n1909\r\n"
-                                     << true << "" << headingNames << "First 100 of 10,000 fields offered"
-                                     << "1 - 1909";
-    QTest::newRow("100 fields: no note") << "coins.csv" << wide.left(wide.indexOf(",101,")) << false << "" << hundred
-                                         << ""
-                                         << "Field1 - 1";
+    // clang-format off
+    QTest::newRow("10,000 headings") << "coins.csv" << wide + "\r\n1909\r\n" << true << "" << headingNames << "First 100 of 10,000 fields offered" << "1 - 1909";
+    QTest::newRow("100 fields: no note") << "coins.csv" << wide.left(wide.indexOf(",101,")) << false << "" << hundred << "" << "Field1 - 1";
+    // clang-format on
     const QByteArray longest(65536, 'x');
-    QTest::newRow("a field of 65,536 characters, shown cut") << "coins.csv"
-                                                             << "1909," + longest + "\n"
-                                                             << false << "" << QStringList{"Field1", "Field2"} << ""
-                                                             << "Field1 - 1909";
+    // clang-format off
+    QTest::newRow("a field of 65,536 characters, shown cut") << "coins.csv" << "1909," + longest + "\n" << false << "" << QStringList{"Field1", "Field2"} << "" << "Field1 - 1909";
     QTest::newRow("a field of 65,537 characters on line 3")
         << "coins.csv"
         << "1909,S\n\n1910," + longest + "x\n1911\n"
         << false << "Line 3 of \"coins.csv\" holds a field of more than 65,536 characters." << QStringList() << ""
         << "";
-    QTest::newRow("a 1 MB field, no delimiter")
-        << "big.txt" << QByteArray(1 << 20, '7') << false
-        << "Line 1 of \"big.txt\" holds a field of more than 65,536 characters." << QStringList() << ""
-        << "";
-    QTest::newRow("NUL bytes") << "coins.bin" << QByteArray("1909,S\n\x00\x01\xFF\xFE,3\n", 14) << false
-                               << "\"coins.bin\" is not a comma- or tab-delimited text file." << QStringList() << ""
-                               << "";
+    QTest::newRow("a 1 MB field, no delimiter") << "big.txt" << QByteArray(1 << 20, '7') << false << "Line 1 of \"big.txt\" holds a field of more than 65,536 characters." << QStringList() << "" << "";
+    QTest::newRow("NUL bytes") << "coins.bin" << QByteArray("1909,S\n\x00\x01\xFF\xFE,3\n", 14) << false << "\"coins.bin\" is not a comma- or tab-delimited text file." << QStringList() << "" << "";
     QTest::newRow("UTF-32 with its mark")
         << "coins.txt"
         << QByteArray("\xFF\xFE\0\0"
@@ -646,15 +638,10 @@ void TestImport::refusesOrCapsWhatIsNoCoinList_data()
         << "coins.csv" << QByteArray("1\x00,\x00S\x00\n\x00", 8) << false
         << "\"coins.csv\" is not a comma- or tab-delimited text file." << QStringList() << ""
         << "";
-    QTest::newRow("empty") << "coins.csv" << QByteArray() << false << "\"coins.csv\" holds no coins to import."
-                           << QStringList() << ""
-                           << "";
-    QTest::newRow("empty lines") << "coins.csv" << QByteArray("\r\n\n\r") << false
-                                 << "\"coins.csv\" holds no coins to import." << QStringList() << ""
-                                 << "";
-    QTest::newRow("headings only") << "coins.csv" << QByteArray("Year,Mint\r\n\r\n") << true
-                                   << "\"coins.csv\" holds no coins to import." << QStringList() << ""
-                                   << "";
+    QTest::newRow("empty") << "coins.csv" << QByteArray() << false << "\"coins.csv\" holds no coins to import." << QStringList() << "" << "";
+    QTest::newRow("empty lines") << "coins.csv" << QByteArray("\r\n\n\r") << false << "\"coins.csv\" holds no coins to import." << QStringList() << "" << "";
+    QTest::newRow("headings only") << "coins.csv" << QByteArray("Year,Mint\r\n\r\n") << true << "\"coins.csv\" holds no coins to import." << QStringList() << "" << "";
+    // clang-format on
 }
 
 void TestImport::refusesOrCapsWhatIsNoCoinList()
@@ -751,8 +738,10 @@ void TestImport::openingFailureNamesFileAndReason()
 void TestImport::tooLargeIsRefused_data()
 {
     QTest::addColumn<Oversized>("kind");
+    // clang-format off
     QTest::newRow("a file larger than the limit") << Oversized::File;
     QTest::newRow("an endless stream that passes it") << Oversized::EndlessStream;
+    // clang-format on
 }
 
 void TestImport::tooLargeIsRefused()
@@ -835,9 +824,11 @@ void TestImport::cancelWhileReading()
 void TestImport::escapeClosesOnlyBeforeTheImport_data()
 {
     QTest::addColumn<int>("page");
+    // clang-format off
     QTest::newRow("file page") << 0;
     QTest::newRow("mapping page") << 1;
     QTest::newRow("Cancel on the mapping page") << -1;
+    // clang-format on
 }
 
 void TestImport::escapeClosesOnlyBeforeTheImport()

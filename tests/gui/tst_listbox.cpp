@@ -67,14 +67,12 @@ void TestListBox::computeWidths_data()
     QTest::addColumn<QString>("expressions");
     QTest::addColumn<int>("total");
     QTest::addColumn<QList<int>>("widths");
-    QTest::newRow("collection") << "135,50,50,55,55,64,64,66,66,1*" << 761
-                                << QList<int>{135, 50, 50, 55, 55, 64, 64, 66, 66, 156};
-    QTest::newRow("collection narrow") << "135,50,50,55,55,64,64,66,66,1*" << 500
-                                       << QList<int>{135, 50, 50, 55, 55, 64, 64, 66, 66, 0};
+    // clang-format off
+    QTest::newRow("collection") << "135,50,50,55,55,64,64,66,66,1*" << 761 << QList<int>{135, 50, 50, 55, 55, 64, 64, 66, 66, 156};
+    QTest::newRow("collection narrow") << "135,50,50,55,55,64,64,66,66,1*" << 500 << QList<int>{135, 50, 50, 55, 55, 64, 64, 66, 66, 0};
     QTest::newRow("wish list") << "135,50,50,1*" << 761 << QList<int>{135, 50, 50, 526};
     QTest::newRow("search") << "125,70,70,70,1*" << 761 << QList<int>{125, 70, 70, 70, 426};
-    QTest::newRow("hidden pictures") << "135,50,50,55,55,64,64,0,0,1*" << 761
-                                     << QList<int>{135, 50, 50, 55, 55, 64, 64, 0, 0, 288};
+    QTest::newRow("hidden pictures") << "135,50,50,55,55,64,64,0,0,1*" << 761 << QList<int>{135, 50, 50, 55, 55, 64, 64, 0, 0, 288};
     QTest::newRow("0 hides") << "0" << 300 << QList<int>{0};
     QTest::newRow("2*,1*") << "2*,1*" << 300 << QList<int>{200, 100};
     QTest::newRow("2*,1* odd") << "2*,1*" << 301 << QList<int>{200, 101};
@@ -89,6 +87,7 @@ void TestListBox::computeWidths_data()
     QTest::newRow("width 1e308") << "1e308,1*" << 200 << QList<int>{1000000, 0};
     QTest::newRow("star 1e308 beside a star") << "1e308*,1*" << 300 << QList<int>{299, 1};
     QTest::newRow("two stars 1e999") << "1e999*,1e999*" << 301 << QList<int>{150, 151};
+    // clang-format on
 }
 
 void TestListBox::computeWidths()
@@ -470,11 +469,13 @@ void TestListBox::scrollBarLooksAsTheStyleDrawsIt_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("value");
+    // clang-format off
     QTest::newRow("tall, at the top") << 700 << 2000 << 0;
     QTest::newRow("tall, in the middle") << 700 << 2000 << 1000;
     QTest::newRow("tall, at the end") << 700 << 2000 << -1;
     QTest::newRow("a band and a line") << 150 << 500 << 7;
     QTest::newRow("lower than a band") << 120 << 100 << 3;
+    // clang-format on
 }
 
 void TestListBox::scrollBarLooksAsTheStyleDrawsIt()

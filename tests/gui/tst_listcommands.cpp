@@ -198,14 +198,12 @@ void TestListCommandsWindow::deleteSelection_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<int>("rowsAfter");
-    QTest::newRow("collection, deleted") << 1 << int(ConfirmResult::Action) << QStringList{"Delete Coins", "Keep Coins"}
-                                         << 1;
-    QTest::newRow("collection, kept") << 1 << int(ConfirmResult::Cancel) << QStringList{"Delete Coins", "Keep Coins"}
-                                      << 3;
-    QTest::newRow("wish list, deleted") << 2 << int(ConfirmResult::Action) << QStringList{"Delete Coins", "Keep Coins"}
-                                        << 0;
-    QTest::newRow("searches, deleted") << 3 << int(ConfirmResult::Action)
-                                       << QStringList{"Delete Searches", "Keep Searches"} << 1;
+    // clang-format off
+    QTest::newRow("collection, deleted") << 1 << int(ConfirmResult::Action) << QStringList{"Delete Coins", "Keep Coins"} << 1;
+    QTest::newRow("collection, kept") << 1 << int(ConfirmResult::Cancel) << QStringList{"Delete Coins", "Keep Coins"} << 3;
+    QTest::newRow("wish list, deleted") << 2 << int(ConfirmResult::Action) << QStringList{"Delete Coins", "Keep Coins"} << 0;
+    QTest::newRow("searches, deleted") << 3 << int(ConfirmResult::Action) << QStringList{"Delete Searches", "Keep Searches"} << 1;
+    // clang-format on
 }
 
 void TestListCommandsWindow::deleteSelection()
@@ -249,9 +247,11 @@ void TestListCommandsWindow::rowColour_data()
 {
     QTest::addColumn<QColor>("chosen");
     QTest::addColumn<QString>("stored");
+    // clang-format off
     QTest::newRow("orange") << QColor(255, 128, 0) << "255,128,0";
     QTest::newRow("white") << QColor(255, 255, 255) << "255,255,255";
     QTest::newRow("cancelled") << QColor() << "";
+    // clang-format on
 }
 
 void TestListCommandsWindow::rowColour()
@@ -311,16 +311,13 @@ void TestListCommandsWindow::contextMenuOfTheWindow_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("collection, pictures, year")
-        << 1 << true << 0 << 1
-        << QStringList{"Edit Row", "Edit Cell", "Hide", "", "Delete", "", "View Front Picture", "View Back Picture"};
-    QTest::newRow("collection, no pictures, category")
-        << 1 << false << 0 << 0 << QStringList{"Edit Row", "Hide", "", "Delete"};
+    // clang-format off
+    QTest::newRow("collection, pictures, year") << 1 << true << 0 << 1 << QStringList{"Edit Row", "Edit Cell", "Hide", "", "Delete", "", "View Front Picture", "View Back Picture"};
+    QTest::newRow("collection, no pictures, category") << 1 << false << 0 << 0 << QStringList{"Edit Row", "Hide", "", "Delete"};
     QTest::newRow("collection, no row") << 1 << true << -1 << 1 << QStringList{"Add New Coin"};
-    QTest::newRow("wish list, comments") << 2 << false << 0 << 9
-                                         << QStringList{"Edit Row",           "Edit Cell", "Hide",  "",
-                                                        "Move to Collection", "",          "Delete"};
+    QTest::newRow("wish list, comments") << 2 << false << 0 << 9 << QStringList{"Edit Row",           "Edit Cell", "Hide",  "", "Move to Collection", "",          "Delete"};
     QTest::newRow("searches, no row") << 3 << false << -1 << 0 << QStringList{"Add New Search"};
+    // clang-format on
 }
 
 void TestListCommandsWindow::contextMenuOfTheWindow()
@@ -383,11 +380,13 @@ void TestListCommandsWindow::changeCategory_data()
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<bool>("change");
     QTest::addColumn<bool>("refuse"); // the database refuses the change
+    // clang-format off
     QTest::newRow("collection, changed") << 1 << true << true << false;
     QTest::newRow("collection, dialog cancelled") << 1 << true << false << false;
     QTest::newRow("collection, kept") << 1 << false << false << false;
     QTest::newRow("wish list, changed") << 2 << true << true << false;
     QTest::newRow("wish list, refused") << 2 << true << true << true;
+    // clang-format on
 }
 
 void TestListCommandsWindow::changeCategory()
@@ -438,21 +437,14 @@ void TestListCommandsWindow::increaseSearched_data()
     QTest::addColumn<QString>("message");   // refused input: the message, then Cancel
     QTest::addColumn<QStringList>("after"); // s1, s2, s3
     QTest::addColumn<bool>("refuse");       // the database refuses the update
-    QTest::newRow("dime, default amount") << 3 << ""
-                                          << "" << QStringList{"2503", "5000", "9"} << false;
-    QTest::newRow("quarter, typed") << 4 << "-10"
-                                    << "" << QStringList{"3", "2500", "-1"} << false;
-    QTest::newRow("half a coin refused") << 3 << "0.5"
-                                         << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"}
-                                         << false;
-    QTest::newRow("nothing typed refused")
-        << 2 << "x"
-        << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"} << false;
-    QTest::newRow("unknown type refused")
-        << 0 << "0"
-        << "The Unkown type cannot be auto incremented." << QStringList{"3", "2500", "9"} << false;
-    QTest::newRow("the database refuses") << 3 << ""
-                                          << "" << QStringList{"3", "2500", "9"} << true;
+    // clang-format off
+    QTest::newRow("dime, default amount") << 3 << "" << "" << QStringList{"2503", "5000", "9"} << false;
+    QTest::newRow("quarter, typed") << 4 << "-10" << "" << QStringList{"3", "2500", "-1"} << false;
+    QTest::newRow("half a coin refused") << 3 << "0.5" << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"} << false;
+    QTest::newRow("nothing typed refused") << 2 << "x" << "You cannot add 0 to a searched value." << QStringList{"3", "2500", "9"} << false;
+    QTest::newRow("unknown type refused") << 0 << "0" << "The Unkown type cannot be auto incremented." << QStringList{"3", "2500", "9"} << false;
+    QTest::newRow("the database refuses") << 3 << "" << "" << QStringList{"3", "2500", "9"} << true;
+    // clang-format on
 }
 
 void TestListCommandsWindow::increaseSearched()
@@ -497,8 +489,10 @@ void TestListCommandsWindow::increaseSearched()
 void TestListCommandsWindow::searchedAmountStaysUnderALock_data()
 {
     QTest::addColumn<QString>("lock"); // what the other program holds, with a row inserted
+    // clang-format off
     QTest::newRow("exclusive lock") << "BEGIN EXCLUSIVE";
     QTest::newRow("write lock, reads still allowed") << "BEGIN IMMEDIATE";
+    // clang-format on
 }
 
 void TestListCommandsWindow::searchedAmountStaysUnderALock()
@@ -543,8 +537,10 @@ void TestListCommandsWindow::searchedAmountStaysUnderALock()
 void TestListCommandsWindow::moveToCollection_data()
 {
     QTest::addColumn<bool>("save");
+    // clang-format off
     QTest::newRow("editor stores the coin") << true;
     QTest::newRow("editor closed without storing") << false;
+    // clang-format on
 }
 
 void TestListCommandsWindow::moveToCollection()
@@ -579,18 +575,12 @@ void TestListCommandsWindow::moveCarriesTheEntryAsStored_data()
     QTest::addColumn<QString>("comments");
     QTest::addColumn<int>("shownRow"); // -1: nothing chosen, the popup open to a choice
     const QString m = QStringLiteral("\u00BB");
-    QTest::newRow("marks, tabs, line ends and quotes") << QVariant(5) << "1916" + m + "x"
-                                                       << "D" + m + "look"
-                                                       << "a\tb\nc \"d\" it's " + m + "\r\ne" << 4;
-    QTest::newRow("no category") << QVariant(QString()) << "1916"
-                                 << "S"
-                                 << "" << -1;
-    QTest::newRow("category 0") << QVariant(0) << "1916"
-                                << "S"
-                                << "want" << -1;
-    QTest::newRow("category beyond the list") << QVariant(9999) << "1916"
-                                              << "S"
-                                              << "want" << -1;
+    // clang-format off
+    QTest::newRow("marks, tabs, line ends and quotes") << QVariant(5) << "1916" + m + "x" << "D" + m + "look" << "a\tb\nc \"d\" it's " + m + "\r\ne" << 4;
+    QTest::newRow("no category") << QVariant(QString()) << "1916" << "S" << "" << -1;
+    QTest::newRow("category 0") << QVariant(0) << "1916" << "S" << "want" << -1;
+    QTest::newRow("category beyond the list") << QVariant(9999) << "1916" << "S" << "want" << -1;
+    // clang-format on
 }
 
 void TestListCommandsWindow::moveCarriesTheEntryAsStored()
@@ -643,30 +633,16 @@ void TestListCommandsWindow::editCellInPlace_data()
     QTest::addColumn<QString>("field");  // the stored column
     QTest::addColumn<QString>("stored"); // its value after
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comments with an apostrophe") << 1 << 9 << "O'Brien's" << false << false << "Comments"
-                                                 << "O'Brien's"
-                                                 << "O'Brien's";
-    QTest::newRow("cost as money") << 1 << 5 << "$1,234.50" << false << false << "Cost"
-                                   << "1234.5"
-                                   << "$1,234.50";
-    QTest::newRow("refused: old text back") << 1 << 1 << "1999" << true << false << "Year"
-                                            << "1801"
-                                            << "1801";
-    QTest::newRow("escape keeps all") << 1 << 1 << "1999" << false << true << "Year"
-                                      << "1801"
-                                      << "1801";
-    QTest::newRow("wish list: mint") << 2 << 2 << "CC" << false << false << "Mint"
-                                     << "CC"
-                                     << "CC";
-    QTest::newRow("wish list: refused") << 2 << 9 << "later" << true << false << "Comments"
-                                        << "want"
-                                        << "want";
-    QTest::newRow("searches: description") << 3 << 0 << "Pat's roll" << false << false << "Description"
-                                           << "Pat's roll"
-                                           << "Pat's roll";
-    QTest::newRow("searches: found as typed") << 3 << 2 << "12 coins" << false << false << "Found"
-                                              << "12 coins"
-                                              << "12 coins";
+    // clang-format off
+    QTest::newRow("comments with an apostrophe") << 1 << 9 << "O'Brien's" << false << false << "Comments" << "O'Brien's" << "O'Brien's";
+    QTest::newRow("cost as money") << 1 << 5 << "$1,234.50" << false << false << "Cost" << "1234.5" << "$1,234.50";
+    QTest::newRow("refused: old text back") << 1 << 1 << "1999" << true << false << "Year" << "1801" << "1801";
+    QTest::newRow("escape keeps all") << 1 << 1 << "1999" << false << true << "Year" << "1801" << "1801";
+    QTest::newRow("wish list: mint") << 2 << 2 << "CC" << false << false << "Mint" << "CC" << "CC";
+    QTest::newRow("wish list: refused") << 2 << 9 << "later" << true << false << "Comments" << "want" << "want";
+    QTest::newRow("searches: description") << 3 << 0 << "Pat's roll" << false << false << "Description" << "Pat's roll" << "Pat's roll";
+    QTest::newRow("searches: found as typed") << 3 << 2 << "12 coins" << false << false << "Found" << "12 coins" << "12 coins";
+    // clang-format on
 }
 
 void TestListCommandsWindow::editCellInPlace()
@@ -709,10 +685,12 @@ void TestListCommandsWindow::editCellInPlace()
 void TestListCommandsWindow::listChangeEndsTheCellEdit_data()
 {
     QTest::addColumn<QString>("toolItem"); // "" chooses another filter row
+    // clang-format off
     QTest::newRow("Collection button") << "ToolItem1";
     QTest::newRow("Wish List button") << "ToolItem2";
     QTest::newRow("Search Statistics button") << "ToolItem3";
     QTest::newRow("filter") << "";
+    // clang-format on
 }
 
 void TestListCommandsWindow::listChangeEndsTheCellEdit()
@@ -823,12 +801,14 @@ void TestListCommandsWindow::changeUnderAnotherProgramsLock_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<int>("view");
+    // clang-format off
     QTest::newRow("in-place edit") << "edit cell" << 1;
     QTest::newRow("delete a row") << "delete row" << 2;
     QTest::newRow("delete the selection") << "delete selection" << 1;
     QTest::newRow("category") << "category" << 1;
     QTest::newRow("row colour") << "row colour" << 1;
     QTest::newRow("searched counts") << "searched" << 3;
+    // clang-format on
 }
 
 void TestListCommandsWindow::changeUnderAnotherProgramsLock()
@@ -937,12 +917,11 @@ void TestListCommandsWindow::doubleClickOpensTheEditorOfTheView_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("dialog"); // the dialog that opens; "" none
     QTest::addColumn<QString>("year");   // its year field
-    QTest::newRow("collection: the coin editor") << 1 << "frmAddCoin"
-                                                 << "1850";
-    QTest::newRow("wish list: its dialog") << 2 << "frmAddCoinWishList"
-                                           << "1916";
-    QTest::newRow("searches: nothing") << 3 << ""
-                                       << "";
+    // clang-format off
+    QTest::newRow("collection: the coin editor") << 1 << "frmAddCoin" << "1850";
+    QTest::newRow("wish list: its dialog") << 2 << "frmAddCoinWishList" << "1916";
+    QTest::newRow("searches: nothing") << 3 << "" << "";
+    // clang-format on
 }
 
 void TestListCommandsWindow::doubleClickOpensTheEditorOfTheView()
@@ -1010,10 +989,12 @@ void TestListCommandsWindow::editRowOpensFromItsTimer_data()
 {
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("dialog");
+    // clang-format off
     QTest::newRow("collection") << 1 << "frmAddCoin";
     QTest::newRow("wish list") << 2 << "frmAddCoinWishList";
     QTest::newRow("searches") << 3 << "frmAddSearch";
     QTest::newRow("no row left selected") << 1 << "";
+    // clang-format on
 }
 
 void TestListCommandsWindow::editRowOpensFromItsTimer()
@@ -1058,8 +1039,10 @@ void TestListCommandsWindow::rightClickSelectsTheRowThenShowsTheMenu_data()
 {
     QTest::addColumn<bool>("inSelection"); // the clicked row is already selected
     QTest::addColumn<QStringList>("kept"); // the coins left after "Hide"
+    // clang-format off
     QTest::newRow("a row outside the selection") << false << QStringList{"0", "1"};
     QTest::newRow("a row of the selection") << true << QStringList{"1", "2"};
+    // clang-format on
 }
 
 void TestListCommandsWindow::rightClickSelectsTheRowThenShowsTheMenu()
@@ -1106,10 +1089,10 @@ void TestListCommandsWindow::rowsGoneFromTheDatabase_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("message");
-    QTest::newRow("move to the collection") << 2 << "Move to Collection"
-                                            << "Error finding coin to move.";
-    QTest::newRow("view a picture") << 1 << "View Front Picture"
-                                    << "Error finding picture.";
+    // clang-format off
+    QTest::newRow("move to the collection") << 2 << "Move to Collection" << "Error finding coin to move.";
+    QTest::newRow("view a picture") << 1 << "View Front Picture" << "Error finding picture.";
+    // clang-format on
 }
 
 void TestListCommandsWindow::rowsGoneFromTheDatabase()
@@ -1139,6 +1122,7 @@ void TestListCommandsWindow::searchedAmountDefaults_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("amount");
+    // clang-format off
     QTest::newRow("Unknown keeps the text") << 0 << "2000";
     QTest::newRow("Penny") << 1 << "2500";
     QTest::newRow("Nickel") << 2 << "2500";
@@ -1146,6 +1130,7 @@ void TestListCommandsWindow::searchedAmountDefaults_data()
     QTest::newRow("Quarter") << 4 << "2000";
     QTest::newRow("Half Dollar") << 5 << "1000";
     QTest::newRow("Dollar") << 6 << "1000";
+    // clang-format on
 }
 
 void TestListCommandsWindow::searchedAmountDefaults()
@@ -1202,8 +1187,10 @@ void TestListCommandsWindow::changeTypeKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("category"); // stored after
+    // clang-format off
     QTest::newRow("Return changes") << int(Qt::Key_Return) << "10";
     QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << "1";
+    // clang-format on
 }
 
 void TestListCommandsWindow::changeTypeKeys()

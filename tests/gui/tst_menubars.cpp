@@ -191,19 +191,18 @@ void TestMenuBars::mainBarMenusInOrder_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
+    // clang-format off
     QTest::newRow("bar") << QString() << QStringList{"FileMenu", "EditMenu", "mnuView", "mnuTopHelp"};
-    QTest::newRow("File") << "FileMenu" << QStringList{"mnuPrintList", "mnuPrintBlank", "mnuDash35f", "mnuImport",
-                                                       "mnuExports",   "mnuDash93j",    "FileQuit"};
+    QTest::newRow("File") << "FileMenu" << QStringList{"mnuPrintList", "mnuPrintBlank", "mnuDash35f", "mnuImport", "mnuExports",   "mnuDash93j",    "FileQuit"};
     QTest::newRow("Import") << "mnuImport" << QStringList{"mnuNewOpenCoinDB", "mnuImportCoins"};
     QTest::newRow("Export List") << "mnuExports" << QStringList{"mnuExportHTML", "mnuExport", "mnuExportText"};
-    QTest::newRow("Edit") << "EditMenu"
-                          << QStringList{"mnuChangeType", "mnuDash7943h5", "mnuSelectionRowColor", "mnuDash83h",
-                                         "mnuDeleteCoins"};
+    QTest::newRow("Edit") << "EditMenu" << QStringList{"mnuChangeType", "mnuDash7943h5", "mnuSelectionRowColor", "mnuDash83h", "mnuDeleteCoins"};
     QTest::newRow("View") << "mnuView" << QStringList{"mnuViewCollection", "mnuViewWishList",        "mnuViewSearch",
                                                       "mnuDash9834h",      "mnuHideSelection",       "mnuUnhideAll",
                                                       "mnuDash9234f",      "mnuDefaultColumnWIdths", "mnuDash409h",
                                                       "mnuCoinCount",      "mnuSearchChart"};
     QTest::newRow("Help") << "mnuTopHelp" << QStringList{"mnuHelp", "mnuPrefs", "mnuAbout"};
+    // clang-format on
 }
 
 void TestMenuBars::mainBarMenusInOrder()
@@ -509,10 +508,12 @@ void TestMenuBars::pasteKeyInATextFieldPastesOnce()
 void TestMenuBars::editItemsActOnTheFocusedField_data()
 {
     QTest::addColumn<QString>("kind");
+    // clang-format off
     QTest::newRow("line edit") << "QLineEdit";
     QTest::newRow("text edit") << "QTextEdit";
     QTest::newRow("plain text edit") << "QPlainTextEdit";
     QTest::newRow("spin box") << "QSpinBox";
+    // clang-format on
 }
 
 void TestMenuBars::editItemsActOnTheFocusedField()
@@ -608,9 +609,11 @@ void TestMenuBars::toolbarIconsAreTheProjectPictures()
 void TestMenuBars::toolbarReportsThePressedButton_data()
 {
     QTest::addColumn<QString>("name");
+    // clang-format off
     QTest::newRow("Collection") << "ToolItem1";
     QTest::newRow("Wish List") << "ToolItem2";
     QTest::newRow("Search Statistics") << "ToolItem3";
+    // clang-format on
 }
 
 void TestMenuBars::toolbarReportsThePressedButton()

@@ -123,12 +123,14 @@ void TestPictureViewer::fit2Screen_data()
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("shown");
     QTest::addColumn<QPoint>("topLeft");
+    // clang-format off
     QTest::newRow("740x540 unchanged") << QSize(740, 540) << QSize(740, 540) << QPoint(30, 30);
     QTest::newRow("740x541") << QSize(740, 541) << QSize(703, 513) << QPoint(48, 43);
     QTest::newRow("900x700") << QSize(900, 700) << QSize(660, 513) << QPoint(70, 43);
     QTest::newRow("741x100") << QSize(741, 100) << QSize(703, 95) << QPoint(48, 252);
     QTest::newRow("999x999") << QSize(999, 999) << QSize(536, 536) << QPoint(132, 32);
     QTest::newRow("300x200") << QSize(300, 200) << QSize(300, 200) << QPoint(250, 200);
+    // clang-format on
 }
 
 void TestPictureViewer::fit2Screen()
@@ -200,10 +202,12 @@ void TestPictureViewer::exportSavesThePictureAsShown_data()
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("saved");
+    // clang-format off
     QTest::newRow("png, reduced") << "out.png" << QByteArray("png") << QSize(900, 700) << QSize(660, 513);
     QTest::newRow("jpeg, own size") << "out.jpg" << QByteArray("jpeg") << QSize(300, 200) << QSize(300, 200);
     QTest::newRow("bmp") << "out.bmp" << QByteArray("bmp") << QSize(64, 64) << QSize(64, 64);
     QTest::newRow("no extension: png") << "out" << QByteArray("png") << QSize(64, 64) << QSize(64, 64);
+    // clang-format on
 }
 
 void TestPictureViewer::exportSavesThePictureAsShown()
@@ -255,9 +259,11 @@ void TestPictureViewer::exportThatFailsSaysSo()
 void TestPictureViewer::closing_data()
 {
     QTest::addColumn<QString>("how");
+    // clang-format off
     QTest::newRow("Close item") << "item";
     QTest::newRow("Ctrl+W") << "key";
     QTest::newRow("close box") << "box";
+    // clang-format on
 }
 
 void TestPictureViewer::closing()

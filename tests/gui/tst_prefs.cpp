@@ -190,8 +190,10 @@ void TestPrefs::opensFilledFromTheGlobals_data()
 {
     QTest::addColumn<QColor>("color");
     QTest::addColumn<bool>("dollar");
+    // clang-format off
     QTest::newRow("default colour, with $") << QColor(239, 255, 239) << true;
     QTest::newRow("stored colour, without $") << QColor(12, 34, 56) << false;
+    // clang-format on
 }
 
 void TestPrefs::opensFilledFromTheGlobals()
@@ -261,8 +263,10 @@ void TestPrefs::swatchTakesThePickedColour_data()
 {
     QTest::addColumn<QColor>("answer");
     QTest::addColumn<QColor>("shown");
+    // clang-format off
     QTest::newRow("colour chosen") << QColor(200, 100, 50) << QColor(200, 100, 50);
     QTest::newRow("picker cancelled") << QColor() << QColor(239, 255, 239);
+    // clang-format on
 }
 
 void TestPrefs::swatchTakesThePickedColour()
@@ -296,9 +300,11 @@ void TestPrefs::defaultColourChangesTheSwatchOnly()
 void TestPrefs::leavingWithoutSavingChangesNothing_data()
 {
     QTest::addColumn<QString>("how");
+    // clang-format off
     QTest::newRow("Cancel") << "cancel";
     QTest::newRow("close box") << "close";
     QTest::newRow("Escape key") << "escape";
+    // clang-format on
 }
 
 void TestPrefs::leavingWithoutSavingChangesNothing()
@@ -504,10 +510,12 @@ void TestPrefs::saveShowsTheChangesAtOnce_data()
 {
     QTest::addColumn<int>("view");
     QTest::addColumn<bool>("edit");
+    // clang-format off
     QTest::newRow("collection") << int(ViewType::Collection) << true;
     QTest::newRow("wish list") << int(ViewType::WishList) << true;
     QTest::newRow("search statistics") << int(ViewType::Searches) << true;
     QTest::newRow("collection, nothing edited") << int(ViewType::Collection) << false;
+    // clang-format on
 }
 
 void TestPrefs::saveShowsTheChangesAtOnce()
@@ -577,11 +585,12 @@ void TestPrefs::filterRowAfterTheSave_data()
     QTest::addColumn<int>("rowAfter");
     QTest::addColumn<QString>("textAfter");
     QTest::addColumn<int>("listedAfter");
+    // clang-format off
     QTest::newRow("renamed category stays chosen") << 7 << "rename" << 7 << "Two Pence" << 2;
     QTest::newRow("deleted last group gives All") << GroupRow << "deleteGold" << 0 << "All" << 3;
-    QTest::newRow("group below moves up into the row")
-        << GroupRow << "deleteGoldKeepSecond" << GroupRow << "Group - Fives" << 2;
+    QTest::newRow("group below moves up into the row") << GroupRow << "deleteGoldKeepSecond" << GroupRow << "Group - Fives" << 2;
     QTest::newRow("no row chosen gives All") << -1 << "rename" << 0 << "All" << 3;
+    // clang-format on
 }
 
 void TestPrefs::filterRowAfterTheSave()
@@ -615,8 +624,10 @@ void TestPrefs::filterRowAfterTheSave()
 void TestPrefs::failedSaveKeepsTheDialogOpen_data()
 {
     QTest::addColumn<bool>("otherProgram"); // another program holds the file, else the database refuses a group
+    // clang-format off
     QTest::newRow("group refused") << false;
     QTest::newRow("file in use by another program") << true;
+    // clang-format on
 }
 
 void TestPrefs::failedSaveKeepsTheDialogOpen()
@@ -691,11 +702,13 @@ void TestPrefs::openDatabaseLocation_data()
 {
     QTest::addColumn<QString>("database");
     QTest::addColumn<int>("openerStatus"); // below 0: no opener on PATH
+    // clang-format off
     QTest::newRow("opens the folder") << "open" << 0;
     QTest::newRow("no file browser") << "open" << 3;
     QTest::newRow("no opener at all") << "open" << -1;
     QTest::newRow("no database file") << "none" << 0;
     QTest::newRow("no database object") << "missing" << 0;
+    // clang-format on
 }
 
 void TestPrefs::openDatabaseLocation()
@@ -740,8 +753,10 @@ void TestPrefs::compactFromTheDialog_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("message");
+    // clang-format off
     QTest::newRow("cancelled") << int(ConfirmResult::Cancel) << QString();
     QTest::newRow("compacted") << int(ConfirmResult::Action) << "Compacting Complete.";
+    // clang-format on
 }
 
 void TestPrefs::compactFromTheDialog()

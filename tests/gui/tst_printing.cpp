@@ -96,11 +96,15 @@ void TestPrinting::cancelledDialogsPrintNothing_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<bool>("pageSetupConfirmed");
     for (const int view : {1, 2, 3}) {
+        // clang-format off
         QTest::addRow("print list, view %d, page setup cancelled", view) << "mnuPrintList" << view << false;
         QTest::addRow("print list, view %d, print dialog cancelled", view) << "mnuPrintList" << view << true;
+        // clang-format on
     }
+    // clang-format off
     QTest::newRow("blank form, page setup cancelled") << "mnuPrintBlank" << 1 << false;
     QTest::newRow("blank form, print dialog cancelled") << "mnuPrintBlank" << 1 << true;
+    // clang-format on
 }
 
 void TestPrinting::cancelledDialogsPrintNothing()
@@ -131,9 +135,11 @@ void TestPrinting::printsTheShownList_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("pages");
+    // clang-format off
     QTest::newRow("collection: 40 coins, 37 a page") << 1 << 40 << 2;
     QTest::newRow("wish list: 40 wishes, 36 a page") << 2 << 40 << 2;
     QTest::newRow("searches: 3 rows") << 3 << 3 << 1;
+    // clang-format on
 }
 
 void TestPrinting::printsTheShownList()
@@ -242,8 +248,10 @@ void TestPrinting::pdfFileIsReplacedWhole()
 void TestPrinting::menuItemsRunTheCommands_data()
 {
     QTest::addColumn<QString>("item");
+    // clang-format off
     QTest::newRow("Print List") << "mnuPrintList";
     QTest::newRow("Print Blank Coin Form") << "mnuPrintBlank";
+    // clang-format on
 }
 
 void TestPrinting::menuItemsRunTheCommands()

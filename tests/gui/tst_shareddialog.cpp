@@ -114,9 +114,11 @@ void TestSharedDialog::openingThatThrowsKeepsNoDialog()
 void TestSharedDialog::showModalDeletesTheDialogHoweverItEnds_data()
 {
     QTest::addColumn<int>("ending");
+    // clang-format off
     QTest::newRow("accepted") << 0;
     QTest::newRow("rejected") << 1;
     QTest::newRow("deleted while shown") << 2;
+    // clang-format on
 }
 
 void TestSharedDialog::showModalDeletesTheDialogHoweverItEnds()
@@ -142,8 +144,10 @@ void TestSharedDialog::showModalDeletesTheDialogHoweverItEnds()
 void TestSharedDialog::newDialogOpensOverTheMainWindowWhenThereIsOne_data()
 {
     QTest::addColumn<bool>("mainWindow");
+    // clang-format off
     QTest::newRow("main window open") << true;
     QTest::newRow("no main window") << false;
+    // clang-format on
 }
 
 void TestSharedDialog::newDialogOpensOverTheMainWindowWhenThereIsOne()

@@ -145,12 +145,11 @@ void TestShellDialogs::chooserCreateRefusedKeepsItOpen_data()
 {
     QTest::addColumn<QString>("answer"); // the save dialog's answer; %1 stands for the test folder
     QTest::addColumn<QString>("message");
-    QTest::newRow("save dialog cancelled") << ""
-                                           << "The software is not able to run without a database.";
-    QTest::newRow("folder that does not exist") << "%1/missing/My Coin Database.rdb2"
-                                                << "Unable to create new coin database.";
-    QTest::newRow("a folder in the file's place") << "%1/folder.rdb2"
-                                                  << "Unable to create new coin database.";
+    // clang-format off
+    QTest::newRow("save dialog cancelled") << "" << "The software is not able to run without a database.";
+    QTest::newRow("folder that does not exist") << "%1/missing/My Coin Database.rdb2" << "Unable to create new coin database.";
+    QTest::newRow("a folder in the file's place") << "%1/folder.rdb2" << "Unable to create new coin database.";
+    // clang-format on
 }
 
 void TestShellDialogs::chooserCreateRefusedKeepsItOpen()
@@ -201,9 +200,11 @@ void TestShellDialogs::chooserCreateRefusedKeepsItOpen()
 void TestShellDialogs::chooserCreateReplacesAnExistingFile_data()
 {
     QTest::addColumn<QString>("before"); // what Module1::CoinDB holds when the chooser opens
+    // clang-format off
     QTest::newRow("start-up: object without a file") << "none";
     QTest::newRow("File menu: connected to the file replaced") << "same";
     QTest::newRow("File menu: connected to another database") << "other";
+    // clang-format on
 }
 
 void TestShellDialogs::chooserCreateReplacesAnExistingFile()
@@ -259,24 +260,16 @@ void TestShellDialogs::chooserCreateAddsTheExtension_data()
     QTest::addColumn<int>("replace");      // -1: not asked; else the answer (ConfirmResult)
     QTest::addColumn<QString>("created");  // the file made; "" none
     const int notAsked = -1;
-    QTest::newRow("name without extension") << "coins"
-                                            << "" << notAsked << "coins.rdb2";
-    QTest::newRow("name with a blank") << "My Coins"
-                                       << "" << notAsked << "My Coins.rdb2";
-    QTest::newRow("another extension") << "coins.v2"
-                                       << "" << notAsked << "coins.v2.rdb2";
-    QTest::newRow("name with the extension") << "coins.rdb2"
-                                             << "" << notAsked << "coins.rdb2";
-    QTest::newRow("name with the extension in capitals") << "COINS.RDB2"
-                                                         << "" << notAsked << "COINS.RDB2";
-    QTest::newRow("replacing the database of the name with the extension, confirmed")
-        << "coins"
-        << "coins.rdb2" << int(ConfirmResult::Action) << "coins.rdb2";
-    QTest::newRow("replacing the database of the name with the extension, declined")
-        << "coins"
-        << "coins.rdb2" << int(ConfirmResult::Cancel) << "";
-    QTest::newRow("the name as typed was confirmed by the save dialog") << "coins.rdb2"
-                                                                        << "coins.rdb2" << notAsked << "coins.rdb2";
+    // clang-format off
+    QTest::newRow("name without extension") << "coins" << "" << notAsked << "coins.rdb2";
+    QTest::newRow("name with a blank") << "My Coins" << "" << notAsked << "My Coins.rdb2";
+    QTest::newRow("another extension") << "coins.v2" << "" << notAsked << "coins.v2.rdb2";
+    QTest::newRow("name with the extension") << "coins.rdb2" << "" << notAsked << "coins.rdb2";
+    QTest::newRow("name with the extension in capitals") << "COINS.RDB2" << "" << notAsked << "COINS.RDB2";
+    QTest::newRow("replacing the database of the name with the extension, confirmed") << "coins" << "coins.rdb2" << int(ConfirmResult::Action) << "coins.rdb2";
+    QTest::newRow("replacing the database of the name with the extension, declined") << "coins" << "coins.rdb2" << int(ConfirmResult::Cancel) << "";
+    QTest::newRow("the name as typed was confirmed by the save dialog") << "coins.rdb2" << "coins.rdb2" << notAsked << "coins.rdb2";
+    // clang-format on
 }
 
 void TestShellDialogs::chooserCreateAddsTheExtension()
@@ -376,9 +369,10 @@ void TestShellDialogs::messageBoxesOfThePlatform_data()
     QTest::addColumn<bool>("plain");
     QTest::addColumn<int>("icon"); // QMessageBox::Icon
     QTest::addColumn<QStringList>("buttons");
+    // clang-format off
     QTest::newRow("plain: no icon, OK") << true << int(QMessageBox::NoIcon) << QStringList{"OK"};
-    QTest::newRow("shared: an icon, Close Message")
-        << false << int(QMessageBox::Critical) << QStringList{"Close Message"};
+    QTest::newRow("shared: an icon, Close Message") << false << int(QMessageBox::Critical) << QStringList{"Close Message"};
+    // clang-format on
 }
 
 void TestShellDialogs::messageBoxesOfThePlatform()
@@ -415,11 +409,12 @@ void TestShellDialogs::chooserLocate_data()
     QTest::addColumn<QByteArray>("bytes"); // written there first; null: nothing written
     QTest::addColumn<bool>("closes");
 
+    // clang-format off
     QTest::newRow("cancelled: nothing happens") << "" << QByteArray() << false;
-    QTest::newRow("not a database") << "notes.rdb2" << QByteArray("Coin notes, not a database\n").repeated(200)
-                                    << false;
+    QTest::newRow("not a database") << "notes.rdb2" << QByteArray("Coin notes, not a database\n").repeated(200) << false;
     QTest::newRow("no such file") << "gone.rdb2" << QByteArray() << false;
     QTest::newRow("coin database") << "good.rdb2" << QByteArray() << true;
+    // clang-format on
 }
 
 void TestShellDialogs::chooserLocate()
@@ -481,14 +476,15 @@ void TestShellDialogs::chooserLocateRefusesWhatItCannotUse_data()
 
     const QString lockedDisk = QString::fromUtf8(Startup::LockedDiskMessage);
     const QString unable = QStringLiteral("Unable to connect to coin database.\n");
+    // clang-format off
     QTest::newRow("read-only file") << BadFile::ReadOnly << lockedDisk;
     QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << lockedDisk;
     QTest::newRow("a folder") << BadFile::Folder << unable + "\"%1\" is a folder.";
     QTest::newRow("0-byte file") << BadFile::Empty << unable + "\"%1\" is not a coin database.";
-    QTest::newRow("SQLite file without the coin tables")
-        << BadFile::NoCoinTables << unable + "\"%1\" is not a coin database.";
+    QTest::newRow("SQLite file without the coin tables") << BadFile::NoCoinTables << unable + "\"%1\" is not a coin database.";
     QTest::newRow("damaged") << BadFile::Damaged << unable + "\"%1\" is damaged.";
     QTest::newRow("in use by another program") << BadFile::InUse << unable + "\"%1\" is in use by another program.";
+    // clang-format on
 }
 
 void TestShellDialogs::chooserLocateRefusesWhatItCannotUse()
@@ -594,12 +590,12 @@ void TestShellDialogs::errorEscapingAHandlerIsReported_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("report");
     const QString lines = QStringLiteral("\nOS: Linux\nVersion: ") + App::shortVersion() + QLatin1Char('\n');
-    QTest::newRow("nil object with a stack")
-        << 0 << QStringLiteral("Error: Nil Object Exception") + lines + "frmAddCoin.Show***frmAddCoin.Canvas1_Paint***";
-    QTest::newRow("out of bounds") << 1
-                                   << QStringLiteral("Error: Out of Bounds") + lines + "Window1.ListBox1_CellAction***";
+    // clang-format off
+    QTest::newRow("nil object with a stack") << 0 << QStringLiteral("Error: Nil Object Exception") + lines + "frmAddCoin.Show***frmAddCoin.Canvas1_Paint***";
+    QTest::newRow("out of bounds") << 1 << QStringLiteral("Error: Out of Bounds") + lines + "Window1.ListBox1_CellAction***";
     QTest::newRow("standard error") << 2 << QStringLiteral("Error: ") + lines;
     QTest::newRow("not even an exception") << 3 << QStringLiteral("Error: ") + lines;
+    // clang-format on
 }
 
 void TestShellDialogs::errorEscapingAHandlerIsReported()

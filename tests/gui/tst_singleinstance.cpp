@@ -102,14 +102,12 @@ void TestSingleInstance::laterStartHandsOver_data()
 {
     QTest::addColumn<QString>("document"); // "" asks for the window only
     QTest::addColumn<QString>("received"); // "" none; %1 stands for the current folder
-    QTest::newRow("absolute path") << "/home/ann/coins.rdb2"
-                                   << "/home/ann/coins.rdb2";
-    QTest::newRow("blanks and letters beyond ASCII")
-        << QString::fromUtf8("/home/jörg/Meine Münzen.rdb2") << QString::fromUtf8("/home/jörg/Meine Münzen.rdb2");
-    QTest::newRow("relative path: from the later start's folder") << "coins.rdb2"
-                                                                  << "%1/coins.rdb2";
-    QTest::newRow("no document") << ""
-                                 << "";
+    // clang-format off
+    QTest::newRow("absolute path") << "/home/ann/coins.rdb2" << "/home/ann/coins.rdb2";
+    QTest::newRow("blanks and letters beyond ASCII") << QString::fromUtf8("/home/jörg/Meine Münzen.rdb2") << QString::fromUtf8("/home/jörg/Meine Münzen.rdb2");
+    QTest::newRow("relative path: from the later start's folder") << "coins.rdb2" << "%1/coins.rdb2";
+    QTest::newRow("no document") << "" << "";
+    // clang-format on
 }
 
 void TestSingleInstance::laterStartHandsOver()
@@ -172,11 +170,13 @@ void TestSingleInstance::foreignBytesAreDropped_data()
         return magic + size + body;
     };
     QTest::addColumn<QByteArray>("bytes");
+    // clang-format off
     QTest::newRow("not ours") << QByteArray("GET / HTTP/1.0\r\n\r\n");
     QTest::newRow("a length beyond any path") << framed("TMN1", 0x7fffffff, "open");
     QTest::newRow("unknown command") << framed("TMN1", 13, QByteArray("delete\0/a.rdb", 13));
     QTest::newRow("relative path") << framed("TMN1", 11, QByteArray("open\0a.rdb2", 11));
     QTest::newRow("empty path") << framed("TMN1", 5, QByteArray("open\0", 5));
+    // clang-format on
 }
 
 void TestSingleInstance::foreignBytesAreDropped()

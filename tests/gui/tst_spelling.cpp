@@ -123,6 +123,7 @@ void TestSpelling::underline_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("misspelt");
+    // clang-format off
     QTest::newRow("empty") << QString() << QStringList();
     QTest::newRow("right words") << QStringLiteral("Full bands, sharp strike.") << QStringList();
     QTest::newRow("wrong words") << QStringLiteral("teh coin was recieved") << QStringList{"teh", "recieved"};
@@ -131,8 +132,8 @@ void TestSpelling::underline_data()
     QTest::newRow("guillemets") << QStringLiteral("» coin « »teh«") << QStringList{"teh"};
     QTest::newRow("accented words, whole") << QStringLiteral("café naïve") << QStringList{"café", "naïve"};
     QTest::newRow("capitals") << QStringLiteral("HELLO Hello TEH") << QStringList{"TEH"};
-    QTest::newRow("several paragraphs") << QStringLiteral("first teh\nsecond\n\nthird recieve")
-                                        << QStringList{"teh", "recieve"};
+    QTest::newRow("several paragraphs") << QStringLiteral("first teh\nsecond\n\nthird recieve") << QStringList{"teh", "recieve"};
+    // clang-format on
 }
 
 void TestSpelling::underline()
@@ -227,8 +228,10 @@ void TestSpelling::noDictionaryLeavesAPlainArea()
 void TestSpelling::dialogsCheckTheirComments_data()
 {
     QTest::addColumn<bool>("editor");
+    // clang-format off
     QTest::newRow("coin editor") << true;
     QTest::newRow("wish-list entry") << false;
+    // clang-format on
 }
 
 // The comments area checks loaded and typed text; no other field of the

@@ -243,12 +243,14 @@ void TestTextFit::controlOfARow_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
 
+    // clang-format off
     QTest::newRow("fits with room") << QStringLiteral("Year:") << 100;
     QTest::newRow("fits exactly") << QStringLiteral("Category:") << 0; // 0: as wide as it needs
     QTest::newRow("a pixel short") << QStringLiteral("Category:") << -1;
     QTest::newRow("cut off") << QStringLiteral("Change selected coins to type:") << 60;
     QTest::newRow("empty") << QString() << 0;
     QTest::newRow("far too long") << QString(80, QLatin1Char('W')) << 10;
+    // clang-format on
 }
 
 void TestTextFit::controlOfARow()
@@ -409,10 +411,12 @@ void TestTextFit::laterTextsAndTheLargestAmount_data()
     QTest::addColumn<QStringList>("later");
     QTest::addColumn<bool>("widened");
 
+    // clang-format off
     QTest::newRow("none") << QStringList() << false;
     QTest::newRow("short ones") << QStringList{QStringLiteral("1"), QString()} << false;
     QTest::newRow("largest amount") << QStringList{TextFit::largestAmount()} << true;
     QTest::newRow("huge") << QStringList{QString(200, QLatin1Char('9'))} << true;
+    // clang-format on
 }
 
 void TestTextFit::laterTextsAndTheLargestAmount()
@@ -485,6 +489,7 @@ void TestTextFit::everyWindowShowsItsTextsWhole_data()
     QTest::addColumn<Probes>("probes");
 
     const QStringList amount{TextFit::largestAmount()};
+    // clang-format off
     QTest::newRow("main window") << QStringLiteral("main window") << Probes();
     QTest::newRow("coin editor") << QStringLiteral("coin editor")
                                  << Probes{{QStringLiteral("PushButton1"), {"Add", "Edit", "Move"}},
@@ -492,12 +497,9 @@ void TestTextFit::everyWindowShowsItsTextsWhole_data()
                                            {QStringLiteral("EditField5"), amount},
                                            {QStringLiteral("EditField7"), amount}};
     QTest::newRow("picture viewer") << QStringLiteral("picture viewer") << Probes();
-    QTest::newRow("wish-list entry") << QStringLiteral("wish-list entry")
-                                     << Probes{{QStringLiteral("PushButton1"), {"Add", "Edit Wish List"}}};
-    QTest::newRow("search record") << QStringLiteral("search record")
-                                   << Probes{{QStringLiteral("PushButton1"), {"Add", "Edit"}}};
-    QTest::newRow("coin addition") << QStringLiteral("coin addition")
-                                   << Probes{{QStringLiteral("StaticText2"), {"999999999"}}};
+    QTest::newRow("wish-list entry") << QStringLiteral("wish-list entry") << Probes{{QStringLiteral("PushButton1"), {"Add", "Edit Wish List"}}};
+    QTest::newRow("search record") << QStringLiteral("search record") << Probes{{QStringLiteral("PushButton1"), {"Add", "Edit"}}};
+    QTest::newRow("coin addition") << QStringLiteral("coin addition") << Probes{{QStringLiteral("StaticText2"), {"999999999"}}};
     QTest::newRow("import wizard") << QStringLiteral("import wizard")
                                    << Probes{{QStringLiteral("StaticText10"), {"Importing...", "Importing Done."}},
                                              {QStringLiteral("FieldsNote"), {"First 100 of 65536 fields offered"}}};
@@ -509,6 +511,7 @@ void TestTextFit::everyWindowShowsItsTextsWhole_data()
     QTest::newRow("database chooser") << QStringLiteral("database chooser") << Probes();
     QTest::newRow("error report") << QStringLiteral("error report") << Probes();
     QTest::newRow("export separator") << QStringLiteral("export separator") << Probes();
+    // clang-format on
 }
 
 void TestTextFit::everyWindowShowsItsTextsWhole()

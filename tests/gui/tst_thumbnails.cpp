@@ -267,9 +267,11 @@ void TestThumbnails::memoryIsGivenBackOnceLoadingStops()
 void TestThumbnails::failuresNeverStopTheQueue_data()
 {
     QTest::addColumn<QString>("failure");
+    // clang-format off
     QTest::newRow("coin missing") << "missing";
     QTest::newRow("picture undecodable") << "undecodable";
     QTest::newRow("entry dropped meanwhile") << "dropped";
+    // clang-format on
 }
 
 void TestThumbnails::failuresNeverStopTheQueue()
@@ -375,11 +377,13 @@ void TestThumbnails::decodeReadsOnlyStoredSides_data()
     QTest::addColumn<QSize>("frontSize");
     QTest::addColumn<bool>("hasBack");
     QTest::addColumn<QSize>("backSize");
+    // clang-format off
     QTest::newRow("both sides") << 0 << true << true << QSize(64, 64) << true << QSize(64, 40);
     QTest::newRow("front only") << 1 << true << true << QSize(64, 64) << false << QSize();
     QTest::newRow("front is no picture") << 2 << true << true << QSize() << false << QSize();
     QTest::newRow("no pictures") << 3 << true << false << QSize() << false << QSize();
     QTest::newRow("no such coin") << -1 << false << false << QSize() << false << QSize();
+    // clang-format on
 }
 
 void TestThumbnails::decodeReadsOnlyStoredSides()
@@ -558,10 +562,12 @@ void TestThumbnails::rowColorBatchesHoldAtMostOneHundred_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QList<int>>("batches");
+    // clang-format off
     QTest::newRow("one row") << 1 << QList<int>{1};
     QTest::newRow("exactly one batch") << 100 << QList<int>{100};
     QTest::newRow("one more") << 101 << QList<int>{100, 1};
     QTest::newRow("many") << 250 << QList<int>{100, 100, 50};
+    // clang-format on
 }
 
 void TestThumbnails::rowColorBatchesHoldAtMostOneHundred()
@@ -717,11 +723,13 @@ void TestThumbnails::readRowColorsFindsTheStoredColour_data()
     QTest::addColumn<int>("coin");   // -1: no such coin
     QTest::addColumn<int>("hintOf"); // the coin whose row number is the hint; -1: none
     QTest::addColumn<QString>("color");
+    // clang-format off
     QTest::newRow("stored colour") << 0 << 0 << "255,0,0";
     QTest::newRow("stored colour, no hint") << 0 << -1 << "255,0,0";
     QTest::newRow("stored colour, hint of another coin") << 0 << 1 << "255,0,0";
     QTest::newRow("no colour") << 1 << 1 << "";
     QTest::newRow("no such coin") << -1 << 0 << "";
+    // clang-format on
 }
 
 void TestThumbnails::readRowColorsFindsTheStoredColour()

@@ -182,6 +182,7 @@ void TestWindow1::viewSetUp_data()
     QTest::addColumn<bool>("searchButtons");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("rowHeight");
+    // clang-format off
     QTest::newRow("collection") << 1 << "Tallomint - Collection"
                                 << "mnuViewCollection"
                                 << "135,50,50,55,55,64,64,66,66,1*"
@@ -197,6 +198,7 @@ void TestWindow1::viewSetUp_data()
                               << "125,70,70,70,0,0,0,0,0,1*"
                               << QStringList{"Description", "Searched", "Found", "Percent", "Coin Type"} << "Add Search"
                               << false << false << true << 1 << 20;
+    // clang-format on
 }
 
 void TestWindow1::viewSetUp()
@@ -352,26 +354,20 @@ void TestWindow1::savedStateRestore_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("applied");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QTest::newRow("top 0") << "Top"
-                           << "0" << true;
-    QTest::newRow("top -1") << "Top"
-                            << "-1" << false;
+    // clang-format off
+    QTest::newRow("top 0") << "Top" << "0" << true;
+    QTest::newRow("top -1") << "Top" << "-1" << false;
     QTest::newRow("top screen height") << "Top" << QString::number(screen.height()) << false;
     QTest::newRow("top inside") << "Top" << QString::number(screen.height() - 1) << true;
     QTest::newRow("left screen width") << "Left" << QString::number(screen.width()) << false;
-    QTest::newRow("left 40") << "Left"
-                             << "40" << true;
-    QTest::newRow("width 759") << "Width"
-                               << "759" << false;
-    QTest::newRow("width 760") << "Width"
-                               << "760" << true;
+    QTest::newRow("left 40") << "Left" << "40" << true;
+    QTest::newRow("width 759") << "Width" << "759" << false;
+    QTest::newRow("width 760") << "Width" << "760" << true;
     QTest::newRow("width wider than screen") << "Width" << QString::number(screen.width() + 500) << true;
-    QTest::newRow("height 444") << "Height"
-                                << "444" << false;
-    QTest::newRow("height 445") << "Height"
-                                << "445" << true;
-    QTest::newRow("width not a number") << "Width"
-                                        << "abc" << false;
+    QTest::newRow("height 444") << "Height" << "444" << false;
+    QTest::newRow("height 445") << "Height" << "445" << true;
+    QTest::newRow("width not a number") << "Width" << "abc" << false;
+    // clang-format on
 }
 
 void TestWindow1::savedStateRestore()
@@ -399,25 +395,18 @@ void TestWindow1::overflowingStoredWindowValuesAreClamped_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("expected"); // -1: the value is not applied
-    QTest::newRow("width 1e308") << "Width"
-                                 << "1e308" << 32000;
-    QTest::newRow("height 1e308") << "Height"
-                                  << "1e308" << 32000;
-    QTest::newRow("width of 20 digits") << "Width"
-                                        << "12345678901234567890" << 32000;
+    // clang-format off
+    QTest::newRow("width 1e308") << "Width" << "1e308" << 32000;
+    QTest::newRow("height 1e308") << "Height" << "1e308" << 32000;
+    QTest::newRow("width of 20 digits") << "Width" << "12345678901234567890" << 32000;
     QTest::newRow("width of 400 digits") << "Width" << QString(400, QLatin1Char('9')) << 32000;
-    QTest::newRow("width just past an int") << "Width"
-                                            << "2147483648" << 32000;
-    QTest::newRow("height of 20 hex digits") << "Height"
-                                             << "&hFFFFFFFFFFFFFFFFFFFF" << 32000;
-    QTest::newRow("top 1e308") << "Top"
-                               << "1e308" << -1;
-    QTest::newRow("top -1e308") << "Top"
-                                << "-1e308" << -1;
-    QTest::newRow("left of 20 digits") << "Left"
-                                       << "-12345678901234567890" << -1;
-    QTest::newRow("left of 20 hex digits") << "Left"
-                                           << "&h10000000000000000000" << -1;
+    QTest::newRow("width just past an int") << "Width" << "2147483648" << 32000;
+    QTest::newRow("height of 20 hex digits") << "Height" << "&hFFFFFFFFFFFFFFFFFFFF" << 32000;
+    QTest::newRow("top 1e308") << "Top" << "1e308" << -1;
+    QTest::newRow("top -1e308") << "Top" << "-1e308" << -1;
+    QTest::newRow("left of 20 digits") << "Left" << "-12345678901234567890" << -1;
+    QTest::newRow("left of 20 hex digits") << "Left" << "&h10000000000000000000" << -1;
+    // clang-format on
 }
 
 void TestWindow1::overflowingStoredWindowValuesAreClamped()
@@ -452,9 +441,11 @@ void TestWindow1::closeWritesSettings_data()
 {
     QTest::addColumn<int>("view");
     QTest::addColumn<bool>("writesWidths"); // close writes the widths it shows
+    // clang-format off
     QTest::newRow("collection") << 1 << true;
     QTest::newRow("wish list") << 2 << false;
     QTest::newRow("searches") << 3 << false;
+    // clang-format on
 }
 
 void TestWindow1::closeWritesSettings()
@@ -602,10 +593,12 @@ void TestWindow1::searchedCountsReadAsStored_data()
 {
     QTest::addColumn<QVariant>("searched"); // as written to the Double column
     QTest::addColumn<QString>("shown");
+    // clang-format off
     QTest::newRow("whole number written as text") << QVariant(QStringLiteral("2500")) << "2500";
     QTest::newRow("whole number written as a REAL") << QVariant(2500.0) << "2500";
     QTest::newRow("a fraction") << QVariant(12.5) << "12.5";
     QTest::newRow("zero") << QVariant(0.0) << "0";
+    // clang-format on
 }
 
 void TestWindow1::searchedCountsReadAsStored()
@@ -656,6 +649,7 @@ void TestWindow1::compactDatabase_data()
     QTest::addColumn<bool>("otherProgram"); // another program holds the file
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("plain"); // the plain message box, not the one with an icon
+    // clang-format off
     QTest::newRow("cancel") << int(ConfirmResult::Cancel) << false << false << QString() << false;
     QTest::newRow("compact") << int(ConfirmResult::Action) << false << false << "Compacting Complete." << true;
     QTest::newRow("vacuum fails") << int(ConfirmResult::Action) << true << false << "could not be compacted" << false;
@@ -663,6 +657,7 @@ void TestWindow1::compactDatabase_data()
         << int(ConfirmResult::Action) << false << true
         << "The coin database \"%1\" is in use by another program. Nothing was changed; try again when it is free."
         << false;
+    // clang-format on
 }
 
 void TestWindow1::compactDatabase()
@@ -732,9 +727,11 @@ void TestWindow1::helpFileMissing()
 void TestWindow1::helpOpensOrSaysWhereItIs_data()
 {
     QTest::addColumn<int>("openerStatus"); // below 0: no opener on PATH
+    // clang-format off
     QTest::newRow("a browser opens it") << 0;
     QTest::newRow("the opener finds no program") << 3;
     QTest::newRow("no opener at all") << -1;
+    // clang-format on
 }
 
 void TestWindow1::helpOpensOrSaysWhereItIs()
@@ -929,8 +926,10 @@ void TestWindow1::defaultColumnWidths_data()
 {
     QTest::addColumn<bool>("pictures");
     QTest::addColumn<QString>("shown"); // the list's widths after the command
+    // clang-format off
     QTest::newRow("pictures shown") << true << "135,50,50,55,55,64,64,66,66,1*";
     QTest::newRow("pictures off: their columns stay hidden") << false << "135,50,50,55,55,64,64,0,0,1*";
+    // clang-format on
 }
 
 void TestWindow1::defaultColumnWidths()
@@ -1001,6 +1000,7 @@ void TestWindow1::noRowIsSelectedUntilTheUserSelectsOne()
 void TestWindow1::refillShowsEveryChange_data()
 {
     QTest::addColumn<QString>("change");
+    // clang-format off
     QTest::newRow("through the open connection") << "own";
     QTest::newRow("through another connection") << "other";
     QTest::newRow("currency sign switched") << "sign";
@@ -1008,6 +1008,7 @@ void TestWindow1::refillShowsEveryChange_data()
     QTest::newRow("through the store") << "store";
     QTest::newRow("another connection, then a new colour") << "other+colour";
     QTest::newRow("the open connection, then a new colour") << "own+colour";
+    // clang-format on
 }
 
 void TestWindow1::refillShowsEveryChange()

@@ -40,6 +40,7 @@ void TestCategories::defaultNamesAndTheirNumbers_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("name");
+    // clang-format off
     QTest::newRow("first") << 1 << "Colonial";
     QTest::newRow("Quarter Eagle, first") << 16 << "Quarter Eagle";
     QTest::newRow("coin Confederate") << 24 << "Confederate";
@@ -53,6 +54,7 @@ void TestCategories::defaultNamesAndTheirNumbers_data()
     QTest::newRow("$10,000 plain") << 69 << "Currency - $10,000";
     QTest::newRow("errors") << 72 << "Currency - Errors";
     QTest::newRow("last") << 73 << "Currency - Confederate";
+    // clang-format on
 }
 
 void TestCategories::defaultNamesAndTheirNumbers()
@@ -102,14 +104,14 @@ void TestCategories::loadCoinTypes_data()
     QTest::addColumn<CatRows>("rows"); // in table order
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("table order wins over CatIndex")
-        << CatRows{{3, "Dime"}, {1, "Colonial"}, {2, "Nickel"}} << QStringList{"", "Dime", "Colonial", "Nickel"};
-    QTest::newRow("empty and NULL names are skipped")
-        << CatRows{{1, "Colonial"}, {2, ""}, {3, QVariant()}, {4, "Dime"}} << QStringList{"", "Colonial", "Dime"};
+    // clang-format off
+    QTest::newRow("table order wins over CatIndex") << CatRows{{3, "Dime"}, {1, "Colonial"}, {2, "Nickel"}} << QStringList{"", "Dime", "Colonial", "Nickel"};
+    QTest::newRow("empty and NULL names are skipped") << CatRows{{1, "Colonial"}, {2, ""}, {3, QVariant()}, {4, "Dime"}} << QStringList{"", "Colonial", "Dime"};
     QTest::newRow("names as stored, duplicates kept")
         << CatRows{{1, " Dime "}, {2, "Quarter Eagle"}, {3, "Quarter Eagle"}, {4, "Penny's"}}
         << QStringList{"", " Dime ", "Quarter Eagle", "Quarter Eagle", "Penny's"};
     QTest::newRow("table without rows leaves element 0 alone") << CatRows{} << QStringList{""};
+    // clang-format on
 }
 
 void TestCategories::loadCoinTypes()

@@ -126,6 +126,7 @@ void TestChartingPicture::numberMask_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("expected");
     const QString grid = QStringLiteral("#.##%");
+    // clang-format off
     QTest::newRow("a share, no dangling point") << 0.3 << grid << "30%";
     QTest::newRow("zero share") << 0.0 << grid << "0%";
     QTest::newRow("one decimal") << 0.225 << grid << "22.5%";
@@ -137,24 +138,16 @@ void TestChartingPicture::numberMask_data()
     QTest::newRow("negative") << -0.3 << grid << "-30%";
     QTest::newRow("negative that rounds to zero") << -0.00001 << grid << "0%";
     QTest::newRow("huge") << 1e13 << grid << "1000000000000000%";
-    QTest::newRow("money") << 1234.5 << "###,##0.00"
-                           << "1,234.50";
-    QTest::newRow("money below one") << 0.5 << "###,##0.00"
-                                     << "0.50";
-    QTest::newRow("grouped millions") << 1234567.0 << "#,###"
-                                      << "1,234,567";
-    QTest::newRow("required decimal") << 12.0 << "###.0##%"
-                                      << "1200.0%";
-    QTest::newRow("required digits") << 7.0 << "000"
-                                     << "007";
-    QTest::newRow("no integer digit") << 0.5 << ".##"
-                                      << ".5";
-    QTest::newRow("literal sign") << 5.0 << "\\$#"
-                                  << "$5";
-    QTest::newRow("text after") << 5.0 << "# coins"
-                                << "5 coins";
-    QTest::newRow("empty mask") << 7.0 << ""
-                                << "7";
+    QTest::newRow("money") << 1234.5 << "###,##0.00" << "1,234.50";
+    QTest::newRow("money below one") << 0.5 << "###,##0.00" << "0.50";
+    QTest::newRow("grouped millions") << 1234567.0 << "#,###" << "1,234,567";
+    QTest::newRow("required decimal") << 12.0 << "###.0##%" << "1200.0%";
+    QTest::newRow("required digits") << 7.0 << "000" << "007";
+    QTest::newRow("no integer digit") << 0.5 << ".##" << ".5";
+    QTest::newRow("literal sign") << 5.0 << "\\$#" << "$5";
+    QTest::newRow("text after") << 5.0 << "# coins" << "5 coins";
+    QTest::newRow("empty mask") << 7.0 << "" << "7";
+    // clang-format on
 }
 
 void TestChartingPicture::numberMask()
@@ -189,22 +182,19 @@ void TestChartingPicture::scale_data()
     QTest::addColumn<QList<double>>("gridValues");
 
     // 586 x 300: a plot area 266 high, a grid 240 high.
-    QTest::newRow("worked example") << QList<double>{1250, 3000} << 3000.0 << 0.0 << 4 << 0.08
-                                    << QList<double>{3000, 2250, 1500, 750, 0};
+    // clang-format off
+    QTest::newRow("worked example") << QList<double>{1250, 3000} << 3000.0 << 0.0 << 4 << 0.08 << QList<double>{3000, 2250, 1500, 750, 0};
     QTest::newRow("no values") << QList<double>{} << 0.0 << 0.0 << 1 << 0.0 << QList<double>{0, 0};
     QTest::newRow("every value 0") << QList<double>{0, 0, 0} << 0.0 << 0.0 << 1 << 0.0 << QList<double>{0, 0};
     QTest::newRow("one value 2.5") << QList<double>{2.5} << 2.5 << 0.0 << 2 << 96.0 << QList<double>{2.5, 1.25, 0};
     QTest::newRow("below 1") << QList<double>{0.4, 0.7} << 0.7 << 0.0 << 1 << 240 / 0.7 << QList<double>{0.7, 0};
     QTest::newRow("range exactly 4") << QList<double>{4} << 4.0 << 0.0 << 4 << 60.0 << QList<double>{4, 3, 2, 1, 0};
-    QTest::newRow("range 3.99") << QList<double>{3.99} << 3.99 << 0.0 << 3 << 240 / 3.99
-                                << QList<double>{3.99, 2.66, 1.33, 0};
-    QTest::newRow("equal values") << QList<double>{7, 7} << 7.0 << 0.0 << 4 << 240 / 7.0
-                                  << QList<double>{7, 5.25, 3.5, 1.75, 0};
-    QTest::newRow("negative widens the range")
-        << QList<double>{-2, 6} << 6.0 << -2.0 << 4 << 30.0 << QList<double>{6, 4.5, 3, 1.5, 0};
+    QTest::newRow("range 3.99") << QList<double>{3.99} << 3.99 << 0.0 << 3 << 240 / 3.99 << QList<double>{3.99, 2.66, 1.33, 0};
+    QTest::newRow("equal values") << QList<double>{7, 7} << 7.0 << 0.0 << 4 << 240 / 7.0 << QList<double>{7, 5.25, 3.5, 1.75, 0};
+    QTest::newRow("negative widens the range") << QList<double>{-2, 6} << 6.0 << -2.0 << 4 << 30.0 << QList<double>{6, 4.5, 3, 1.5, 0};
     QTest::newRow("only negative") << QList<double>{-5} << 0.0 << -5.0 << 4 << 48.0 << QList<double>{0, 0, 0, 0, 0};
-    QTest::newRow("huge") << QList<double>{1e12} << 1e12 << 0.0 << 4 << 240 / 1e12
-                          << QList<double>{1e12, 7.5e11, 5e11, 2.5e11, 0};
+    QTest::newRow("huge") << QList<double>{1e12} << 1e12 << 0.0 << 4 << 240 / 1e12 << QList<double>{1e12, 7.5e11, 5e11, 2.5e11, 0};
+    // clang-format on
 }
 
 void TestChartingPicture::scale()
@@ -275,6 +265,7 @@ void TestChartingPicture::gridLabelsLieInsideRightAligned_data()
     QTest::addColumn<QSize>("size");
 
     const QSize usual(586, 300);
+    // clang-format off
     QTest::newRow("worked example") << QList<double>{12.5, 30} << usual;
     QTest::newRow("small shares") << QList<double>{3.37, 1.12} << usual;
     QTest::newRow("tiny") << QList<double>{0.01, 0.03, 0.02} << usual;
@@ -283,6 +274,7 @@ void TestChartingPicture::gridLabelsLieInsideRightAligned_data()
     QTest::newRow("all zero") << QList<double>{0, 0} << usual;
     QTest::newRow("negative") << QList<double>{-5, 2} << usual;
     QTest::newRow("narrow picture") << QList<double>{33.33, 66.67} << QSize(60, 300);
+    // clang-format on
 }
 
 void TestChartingPicture::gridLabelsLieInsideRightAligned()
@@ -336,19 +328,18 @@ void TestChartingPicture::barRects_data()
     QTest::addColumn<QList<QRect>>("rects");
 
     // Base line at 250.
+    // clang-format off
     QTest::newRow("four values, worked example") << QList<double>{1, 2, 3, 4} << 500.0 << 40 << 10.0
                                                  << QList<QRect>{QRect(49, 240, 62, 10), QRect(174, 230, 62, 20),
                                                                  QRect(299, 220, 62, 30), QRect(424, 210, 62, 40)};
-    QTest::newRow("one value is half the width")
-        << QList<double>{3} << 500.0 << 40 << 80.0 << QList<QRect>{QRect(50, 10, 250, 240)};
-    QTest::newRow("zero has no height") << QList<double>{0, 5} << 400.0 << 30 << 48.0
-                                        << QList<QRect>{QRect(40, 250, 100, 0), QRect(240, 10, 100, 240)};
-    QTest::newRow("negative hangs below the base line")
-        << QList<double>{-2} << 100.0 << 0 << 10.0 << QList<QRect>{QRect(10, 250, 50, 20)};
+    QTest::newRow("one value is half the width") << QList<double>{3} << 500.0 << 40 << 80.0 << QList<QRect>{QRect(50, 10, 250, 240)};
+    QTest::newRow("zero has no height") << QList<double>{0, 5} << 400.0 << 30 << 48.0 << QList<QRect>{QRect(40, 250, 100, 0), QRect(240, 10, 100, 240)};
+    QTest::newRow("negative hangs below the base line") << QList<double>{-2} << 100.0 << 0 << 10.0 << QList<QRect>{QRect(10, 250, 50, 20)};
     QTest::newRow("no values") << QList<double>{} << 500.0 << 40 << 1.0 << QList<QRect>{};
     QTest::newRow("narrow bars") << QList<double>{1, 1, 1, 1, 1} << 40.0 << 10 << 240.0
                                  << QList<QRect>{QRect(20, 10, 4, 240), QRect(28, 10, 4, 240), QRect(36, 10, 4, 240),
                                                  QRect(44, 10, 4, 240), QRect(52, 10, 4, 240)};
+    // clang-format on
 }
 
 void TestChartingPicture::barRects()
@@ -444,9 +435,11 @@ void TestChartingPicture::equalValuesGiveFullBars()
 void TestChartingPicture::zeroChartsDrawNoBars_data()
 {
     QTest::addColumn<QList<double>>("percents");
+    // clang-format off
     QTest::newRow("no values") << QList<double>{};
     QTest::newRow("one value 0") << QList<double>{0};
     QTest::newRow("every value 0") << QList<double>{0, 0, 0, 0};
+    // clang-format on
 }
 
 void TestChartingPicture::zeroChartsDrawNoBars()
@@ -501,8 +494,10 @@ void TestChartingPicture::tags_data()
     // Four values across 500 pixels right of a label column of 40: the
     // tags' room starts at 39, 164, 289 and 414; an empty tag of a bar
     // stands half a bar and 10 further on, one of a line point at the point.
+    // clang-format off
     QTest::newRow("bar chart") << qint64(chartingPicture::Bar) << QList<int>{80, 205, 330, 455};
     QTest::newRow("line chart") << qint64(chartingPicture::Line) << QList<int>{39, 164, 289, 414};
+    // clang-format on
 }
 
 void TestChartingPicture::tags()
@@ -549,10 +544,12 @@ void TestChartingPicture::ellipse_data()
     QTest::addColumn<int>("roomMinusWidth"); // the room, less the text's width
     QTest::addColumn<bool>("force");
     QTest::addColumn<bool>("whole");
+    // clang-format off
     QTest::newRow("narrower than the room") << "Penny roll" << 1 << false << true;
     QTest::newRow("exactly as wide") << "Penny roll" << 0 << false << false;
     QTest::newRow("wider") << "Penny roll" << -20 << false << false;
     QTest::newRow("wider, never shortened") << "Penny roll" << -20 << true << true;
+    // clang-format on
 }
 
 void TestChartingPicture::ellipse()
@@ -604,6 +601,7 @@ void TestChartingPicture::smallPictures_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("plotArea");
+    // clang-format off
     QTest::newRow("nothing") << QSize(0, 0) << false;
     QTest::newRow("no width") << QSize(0, 300) << false;
     QTest::newRow("too narrow") << QSize(10, 300) << false;
@@ -611,6 +609,7 @@ void TestChartingPicture::smallPictures_data()
     QTest::newRow("smallest plot area") << QSize(11, 35) << true;
     QTest::newRow("grid of no height") << QSize(586, 60) << true;
     QTest::newRow("negative") << QSize(-5, -5) << false;
+    // clang-format on
 }
 
 void TestChartingPicture::smallPictures()
@@ -678,15 +677,13 @@ void TestChartingPicture::pieSlices_data()
 
     // 586 x 300 gives a plot area of 576 x 266: a circle 266 across in the middle.
     const QRect wide(155, 0, 266, 266);
+    // clang-format off
     QTest::newRow("one value fills the circle") << QSize(586, 300) << QList<double>{5} << wide << QList<int>{-90, 360};
-    QTest::newRow("two halves, bottom through right to top first")
-        << QSize(586, 300) << QList<double>{5, 5} << wide << QList<int>{-90, 180, 90, 180};
-    QTest::newRow("fractions: truncated total and starts")
-        << QSize(586, 300) << QList<double>{1.5, 1.5} << wide << QList<int>{-90, 270, 90, 270};
-    QTest::newRow("zero and negative values have no slice")
-        << QSize(586, 300) << QList<double>{3, 0, -1, 2} << wide << QList<int>{-90, 270, 90, 180};
-    QTest::newRow("a tall area takes its width")
-        << QSize(300, 600) << QList<double>{1, 3} << QRect(0, 138, 290, 290) << QList<int>{-90, 90, 0, 270};
+    QTest::newRow("two halves, bottom through right to top first") << QSize(586, 300) << QList<double>{5, 5} << wide << QList<int>{-90, 180, 90, 180};
+    QTest::newRow("fractions: truncated total and starts") << QSize(586, 300) << QList<double>{1.5, 1.5} << wide << QList<int>{-90, 270, 90, 270};
+    QTest::newRow("zero and negative values have no slice") << QSize(586, 300) << QList<double>{3, 0, -1, 2} << wide << QList<int>{-90, 270, 90, 180};
+    QTest::newRow("a tall area takes its width") << QSize(300, 600) << QList<double>{1, 3} << QRect(0, 138, 290, 290) << QList<int>{-90, 90, 0, 270};
+    // clang-format on
 }
 
 void TestChartingPicture::pieSlices()
@@ -729,10 +726,12 @@ void TestChartingPicture::piePixels()
 void TestChartingPicture::pieOfNothingDrawsNothing_data()
 {
     QTest::addColumn<QList<double>>("values");
+    // clang-format off
     QTest::newRow("no values") << QList<double>{};
     QTest::newRow("every value 0") << QList<double>{0, 0};
     QTest::newRow("values that truncate to 0") << QList<double>{0.5, 0.4};
     QTest::newRow("values that cancel out") << QList<double>{4, -4};
+    // clang-format on
 }
 
 void TestChartingPicture::pieOfNothingDrawsNothing()
@@ -854,6 +853,7 @@ void TestChartingPicture::searchChartValues_data()
 {
     QTest::addColumn<QString>("percent");
     QTest::addColumn<double>("value");
+    // clang-format off
     QTest::newRow("a share") << "12.5%" << 1250.0;
     QTest::newRow("nothing found") << "0%" << 0.0;
     QTest::newRow("below one percent") << ".1%" << 10.0;
@@ -861,6 +861,7 @@ void TestChartingPicture::searchChartValues_data()
     QTest::newRow("no number") << "many" << 0.0;
     QTest::newRow("empty") << "" << 0.0;
     QTest::newRow("negative") << "-5%" << -500.0;
+    // clang-format on
 }
 
 void TestChartingPicture::searchChartValues()

@@ -74,15 +74,16 @@ void TestCoinDatabase::valuesAreBoundAndReadAsStoredText_data()
     QTest::addColumn<QString>("declared");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("readBack");
+    // clang-format off
     QTest::newRow("apostrophe in text") << "VarChar(255)" << QVariant(QStringLiteral("O'Brien's \"best\"; --"))
                                         << "O'Brien's \"best\"; --";
-    QTest::newRow("whole number in a double column reads as an integer")
-        << "Double" << QVariant(QStringLiteral("2500")) << "2500";
+    QTest::newRow("whole number in a double column reads as an integer") << "Double" << QVariant(QStringLiteral("2500")) << "2500";
     QTest::newRow("fraction in a double column") << "Double" << QVariant(QStringLiteral("12.5")) << "12.5";
     QTest::newRow("integer column") << "Integer" << QVariant(QStringLiteral("1909")) << "1909";
     QTest::newRow("empty year stays empty") << "Integer" << QVariant(QString()) << "";
     QTest::newRow("null reads empty") << "Integer" << QVariant() << "";
     QTest::newRow("unicode") << "VarChar(255)" << QVariant(QStringLiteral("Münze »1«")) << "Münze »1«";
+    // clang-format on
 }
 
 void TestCoinDatabase::valuesAreBoundAndReadAsStoredText()
@@ -108,6 +109,7 @@ void TestCoinDatabase::realsReadAsIntegerTextWhenWhole_data()
     QTest::addColumn<QString>("readBack"); // what field() gives
 
     const double twoTo53 = 9007199254740992.0;
+    // clang-format off
     QTest::newRow("2500") << 2500.0 << "2500";
     QTest::newRow("12.5 as SQLite gives it") << 12.5 << "12.5";
     QTest::newRow("negative whole") << -3.0 << "-3";
@@ -120,6 +122,7 @@ void TestCoinDatabase::realsReadAsIntegerTextWhenWhole_data()
     QTest::newRow("2^53 + 2") << twoTo53 + 2.0 << "9.00719925474099e+15";
     QTest::newRow("1e300") << 1e300 << "1.0e+300";
     QTest::newRow("largest double") << std::numeric_limits<double>::max() << "1.79769313486232e+308";
+    // clang-format on
 }
 
 void TestCoinDatabase::realsReadAsIntegerTextWhenWhole()
@@ -308,12 +311,14 @@ void TestCoinDatabase::largerPageCacheIsGivenBack_data()
     QTest::addColumn<QString>("before"); // the connection's own setting
     QTest::addColumn<int>("kib");
     QTest::addColumn<QString>("during");
+    // clang-format off
     QTest::newRow("the default, raised") << "" << 65536 << "-65536";
     QTest::newRow("counted in pages, raised") << "100" << 1024 << "-1024";
     QTest::newRow("already larger in KiB") << "-200000" << 65536 << "-200000";
     QTest::newRow("already larger in pages") << "50000" << 65536 << "50000";
     QTest::newRow("nothing asked") << "" << 0 << "-2000";
     QTest::newRow("below nothing") << "" << -5 << "-2000";
+    // clang-format on
 }
 
 void TestCoinDatabase::largerPageCacheIsGivenBack()
@@ -413,9 +418,11 @@ void TestCoinDatabase::lockedDatabaseIsReportedBusy()
 void TestCoinDatabase::changeWaitsForLocksWithinOneBudget_data()
 {
     QTest::addColumn<QString>("change");
+    // clang-format off
     QTest::newRow("transaction") << "transaction";
     QTest::newRow("immediate transaction") << "immediate";
     QTest::newRow("statement outside a transaction") << "statement";
+    // clang-format on
 }
 
 void TestCoinDatabase::changeWaitsForLocksWithinOneBudget()

@@ -166,44 +166,27 @@ void TestCoinEditing::checks_data()
     const QString category = QStringLiteral("Please choose a category.");
     const QString year = QStringLiteral("Please enter a year between 0 and 3000");
     const QString quantity = QStringLiteral("Please enter a quantity between 1 and 32767.");
-    QTest::newRow("no category, whatever else") << -1 << "-5"
-                                                << "0" << category;
-    QTest::newRow("first category, all fine") << 0 << "1999"
-                                              << "2" << QString();
-    QTest::newRow("year 0 passes") << 3 << "0"
-                                   << "1" << QString();
-    QTest::newRow("empty year counts as 0") << 3 << ""
-                                            << "1" << QString();
-    QTest::newRow("year 3000 passes") << 3 << "3000"
-                                      << "1" << QString();
-    QTest::newRow("year -1") << 3 << "-1"
-                             << "1" << year;
-    QTest::newRow("year 3001") << 3 << "3001"
-                               << "1" << year;
-    QTest::newRow("year 3000.5") << 3 << "3000.5"
-                                 << "1" << year;
-    QTest::newRow("year huge") << 3 << "1e999"
-                               << "1" << year;
-    QTest::newRow("year checked before quantity") << 3 << "4000"
-                                                  << "0" << year;
-    QTest::newRow("quantity 1") << 3 << "1999"
-                                << "1" << QString();
-    QTest::newRow("quantity 32767") << 3 << "1999"
-                                    << "32767" << QString();
-    QTest::newRow("quantity 1.5") << 3 << "1999"
-                                  << "1.5" << QString();
-    QTest::newRow("quantity 0") << 3 << "1999"
-                                << "0" << quantity;
-    QTest::newRow("quantity 0.5") << 3 << "1999"
-                                  << "0.5" << quantity;
-    QTest::newRow("quantity 32768") << 3 << "1999"
-                                    << "32768" << quantity;
-    QTest::newRow("quantity without number") << 3 << "1999"
-                                             << "many" << quantity;
-    QTest::newRow("quantity empty") << 3 << "1999"
-                                    << "" << quantity;
-    QTest::newRow("quantity negative") << 3 << "1999"
-                                       << "-2" << quantity;
+    // clang-format off
+    QTest::newRow("no category, whatever else") << -1 << "-5" << "0" << category;
+    QTest::newRow("first category, all fine") << 0 << "1999" << "2" << QString();
+    QTest::newRow("year 0 passes") << 3 << "0" << "1" << QString();
+    QTest::newRow("empty year counts as 0") << 3 << "" << "1" << QString();
+    QTest::newRow("year 3000 passes") << 3 << "3000" << "1" << QString();
+    QTest::newRow("year -1") << 3 << "-1" << "1" << year;
+    QTest::newRow("year 3001") << 3 << "3001" << "1" << year;
+    QTest::newRow("year 3000.5") << 3 << "3000.5" << "1" << year;
+    QTest::newRow("year huge") << 3 << "1e999" << "1" << year;
+    QTest::newRow("year checked before quantity") << 3 << "4000" << "0" << year;
+    QTest::newRow("quantity 1") << 3 << "1999" << "1" << QString();
+    QTest::newRow("quantity 32767") << 3 << "1999" << "32767" << QString();
+    QTest::newRow("quantity 1.5") << 3 << "1999" << "1.5" << QString();
+    QTest::newRow("quantity 0") << 3 << "1999" << "0" << quantity;
+    QTest::newRow("quantity 0.5") << 3 << "1999" << "0.5" << quantity;
+    QTest::newRow("quantity 32768") << 3 << "1999" << "32768" << quantity;
+    QTest::newRow("quantity without number") << 3 << "1999" << "many" << quantity;
+    QTest::newRow("quantity empty") << 3 << "1999" << "" << quantity;
+    QTest::newRow("quantity negative") << 3 << "1999" << "-2" << quantity;
+    // clang-format on
 }
 
 void TestCoinEditing::checks()
@@ -219,16 +202,13 @@ void TestCoinEditing::moneyText_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("dollars and grouping") << "$1,234.50"
-                                          << "1234.50";
-    QTest::newRow("words stay") << "12 dollars"
-                                << "12 dollars";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("only signs") << "$,$"
-                                << "";
-    QTest::newRow("blanks stay") << " $5 "
-                                 << " 5 ";
+    // clang-format off
+    QTest::newRow("dollars and grouping") << "$1,234.50" << "1234.50";
+    QTest::newRow("words stay") << "12 dollars" << "12 dollars";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("only signs") << "$,$" << "";
+    QTest::newRow("blanks stay") << " $5 " << " 5 ";
+    // clang-format on
 }
 
 void TestCoinEditing::moneyText()
@@ -242,6 +222,7 @@ void TestCoinEditing::maskMinusHashDot00_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("12.5") << 12.5 << "12.50";
     QTest::newRow("0") << 0.0 << ".00";
     QTest::newRow("0.5") << 0.5 << ".50";
@@ -251,6 +232,7 @@ void TestCoinEditing::maskMinusHashDot00_data()
     QTest::newRow("tiny negative has no sign") << -0.001 << ".00";
     QTest::newRow("no grouping") << 1234567.891 << "1234567.89";
     QTest::newRow("huge") << 1e15 << "1000000000000000.00";
+    // clang-format on
 }
 
 void TestCoinEditing::maskMinusHashDot00()
@@ -264,26 +246,18 @@ void TestCoinEditing::moneyEditText_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty stays empty") << ""
-                                       << "";
-    QTest::newRow("12.5") << "12.5"
-                          << "12.50";
-    QTest::newRow("0") << "0"
-                       << ".00";
-    QTest::newRow("-3") << "-3"
-                        << "-3.00";
-    QTest::newRow("text without number") << "ask"
-                                         << ".00";
-    QTest::newRow("too large to hold") << "1e999"
-                                       << "1e999";
-    QTest::newRow("grouped thousands") << "1,200"
-                                       << "1200.00";
-    QTest::newRow("dollar and grouping") << "$2,500"
-                                         << "2500.00";
-    QTest::newRow("grouped with cents") << "1,200.50"
-                                        << "1200.50";
-    QTest::newRow("dollar and cents") << "$0.99"
-                                      << ".99";
+    // clang-format off
+    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("12.5") << "12.5" << "12.50";
+    QTest::newRow("0") << "0" << ".00";
+    QTest::newRow("-3") << "-3" << "-3.00";
+    QTest::newRow("text without number") << "ask" << ".00";
+    QTest::newRow("too large to hold") << "1e999" << "1e999";
+    QTest::newRow("grouped thousands") << "1,200" << "1200.00";
+    QTest::newRow("dollar and grouping") << "$2,500" << "2500.00";
+    QTest::newRow("grouped with cents") << "1,200.50" << "1200.50";
+    QTest::newRow("dollar and cents") << "$0.99" << ".99";
+    // clang-format on
 }
 
 void TestCoinEditing::moneyEditText()
@@ -300,11 +274,13 @@ void TestCoinEditing::dollarSign_data()
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("newText"); // "" = unchanged
     QTest::addColumn<int>("newCaret");
+    // clang-format off
     QTest::newRow("typed 5") << true << "5" << 1 << "$5" << 2;
     QTest::newRow("dollar deleted from $12") << true << "12" << 0 << "$12" << 1;
     QTest::newRow("empty stays empty") << true << "" << 0 << "" << 0;
     QTest::newRow("already there") << true << "$5" << 2 << "" << 0;
     QTest::newRow("off") << false << "5" << 1 << "" << 0;
+    // clang-format on
 }
 
 void TestCoinEditing::dollarSign()
@@ -328,21 +304,16 @@ void TestCoinEditing::upperCaseKeys_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("typed"); // "" = typed as it is
-    QTest::newRow("s") << "s"
-                       << "S";
-    QTest::newRow("a") << "a"
-                       << "A";
-    QTest::newRow("z") << "z"
-                       << "Z";
-    QTest::newRow("capital") << "S"
-                             << "";
-    QTest::newRow("digit") << "7"
-                           << "";
-    QTest::newRow("hyphen") << "-"
-                            << "";
+    // clang-format off
+    QTest::newRow("s") << "s" << "S";
+    QTest::newRow("a") << "a" << "A";
+    QTest::newRow("z") << "z" << "Z";
+    QTest::newRow("capital") << "S" << "";
+    QTest::newRow("digit") << "7" << "";
+    QTest::newRow("hyphen") << "-" << "";
     QTest::newRow("e acute") << QStringLiteral("\u00E9") << "";
-    QTest::newRow("no text") << ""
-                             << "";
+    QTest::newRow("no text") << "" << "";
+    // clang-format on
 }
 
 void TestCoinEditing::upperCaseKeys()
@@ -358,6 +329,7 @@ void TestCoinEditing::rowColors_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QColor>("color");
+    // clang-format off
     QTest::newRow("empty is white") << "" << true << QColor(255, 255, 255);
     QTest::newRow("blank is white") << "   " << true << QColor(255, 255, 255);
     QTest::newRow("0,128,255") << "0,128,255" << true << QColor(0, 128, 255);
@@ -365,6 +337,7 @@ void TestCoinEditing::rowColors_data()
     QTest::newRow("out of range kept within") << "300,-4,12.9" << true << QColor(255, 0, 12);
     QTest::newRow("single number") << "255" << false << QColor();
     QTest::newRow("two parts") << "1,2" << false << QColor();
+    // clang-format on
 }
 
 void TestCoinEditing::rowColors()
@@ -388,11 +361,13 @@ void TestCoinEditing::rowColors()
 void TestCoinEditing::pictureTextLines_data()
 {
     QTest::addColumn<int>("bytes");
+    // clang-format off
     QTest::newRow("empty") << 0;
     QTest::newRow("one byte") << 1;
     QTest::newRow("exactly one line (57 bytes)") << 57;
     QTest::newRow("one more") << 58;
     QTest::newRow("many lines") << 10000;
+    // clang-format on
 }
 
 void TestCoinEditing::pictureTextLines()
@@ -414,10 +389,12 @@ void TestCoinEditing::pictureTextLines()
 void TestCoinEditing::pictureTextAnyLineEnd_data()
 {
     QTest::addColumn<QString>("lineEnd");
+    // clang-format off
     QTest::newRow("LF") << "\n";
     QTest::newRow("CR") << "\r";
     QTest::newRow("CRLF") << "\r\n";
     QTest::newRow("none") << "";
+    // clang-format on
 }
 
 void TestCoinEditing::pictureTextAnyLineEnd()
@@ -434,6 +411,7 @@ void TestCoinEditing::thumbnailSizes_data()
 {
     QTest::addColumn<QSize>("source");
     QTest::addColumn<QSize>("thumbnail");
+    // clang-format off
     QTest::newRow("640x480 squeezed") << QSize(640, 480) << QSize(64, 64);
     QTest::newRow("100x40") << QSize(100, 40) << QSize(64, 40);
     QTest::newRow("50x30 unscaled") << QSize(50, 30) << QSize(50, 30);
@@ -441,6 +419,7 @@ void TestCoinEditing::thumbnailSizes_data()
     QTest::newRow("1x1") << QSize(1, 1) << QSize(1, 1);
     QTest::newRow("64x64") << QSize(64, 64) << QSize(64, 64);
     QTest::newRow("4000x3000") << QSize(4000, 3000) << QSize(64, 64);
+    // clang-format on
 }
 
 void TestCoinEditing::thumbnailSizes()
@@ -481,9 +460,11 @@ void TestCoinEditing::thumbnailIsJpegOnWhite()
 void TestCoinEditing::notAPicture_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    // clang-format off
     QTest::newRow("text") << QByteArray("Year,Mint\n1999,D\n");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("cut JPEG") << encode(halves(64, 64), "JPEG").left(20);
+    // clang-format on
 }
 
 void TestCoinEditing::notAPicture()
@@ -536,6 +517,7 @@ void TestCoinEditing::fitToScreen_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("topLeft");
     const QSize s(800, 600);
+    // clang-format off
     QTest::newRow("740x540 unchanged") << QSize(740, 540) << s << 0 << QSize(740, 540) << QPoint(30, 30);
     QTest::newRow("740x541") << QSize(740, 541) << s << 1 << QSize(703, 513) << QPoint(48, 43);
     QTest::newRow("741x540") << QSize(741, 540) << s << 1 << QSize(703, 513) << QPoint(48, 43);
@@ -543,6 +525,7 @@ void TestCoinEditing::fitToScreen_data()
     QTest::newRow("741x100, one side too large") << QSize(741, 100) << s << 1 << QSize(703, 95) << QPoint(48, 252);
     QTest::newRow("999x999") << QSize(999, 999) << s << 12 << QSize(536, 536) << QPoint(132, 32);
     QTest::newRow("300x200") << QSize(300, 200) << s << 0 << QSize(300, 200) << QPoint(250, 200);
+    // clang-format on
 }
 
 void TestCoinEditing::fitToScreen()
@@ -563,10 +546,12 @@ void TestCoinEditing::fitNeverBelowOnePixel_data()
 {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("screen");
+    // clang-format off
     QTest::newRow("a thread of a picture") << QSize(100000, 3) << QSize(800, 600);
     QTest::newRow("tall thread") << QSize(2, 90000) << QSize(800, 600);
     QTest::newRow("screen no larger than the margin") << QSize(500, 500) << QSize(60, 40);
     QTest::newRow("huge both ways") << QSize(2000000000, 2000000000) << QSize(1280, 900);
+    // clang-format on
 }
 
 void TestCoinEditing::fitNeverBelowOnePixel()
@@ -628,9 +613,11 @@ void TestCoinEditing::addProgress_data()
     QTest::addColumn<bool>("frontFile");
     QTest::addColumn<bool>("back");
     QTest::addColumn<QList<int>>("steps");
+    // clang-format off
     QTest::newRow("no pictures") << false << false << false << QList<int>{1, 8, 9};
     QTest::newRow("front from a file") << true << true << false << QList<int>{1, 2, 3, 4, 8, 9};
     QTest::newRow("front without file, back from a file") << true << false << true << QList<int>{1, 2, 5, 6, 7, 8, 9};
+    // clang-format on
 }
 
 void TestCoinEditing::addProgress()
@@ -683,24 +670,14 @@ void TestCoinEditing::editWritesOnlyWhatChanged_data()
     QTest::addColumn<QString>("expectedCat");
     QTest::addColumn<double>("expectedCost");
     QTest::addColumn<QString>("expectedFlag");
-    QTest::newRow("nothing but fields") << false << "$12.50"
-                                        << "kept"
-                                        << "5" << 12.5 << "1";
-    QTest::newRow("category changed") << true << "12.50"
-                                      << "kept"
-                                      << "9" << 12.5 << "1";
-    QTest::newRow("blank cost keeps the stored one") << false << "  "
-                                                     << "kept"
-                                                     << "5" << 7.25 << "1";
-    QTest::newRow("empty cost keeps the stored one") << false << ""
-                                                     << "kept"
-                                                     << "5" << 7.25 << "1";
-    QTest::newRow("picture removed: only the flag") << false << "1"
-                                                    << "removed"
-                                                    << "5" << 1.0 << "0";
-    QTest::newRow("new picture") << false << "1"
-                                 << "new"
-                                 << "5" << 1.0 << "1";
+    // clang-format off
+    QTest::newRow("nothing but fields") << false << "$12.50" << "kept" << "5" << 12.5 << "1";
+    QTest::newRow("category changed") << true << "12.50" << "kept" << "9" << 12.5 << "1";
+    QTest::newRow("blank cost keeps the stored one") << false << "  " << "kept" << "5" << 7.25 << "1";
+    QTest::newRow("empty cost keeps the stored one") << false << "" << "kept" << "5" << 7.25 << "1";
+    QTest::newRow("picture removed: only the flag") << false << "1" << "removed" << "5" << 1.0 << "0";
+    QTest::newRow("new picture") << false << "1" << "new" << "5" << 1.0 << "1";
+    // clang-format on
 }
 
 void TestCoinEditing::editWritesOnlyWhatChanged()
@@ -783,8 +760,10 @@ void TestCoinEditing::editOfMissingCoinIsNotFound()
 void TestCoinEditing::refusedSaveStoresNothingAndSaysWhy_data()
 {
     QTest::addColumn<bool>("edit");
+    // clang-format off
     QTest::newRow("add") << false;
     QTest::newRow("edit") << true;
+    // clang-format on
 }
 
 void TestCoinEditing::refusedSaveStoresNothingAndSaysWhy()

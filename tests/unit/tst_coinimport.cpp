@@ -208,49 +208,35 @@ void TestCoinImport::decodeText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("ASCII") << QByteArray("1909,S,VDB\n") << QStringLiteral("1909,S,VDB\n");
-    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9,\xE2\x82\xAC"
-                                         "5")
-                           << QStringLiteral("Café,€5");
-    QTest::newRow("UTF-8 with a byte-order mark")
-        << QByteArray("\xEF\xBB\xBFYear,Mint\r\n") << QStringLiteral("Year,Mint\r\n");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9,\xE2\x82\xAC" "5") << QStringLiteral("Café,€5");
+    QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBFYear,Mint\r\n") << QStringLiteral("Year,Mint\r\n");
     QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QString();
-    QTest::newRow("one mark dropped, a second kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
-                                                                   "a")
-                                                     << QString(QChar(0xFEFF)) + QLatin1Char('a');
+    QTest::newRow("one mark dropped, a second kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QString(QChar(0xFEFF)) + QLatin1Char('a');
     QTest::newRow("Latin-1") << QByteArray("Caf\xE9,1\xBD") << QStringLiteral("Café,1½");
     QTest::newRow("Latin-1 ending in a lead byte of UTF-8") << QByteArray("Pi\xC3") << QStringLiteral("PiÃ");
     QTest::newRow("Latin-1 after a byte-order mark") << QByteArray("\xEF\xBB\xBF\xE9t\xE9") << QStringLiteral("été");
     QTest::newRow("overlong UTF-8 is no UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("À¯");
-    QTest::newRow("UTF-16 LE with its mark")
-        << QByteArray("\xFF\xFEY\0\t\0\xAC\x20\r\0\n\0", 12) << QStringLiteral("Y\t€\r\n");
-    QTest::newRow("UTF-16 BE with its mark")
-        << QByteArray("\xFE\xFF\0Y\0\t\x20\xAC\0\r\0\n", 12) << QStringLiteral("Y\t€\r\n");
-    QTest::newRow("UTF-16 LE: a second mark is text") << QByteArray("\xFF\xFE\xFF\xFE"
-                                                                    "a\0",
-                                                                    6)
-                                                      << QString(QChar(0xFEFF)) + QLatin1Char('a');
+    QTest::newRow("UTF-16 LE with its mark") << QByteArray("\xFF\xFEY\0\t\0\xAC\x20\r\0\n\0", 12) << QStringLiteral("Y\t€\r\n");
+    QTest::newRow("UTF-16 BE with its mark") << QByteArray("\xFE\xFF\0Y\0\t\x20\xAC\0\r\0\n", 12) << QStringLiteral("Y\t€\r\n");
+    QTest::newRow("UTF-16 LE: a second mark is text") << QByteArray("\xFF\xFE\xFF\xFE" "a\0", 6) << QString(QChar(0xFEFF)) + QLatin1Char('a');
     QTest::newRow("UTF-16 mark alone") << QByteArray("\xFF\xFE") << QString();
-    QTest::newRow("UTF-32 LE: its NULs stay")
-        << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << QString(QChar(0)) + QLatin1Char('a') + QChar(0);
+    QTest::newRow("UTF-32 LE: its NULs stay") << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << QString(QChar(0)) + QLatin1Char('a') + QChar(0);
+    // clang-format on
     QByteArray high;
     for (int b = 0x80; b <= 0x9F; ++b)
         high += char(b);
+    // clang-format off
     QTest::newRow("Windows-1252 0x80 to 0x9F, the five undefined as they are")
         << high
         << QStringLiteral("\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D"
                           "\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A"
                           "\u0153\u009D\u017E\u0178");
-    QTest::newRow("Windows-1252 in a line") << QByteArray("O\x92"
-                                                          "Brien \x93"
-                                                          "5\x94 \x96 \x80"
-                                                          "5\x85\xE9")
-                                            << QStringLiteral("O’Brien “5” – €5…é");
-    QTest::newRow("UTF-8 with curly quotes stays UTF-8") << QByteArray("O\xE2\x80\x99"
-                                                                       "Brien \xE2\x82\xAC"
-                                                                       "5")
-                                                         << QStringLiteral("O’Brien €5");
+    QTest::newRow("Windows-1252 in a line") << QByteArray("O\x92" "Brien \x93" "5\x94 \x96 \x80" "5\x85\xE9") << QStringLiteral("O’Brien “5” – €5…é");
+    QTest::newRow("UTF-8 with curly quotes stays UTF-8") << QByteArray("O\xE2\x80\x99" "Brien \xE2\x82\xAC" "5") << QStringLiteral("O’Brien €5");
+    // clang-format on
 }
 
 void TestCoinImport::decodeText()
@@ -403,26 +389,18 @@ void TestCoinImport::fieldsOf_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QStringList>("fields");
-    QTest::newRow("two fields") << "a,b"
-                                << "," << QStringList{"a", "b"};
-    QTest::newRow("a closing comma adds no field") << "a,b,"
-                                                   << "," << QStringList{"a", "b"};
-    QTest::newRow("two commas enclose an empty field") << "a,,c"
-                                                       << "," << QStringList{"a", "", "c"};
-    QTest::newRow("two closing commas: one empty field") << "a,b,,"
-                                                         << "," << QStringList{"a", "b", ""};
-    QTest::newRow("empty record: one empty field") << ""
-                                                   << "," << QStringList{""};
-    QTest::newRow("a comma alone: one empty field") << ","
-                                                    << "," << QStringList{""};
-    QTest::newRow("blanks stay") << " a , b "
-                                 << "," << QStringList{" a ", " b "};
-    QTest::newRow("a quoted comma stays in its field") << "\"Liberty, seated\",1876"
-                                                       << "," << QStringList{"Liberty, seated", "1876"};
-    QTest::newRow("tabs") << "1909\tS\t$5,000.00"
-                          << "\t" << QStringList{"1909", "S", "$5,000.00"};
-    QTest::newRow("tab file read with commas: one field") << "1909\tS"
-                                                          << "," << QStringList{"1909\tS"};
+    // clang-format off
+    QTest::newRow("two fields") << "a,b" << "," << QStringList{"a", "b"};
+    QTest::newRow("a closing comma adds no field") << "a,b," << "," << QStringList{"a", "b"};
+    QTest::newRow("two commas enclose an empty field") << "a,,c" << "," << QStringList{"a", "", "c"};
+    QTest::newRow("two closing commas: one empty field") << "a,b,," << "," << QStringList{"a", "b", ""};
+    QTest::newRow("empty record: one empty field") << "" << "," << QStringList{""};
+    QTest::newRow("a comma alone: one empty field") << "," << "," << QStringList{""};
+    QTest::newRow("blanks stay") << " a , b " << "," << QStringList{" a ", " b "};
+    QTest::newRow("a quoted comma stays in its field") << "\"Liberty, seated\",1876" << "," << QStringList{"Liberty, seated", "1876"};
+    QTest::newRow("tabs") << "1909\tS\t$5,000.00" << "\t" << QStringList{"1909", "S", "$5,000.00"};
+    QTest::newRow("tab file read with commas: one field") << "1909\tS" << "," << QStringList{"1909\tS"};
+    // clang-format on
 }
 
 void TestCoinImport::fieldsOf()
@@ -438,6 +416,7 @@ void TestCoinImport::records_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("records");
     const QStringList three{"a", "b", "c"};
+    // clang-format off
     QTest::newRow("LF") << "a\nb\nc\n" << three;
     QTest::newRow("CR LF") << "a\r\nb\r\nc\r\n" << three;
     QTest::newRow("CR") << "a\rb\rc\r" << three;
@@ -449,6 +428,7 @@ void TestCoinImport::records_data()
     QTest::newRow("empty text") << "" << QStringList();
     QTest::newRow("line ends alone") << "\r\n\r\n\n" << QStringList();
     QTest::newRow("blanks make a record") << " \n" << QStringList{" "};
+    // clang-format on
 }
 
 void TestCoinImport::records()
@@ -587,55 +567,32 @@ void TestCoinImport::discoverFields_data()
             const QString tail = last ? e : QString();
             const QString how =
                 QStringLiteral("%1%2").arg(QLatin1String(end[0]), QLatin1String(last ? "" : ", no final end"));
-            QTest::addRow("%s, headings", qPrintable(how))
-                << QStringLiteral("Year,Mint,Comments") + e + body + tail << "," << true << headings << first << data;
-            QTest::addRow("%s, no headings", qPrintable(how))
-                << body + tail << "," << false << numbered << first << data;
+            // clang-format off
+            QTest::addRow("%s, headings", qPrintable(how)) << QStringLiteral("Year,Mint,Comments") + e + body + tail << "," << true << headings << first << data;
+            QTest::addRow("%s, no headings", qPrintable(how)) << body + tail << "," << false << numbered << first << data;
+            // clang-format on
         }
     }
-    QTest::newRow("mixed ends, headings") << "Year,Mint,Comments\n1909,S,VDB\r\n1955,,doubled die\r"
-                                          << "," << true << headings << first << data;
-    QTest::newRow("mixed ends, no headings") << "1909,S,VDB\r1955,,doubled die\r\n"
-                                             << "," << false << numbered << first << data;
-    QTest::newRow("tabs, headings") << "Year\tCost\r\n1909\t$5,000.00\r\n"
-                                    << "\t" << true << QStringList{"Year", "Cost"} << QStringList{"1909", "$5,000.00"}
-                                    << QStringList{"1909\t$5,000.00"};
+    // clang-format off
+    QTest::newRow("mixed ends, headings") << "Year,Mint,Comments\n1909,S,VDB\r\n1955,,doubled die\r" << "," << true << headings << first << data;
+    QTest::newRow("mixed ends, no headings") << "1909,S,VDB\r1955,,doubled die\r\n" << "," << false << numbered << first << data;
+    QTest::newRow("tabs, headings") << "Year\tCost\r\n1909\t$5,000.00\r\n" << "\t" << true << QStringList{"Year", "Cost"} << QStringList{"1909", "$5,000.00"} << QStringList{"1909\t$5,000.00"};
     QTest::newRow("tabs, no headings") << "1909\t$5,000.00\n1910\t$2"
                                        << "\t" << false << QStringList{"Field1", "Field2"}
                                        << QStringList{"1909", "$5,000.00"}
                                        << QStringList{"1909\t$5,000.00", "1910\t$2"};
-    QTest::newRow("tab file read with commas")
-        << "1909\tS\n1910\tD\n"
-        << "," << false << QStringList{"Field1"} << QStringList{"1909\tS"} << QStringList{"1909\tS", "1910\tD"};
-    QTest::newRow("headings ending with a comma")
-        << "Year,Mint,Cost,\n1,2,3\n"
-        << "," << true << QStringList{"Year", "Mint", "Cost"} << QStringList{"1", "2", "3"} << QStringList{"1,2,3"};
-    QTest::newRow("an empty heading") << "Year,,Cost\n1,2,3\n"
-                                      << "," << true << QStringList{"Year", "", "Cost"} << QStringList{"1", "2", "3"}
-                                      << QStringList{"1,2,3"};
-    QTest::newRow("first record shorter than the headings")
-        << "Year,Mint,Cost\n1909\n"
-        << "," << true << QStringList{"Year", "Mint", "Cost"} << QStringList{"1909", "", ""} << QStringList{"1909"};
-    QTest::newRow("first record longer than the headings")
-        << "Year\n1909,S\n"
-        << "," << true << QStringList{"Year"} << QStringList{"1909"} << QStringList{"1909,S"};
-    QTest::newRow("empty lines before and between")
-        << "\r\n\nYear\n\n1909\n"
-        << "," << true << QStringList{"Year"} << QStringList{"1909"} << QStringList{"1909"};
-    QTest::newRow("headings alone") << "Year,Mint\r\n"
-                                    << "," << true << QStringList{"Year", "Mint"} << QStringList{"", ""}
-                                    << QStringList();
-    QTest::newRow("empty file, headings") << ""
-                                          << "," << true << QStringList{""} << QStringList{""} << QStringList();
-    QTest::newRow("empty file, no headings")
-        << ""
-        << "," << false << QStringList{"Field1"} << QStringList{""} << QStringList();
-    QTest::newRow("one line without an end, headings")
-        << "Year,Mint"
-        << "," << true << QStringList{"Year", "Mint"} << QStringList{"", ""} << QStringList();
-    QTest::newRow("one line without an end, no headings")
-        << "1909,S"
-        << "," << false << QStringList{"Field1", "Field2"} << QStringList{"1909", "S"} << QStringList{"1909,S"};
+    QTest::newRow("tab file read with commas") << "1909\tS\n1910\tD\n" << "," << false << QStringList{"Field1"} << QStringList{"1909\tS"} << QStringList{"1909\tS", "1910\tD"};
+    QTest::newRow("headings ending with a comma") << "Year,Mint,Cost,\n1,2,3\n" << "," << true << QStringList{"Year", "Mint", "Cost"} << QStringList{"1", "2", "3"} << QStringList{"1,2,3"};
+    QTest::newRow("an empty heading") << "Year,,Cost\n1,2,3\n" << "," << true << QStringList{"Year", "", "Cost"} << QStringList{"1", "2", "3"} << QStringList{"1,2,3"};
+    QTest::newRow("first record shorter than the headings") << "Year,Mint,Cost\n1909\n" << "," << true << QStringList{"Year", "Mint", "Cost"} << QStringList{"1909", "", ""} << QStringList{"1909"};
+    QTest::newRow("first record longer than the headings") << "Year\n1909,S\n" << "," << true << QStringList{"Year"} << QStringList{"1909"} << QStringList{"1909,S"};
+    QTest::newRow("empty lines before and between") << "\r\n\nYear\n\n1909\n" << "," << true << QStringList{"Year"} << QStringList{"1909"} << QStringList{"1909"};
+    QTest::newRow("headings alone") << "Year,Mint\r\n" << "," << true << QStringList{"Year", "Mint"} << QStringList{"", ""} << QStringList();
+    QTest::newRow("empty file, headings") << "" << "," << true << QStringList{""} << QStringList{""} << QStringList();
+    QTest::newRow("empty file, no headings") << "" << "," << false << QStringList{"Field1"} << QStringList{""} << QStringList();
+    QTest::newRow("one line without an end, headings") << "Year,Mint" << "," << true << QStringList{"Year", "Mint"} << QStringList{"", ""} << QStringList();
+    QTest::newRow("one line without an end, no headings") << "1909,S" << "," << false << QStringList{"Field1", "Field2"} << QStringList{"1909", "S"} << QStringList{"1909,S"};
+    // clang-format on
 }
 
 void TestCoinImport::discoverFields()
@@ -662,54 +619,24 @@ void TestCoinImport::moneyAndQuantity_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("money");
     QTest::addColumn<QString>("quantity");
-    QTest::newRow("empty") << ""
-                           << ""
-                           << "1";
-    QTest::newRow("$12.50") << "$12.50"
-                            << "12.50"
-                            << "1";
-    QTest::newRow("12.50") << "12.50"
-                           << "12.50"
-                           << "12.50";
-    QTest::newRow("$1,200") << "$1,200"
-                            << "1200"
-                            << "1";
-    QTest::newRow("1,250.00") << "1,250.00"
-                              << "1250.00"
-                              << "1,250.00";
-    QTest::newRow("two dollar signs") << "$$5"
-                                      << "5"
-                                      << "1";
-    QTest::newRow("minus before the sign") << "-$3"
-                                           << "-3"
-                                           << "1";
-    QTest::newRow("letters stay") << "USD 5"
-                                  << "USD 5"
-                                  << "1";
-    QTest::newRow("0") << "0"
-                       << "0"
-                       << "1";
-    QTest::newRow("-2") << "-2"
-                        << "-2"
-                        << "1";
-    QTest::newRow("0.5") << "0.5"
-                         << "0.5"
-                         << "1";
-    QTest::newRow("1") << "1"
-                       << "1"
-                       << "1";
-    QTest::newRow("3") << "3"
-                       << "3"
-                       << "3";
-    QTest::newRow("a word") << "three"
-                            << "three"
-                            << "1";
-    QTest::newRow("blank before the number") << " 4"
-                                             << " 4"
-                                             << " 4";
-    QTest::newRow("huge") << "99999999999999999999"
-                          << "99999999999999999999"
-                          << "99999999999999999999";
+    // clang-format off
+    QTest::newRow("empty") << "" << "" << "1";
+    QTest::newRow("$12.50") << "$12.50" << "12.50" << "1";
+    QTest::newRow("12.50") << "12.50" << "12.50" << "12.50";
+    QTest::newRow("$1,200") << "$1,200" << "1200" << "1";
+    QTest::newRow("1,250.00") << "1,250.00" << "1250.00" << "1,250.00";
+    QTest::newRow("two dollar signs") << "$$5" << "5" << "1";
+    QTest::newRow("minus before the sign") << "-$3" << "-3" << "1";
+    QTest::newRow("letters stay") << "USD 5" << "USD 5" << "1";
+    QTest::newRow("0") << "0" << "0" << "1";
+    QTest::newRow("-2") << "-2" << "-2" << "1";
+    QTest::newRow("0.5") << "0.5" << "0.5" << "1";
+    QTest::newRow("1") << "1" << "1" << "1";
+    QTest::newRow("3") << "3" << "3" << "3";
+    QTest::newRow("a word") << "three" << "three" << "1";
+    QTest::newRow("blank before the number") << " 4" << " 4" << " 4";
+    QTest::newRow("huge") << "99999999999999999999" << "99999999999999999999" << "99999999999999999999";
+    // clang-format on
 }
 
 void TestCoinImport::moneyAndQuantity()
@@ -729,37 +656,25 @@ void TestCoinImport::valuesOf_data()
     QTest::addColumn<QStringList>("values"); // year, mint, grade, cost, value, comments, quantity
     const QString r = QStringLiteral("1909,S,VF-20,$12.50,\"$1,250.00\",VDB,3");
     // The quoted "$1,250.00" is one field.
-    QTest::newRow("each column its own field") << r << "," << columns(0, 1, 2, 3, 4, 5, 6)
-                                               << QStringList{"1909", "S", "VF-20", "12.50", "1250.00", "VDB", "3"};
+    // clang-format off
+    QTest::newRow("each column its own field") << r << "," << columns(0, 1, 2, 3, 4, 5, 6) << QStringList{"1909", "S", "VF-20", "12.50", "1250.00", "VDB", "3"};
     QTest::newRow("tabs keep commas inside a field")
         << "1909\tS\tVF-20\t$12.50\t$1,250.00\tVDB, key date\t3"
         << "\t" << columns(0, 1, 2, 3, 4, 5, 6)
         << QStringList{"1909", "S", "VF-20", "12.50", "1250.00", "VDB, key date", "3"};
-    QTest::newRow("every column at field 0: quantity from a year")
-        << r << "," << allFrom(0) << QStringList{"1909", "1909", "1909", "1909", "1909", "1909", "1909"};
-    QTest::newRow("two columns from one field")
-        << r << "," << columns(6, 1, 2, 3, 3, 6, 7) << QStringList{"3", "S", "VF-20", "12.50", "12.50", "3", "1"};
-    QTest::newRow("<None> takes no field")
-        << r << "," << allFrom(Mapping::None) << QStringList{"", "", "", "", "", "", "1"};
-    QTest::newRow("positions past the record's end stay empty")
-        << "1909,S"
-        << "," << columns(0, 1, 2, 3, 4, 5, 6) << QStringList{"1909", "S", "", "", "", "", "1"};
-    QTest::newRow("a closing comma is no field")
-        << "1909,S,"
-        << "," << columns(0, 1, 2, 2, 2, 2, 2) << QStringList{"1909", "S", "", "", "", "", "1"};
-    QTest::newRow("an empty field between commas")
-        << "1909,,S"
-        << "," << columns(0, 1, 2, 1, 1, 1, 1) << QStringList{"1909", "", "S", "", "", "", "1"};
-    QTest::newRow("quantity 0 becomes 1")
-        << "0"
-        << "," << columns(-1, -1, -1, -1, -1, -1, 0) << QStringList{"", "", "", "", "", "", "1"};
-    QTest::newRow("quantity -2 becomes 1")
-        << "-2"
-        << "," << columns(-1, -1, -1, -1, -1, -1, 0) << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("every column at field 0: quantity from a year") << r << "," << allFrom(0) << QStringList{"1909", "1909", "1909", "1909", "1909", "1909", "1909"};
+    QTest::newRow("two columns from one field") << r << "," << columns(6, 1, 2, 3, 3, 6, 7) << QStringList{"3", "S", "VF-20", "12.50", "12.50", "3", "1"};
+    QTest::newRow("<None> takes no field") << r << "," << allFrom(Mapping::None) << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("positions past the record's end stay empty") << "1909,S" << "," << columns(0, 1, 2, 3, 4, 5, 6) << QStringList{"1909", "S", "", "", "", "", "1"};
+    QTest::newRow("a closing comma is no field") << "1909,S," << "," << columns(0, 1, 2, 2, 2, 2, 2) << QStringList{"1909", "S", "", "", "", "", "1"};
+    QTest::newRow("an empty field between commas") << "1909,,S" << "," << columns(0, 1, 2, 1, 1, 1, 1) << QStringList{"1909", "", "S", "", "", "", "1"};
+    QTest::newRow("quantity 0 becomes 1") << "0" << "," << columns(-1, -1, -1, -1, -1, -1, 0) << QStringList{"", "", "", "", "", "", "1"};
+    QTest::newRow("quantity -2 becomes 1") << "-2" << "," << columns(-1, -1, -1, -1, -1, -1, 0) << QStringList{"", "", "", "", "", "", "1"};
     QTest::newRow("apostrophes and markup as typed")
         << "O'Brien's <b>hoard</b>; DROP TABLE Coins"
         << "," << columns(-1, -1, -1, -1, -1, 0, -1)
         << QStringList{"", "", "", "", "", "O'Brien's <b>hoard</b>; DROP TABLE Coins", "1"};
+    // clang-format on
 }
 
 void TestCoinImport::valuesOf()
@@ -793,9 +708,11 @@ void TestCoinImport::runStoresWhatThePlainImportStores_data()
 {
     QTest::addColumn<int>("perStep");
     QTest::addColumn<QString>("delimiter");
+    // clang-format off
     QTest::newRow("one record a step, commas") << 1 << ",";
     QTest::newRow("seven a step, commas") << 7 << ",";
     QTest::newRow("all in one step, tabs") << 100000 << "\t";
+    // clang-format on
 }
 
 void TestCoinImport::runStoresWhatThePlainImportStores()
@@ -874,8 +791,10 @@ void TestCoinImport::runStoresValuesAsTyped()
 void TestCoinImport::runOfNoRecordsStoresNothing_data()
 {
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("empty") << "";
     QTest::newRow("empty lines alone") << "\r\n\n\r";
+    // clang-format on
 }
 
 void TestCoinImport::runOfNoRecordsStoresNothing()
@@ -894,11 +813,13 @@ void TestCoinImport::refusedRowTakesBackTheWholeImport_data()
 {
     QTest::addColumn<int>("perStep");
     QTest::addColumn<int>("refused"); // the line the database refuses (from 0)
+    // clang-format off
     QTest::newRow("first line, one step") << 100 << 0;
     QTest::newRow("middle line, one step") << 100 << 25;
     QTest::newRow("last line, one step") << 100 << 49;
     QTest::newRow("after four steps stored") << 10 << 45;
     QTest::newRow("one a step, the last") << 1 << 49;
+    // clang-format on
 }
 
 void TestCoinImport::refusedRowTakesBackTheWholeImport()

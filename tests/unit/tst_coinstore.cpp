@@ -99,17 +99,14 @@ void TestCoinStore::manyRowChangesAreAllOrNothing_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QStringList>("categories");
     QTest::addColumn<QStringList>("yearsLeft");
-    QTest::newRow("same values, all stored")
-        << "updateMany" << false << QStringList{"7", "7", "3"} << QStringList{"1901", "1902", "1903"};
-    QTest::newRow("same values, last row refused")
-        << "updateManyRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
-    QTest::newRow("own values, all stored")
-        << "updateEach" << false << QStringList{"11", "12", "3"} << QStringList{"1901", "1902", "1903"};
-    QTest::newRow("own values, last row refused")
-        << "updateEachRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
+    // clang-format off
+    QTest::newRow("same values, all stored") << "updateMany" << false << QStringList{"7", "7", "3"} << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("same values, last row refused") << "updateManyRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("own values, all stored") << "updateEach" << false << QStringList{"11", "12", "3"} << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("own values, last row refused") << "updateEachRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
     QTest::newRow("delete, all deleted") << "remove" << false << QStringList{"3"} << QStringList{"1903"};
-    QTest::newRow("delete, last row refused")
-        << "removeRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
+    QTest::newRow("delete, last row refused") << "removeRefused" << true << QStringList{"1", "2", "3"} << QStringList{"1901", "1902", "1903"};
+    // clang-format on
 }
 
 void TestCoinStore::manyRowChangesAreAllOrNothing()
@@ -147,10 +144,12 @@ void TestCoinStore::manyRowChangesAreAllOrNothing()
 void TestCoinStore::insertManyStoresEachRowsOwnColumns_data()
 {
     QTest::addColumn<int>("refused"); // the row the database refuses, or -1
+    // clang-format off
     QTest::newRow("all stored") << -1;
     QTest::newRow("first refused") << 0;
     QTest::newRow("one after a change of columns refused") << 3;
     QTest::newRow("last refused") << 4;
+    // clang-format on
 }
 
 void TestCoinStore::insertManyStoresEachRowsOwnColumns()
@@ -241,8 +240,10 @@ void TestCoinStore::largeChangesKeepMorePagesWhileTheyRun_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("larger");
     for (const char *change : {"insertMany", "updateMany", "updateEach", "remove"}) {
+        // clang-format off
         QTest::addRow("%s, one row fewer", change) << change << int(CoinStore::LargeChangeRows - 1) << false;
         QTest::addRow("%s, enough rows", change) << change << int(CoinStore::LargeChangeRows) << true;
+        // clang-format on
     }
 }
 

@@ -107,11 +107,13 @@ void TestCollectionReader::sameRowsInTheSameOrder_data()
 {
     QTest::addColumn<int>("filterRow");
     QTest::addColumn<int>("threads");
+    // clang-format off
     QTest::newRow("all, 3 readers") << 0 << 3;
     QTest::newRow("all, 4 readers") << 0 << 4;
     QTest::newRow("all coins, 2 readers") << 1 << 2;
     QTest::newRow("one category, 3 readers") << 7 << 3;
     QTest::newRow("all, one reader") << 0 << 1;
+    // clang-format on
 }
 
 void TestCollectionReader::sameRowsInTheSameOrder()
@@ -170,11 +172,13 @@ void TestCollectionReader::equalKeysKeepRowNumberOrder_data()
 {
     QTest::addColumn<int>("filterRow");
     QTest::addColumn<int>("threads");
+    // clang-format off
     QTest::newRow("all, 2 readers") << 0 << 2;
     QTest::newRow("all, 5 readers") << 0 << 5;
     QTest::newRow("all, 8 readers") << 0 << 8;
     QTest::newRow("one category, 3 readers") << 7 << 3;
     QTest::newRow("all, one reader") << 0 << 1;
+    // clang-format on
 }
 
 void TestCollectionReader::equalKeysKeepRowNumberOrder()
@@ -283,6 +287,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead_data()
     QTest::addColumn<int>("keptCoins"); // the coins with the lowest row numbers, read before
     QTest::addColumn<int>("threads");
     const int all = int(CollectionReader::ParallelThreshold) + 1500;
+    // clang-format off
     QTest::newRow("none kept") << 0 << 3;
     QTest::newRow("one kept") << 1 << 3;
     QTest::newRow("most added, several readers") << 700 << 3;
@@ -290,6 +295,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead_data()
     QTest::newRow("a few added") << all - 40 << 3;
     QTest::newRow("one added") << all - 1 << 1;
     QTest::newRow("nothing added") << all << 3;
+    // clang-format on
 }
 
 void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
@@ -386,8 +392,10 @@ void TestCollectionReader::largeBlocksAreMappedApart()
 void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText_data()
 {
     QTest::addColumn<int>("threads");
+    // clang-format off
     QTest::newRow("several readers") << 3;
     QTest::newRow("one reader") << 1;
+    // clang-format on
 }
 
 void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
@@ -431,8 +439,10 @@ void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
 void TestCollectionReader::readFailingHalfWayGivesNothing_data()
 {
     QTest::addColumn<int>("threads");
+    // clang-format off
     QTest::newRow("several readers") << 3;
     QTest::newRow("one reader") << 1;
+    // clang-format on
 }
 
 void TestCollectionReader::readFailingHalfWayGivesNothing()

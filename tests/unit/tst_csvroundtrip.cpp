@@ -85,11 +85,13 @@ void TestCsvRoundTrip::exportedListImportsAsItWas_data()
     // The import wizard offers the comma and the tab; the reader under it
     // takes any one character, so a single-character "Other" separator is
     // read back here too. A separator of more characters cannot be.
+    // clang-format off
     QTest::newRow("comma") << "," << true;
     QTest::newRow("comma, amounts without a dollar sign") << "," << false;
     QTest::newRow("tab") << "\t" << true;
     QTest::newRow("other: a semicolon") << ";" << true;
     QTest::newRow("other: a bar") << "|" << false;
+    // clang-format on
 }
 
 void TestCsvRoundTrip::exportedListImportsAsItWas()

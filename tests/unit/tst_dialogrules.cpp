@@ -84,23 +84,20 @@ void TestDialogRules::wishListCheck_data()
     QTest::addColumn<QString>("message");
     const QString category = WishListEntries::ChooseCategoryMessage;
     const QString year = WishListEntries::YearMessage;
+    // clang-format off
     QTest::newRow("no category") << -1 << "1950" << category;
     QTest::newRow("no category tested before a bad year") << -1 << "3001" << category;
-    QTest::newRow("first category, year 0") << 0 << "0"
-                                            << "";
-    QTest::newRow("last category, year 3000") << 72 << "3000"
-                                              << "";
+    QTest::newRow("first category, year 0") << 0 << "0" << "";
+    QTest::newRow("last category, year 3000") << 72 << "3000" << "";
     QTest::newRow("year 3001") << 3 << "3001" << year;
     QTest::newRow("year -1") << 3 << "-1" << year;
     QTest::newRow("year just above 3000") << 3 << "3000.5" << year;
     QTest::newRow("year just below 0") << 3 << "-0.01" << year;
-    QTest::newRow("empty year counts as 0") << 3 << ""
-                                            << "";
-    QTest::newRow("letters count as 0") << 3 << "abc"
-                                        << "";
-    QTest::newRow("leading number with words") << 3 << "1999, Comments=x"
-                                               << "";
+    QTest::newRow("empty year counts as 0") << 3 << "" << "";
+    QTest::newRow("letters count as 0") << 3 << "abc" << "";
+    QTest::newRow("leading number with words") << 3 << "1999, Comments=x" << "";
     QTest::newRow("huge year") << 3 << "1e30" << year;
+    // clang-format on
 }
 
 void TestDialogRules::wishListCheck()
@@ -119,52 +116,21 @@ void TestDialogRules::searchCheck_data()
     QTest::addColumn<QString>("message");
     const QString description = QStringLiteral("Please enter a search description.");
     const QString quantity = QStringLiteral("Please enter a quantity between 0 and 2000000000.");
-    QTest::newRow("empty description tested before a bad count") << ""
-                                                                 << "-5"
-                                                                 << "1" << description;
-    QTest::newRow("description of blanks passes") << "  "
-                                                  << "1"
-                                                  << "1"
-                                                  << "";
-    QTest::newRow("both counts 0") << "Roll"
-                                   << "0"
-                                   << "0"
-                                   << "";
-    QTest::newRow("both counts 2000000000") << "Roll"
-                                            << "2000000000"
-                                            << "2000000000"
-                                            << "";
-    QTest::newRow("searched just above the top") << "Roll"
-                                                 << "2000000000.5"
-                                                 << "1" << quantity;
-    QTest::newRow("searched 2000000001") << "Roll"
-                                         << "2000000001"
-                                         << "1" << quantity;
-    QTest::newRow("searched below 0") << "Roll"
-                                      << "-1"
-                                      << "1" << quantity;
-    QTest::newRow("found below 0") << "Roll"
-                                   << "10"
-                                   << "-0.5" << quantity;
-    QTest::newRow("found far above the top") << "Roll"
-                                             << "10"
-                                             << "3e9" << quantity;
-    QTest::newRow("searched with a fraction") << "Roll"
-                                              << "12.5"
-                                              << "1"
-                                              << "";
-    QTest::newRow("empty texts count as 0") << "Roll"
-                                            << ""
-                                            << ""
-                                            << "";
-    QTest::newRow("thousands comma counts the digits before it") << "Roll"
-                                                                 << "10"
-                                                                 << "1,500"
-                                                                 << "";
-    QTest::newRow("letters count as 0") << "Roll"
-                                        << "many"
-                                        << "few"
-                                        << "";
+    // clang-format off
+    QTest::newRow("empty description tested before a bad count") << "" << "-5" << "1" << description;
+    QTest::newRow("description of blanks passes") << "  " << "1" << "1" << "";
+    QTest::newRow("both counts 0") << "Roll" << "0" << "0" << "";
+    QTest::newRow("both counts 2000000000") << "Roll" << "2000000000" << "2000000000" << "";
+    QTest::newRow("searched just above the top") << "Roll" << "2000000000.5" << "1" << quantity;
+    QTest::newRow("searched 2000000001") << "Roll" << "2000000001" << "1" << quantity;
+    QTest::newRow("searched below 0") << "Roll" << "-1" << "1" << quantity;
+    QTest::newRow("found below 0") << "Roll" << "10" << "-0.5" << quantity;
+    QTest::newRow("found far above the top") << "Roll" << "10" << "3e9" << quantity;
+    QTest::newRow("searched with a fraction") << "Roll" << "12.5" << "1" << "";
+    QTest::newRow("empty texts count as 0") << "Roll" << "" << "" << "";
+    QTest::newRow("thousands comma counts the digits before it") << "Roll" << "10" << "1,500" << "";
+    QTest::newRow("letters count as 0") << "Roll" << "many" << "few" << "";
+    // clang-format on
 }
 
 void TestDialogRules::searchCheck()
@@ -183,6 +149,7 @@ void TestDialogRules::selectDate_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<std::optional<TextSelection>>("selection");
     auto sel = [](int start, int length) { return std::optional<TextSelection>(TextSelection{start, length}); };
+    // clang-format off
     QTest::newRow("empty: selection left alone") << "" << std::optional<TextSelection>();
     QTest::newRow("1964 selects 4") << "1964" << sel(3, 1);
     QTest::newRow("1969 selects 69") << "1969" << sel(2, 2);
@@ -200,6 +167,7 @@ void TestDialogRules::selectDate_data()
     QTest::newRow("999999: last four") << "999999" << sel(2, 4);
     QTest::newRow("ends in a letter: that letter") << "196a" << sel(3, 1);
     QTest::newRow("letter before the nines") << "c99" << sel(0, 3);
+    // clang-format on
 }
 
 void TestDialogRules::selectDate()
@@ -222,6 +190,7 @@ void TestDialogRules::coinAddition_data()
     QTest::addColumn<qint64>("count");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint64>("expected");
+    // clang-format off
     QTest::newRow("empty adds nothing") << qint64(10) << "" << qint64(10);
     QTest::newRow("letters add nothing") << qint64(10) << "coins" << qint64(10);
     QTest::newRow("number then words") << qint64(10) << "5 coins" << qint64(15);
@@ -244,8 +213,8 @@ void TestDialogRules::coinAddition_data()
     QTest::newRow("2^63 brought back by a negative count") << qint64(-5) << "9223372036854775808" << Largest - 4;
     QTest::newRow("-2^63 and a positive count") << qint64(5) << "-9223372036854775808" << Smallest + 5;
     QTest::newRow("below -2^63 with a small count") << qint64(10) << "-9.3e18" << Smallest;
-    QTest::newRow("below -2^63 with a large count")
-        << Largest << "-9.3e18" << qint64(-76627963145224193); // largest - 9.3e18
+    QTest::newRow("below -2^63 with a large count") << Largest << "-9.3e18" << qint64(-76627963145224193); // largest - 9.3e18
+    // clang-format on
 }
 
 void TestDialogRules::coinAddition()
@@ -260,6 +229,7 @@ void TestDialogRules::countOfNumber_data()
 {
     QTest::addColumn<double>("number");
     QTest::addColumn<qint64>("count");
+    // clang-format off
     QTest::newRow("fraction dropped") << 12.9 << qint64(12);
     QTest::newRow("negative fraction toward zero") << -12.9 << qint64(-12);
     QTest::newRow("zero") << 0.0 << qint64(0);
@@ -269,6 +239,7 @@ void TestDialogRules::countOfNumber_data()
     QTest::newRow("huge negative") << -1e30 << Smallest;
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << Largest;
     QTest::newRow("not a number") << std::nan("") << qint64(0);
+    // clang-format on
 }
 
 void TestDialogRules::countOfNumber()
@@ -282,10 +253,12 @@ void TestDialogRules::countTextHasNoGrouping_data()
 {
     QTest::addColumn<qint64>("count");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("zero") << qint64(0) << "0";
     QTest::newRow("minus three") << qint64(-3) << "-3";
     QTest::newRow("no thousands separator") << qint64(1234567) << "1234567";
     QTest::newRow("smallest") << Smallest << "-9223372036854775808";
+    // clang-format on
 }
 
 void TestDialogRules::countTextHasNoGrouping()
@@ -302,6 +275,7 @@ void TestDialogRules::categoryRowOfStoredIndex_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("row");
+    // clang-format off
     QTest::newRow("category 5 is row 4") << "5" << 4;
     QTest::newRow("first category") << "1" << 0;
     QTest::newRow("last category") << "73" << 72;
@@ -312,6 +286,7 @@ void TestDialogRules::categoryRowOfStoredIndex_data()
     QTest::newRow("negative: no row") << "-3" << -1;
     QTest::newRow("fraction truncated") << "5.7" << 4;
     QTest::newRow("1.9 minus 1 truncated") << "1.9" << 0;
+    // clang-format on
 }
 
 void TestDialogRules::categoryRowOfStoredIndex()
@@ -325,6 +300,7 @@ void TestDialogRules::coinTypeRowOfStoredType_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("row");
+    // clang-format off
     QTest::newRow("empty is Unknown") << "" << 0;
     QTest::newRow("not a number is Unknown") << "x" << 0;
     QTest::newRow("Dime") << "3" << 3;
@@ -332,6 +308,7 @@ void TestDialogRules::coinTypeRowOfStoredType_data()
     QTest::newRow("fraction truncated") << "2.9" << 2;
     QTest::newRow("7: no such type") << "7" << -1;
     QTest::newRow("negative: no such type") << "-1" << -1;
+    // clang-format on
 }
 
 void TestDialogRules::coinTypeRowOfStoredType()
@@ -430,9 +407,11 @@ void TestDialogRules::wishListEditWithoutCategoryKeepsIt()
 void TestDialogRules::wishListFailures_data()
 {
     QTest::addColumn<QString>("what");
+    // clang-format off
     QTest::newRow("add refused") << "add";
     QTest::newRow("edit refused") << "edit";
     QTest::newRow("edit of an entry that is gone") << "gone";
+    // clang-format on
 }
 
 void TestDialogRules::wishListFailures()
@@ -471,10 +450,12 @@ void TestDialogRules::wishListLoad_data()
     QTest::addColumn<QString>("storedCatIndex");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("row");
+    // clang-format off
     QTest::newRow("found") << "7" << int(WishListLoad::Found) << 6;
     QTest::newRow("found, no category stored") << "" << int(WishListLoad::Found) << -1;
     QTest::newRow("not found") << "" << int(WishListLoad::NotFound) << -1;
     QTest::newRow("table unreadable") << "" << int(WishListLoad::Failed) << -1;
+    // clang-format on
 }
 
 void TestDialogRules::wishListLoad()
@@ -529,9 +510,11 @@ void TestDialogRules::searchAddThenEdit()
 void TestDialogRules::searchFailures_data()
 {
     QTest::addColumn<QString>("what");
+    // clang-format off
     QTest::newRow("add refused") << "add";
     QTest::newRow("edit refused") << "edit";
     QTest::newRow("edit of a record that is gone") << "gone";
+    // clang-format on
 }
 
 void TestDialogRules::searchFailures()
@@ -565,11 +548,13 @@ void TestDialogRules::searchLoad_data()
     QTest::addColumn<QString>("storedType");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("row");
+    // clang-format off
     QTest::newRow("found") << "4" << int(SearchLoad::Found) << 4;
     QTest::newRow("found, empty type is Unknown") << "" << int(SearchLoad::Found) << 0;
     QTest::newRow("found, type out of range") << "9" << int(SearchLoad::Found) << -1;
     QTest::newRow("not found") << "4" << int(SearchLoad::NotFound) << 0;
     QTest::newRow("table unreadable") << "4" << int(SearchLoad::Failed) << 0;
+    // clang-format on
 }
 
 void TestDialogRules::searchLoad()

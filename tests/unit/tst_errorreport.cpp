@@ -32,12 +32,14 @@ void TestErrorReport::kindNames_data()
 {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("firstLine");
+    // clang-format off
     QTest::newRow("nil object") << 0 << "Error: Nil Object Exception";
     QTest::newRow("out of bounds") << 1 << "Error: Out of Bounds";
     QTest::newRow("type mismatch") << 2 << "Error: Type Mismatch";
     QTest::newRow("derived from nil object") << 3 << "Error: Nil Object Exception";
     QTest::newRow("platform error of no kind") << 4 << "Error: ";
     QTest::newRow("standard library error") << 5 << "Error: ";
+    // clang-format on
 }
 
 void TestErrorReport::kindNames()
@@ -79,12 +81,11 @@ void TestErrorReport::reportLines_data()
 {
     QTest::addColumn<QStringList>("stack");
     QTest::addColumn<QString>("report");
+    // clang-format off
     QTest::newRow("no stack") << QStringList{} << "Error: Type Mismatch\nOS: Linux\nVersion: 2.3.1\n";
-    QTest::newRow("one entry") << QStringList{"frmPrefs.Save"}
-                               << "Error: Type Mismatch\nOS: Linux\nVersion: 2.3.1\nfrmPrefs.Save***";
-    QTest::newRow("three entries, last first")
-        << QStringList{"first", "second", "third"}
-        << "Error: Type Mismatch\nOS: Linux\nVersion: 2.3.1\nthird***second***first***";
+    QTest::newRow("one entry") << QStringList{"frmPrefs.Save"} << "Error: Type Mismatch\nOS: Linux\nVersion: 2.3.1\nfrmPrefs.Save***";
+    QTest::newRow("three entries, last first") << QStringList{"first", "second", "third"} << "Error: Type Mismatch\nOS: Linux\nVersion: 2.3.1\nthird***second***first***";
+    // clang-format on
 }
 
 void TestErrorReport::reportLines()

@@ -28,6 +28,7 @@ void TestFileTypes::records_data()
     QTest::addColumn<int>("index");          // in the order of registration
     QTest::addColumn<QStringList>("fields"); // name, extensions, Mac type, creator, MIME, UTI, conforms to
 
+    // clang-format off
     QTest::newRow("coin database") << 0 << QStringList{"Tallomint Coin DB", ".rdb2", "", "", "", "", ""};
     QTest::newRow("CSV") << 1 << QStringList{"CSV", ".csv", "", "", "", "", ""};
     QTest::newRow("HTML") << 2 << QStringList{"HTML", ".html", "HTML", "", "", "", ""};
@@ -37,6 +38,7 @@ void TestFileTypes::records_data()
     QTest::newRow("JPEG") << 6 << QStringList{"image/jpeg", ".jfif;.jpe;.jpeg;.jpg", "JPEG",        "prvw",
                                               "",           "public.jpeg",           "public.image"};
     QTest::newRow("BMP") << 7 << QStringList{"image/x-bmp", ".bmp", "BMPf", "ogle", "", "com.microsoft.bmp", ""};
+    // clang-format on
 }
 
 void TestFileTypes::records()
@@ -61,32 +63,21 @@ void TestFileTypes::typeOf_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("type");
-    QTest::newRow(".rdb2") << "/home/ann/My Coin Database.rdb2"
-                           << "Tallomint Coin DB";
-    QTest::newRow(".RDB2") << "/home/ann/COINS.RDB2"
-                           << "Tallomint Coin DB";
-    QTest::newRow(".csv") << "/home/ann/coins.csv"
-                          << "CSV";
-    QTest::newRow(".jfif") << "front.jfif"
-                           << "image/jpeg";
-    QTest::newRow(".jpe") << "front.jpe"
-                          << "image/jpeg";
-    QTest::newRow(".jpeg") << "front.jpeg"
-                           << "image/jpeg";
-    QTest::newRow(".jpg") << "front.JPG"
-                          << "image/jpeg";
-    QTest::newRow(".bmp") << "back.bmp"
-                          << "image/x-bmp";
-    QTest::newRow("last extension counts") << "/tmp/coins.rdb2.csv"
-                                           << "CSV";
-    QTest::newRow("old database form") << "/home/ann/coins.rdb"
-                                       << "";
-    QTest::newRow("unknown extension") << "/home/ann/letter.doc"
-                                       << "";
-    QTest::newRow("no extension") << "/home/ann/rdb2"
-                                  << "";
-    QTest::newRow("extension alone is no name") << "/home/ann/.rdb2"
-                                                << "";
+    // clang-format off
+    QTest::newRow(".rdb2") << "/home/ann/My Coin Database.rdb2" << "Tallomint Coin DB";
+    QTest::newRow(".RDB2") << "/home/ann/COINS.RDB2" << "Tallomint Coin DB";
+    QTest::newRow(".csv") << "/home/ann/coins.csv" << "CSV";
+    QTest::newRow(".jfif") << "front.jfif" << "image/jpeg";
+    QTest::newRow(".jpe") << "front.jpe" << "image/jpeg";
+    QTest::newRow(".jpeg") << "front.jpeg" << "image/jpeg";
+    QTest::newRow(".jpg") << "front.JPG" << "image/jpeg";
+    QTest::newRow(".bmp") << "back.bmp" << "image/x-bmp";
+    QTest::newRow("last extension counts") << "/tmp/coins.rdb2.csv" << "CSV";
+    QTest::newRow("old database form") << "/home/ann/coins.rdb" << "";
+    QTest::newRow("unknown extension") << "/home/ann/letter.doc" << "";
+    QTest::newRow("no extension") << "/home/ann/rdb2" << "";
+    QTest::newRow("extension alone is no name") << "/home/ann/.rdb2" << "";
+    // clang-format on
 }
 
 void TestFileTypes::typeOf()
@@ -100,10 +91,12 @@ void TestFileTypes::filterOffersEveryNamedType_data()
 {
     QTest::addColumn<QString>("names");
     QTest::addColumn<QStringList>("patterns"); // of the filter entry offered first
+    // clang-format off
     QTest::newRow("coin database") << "Tallomint Coin DB" << QStringList{"*.rdb2"};
     QTest::newRow("import: CSV;TXT") << "CSV;TXT" << QStringList{"*.csv", "*.txt"};
     QTest::newRow("pictures") << "image/png;image/jpeg;image/x-bmp"
                               << QStringList{"*.png", "*.jfif", "*.jpe", "*.jpeg", "*.jpg", "*.bmp"};
+    // clang-format on
 }
 
 void TestFileTypes::filterOffersEveryNamedType()
@@ -126,24 +119,17 @@ void TestFileTypes::withExtension_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("no extension") << "/home/ann/coins"
-                                  << "/home/ann/coins.rdb2";
-    QTest::newRow("with a blank") << "/home/ann/My Coins"
-                                  << "/home/ann/My Coins.rdb2";
-    QTest::newRow("has it") << "/home/ann/coins.rdb2"
-                            << "/home/ann/coins.rdb2";
-    QTest::newRow("has it in capitals") << "/home/ann/COINS.RDB2"
-                                        << "/home/ann/COINS.RDB2";
-    QTest::newRow("another extension") << "/home/ann/coins.v2"
-                                       << "/home/ann/coins.v2.rdb2";
-    QTest::newRow("the old form's extension") << "/home/ann/coins.rdb"
-                                              << "/home/ann/coins.rdb.rdb2";
-    QTest::newRow("only the file name counts") << "/home/ann/x.rdb2/coins"
-                                               << "/home/ann/x.rdb2/coins.rdb2";
-    QTest::newRow("the extension alone is no name") << "/home/ann/.rdb2"
-                                                    << "/home/ann/.rdb2.rdb2";
-    QTest::newRow("cancelled stays cancelled") << ""
-                                               << "";
+    // clang-format off
+    QTest::newRow("no extension") << "/home/ann/coins" << "/home/ann/coins.rdb2";
+    QTest::newRow("with a blank") << "/home/ann/My Coins" << "/home/ann/My Coins.rdb2";
+    QTest::newRow("has it") << "/home/ann/coins.rdb2" << "/home/ann/coins.rdb2";
+    QTest::newRow("has it in capitals") << "/home/ann/COINS.RDB2" << "/home/ann/COINS.RDB2";
+    QTest::newRow("another extension") << "/home/ann/coins.v2" << "/home/ann/coins.v2.rdb2";
+    QTest::newRow("the old form's extension") << "/home/ann/coins.rdb" << "/home/ann/coins.rdb.rdb2";
+    QTest::newRow("only the file name counts") << "/home/ann/x.rdb2/coins" << "/home/ann/x.rdb2/coins.rdb2";
+    QTest::newRow("the extension alone is no name") << "/home/ann/.rdb2" << "/home/ann/.rdb2.rdb2";
+    QTest::newRow("cancelled stays cancelled") << "" << "";
+    // clang-format on
 }
 
 void TestFileTypes::withExtension()

@@ -56,75 +56,30 @@ void TestIniClass::getPreference_data()
 
     const QByteArray typical("[Database]\rPath=/coins/My Coin Database.rdb2\r[Color]\rAltGrid=EFFFEF\r"
                              "[Window]\rTop=40\rLeft=\r[CoinList]\rColumnWidth=135,50,50,55,55,64,64,66,66,1*\r");
-    QTest::newRow("no file") << QByteArray() << "Database"
-                             << "Path"
-                             << "";
-    QTest::newRow("value of the first section") << typical << "Database"
-                                                << "Path"
-                                                << "/coins/My Coin Database.rdb2";
-    QTest::newRow("value of a middle section") << typical << "Color"
-                                               << "AltGrid"
-                                               << "EFFFEF";
-    QTest::newRow("missing section") << typical << "Options"
-                                     << "UseDollarSign"
-                                     << "";
-    QTest::newRow("missing key") << typical << "Database"
-                                 << "Size"
-                                 << "";
-    QTest::newRow("empty value reads as absent") << typical << "Window"
-                                                 << "Left"
-                                                 << "";
-    QTest::newRow("Width found at the end of a later ColumnWidth") << typical << "Window"
-                                                                   << "Width"
-                                                                   << "135,50,50,55,55,64,64,66,66,1*";
-    QTest::newRow("key of a later section") << typical << "Database"
-                                            << "Top"
-                                            << "40";
-    QTest::newRow("key of an earlier section is not found") << typical << "Window"
-                                                            << "AltGrid"
-                                                            << "";
-    QTest::newRow("section and key in any letter case") << typical << "dataBASE"
-                                                        << "pATH"
-                                                        << "/coins/My Coin Database.rdb2";
-    QTest::newRow("value containing =") << QByteArray("[Options]\rFilter=a=b==c\r") << "Options"
-                                        << "Filter"
-                                        << "a=b==c";
-    QTest::newRow("line feeds only") << QByteArray("[Database]\nPath=/coins/a.rdb2\n") << "Database"
-                                     << "Path"
-                                     << "/coins/a.rdb2";
-    QTest::newRow("CRLF line ends") << QByteArray("[Database]\r\nPath=/coins/a.rdb2\r\n[Window]\r\nTop=4\r\n")
-                                    << "Database"
-                                    << "Path"
-                                    << "/coins/a.rdb2";
-    QTest::newRow("CRLF, key of a later section")
-        << QByteArray("[Database]\r\nPath=/coins/a.rdb2\r\n[Window]\r\nTop=4\r\n") << "Database"
-        << "Top"
-        << "4";
-    QTest::newRow("LF, last section, last line without its end")
-        << QByteArray("[Database]\nPath=/a.rdb2\n[Window]\nTop=4") << "Window"
-        << "Top"
-        << "4";
-    QTest::newRow("mixed line ends") << QByteArray("[Database]\rPath=/a.rdb2\n[Window]\r\nLeft=7\rTop=9\n") << "Window"
-                                     << "Top"
-                                     << "9";
-    QTest::newRow("LF, empty value reads as absent") << QByteArray("[Window]\nTop=\nLeft=3\n") << "Window"
-                                                     << "Top"
-                                                     << "";
-    QTest::newRow("bytes that are not UTF-8 elsewhere")
-        << QByteArray("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/a.rdb2\r") << "Database"
-        << "Path"
-        << "/a.rdb2";
-    QTest::newRow("non-ASCII section in another letter case")
-        << QByteArray("[M\xc3\xbcnzen]\rZahl=3\r") << QString::fromUtf8("MÜNZEN") << "zahl"
-        << "3";
-    QTest::newRow("header followed by a blank") << QByteArray("[Database] \rPath=/coins/a.rdb2\r") << "Database"
-                                                << "Path"
-                                                << "";
-    QTest::newRow("last line without its CR") << QByteArray("[Database]\rPath=/coins/a.rdb2") << "Database"
-                                              << "Path"
-                                              << "/coins/a.rdb2";
-    QTest::newRow("UTF-8 value") << QByteArray("[Database]\rPath=/home/j\xc3\xb6rg/M\xc3\xbcnzen.rdb2\r") << "Database"
-                                 << "Path" << QString::fromUtf8("/home/jörg/Münzen.rdb2");
+    // clang-format off
+    QTest::newRow("no file") << QByteArray() << "Database" << "Path" << "";
+    QTest::newRow("value of the first section") << typical << "Database" << "Path" << "/coins/My Coin Database.rdb2";
+    QTest::newRow("value of a middle section") << typical << "Color" << "AltGrid" << "EFFFEF";
+    QTest::newRow("missing section") << typical << "Options" << "UseDollarSign" << "";
+    QTest::newRow("missing key") << typical << "Database" << "Size" << "";
+    QTest::newRow("empty value reads as absent") << typical << "Window" << "Left" << "";
+    QTest::newRow("Width found at the end of a later ColumnWidth") << typical << "Window" << "Width" << "135,50,50,55,55,64,64,66,66,1*";
+    QTest::newRow("key of a later section") << typical << "Database" << "Top" << "40";
+    QTest::newRow("key of an earlier section is not found") << typical << "Window" << "AltGrid" << "";
+    QTest::newRow("section and key in any letter case") << typical << "dataBASE" << "pATH" << "/coins/My Coin Database.rdb2";
+    QTest::newRow("value containing =") << QByteArray("[Options]\rFilter=a=b==c\r") << "Options" << "Filter" << "a=b==c";
+    QTest::newRow("line feeds only") << QByteArray("[Database]\nPath=/coins/a.rdb2\n") << "Database" << "Path" << "/coins/a.rdb2";
+    QTest::newRow("CRLF line ends") << QByteArray("[Database]\r\nPath=/coins/a.rdb2\r\n[Window]\r\nTop=4\r\n") << "Database" << "Path" << "/coins/a.rdb2";
+    QTest::newRow("CRLF, key of a later section") << QByteArray("[Database]\r\nPath=/coins/a.rdb2\r\n[Window]\r\nTop=4\r\n") << "Database" << "Top" << "4";
+    QTest::newRow("LF, last section, last line without its end") << QByteArray("[Database]\nPath=/a.rdb2\n[Window]\nTop=4") << "Window" << "Top" << "4";
+    QTest::newRow("mixed line ends") << QByteArray("[Database]\rPath=/a.rdb2\n[Window]\r\nLeft=7\rTop=9\n") << "Window" << "Top" << "9";
+    QTest::newRow("LF, empty value reads as absent") << QByteArray("[Window]\nTop=\nLeft=3\n") << "Window" << "Top" << "";
+    QTest::newRow("bytes that are not UTF-8 elsewhere") << QByteArray("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/a.rdb2\r") << "Database" << "Path" << "/a.rdb2";
+    QTest::newRow("non-ASCII section in another letter case") << QByteArray("[M\xc3\xbcnzen]\rZahl=3\r") << QString::fromUtf8("MÜNZEN") << "zahl" << "3";
+    QTest::newRow("header followed by a blank") << QByteArray("[Database] \rPath=/coins/a.rdb2\r") << "Database" << "Path" << "";
+    QTest::newRow("last line without its CR") << QByteArray("[Database]\rPath=/coins/a.rdb2") << "Database" << "Path" << "/coins/a.rdb2";
+    QTest::newRow("UTF-8 value") << QByteArray("[Database]\rPath=/home/j\xc3\xb6rg/M\xc3\xbcnzen.rdb2\r") << "Database" << "Path" << QString::fromUtf8("/home/jörg/Münzen.rdb2");
+    // clang-format on
 }
 
 void TestIniClass::getPreference()
@@ -155,96 +110,59 @@ void TestIniClass::setPreference_data()
     QTest::addColumn<QByteArray>("after");
 
     const QByteArray two("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\rLeft=2\rHeight=500\r");
-    QTest::newRow("no file: the file holds just that entry")
-        << QByteArray() << "Database"
-        << "Path"
-        << "/coins/My Coin Database.rdb2" << QByteArray("[Database]\rPath=/coins/My Coin Database.rdb2\r");
-    QTest::newRow("new section goes to the end") << two << "Color"
-                                                 << "AltGrid"
-                                                 << "FF" << two + "[Color]\rAltGrid=FF\r";
+    // clang-format off
+    QTest::newRow("no file: the file holds just that entry") << QByteArray() << "Database" << "Path" << "/coins/My Coin Database.rdb2" << QByteArray("[Database]\rPath=/coins/My Coin Database.rdb2\r");
+    QTest::newRow("new section goes to the end") << two << "Color" << "AltGrid" << "FF" << two + "[Color]\rAltGrid=FF\r";
     QTest::newRow("new key of the first section goes before the next header")
         << two << "Database"
         << "Extra"
         << "x" << QByteArray("[Database]\rPath=/a.rdb2\rExtra=x\r[Window]\rTop=1\rLeft=2\rHeight=500\r");
-    QTest::newRow("new key of the last section goes to the end") << two << "Window"
-                                                                 << "Width"
-                                                                 << "900" << two + "Width=900\r";
-    QTest::newRow("existing key keeps its letter case and its line")
-        << two << "WINDOW"
-        << "left"
-        << "300" << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\rLeft=300\rHeight=500\r");
-    QTest::newRow("existing key of the first section")
-        << two << "database"
-        << "PATH"
-        << "/b.rdb2" << QByteArray("[Database]\rPath=/b.rdb2\r[Window]\rTop=1\rLeft=2\rHeight=500\r");
+    QTest::newRow("new key of the last section goes to the end") << two << "Window" << "Width" << "900" << two + "Width=900\r";
+    QTest::newRow("existing key keeps its letter case and its line") << two << "WINDOW" << "left" << "300" << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\rLeft=300\rHeight=500\r");
+    QTest::newRow("existing key of the first section") << two << "database" << "PATH" << "/b.rdb2" << QByteArray("[Database]\rPath=/b.rdb2\r[Window]\rTop=1\rLeft=2\rHeight=500\r");
     QTest::newRow("value containing = replaces the whole old value")
         << QByteArray("[Options]\rFilter=a=b\rNext=1\r") << "Options"
         << "Filter"
         << "c=d=e" << QByteArray("[Options]\rFilter=c=d=e\rNext=1\r");
-    QTest::newRow("empty value") << two << "Window"
-                                 << "Top"
-                                 << "" << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=\rLeft=2\rHeight=500\r");
+    QTest::newRow("empty value") << two << "Window" << "Top" << "" << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=\rLeft=2\rHeight=500\r");
     QTest::newRow("key of a later section is added to its own section")
         << QByteArray("[Window]\rTop=1\r[CoinList]\rColumnWidth=135,1*\r") << "Window"
         << "Width"
         << "900" << QByteArray("[Window]\rTop=1\rWidth=900\r[CoinList]\rColumnWidth=135,1*\r");
-    QTest::newRow("last line without its CR, new key") << QByteArray("[Database]\rPath=/a.rdb2") << "Database"
-                                                       << "Other"
-                                                       << "1" << QByteArray("[Database]\rPath=/a.rdb2\rOther=1\r");
-    QTest::newRow("last line without its CR, new section")
-        << QByteArray("[Database]\rPath=/a.rdb2") << "Window"
-        << "Top"
-        << "1" << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\r");
-    QTest::newRow("header standing last without its CR") << QByteArray("[Database]") << "Database"
-                                                         << "Path"
-                                                         << "/a.rdb2" << QByteArray("[Database]\rPath=/a.rdb2\r");
+    QTest::newRow("last line without its CR, new key") << QByteArray("[Database]\rPath=/a.rdb2") << "Database" << "Other" << "1" << QByteArray("[Database]\rPath=/a.rdb2\rOther=1\r");
+    QTest::newRow("last line without its CR, new section") << QByteArray("[Database]\rPath=/a.rdb2") << "Window" << "Top" << "1" << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\r");
+    QTest::newRow("header standing last without its CR") << QByteArray("[Database]") << "Database" << "Path" << "/a.rdb2" << QByteArray("[Database]\rPath=/a.rdb2\r");
     QTest::newRow("empty section followed at once by the next")
         << QByteArray("[Database]\r[Window]\rTop=1\r") << "Database"
         << "Path"
         << "/a.rdb2" << QByteArray("[Database]\rPath=/a.rdb2\r[Window]\rTop=1\r");
+    // clang-format on
 
     // Files of other line ends: only the value changes; lines the program
     // adds end with CR.
     const QByteArray lf("[Database]\nPath=/a.rdb2\n[Window]\nTop=1\nLeft=2\n");
-    QTest::newRow("LF: existing key") << lf << "Window"
-                                      << "Top"
-                                      << "40" << QByteArray("[Database]\nPath=/a.rdb2\n[Window]\nTop=40\nLeft=2\n");
-    QTest::newRow("LF: existing key of the first section")
-        << lf << "Database"
-        << "Path"
-        << "/b.rdb2" << QByteArray("[Database]\nPath=/b.rdb2\n[Window]\nTop=1\nLeft=2\n");
-    QTest::newRow("LF: new key of the first section")
-        << lf << "Database"
-        << "Extra"
-        << "x" << QByteArray("[Database]\nPath=/a.rdb2\nExtra=x\r[Window]\nTop=1\nLeft=2\n");
-    QTest::newRow("LF: new key of the last section") << lf << "Window"
-                                                     << "Width"
-                                                     << "900" << lf + "Width=900\r";
-    QTest::newRow("LF: new section") << lf << "Color"
-                                     << "AltGrid"
-                                     << "FF" << lf + "[Color]\rAltGrid=FF\r";
-    QTest::newRow("LF: last line without its end") << QByteArray("[Window]\nTop=1") << "Window"
-                                                   << "Left"
-                                                   << "2" << QByteArray("[Window]\nTop=1\rLeft=2\r");
+    // clang-format off
+    QTest::newRow("LF: existing key") << lf << "Window" << "Top" << "40" << QByteArray("[Database]\nPath=/a.rdb2\n[Window]\nTop=40\nLeft=2\n");
+    QTest::newRow("LF: existing key of the first section") << lf << "Database" << "Path" << "/b.rdb2" << QByteArray("[Database]\nPath=/b.rdb2\n[Window]\nTop=1\nLeft=2\n");
+    QTest::newRow("LF: new key of the first section") << lf << "Database" << "Extra" << "x" << QByteArray("[Database]\nPath=/a.rdb2\nExtra=x\r[Window]\nTop=1\nLeft=2\n");
+    QTest::newRow("LF: new key of the last section") << lf << "Window" << "Width" << "900" << lf + "Width=900\r";
+    QTest::newRow("LF: new section") << lf << "Color" << "AltGrid" << "FF" << lf + "[Color]\rAltGrid=FF\r";
+    QTest::newRow("LF: last line without its end") << QByteArray("[Window]\nTop=1") << "Window" << "Left" << "2" << QByteArray("[Window]\nTop=1\rLeft=2\r");
+    // clang-format on
     const QByteArray crlf("[Database]\r\nPath=/a.rdb2\r\n[Window]\r\nTop=1\r\n");
-    QTest::newRow("CRLF: existing key") << crlf << "Database"
-                                        << "Path"
-                                        << "/b.rdb2"
-                                        << QByteArray("[Database]\r\nPath=/b.rdb2\r\n[Window]\r\nTop=1\r\n");
-    QTest::newRow("CRLF: new key of the first section")
-        << crlf << "Database"
-        << "Extra"
-        << "x" << QByteArray("[Database]\r\nPath=/a.rdb2\r\nExtra=x\r[Window]\r\nTop=1\r\n");
+    // clang-format off
+    QTest::newRow("CRLF: existing key") << crlf << "Database" << "Path" << "/b.rdb2" << QByteArray("[Database]\r\nPath=/b.rdb2\r\n[Window]\r\nTop=1\r\n");
+    QTest::newRow("CRLF: new key of the first section") << crlf << "Database" << "Extra" << "x" << QByteArray("[Database]\r\nPath=/a.rdb2\r\nExtra=x\r[Window]\r\nTop=1\r\n");
     QTest::newRow("CRLF: new key of an empty section")
         << QByteArray("[Database]\r\n[Window]\r\nTop=1\r\n") << "Database"
         << "Path"
         << "/a.rdb2" << QByteArray("[Database]\r\nPath=/a.rdb2\r[Window]\r\nTop=1\r\n");
-    QTest::newRow("CRLF: new section") << crlf << "Color"
-                                       << "AltGrid"
-                                       << "FF" << crlf + "[Color]\rAltGrid=FF\r";
+    QTest::newRow("CRLF: new section") << crlf << "Color" << "AltGrid" << "FF" << crlf + "[Color]\rAltGrid=FF\r";
+    // clang-format on
 
     // Bytes that are not UTF-8 are kept as they are, wherever they stand.
     const QByteArray latin("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/home/j\xf6rg/a.rdb2\rSize=3\r");
+    // clang-format off
     QTest::newRow("not UTF-8: another section's value is kept")
         << latin << "Database"
         << "Size"
@@ -253,13 +171,12 @@ void TestIniClass::setPreference_data()
         << latin << "Database"
         << "Path" << QString::fromUtf8("/home/jörg/b.rdb2")
         << QByteArray("[Notes]\rText=M\xfcnzen \xff\xfe\r[Database]\rPath=/home/j\xc3\xb6rg/b.rdb2\rSize=3\r");
-    QTest::newRow("not UTF-8: new section") << latin << "Window"
-                                            << "Top"
-                                            << "1" << latin + "[Window]\rTop=1\r";
+    QTest::newRow("not UTF-8: new section") << latin << "Window" << "Top" << "1" << latin + "[Window]\rTop=1\r";
     QTest::newRow("UTF-8 value written as UTF-8")
         << QByteArray() << "Database"
         << "Path" << QString::fromUtf8("/home/jörg/Münzen.rdb2")
         << QByteArray("[Database]\rPath=/home/j\xc3\xb6rg/M\xc3\xbcnzen.rdb2\r");
+    // clang-format on
 }
 
 void TestIniClass::setPreference()
@@ -348,8 +265,10 @@ void TestIniClass::unwritableFolderIsReportedOnce_data()
 {
     QTest::addColumn<QString>("settingsFile");   // below the test folder
     QTest::addColumn<QByteArray>("fileInPlace"); // written to "blocker" first
+    // clang-format off
     QTest::newRow("folder missing, cannot be made") << "blocker/Tallomint/coin2.ini" << QByteArray("a file");
     QTest::newRow("folder in the settings file's place") << "blocker" << QByteArray();
+    // clang-format on
 }
 
 void TestIniClass::unwritableFolderIsReportedOnce()
@@ -389,10 +308,12 @@ void TestIniClass::checkINILocation_data()
 {
     QTest::addColumn<bool>("oldFolder");
     QTest::addColumn<bool>("newFolder");
+    // clang-format off
     QTest::newRow("old folder only: copied") << true << false;
     QTest::newRow("both: nothing copied") << true << true;
     QTest::newRow("new folder only: unchanged") << false << true;
     QTest::newRow("neither: nothing made") << false << false;
+    // clang-format on
 }
 
 void TestIniClass::checkINILocation()

@@ -42,6 +42,7 @@ void TestListCommands::contextMenu_data()
                            "View Front Picture", "View Back Picture"};
     QStringList picsNoCell = pics;
     picsNoCell.removeAt(1);
+    // clang-format off
     QTest::newRow("list disabled: no menu") << false << 1 << true << true << 1 << QStringList();
     QTest::newRow("collection, nothing selected") << true << 1 << false << true << 1 << QStringList{"Add New Coin"};
     QTest::newRow("wish list, nothing selected") << true << 2 << false << false << 1 << QStringList{"Add New Coin"};
@@ -53,23 +54,15 @@ void TestListCommands::contextMenu_data()
     QTest::newRow("collection with pictures, front picture") << true << 1 << true << true << 7 << picsNoCell;
     QTest::newRow("collection with pictures, back picture") << true << 1 << true << true << 8 << picsNoCell;
     QTest::newRow("collection with pictures, column below 0") << true << 1 << true << true << -1 << picsNoCell;
-    QTest::newRow("collection without pictures, cost")
-        << true << 1 << true << false << 5 << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
-    QTest::newRow("collection without pictures, category")
-        << true << 1 << true << false << 0 << QStringList{"Edit Row", "Hide", "-", "Delete"};
-    QTest::newRow("wish list, mint") << true << 2 << true << false << 2
-                                     << QStringList{"Edit Row",           "Edit Cell", "Hide",  "-",
-                                                    "Move to Collection", "-",         "Delete"};
-    QTest::newRow("wish list, quantity column (hidden there)")
-        << true << 2 << true << false << 3 << QStringList{"Edit Row", "Hide", "-", "Move to Collection", "-", "Delete"};
-    QTest::newRow("searches, description")
-        << true << 3 << true << false << 0 << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
-    QTest::newRow("searches, found") << true << 3 << true << false << 2
-                                     << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
-    QTest::newRow("searches, percent") << true << 3 << true << false << 3
-                                       << QStringList{"Edit Row", "Hide", "-", "Delete"};
-    QTest::newRow("searches, huge column")
-        << true << 3 << true << false << 1000000 << QStringList{"Edit Row", "Hide", "-", "Delete"};
+    QTest::newRow("collection without pictures, cost") << true << 1 << true << false << 5 << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
+    QTest::newRow("collection without pictures, category") << true << 1 << true << false << 0 << QStringList{"Edit Row", "Hide", "-", "Delete"};
+    QTest::newRow("wish list, mint") << true << 2 << true << false << 2 << QStringList{"Edit Row",           "Edit Cell", "Hide",  "-", "Move to Collection", "-",         "Delete"};
+    QTest::newRow("wish list, quantity column (hidden there)") << true << 2 << true << false << 3 << QStringList{"Edit Row", "Hide", "-", "Move to Collection", "-", "Delete"};
+    QTest::newRow("searches, description") << true << 3 << true << false << 0 << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
+    QTest::newRow("searches, found") << true << 3 << true << false << 2 << QStringList{"Edit Row", "Edit Cell", "Hide", "-", "Delete"};
+    QTest::newRow("searches, percent") << true << 3 << true << false << 3 << QStringList{"Edit Row", "Hide", "-", "Delete"};
+    QTest::newRow("searches, huge column") << true << 3 << true << false << 1000000 << QStringList{"Edit Row", "Hide", "-", "Delete"};
+    // clang-format on
 }
 
 void TestListCommands::contextMenu()
@@ -93,18 +86,14 @@ void TestListCommands::chosenItemNamesItsCommand_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("command");
-    QTest::newRow("as shown") << "Move to Collection"
-                              << "Move to Collection";
-    QTest::newRow("other letter case") << "DELETE"
-                                       << "Delete";
-    QTest::newRow("lower case") << "edit cell"
-                                << "Edit Cell";
-    QTest::newRow("separator") << "-"
-                               << "";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("with a blank more") << "Hide "
-                                       << "";
+    // clang-format off
+    QTest::newRow("as shown") << "Move to Collection" << "Move to Collection";
+    QTest::newRow("other letter case") << "DELETE" << "Delete";
+    QTest::newRow("lower case") << "edit cell" << "Edit Cell";
+    QTest::newRow("separator") << "-" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("with a blank more") << "Hide " << "";
+    // clang-format on
 }
 
 void TestListCommands::chosenItemNamesItsCommand()
@@ -121,48 +110,22 @@ void TestListCommands::cellWrite_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored"); // column name
     QTest::addColumn<QString>("value");
-    QTest::newRow("collection year") << 1 << 1 << "1909-S"
-                                     << "Year"
-                                     << "1909-S";
-    QTest::newRow("collection cost loses $ and ,") << 1 << 5 << "$1,234.50"
-                                                   << "Cost"
-                                                   << "1234.50";
-    QTest::newRow("collection value, decimal comma") << 1 << 6 << "12,50"
-                                                     << "EstValue"
-                                                     << "1250";
-    QTest::newRow("collection comments as typed") << 1 << 9 << "O'Hara's $5, mint"
-                                                  << "Comments"
-                                                  << "O'Hara's $5, mint";
-    QTest::newRow("collection quantity empty") << 1 << 3 << ""
-                                               << "Quantity"
-                                               << "";
-    QTest::newRow("collection category not edited") << 1 << 0 << "Dime"
-                                                    << ""
-                                                    << "";
-    QTest::newRow("collection picture not edited") << 1 << 7 << "x"
-                                                   << ""
-                                                   << "";
-    QTest::newRow("wish list comments") << 2 << 9 << "want"
-                                        << "Comments"
-                                        << "want";
-    QTest::newRow("wish list quantity not edited") << 2 << 3 << "2"
-                                                   << ""
-                                                   << "";
-    QTest::newRow("searches description") << 3 << 0 << "Roll"
-                                          << "Description"
-                                          << "Roll";
-    QTest::newRow("searches found") << 3 << 2 << "7"
-                                    << "Found"
-                                    << "7";
-    QTest::newRow("searches percent not edited") << 3 << 3 << "50%"
-                                                 << ""
-                                                 << "";
-    QTest::newRow("no view") << 0 << 1 << "x"
-                             << ""
-                             << "";
-    QTest::newRow("column below 0") << 1 << -1 << "x"
-                                    << ""
-                                    << "";
+    // clang-format off
+    QTest::newRow("collection year") << 1 << 1 << "1909-S" << "Year" << "1909-S";
+    QTest::newRow("collection cost loses $ and ,") << 1 << 5 << "$1,234.50" << "Cost" << "1234.50";
+    QTest::newRow("collection value, decimal comma") << 1 << 6 << "12,50" << "EstValue" << "1250";
+    QTest::newRow("collection comments as typed") << 1 << 9 << "O'Hara's $5, mint" << "Comments" << "O'Hara's $5, mint";
+    QTest::newRow("collection quantity empty") << 1 << 3 << "" << "Quantity" << "";
+    QTest::newRow("collection category not edited") << 1 << 0 << "Dime" << "" << "";
+    QTest::newRow("collection picture not edited") << 1 << 7 << "x" << "" << "";
+    QTest::newRow("wish list comments") << 2 << 9 << "want" << "Comments" << "want";
+    QTest::newRow("wish list quantity not edited") << 2 << 3 << "2" << "" << "";
+    QTest::newRow("searches description") << 3 << 0 << "Roll" << "Description" << "Roll";
+    QTest::newRow("searches found") << 3 << 2 << "7" << "Found" << "7";
+    QTest::newRow("searches percent not edited") << 3 << 3 << "50%" << "" << "";
+    QTest::newRow("no view") << 0 << 1 << "x" << "" << "";
+    QTest::newRow("column below 0") << 1 << -1 << "x" << "" << "";
+    // clang-format on
 }
 
 void TestListCommands::cellWrite()
@@ -185,10 +148,12 @@ void TestListCommands::rowColorText_data()
 {
     QTest::addColumn<QColor>("color");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("orange") << QColor(255, 128, 0) << "255,128,0";
     QTest::newRow("black") << QColor(0, 0, 0) << "0,0,0";
     QTest::newRow("white") << QColor(255, 255, 255) << "255,255,255";
     QTest::newRow("no leading zeros") << QColor(7, 40, 9) << "7,40,9";
+    // clang-format on
 }
 
 void TestListCommands::rowColorText()
@@ -206,17 +171,15 @@ void TestListCommands::summary_data()
     auto text = [cr](const QString &count, const QString &cost, const QString &value) {
         return "Coin Count: " + count + cr + "Recorded cost: " + cost + cr + "Recorded value: " + value + cr;
     };
+    // clang-format off
     QTest::newRow("empty list") << QList<QStringList>{} << text("0", "$0.00", "$0.00");
-    QTest::newRow("quantities summed, not rows")
-        << QList<QStringList>{{"3", "$1.00", "$2.00"}, {"1", "$0.10", ""}} << text("4", "$1.10", "$2.00");
+    QTest::newRow("quantities summed, not rows") << QList<QStringList>{{"3", "$1.00", "$2.00"}, {"1", "$0.10", ""}} << text("4", "$1.10", "$2.00");
     QTest::newRow("fraction truncated") << QList<QStringList>{{"2.5", "", ""}} << text("2", "$0.00", "$0.00");
-    QTest::newRow("grouping removed before reading")
-        << QList<QStringList>{{"1", "1,234.56", "$12,345"}} << text("1", "$1,234.56", "$12,345.00");
+    QTest::newRow("grouping removed before reading") << QList<QStringList>{{"1", "1,234.56", "$12,345"}} << text("1", "$1,234.56", "$12,345.00");
     QTest::newRow("count without grouping") << QList<QStringList>{{"12345", "", ""}} << text("12345", "$0.00", "$0.00");
-    QTest::newRow("no leading number counts 0")
-        << QList<QStringList>{{"abc", "n/a", "-"}} << text("0", "$0.00", "$0.00");
-    QTest::newRow("millions grouped") << QList<QStringList>{{"1", "$1,000,000.005", "$2,500,000"}}
-                                      << text("1", "$1,000,000.01", "$2,500,000.00");
+    QTest::newRow("no leading number counts 0") << QList<QStringList>{{"abc", "n/a", "-"}} << text("0", "$0.00", "$0.00");
+    QTest::newRow("millions grouped") << QList<QStringList>{{"1", "$1,000,000.005", "$2,500,000"}} << text("1", "$1,000,000.01", "$2,500,000.00");
+    // clang-format on
 }
 
 void TestListCommands::summary()
@@ -255,12 +218,14 @@ void TestListCommands::increaseSearched_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<qint64>("amount");
     QTest::addColumn<QString>("after");
+    // clang-format off
     QTest::newRow("whole number") << QVariant("2500") << qint64(100) << "2600";
     QTest::newRow("stored as real") << QVariant(2500.0) << qint64(100) << "2600";
     QTest::newRow("fraction cut") << QVariant("12.7") << qint64(1) << "13";
     QTest::newRow("empty counts 0") << QVariant("") << qint64(5) << "5";
     QTest::newRow("may go below 0") << QVariant("50") << qint64(-100) << "-50";
     QTest::newRow("huge") << QVariant("2000000000") << qint64(2000000000) << "4000000000";
+    // clang-format on
 }
 
 void TestListCommands::increaseSearched()

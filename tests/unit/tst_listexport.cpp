@@ -107,6 +107,7 @@ void TestListExport::formats_data()
     const int C = ViewType::Collection, W = ViewType::WishList, S = ViewType::Searches;
 
     // ---- comma-separated values
+    // clang-format off
     QTest::newRow("csv, collection, comma: the worked example, the grade's comma quoted")
         << C << Rows{HalfDime} << CollectionWidths << Format::Csv << ","
         << QByteArray("Half Dime,1853,O,2,\"VF, cleaned\",$1250.00,$2400.00,Arrows; no drapery,\r");
@@ -175,8 +176,7 @@ void TestListExport::formats_data()
     QTest::newRow("csv, line ends of every kind are quoted under any separator")
         << W << Rows{wish("Cent", "1909", "a\rb", "one\ntwo\r\nthree")} << WishWidths << Format::Csv << "\t"
         << QByteArray("Cent\t1909\t\"a\rb\"\t\"one\ntwo\r\nthree\"\t\r");
-    QTest::newRow("csv, a line break alone in a field")
-        << W << Rows{wish("Cent", "", "", "\n")} << WishWidths << Format::Csv << "," << QByteArray("Cent,,,\"\n\",\r");
+    QTest::newRow("csv, a line break alone in a field") << W << Rows{wish("Cent", "", "", "\n")} << WishWidths << Format::Csv << "," << QByteArray("Cent,,,\"\n\",\r");
     QTest::newRow("csv, a field that starts with a quote is quoted, its quotes doubled")
         << W << Rows{wish("\"Buffalo\" nickel", "\"", "a\"b", "\"\"")} << WishWidths << Format::Csv << ","
         << QByteArray("\"\"\"Buffalo\"\" nickel\",\"\"\"\",a\"b,\"\"\"\"\"\",\r");
@@ -189,8 +189,7 @@ void TestListExport::formats_data()
     QTest::newRow("csv, searches: a coin-type name with the separator is quoted")
         << S << Rows{search("Roll", "1", "1", "100%", "3")} << SearchWidths << Format::Csv << "m"
         << QByteArray("Rollm1m1m100%m\"Dime\"m\r");
-    QTest::newRow("csv, an empty list gives an empty file")
-        << C << Rows{} << CollectionWidths << Format::Csv << "," << QByteArray();
+    QTest::newRow("csv, an empty list gives an empty file") << C << Rows{} << CollectionWidths << Format::Csv << "," << QByteArray();
 
     // ---- plain text
     QTest::newRow("text, collection: eight fields, money with its commas")
@@ -199,9 +198,7 @@ void TestListExport::formats_data()
     QTest::newRow("text, wish list worked example: an empty mint keeps both separators")
         << W << Rows{wish("Half Dime", "1853", "", "Arrows")} << WishWidths << Format::Text << ""
         << QByteArray("Half Dime  1853    Arrows\n");
-    QTest::newRow("text, an empty last field ends the line in two spaces")
-        << W << Rows{wish("Cent", "1909", "S", "")} << WishWidths << Format::Text << ""
-        << QByteArray("Cent  1909  S  \n");
+    QTest::newRow("text, an empty last field ends the line in two spaces") << W << Rows{wish("Cent", "1909", "S", "")} << WishWidths << Format::Text << "" << QByteArray("Cent  1909  S  \n");
     QTest::newRow("text, searches: Nickel, nothing for 9, Unknown for empty")
         << S
         << Rows{search("Roll", "4", "1", "25.0%", "2"), search("Box", "1", "0", "0%", "9"),
@@ -214,11 +211,8 @@ void TestListExport::formats_data()
     QTest::newRow("text, markup and non-ASCII unchanged")
         << C << Rows{{"<b>", "&", "\u00bb", "", "", "", "", "", "", "\u00e9"}} << hiding(CollectionWidths, {3, 4, 5, 6})
         << Format::Text << "" << QByteArray("<b>  &  \xc2\xbb  \xc3\xa9\n");
-    QTest::newRow("text, two rows, two lines")
-        << W << Rows{wish("A", "1", "", ""), wish("B", "2", "", "")} << WishWidths << Format::Text << ""
-        << QByteArray("A  1    \nB  2    \n");
-    QTest::newRow("text, an empty list gives an empty file")
-        << S << Rows{} << SearchWidths << Format::Text << "" << QByteArray();
+    QTest::newRow("text, two rows, two lines") << W << Rows{wish("A", "1", "", ""), wish("B", "2", "", "")} << WishWidths << Format::Text << "" << QByteArray("A  1    \nB  2    \n");
+    QTest::newRow("text, an empty list gives an empty file") << S << Rows{} << SearchWidths << Format::Text << "" << QByteArray();
 
     // ---- web page
     QTest::newRow("html, wish list worked example: dashes for empty mint and comments")
@@ -256,8 +250,8 @@ void TestListExport::formats_data()
                "<TR><TD>Box<TD>1<TD ALIGN=CENTER>0<TD ALIGN=CENTER>0%<TD>"
                "<TR><TD>Jar<TD>2<TD ALIGN=CENTER>1<TD ALIGN=CENTER>50.0%<TD>Unknown" +
                Footer;
-    QTest::newRow("html, an empty list: head, headings and footer")
-        << C << Rows{} << CollectionWidths << Format::Html << "" << CollectionHead + Footer;
+    QTest::newRow("html, an empty list: head, headings and footer") << C << Rows{} << CollectionWidths << Format::Html << "" << CollectionHead + Footer;
+    // clang-format on
 }
 
 void TestListExport::formats()
@@ -421,6 +415,7 @@ void TestListExport::rowsWrittenByThreadsInOrder_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("expectedPieces"); // row pieces: one per thread, each of 10,000 rows or more
+    // clang-format off
     QTest::newRow("no rows") << int(ViewType::Collection) << 0 << 8 << 1;
     QTest::newRow("one row") << int(ViewType::WishList) << 1 << 8 << 1;
     QTest::newRow("just below two ranges") << int(ViewType::Collection) << 19999 << 8 << 1;
@@ -429,6 +424,7 @@ void TestListExport::rowsWrittenByThreadsInOrder_data()
     QTest::newRow("more threads than ranges") << int(ViewType::WishList) << 45001 << 7 << 4;
     QTest::newRow("one thread asked") << int(ViewType::Collection) << 30000 << 1 << 1;
     QTest::newRow("as the machine has") << int(ViewType::Collection) << 40000 << 0 << -1;
+    // clang-format on
 }
 
 void TestListExport::rowsWrittenByThreadsInOrder()
@@ -550,28 +546,19 @@ void TestListExport::coinTypeName_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("name");
-    QTest::newRow("0") << "0"
-                       << "Unknown";
-    QTest::newRow("empty reads as 0") << ""
-                                      << "Unknown";
-    QTest::newRow("no number reads as 0") << "abc"
-                                          << "Unknown";
-    QTest::newRow("3") << "3"
-                       << "Dime";
-    QTest::newRow("6") << "6"
-                       << "Dollar";
-    QTest::newRow("fraction truncated") << "4.9"
-                                        << "Quarter";
-    QTest::newRow("small negative truncates to 0") << "-0.5"
-                                                   << "Unknown";
-    QTest::newRow("7 has no name") << "7"
-                                   << "";
-    QTest::newRow("below 0") << "-1"
-                             << "";
-    QTest::newRow("huge") << "99999999999999999999999"
-                          << "";
-    QTest::newRow("leading number") << "2 coins"
-                                    << "Nickel";
+    // clang-format off
+    QTest::newRow("0") << "0" << "Unknown";
+    QTest::newRow("empty reads as 0") << "" << "Unknown";
+    QTest::newRow("no number reads as 0") << "abc" << "Unknown";
+    QTest::newRow("3") << "3" << "Dime";
+    QTest::newRow("6") << "6" << "Dollar";
+    QTest::newRow("fraction truncated") << "4.9" << "Quarter";
+    QTest::newRow("small negative truncates to 0") << "-0.5" << "Unknown";
+    QTest::newRow("7 has no name") << "7" << "";
+    QTest::newRow("below 0") << "-1" << "";
+    QTest::newRow("huge") << "99999999999999999999999" << "";
+    QTest::newRow("leading number") << "2 coins" << "Nickel";
+    // clang-format on
 }
 
 void TestListExport::coinTypeName()
@@ -587,24 +574,17 @@ void TestListExport::suggestedNames_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
-    QTest::newRow("csv collection") << Format::Csv << 1 << "Coin List Export"
-                                    << "CSV";
-    QTest::newRow("csv wish list") << Format::Csv << 2 << "Wish List Export"
-                                   << "CSV";
-    QTest::newRow("csv searches") << Format::Csv << 3 << "Search List Export"
-                                  << "CSV";
-    QTest::newRow("html collection") << Format::Html << 1 << "CollectionList.html"
-                                     << "HTML";
-    QTest::newRow("html wish list") << Format::Html << 2 << "WishList.html"
-                                    << "HTML";
-    QTest::newRow("html searches") << Format::Html << 3 << "SearchList.html"
-                                   << "HTML";
-    QTest::newRow("text collection") << Format::Text << 1 << "Coin List Text"
-                                     << "TXT";
-    QTest::newRow("text wish list") << Format::Text << 2 << "Wish List Text"
-                                    << "TXT";
-    QTest::newRow("text searches") << Format::Text << 3 << "Search List Text"
-                                   << "TXT";
+    // clang-format off
+    QTest::newRow("csv collection") << Format::Csv << 1 << "Coin List Export" << "CSV";
+    QTest::newRow("csv wish list") << Format::Csv << 2 << "Wish List Export" << "CSV";
+    QTest::newRow("csv searches") << Format::Csv << 3 << "Search List Export" << "CSV";
+    QTest::newRow("html collection") << Format::Html << 1 << "CollectionList.html" << "HTML";
+    QTest::newRow("html wish list") << Format::Html << 2 << "WishList.html" << "HTML";
+    QTest::newRow("html searches") << Format::Html << 3 << "SearchList.html" << "HTML";
+    QTest::newRow("text collection") << Format::Text << 1 << "Coin List Text" << "TXT";
+    QTest::newRow("text wish list") << Format::Text << 2 << "Wish List Text" << "TXT";
+    QTest::newRow("text searches") << Format::Text << 3 << "Search List Text" << "TXT";
+    // clang-format on
 }
 
 void TestListExport::suggestedNames()
@@ -623,6 +603,7 @@ void TestListExport::separatorChoice_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("separator");
+    // clang-format off
     QTest::newRow("Comma") << 0 << "" << true << ",";
     QTest::newRow("Comma ignores typed text") << 0 << ";" << true << ",";
     QTest::newRow("Tab ignores typed text") << 1 << "xyz" << true << "\t";
@@ -634,6 +615,7 @@ void TestListExport::separatorChoice_data()
     QTest::newRow("Other: only spaces refused") << 2 << "   " << false << "|";
     QTest::newRow("Other: only tabs and line ends refused") << 2 << "\t\n" << false << "|";
     QTest::newRow("no row chosen keeps the separator") << -1 << "" << true << "|";
+    // clang-format on
 }
 
 void TestListExport::separatorChoice()
@@ -666,9 +648,11 @@ void TestListExport::writeFileReplacesWhole()
 void TestListExport::writeFileFailures_data()
 {
     QTest::addColumn<QString>("relative");
+    // clang-format off
     QTest::newRow("missing folder") << "missing/list.csv";
     QTest::newRow("a folder in the file's place") << "folder";
     QTest::newRow("no name") << "";
+    // clang-format on
 }
 
 void TestListExport::writeFileFailures()

@@ -103,6 +103,7 @@ void TestListFormats::moneyDisplay_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("dollar");
     QTest::addColumn<QString>("shown");
+    // clang-format off
     QTest::newRow("1234.5") << "1234.5" << false << "1,234.50";
     QTest::newRow("1234.5 $") << "1234.5" << true << "$1,234.50";
     QTest::newRow("empty") << "" << false << "0.00";
@@ -122,6 +123,7 @@ void TestListFormats::moneyDisplay_data()
     QTest::newRow("rounds up") << "2.678" << false << "2.68";
     QTest::newRow("trailing text") << "12.5 USD" << false << "12.50";
     QTest::newRow("tiny negative") << "-0.001" << false << "0.00";
+    // clang-format on
 }
 
 void TestListFormats::moneyDisplay()
@@ -137,72 +139,30 @@ void TestListFormats::percentDisplay_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("searched");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("found 0") << "0"
-                             << "10"
-                             << "0%";
-    QTest::newRow("found 0 of 0") << "0"
-                                  << "0"
-                                  << "0%";
-    QTest::newRow("found empty") << ""
-                                 << "7"
-                                 << "0%";
-    QTest::newRow("1/3") << "1"
-                         << "3"
-                         << "33.333%";
-    QTest::newRow("2/3") << "2"
-                         << "3"
-                         << "66.667%";
-    QTest::newRow("1/2") << "1"
-                         << "2"
-                         << "50.0%";
-    QTest::newRow("3/3") << "3"
-                         << "3"
-                         << "100.0%";
-    QTest::newRow("5/4") << "5"
-                         << "4"
-                         << "125.0%";
-    QTest::newRow("1/1000") << "1"
-                            << "1000"
-                            << ".1%";
-    QTest::newRow("1/8") << "1"
-                         << "8"
-                         << "12.5%";
-    QTest::newRow("1/16") << "1"
-                          << "16"
-                          << "6.25%";
-    QTest::newRow("searched 3.9") << "3"
-                                  << "3.9"
-                                  << "100.0%";
-    QTest::newRow("found 1.9") << "1.9"
-                               << "2"
-                               << "50.0%";
-    QTest::newRow("found 0.5 is 0") << "0.5"
-                                    << "2"
-                                    << "0%";
-    QTest::newRow("searched 0 is no infinity") << "3"
-                                               << "0"
-                                               << "0%";
-    QTest::newRow("searched empty") << "3"
-                                    << ""
-                                    << "0%";
-    QTest::newRow("searched -1") << "3"
-                                 << "-1"
-                                 << "0%";
-    QTest::newRow("searched -1077, found 11602") << "11602"
-                                                 << "-1077"
-                                                 << "0%";
-    QTest::newRow("searched -0.5 is 0") << "1"
-                                        << "-0.5"
-                                        << "0%";
-    QTest::newRow("searched huge") << "1"
-                                   << "99999999999999999999"
-                                   << ".0%";
-    QTest::newRow("found huge") << "1000000"
-                                << "1"
-                                << "100000000.0%";
-    QTest::newRow("found negative keeps its sign") << "-3"
-                                                   << "10"
-                                                   << "-30.0%";
+    // clang-format off
+    QTest::newRow("found 0") << "0" << "10" << "0%";
+    QTest::newRow("found 0 of 0") << "0" << "0" << "0%";
+    QTest::newRow("found empty") << "" << "7" << "0%";
+    QTest::newRow("1/3") << "1" << "3" << "33.333%";
+    QTest::newRow("2/3") << "2" << "3" << "66.667%";
+    QTest::newRow("1/2") << "1" << "2" << "50.0%";
+    QTest::newRow("3/3") << "3" << "3" << "100.0%";
+    QTest::newRow("5/4") << "5" << "4" << "125.0%";
+    QTest::newRow("1/1000") << "1" << "1000" << ".1%";
+    QTest::newRow("1/8") << "1" << "8" << "12.5%";
+    QTest::newRow("1/16") << "1" << "16" << "6.25%";
+    QTest::newRow("searched 3.9") << "3" << "3.9" << "100.0%";
+    QTest::newRow("found 1.9") << "1.9" << "2" << "50.0%";
+    QTest::newRow("found 0.5 is 0") << "0.5" << "2" << "0%";
+    QTest::newRow("searched 0 is no infinity") << "3" << "0" << "0%";
+    QTest::newRow("searched empty") << "3" << "" << "0%";
+    QTest::newRow("searched -1") << "3" << "-1" << "0%";
+    QTest::newRow("searched -1077, found 11602") << "11602" << "-1077" << "0%";
+    QTest::newRow("searched -0.5 is 0") << "1" << "-0.5" << "0%";
+    QTest::newRow("searched huge") << "1" << "99999999999999999999" << ".0%";
+    QTest::newRow("found huge") << "1000000" << "1" << "100000000.0%";
+    QTest::newRow("found negative keeps its sign") << "-3" << "10" << "-30.0%";
+    // clang-format on
 }
 
 void TestListFormats::percentDisplay()
@@ -218,32 +178,21 @@ void TestListFormats::categoryName_data()
     QTest::addColumn<QString>("catIndex");
     QTest::addColumn<QString>("name");
     // Four categories: 0 (empty), 1 to 3.
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("0") << "0"
-                       << "";
-    QTest::newRow("1") << "1"
-                       << "Cents";
-    QTest::newRow("3 last") << "3"
-                            << "Dimes";
-    QTest::newRow("4 above") << "4"
-                             << "Unknown";
-    QTest::newRow("74 above") << "74"
-                              << "Unknown";
-    QTest::newRow("2.9 truncated") << "2.9"
-                                   << "Nickels";
-    QTest::newRow("3.5 truncated to last") << "3.5"
-                                           << "Dimes";
-    QTest::newRow("text") << "abc"
-                          << "";
-    QTest::newRow("leading number") << "2 coins"
-                                    << "Nickels";
-    QTest::newRow("-1") << "-1"
-                        << "Unknown";
-    QTest::newRow("-0.5 is 0") << "-0.5"
-                               << "";
-    QTest::newRow("huge") << "1e300"
-                          << "Unknown";
+    // clang-format off
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("0") << "0" << "";
+    QTest::newRow("1") << "1" << "Cents";
+    QTest::newRow("3 last") << "3" << "Dimes";
+    QTest::newRow("4 above") << "4" << "Unknown";
+    QTest::newRow("74 above") << "74" << "Unknown";
+    QTest::newRow("2.9 truncated") << "2.9" << "Nickels";
+    QTest::newRow("3.5 truncated to last") << "3.5" << "Dimes";
+    QTest::newRow("text") << "abc" << "";
+    QTest::newRow("leading number") << "2 coins" << "Nickels";
+    QTest::newRow("-1") << "-1" << "Unknown";
+    QTest::newRow("-0.5 is 0") << "-0.5" << "";
+    QTest::newRow("huge") << "1e300" << "Unknown";
+    // clang-format on
 }
 
 void TestListFormats::categoryName()
@@ -260,6 +209,7 @@ void TestListFormats::searchTypeIndex2Name_data()
 {
     QTest::addColumn<qint64>("index");
     QTest::addColumn<QString>("name");
+    // clang-format off
     QTest::newRow("0") << qint64(0) << "Unknown";
     QTest::newRow("1") << qint64(1) << "Penny";
     QTest::newRow("2") << qint64(2) << "Nickel";
@@ -270,6 +220,7 @@ void TestListFormats::searchTypeIndex2Name_data()
     QTest::newRow("7") << qint64(7) << "";
     QTest::newRow("-1") << qint64(-1) << "";
     QTest::newRow("huge") << (qint64(1) << 40) << "";
+    // clang-format on
 }
 
 void TestListFormats::searchTypeIndex2Name()
@@ -283,36 +234,23 @@ void TestListFormats::coinTypePaintName_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty") << ""
-                           << "Unknown";
-    QTest::newRow("0") << "0"
-                       << "Unknown";
-    QTest::newRow("1") << "1"
-                       << "Penny";
-    QTest::newRow("2") << "2"
-                       << "Nickel";
-    QTest::newRow("3") << "3"
-                       << "Dime";
-    QTest::newRow("4") << "4"
-                       << "Quarter";
-    QTest::newRow("5") << "5"
-                       << "Half Dollar";
-    QTest::newRow("6") << "6"
-                       << "Dollar";
-    QTest::newRow("7") << "7"
-                       << "Other";
-    QTest::newRow("7.0") << "7.0"
-                         << "Other";
-    QTest::newRow("8") << "8"
-                       << "";
-    QTest::newRow("9") << "9"
-                       << "";
-    QTest::newRow("2.5") << "2.5"
-                         << "";
-    QTest::newRow("-1") << "-1"
-                        << "";
-    QTest::newRow("text") << "Dime"
-                          << "Unknown"; // no number: 0
+    // clang-format off
+    QTest::newRow("empty") << "" << "Unknown";
+    QTest::newRow("0") << "0" << "Unknown";
+    QTest::newRow("1") << "1" << "Penny";
+    QTest::newRow("2") << "2" << "Nickel";
+    QTest::newRow("3") << "3" << "Dime";
+    QTest::newRow("4") << "4" << "Quarter";
+    QTest::newRow("5") << "5" << "Half Dollar";
+    QTest::newRow("6") << "6" << "Dollar";
+    QTest::newRow("7") << "7" << "Other";
+    QTest::newRow("7.0") << "7.0" << "Other";
+    QTest::newRow("8") << "8" << "";
+    QTest::newRow("9") << "9" << "";
+    QTest::newRow("2.5") << "2.5" << "";
+    QTest::newRow("-1") << "-1" << "";
+    QTest::newRow("text") << "Dime" << "Unknown"; // no number: 0
+    // clang-format on
 }
 
 void TestListFormats::coinTypePaintName()
@@ -329,20 +267,15 @@ void TestListFormats::gradientColours_data()
     QTest::addColumn<QColor>("alt");
     QTest::addColumn<int>("height");
     QTest::addColumn<QStringList>("lines"); // lines 0, 10, 19
-    QTest::newRow("even row 0") << 0 << "" << DefaultAlt << 20
-                                << QStringList{"253,254,255", "245,246,247", "237,238,239"};
-    QTest::newRow("even row 4") << 4 << "" << DefaultAlt << 20
-                                << QStringList{"253,254,255", "245,246,247", "237,238,239"};
-    QTest::newRow("odd row 1") << 1 << "" << DefaultAlt << 20
-                               << QStringList{"239,255,239", "226,242,226", "215,231,215"};
-    QTest::newRow("own red") << 0 << "255,0,0" << DefaultAlt << 20
-                             << QStringList{"255,255,255", "255,127,127", "255,12,12"};
-    QTest::newRow("own red odd row") << 3 << "255,0,0" << DefaultAlt << 20
-                                     << QStringList{"255,255,255", "255,127,127", "255,12,12"};
-    QTest::newRow("white tag even") << 2 << "255,255,255" << DefaultAlt << 20
-                                    << QStringList{"253,254,255", "245,246,247", "237,238,239"};
-    QTest::newRow("white tag odd") << 5 << "255,255,255" << DefaultAlt << 20
-                                   << QStringList{"239,255,239", "226,242,226", "215,231,215"};
+    // clang-format off
+    QTest::newRow("even row 0") << 0 << "" << DefaultAlt << 20 << QStringList{"253,254,255", "245,246,247", "237,238,239"};
+    QTest::newRow("even row 4") << 4 << "" << DefaultAlt << 20 << QStringList{"253,254,255", "245,246,247", "237,238,239"};
+    QTest::newRow("odd row 1") << 1 << "" << DefaultAlt << 20 << QStringList{"239,255,239", "226,242,226", "215,231,215"};
+    QTest::newRow("own red") << 0 << "255,0,0" << DefaultAlt << 20 << QStringList{"255,255,255", "255,127,127", "255,12,12"};
+    QTest::newRow("own red odd row") << 3 << "255,0,0" << DefaultAlt << 20 << QStringList{"255,255,255", "255,127,127", "255,12,12"};
+    QTest::newRow("white tag even") << 2 << "255,255,255" << DefaultAlt << 20 << QStringList{"253,254,255", "245,246,247", "237,238,239"};
+    QTest::newRow("white tag odd") << 5 << "255,255,255" << DefaultAlt << 20 << QStringList{"239,255,239", "226,242,226", "215,231,215"};
+    // clang-format on
 }
 
 void TestListFormats::gradientColours()
@@ -462,6 +395,7 @@ void TestListFormats::sameAsLineByLineDrawing_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QColor>("alt");
+    // clang-format off
     QTest::newRow("even 20") << 64 << 20 << 0 << "" << DefaultAlt;
     QTest::newRow("odd 20") << 135 << 20 << 1 << "" << DefaultAlt;
     QTest::newRow("odd 66") << 66 << 66 << 7 << "" << DefaultAlt;
@@ -472,6 +406,7 @@ void TestListFormats::sameAsLineByLineDrawing_data()
     QTest::newRow("2x2") << 2 << 2 << 1 << "" << DefaultAlt;
     // Larger than the kept backgrounds may be: drawn each time.
     QTest::newRow("huge 1400x400") << 1400 << 400 << 3 << "10,200,30" << DefaultAlt;
+    // clang-format on
 }
 
 void TestListFormats::sameAsLineByLineDrawing()
@@ -723,10 +658,12 @@ void TestListFormats::coinTypeNameBaseline_data()
     QTest::addColumn<double>("textHeight");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("baseline");
+    // clang-format off
     QTest::newRow("17.3 in 20") << 17.3 << 20 << 16; // t 17, h 1, trunc(18.3) - 2
-    QTest::newRow("15 in 20") << 15.0 << 20 << 15;   // h 2
+    QTest::newRow("15 in 20") << 15.0 << 20 << 15; // h 2
     QTest::newRow("15.9 in 66") << 15.9 << 66 << 38; // h 25, trunc(40.9) - 2
     QTest::newRow("25.6 in 20") << 25.6 << 20 << 21; // h = trunc(-5 / 2) = -2
+    // clang-format on
 }
 
 void TestListFormats::coinTypeNameBaseline()

@@ -84,6 +84,7 @@ void TestListQueries::statementForEachRow_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QVariantList>("params");
     const QStringList groups{QStringLiteral("0") + M + QStringLiteral("4") + M};
+    // clang-format off
     QTest::newRow("coins all") << 0 << 0 << "" << QVariantList{};
     QTest::newRow("coins no row") << 0 << -1 << "" << QVariantList{};
     QTest::newRow("coins all coins") << 0 << 1 << " WHERE CatIndex < ?" << QVariantList{32};
@@ -94,6 +95,7 @@ void TestListQueries::statementForEachRow_data()
     QTest::newRow("wish all") << 1 << 0 << "" << QVariantList{};
     QTest::newRow("wish category") << 1 << 5 << " WHERE CatIndex = ?" << QVariantList{3};
     QTest::newRow("wish group") << 1 << 76 << " WHERE CatIndex = ? OR CatIndex = ?" << QVariantList{1, 5};
+    // clang-format on
 }
 
 void TestListQueries::statementForEachRow()
@@ -120,20 +122,18 @@ void TestListQueries::rowsListed_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QStringList>("expected"); // "cat/year" in list order
-    QTest::newRow("all, by category then year")
-        << 0 << QStringList{}
-        << QStringList{"1/1801", "3/1900", "5/1910", "5/1950", "31/2000", "32/1935", "73/1864", "74/1999"};
+    // clang-format off
+    QTest::newRow("all, by category then year") << 0 << QStringList{} << QStringList{"1/1801", "3/1900", "5/1910", "5/1950", "31/2000", "32/1935", "73/1864", "74/1999"};
     QTest::newRow("all coins") << 1 << QStringList{} << QStringList{"1/1801", "3/1900", "5/1910", "5/1950", "31/2000"};
     QTest::newRow("all currency") << 2 << QStringList{} << QStringList{"32/1935", "73/1864", "74/1999"};
     QTest::newRow("one category") << 7 << QStringList{} << QStringList{"5/1910", "5/1950"};
-    QTest::newRow("group of rows 0 and 4") << 76 << QStringList{QStringLiteral("0") + M + QStringLiteral("4") + M}
-                                           << QStringList{"1/1801", "5/1910", "5/1950"};
-    QTest::newRow("group whose first item is no number stands for category 1")
-        << 76 << QStringList{QStringLiteral("x") + M + QStringLiteral("2") + M} << QStringList{"1/1801", "3/1900"};
+    QTest::newRow("group of rows 0 and 4") << 76 << QStringList{QStringLiteral("0") + M + QStringLiteral("4") + M} << QStringList{"1/1801", "5/1910", "5/1950"};
+    QTest::newRow("group whose first item is no number stands for category 1") << 76 << QStringList{QStringLiteral("x") + M + QStringLiteral("2") + M} << QStringList{"1/1801", "3/1900"};
     QTest::newRow("group skips later items that are no numbers")
         << 76 << QStringList{QStringLiteral("2") + M + QStringLiteral("abc") + M + QStringLiteral("30") + M}
         << QStringList{"3/1900", "31/2000"};
     QTest::newRow("group without categories lists nothing") << 76 << QStringList{QString()} << QStringList{};
+    // clang-format on
 }
 
 void TestListQueries::rowsListed()
@@ -155,21 +155,20 @@ void TestListQueries::groupCategories_data()
 {
     QTest::addColumn<QString>("grpCats");
     QTest::addColumn<QList<int>>("categories");
+    // clang-format off
     QTest::newRow("two rows") << QStringLiteral("0") + M + QStringLiteral("4") + M << QList<int>{1, 5};
     QTest::newRow("without the last mark") << QStringLiteral("0") + M + QStringLiteral("4") << QList<int>{1, 5};
     QTest::newRow("empty") << QString() << QList<int>{};
     QTest::newRow("first item not a number") << QStringLiteral("a") + M + QStringLiteral("9") + M << QList<int>{1, 10};
     QTest::newRow("fraction dropped") << QStringLiteral("2.7") + M << QList<int>{3};
     // Only the digits 0 to 9 make a number, as in the preferences' groupings.
-    QTest::newRow("other digits skipped")
-        << QStringLiteral("3") + M + QString(QChar(0x0663)) + M + QStringLiteral(" -.5") + M << QList<int>{4, 1};
+    QTest::newRow("other digits skipped") << QStringLiteral("3") + M + QString(QChar(0x0663)) + M + QStringLiteral(" -.5") + M << QList<int>{4, 1};
     // Numbers past an int stay at its ends (no category has such a number).
-    QTest::newRow("20 digits") << QStringLiteral("12345678901234567890") + M + QStringLiteral("1") + M
-                               << QList<int>{std::numeric_limits<int>::max(), 2};
+    QTest::newRow("20 digits") << QStringLiteral("12345678901234567890") + M + QStringLiteral("1") + M << QList<int>{std::numeric_limits<int>::max(), 2};
     QTest::newRow("1e308") << QStringLiteral("1e308") + M << QList<int>{std::numeric_limits<int>::max()};
-    QTest::newRow("-1e308") << QStringLiteral("3") + M + QStringLiteral("-1e308") + M
-                            << QList<int>{4, std::numeric_limits<int>::min() + 1};
+    QTest::newRow("-1e308") << QStringLiteral("3") + M + QStringLiteral("-1e308") + M << QList<int>{4, std::numeric_limits<int>::min() + 1};
     QTest::newRow("int max") << QStringLiteral("2147483647") + M << QList<int>{std::numeric_limits<int>::max()};
+    // clang-format on
 }
 
 void TestListQueries::groupCategories()
@@ -197,20 +196,19 @@ void TestListQueries::changesThatLeaveCollectionRows_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<bool>("leaves");
+    // clang-format off
     QTest::newRow("row colour") << "Coins" << QStringList{"rowColor"} << true;
     QTest::newRow("row colour, other case") << "coins" << QStringList{"ROWCOLOR"} << true;
-    QTest::newRow("pictures and thumbnails")
-        << "Coins" << QStringList{"pBigFront", "pBigBack", "PhotoFrontvc", "PhotoBack"} << true;
+    QTest::newRow("pictures and thumbnails") << "Coins" << QStringList{"pBigFront", "pBigBack", "PhotoFrontvc", "PhotoBack"} << true;
     QTest::newRow("colour and year") << "Coins" << QStringList{"rowColor", "Year"} << false;
     QTest::newRow("category") << "Coins" << QStringList{"CatIndex"} << false;
     QTest::newRow("comments, other case") << "Coins" << QStringList{"comments"} << false;
-    QTest::newRow("each shown column") << "Coins"
-                                       << QStringList{"RowID", "Mint", "Quantity", "Grade", "Cost", "EstValue"}
-                                       << false;
+    QTest::newRow("each shown column") << "Coins" << QStringList{"RowID", "Mint", "Quantity", "Grade", "Cost", "EstValue"} << false;
     QTest::newRow("coins added or deleted") << "Coins" << QStringList{} << false;
     QTest::newRow("wish list") << "WishList" << QStringList{"Year"} << true;
     QTest::newRow("wish list rows deleted") << "WishList" << QStringList{} << true;
     QTest::newRow("search statistics") << "SearchStats" << QStringList{} << true;
+    // clang-format on
 }
 
 void TestListQueries::changesThatLeaveCollectionRows()

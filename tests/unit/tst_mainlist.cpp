@@ -88,6 +88,7 @@ void TestMainList::keptRowsFollowTheRule_data()
 {
     QTest::addColumn<QString>("event");
     QTest::addColumn<bool>("kept");
+    // clang-format off
     QTest::newRow("nothing") << "nothing" << true;
     QTest::newRow("a category's fill between") << "category fill" << true;
     QTest::newRow("wish-list entry added") << "wish" << true;
@@ -102,6 +103,7 @@ void TestMainList::keptRowsFollowTheRule_data()
     QTest::newRow("another connection reads") << "other reads" << true;
     QTest::newRow("another connection edits") << "other edits" << false;
     QTest::newRow("kept rows forgotten") << "forget" << false;
+    // clang-format on
 }
 
 void TestMainList::keptRowsFollowTheRule()
@@ -240,6 +242,7 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill_data()
 {
     QTest::addColumn<QString>("event");
     QTest::addColumn<int>("coins");
+    // clang-format off
     QTest::newRow("import, years equal to kept ones") << "import" << 3;
     QTest::newRow("import, years of every kind") << "import odd years" << 40;
     QTest::newRow("import of many, several readers") << "import" << int(CollectionReader::ParallelThreshold) + 700;
@@ -250,6 +253,7 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill_data()
     QTest::newRow("import, every coin after the kept ones") << "import after" << 40;
     QTest::newRow("one coin added") << "add" << 1;
     QTest::newRow("nothing added") << "import none" << 0;
+    // clang-format on
 }
 
 void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
@@ -376,12 +380,14 @@ void TestMainList::listInUseKeepsItsRowsAndFillsLater_data()
     QTest::addColumn<int>("rowsAfter");
     const int collection = ViewType::Collection, wishes = ViewType::WishList, searches = ViewType::Searches;
     // The other program adds a coin of category 1, a wish and a search.
+    // clang-format off
     QTest::newRow("refill") << "refill" << collection << 3 << collection << 4;
     QTest::newRow("filter changed") << "filter" << collection << 3 << collection << 2;
     QTest::newRow("one coin read again") << "coin" << collection << 3 << collection << 4;
     QTest::newRow("switch to the wish list") << "wishes" << collection << 3 << wishes << 1;
     QTest::newRow("switch to the searches") << "searches" << collection << 3 << searches << 1;
     QTest::newRow("switch to the kept collection") << "kept" << collection << 3 << collection << 4;
+    // clang-format on
 }
 
 void TestMainList::listInUseKeepsItsRowsAndFillsLater()

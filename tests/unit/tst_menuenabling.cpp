@@ -36,6 +36,7 @@ void TestMenuEnabling::outcome_data()
     const bool Y = true, N = false;
 
     //                                                      view sel  hid   sum rowc widt chrt hide unhd del  chg
+    // clang-format off
     QTest::newRow("collection, none selected") << 1 << -1 << N << Y << Y << Y << N << N << N << N << N << coins;
     QTest::newRow("collection, none selected, hidden") << 1 << -1 << Y << Y << Y << Y << N << N << Y << N << N << coins;
     QTest::newRow("collection, first row") << 1 << 0 << N << Y << Y << Y << N << Y << N << Y << Y << coins;
@@ -45,16 +46,15 @@ void TestMenuEnabling::outcome_data()
     QTest::newRow("wish list, first row") << 2 << 0 << N << N << N << N << N << Y << N << Y << Y << coins;
     QTest::newRow("wish list, later row, hidden") << 2 << 3 << Y << N << N << N << N << Y << Y << Y << Y << coins;
     QTest::newRow("searches, none selected") << 3 << -1 << N << N << N << N << Y << N << N << N << N << searches;
-    QTest::newRow("searches, none selected, hidden")
-        << 3 << -1 << Y << N << N << N << Y << N << Y << N << N << searches;
+    QTest::newRow("searches, none selected, hidden") << 3 << -1 << Y << N << N << N << Y << N << Y << N << N << searches;
     QTest::newRow("searches, first row") << 3 << 0 << N << N << N << N << Y << Y << N << Y << N << searches;
     QTest::newRow("searches, later row, hidden") << 3 << 12 << Y << N << N << N << Y << Y << Y << Y << N << searches;
     // A view number outside 1..3 enables no view-bound item and leaves the
     // delete item's text as it is.
     QTest::newRow("no view, none selected") << 0 << -1 << N << N << N << N << N << N << N << N << N << QString();
     QTest::newRow("view 4, row selected") << 4 << 2 << N << N << N << N << N << Y << N << Y << Y << QString();
-    QTest::newRow("negative view, selected, hidden")
-        << -1 << 0 << Y << N << N << N << N << Y << Y << Y << Y << QString();
+    QTest::newRow("negative view, selected, hidden") << -1 << 0 << Y << N << N << N << N << Y << Y << Y << Y << QString();
+    // clang-format on
 }
 
 void TestMenuEnabling::outcome()

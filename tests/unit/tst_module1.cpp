@@ -108,11 +108,13 @@ void TestModule1::transparent_data()
     QTest::addColumn<QRgb>("expected"); // ARGB of the result there
 
     const QImage marked = whiteWithBlackMark();
+    // clang-format off
     QTest::newRow("white background") << marked << QPoint(0, 0) << qRgba(0, 0, 0, 0);
     QTest::newRow("white background, far corner") << marked << QPoint(19, 9) << qRgba(0, 0, 0, 0);
     QTest::newRow("black mark stays opaque") << marked << QPoint(6, 3) << qRgba(0, 0, 0, 255);
     QTest::newRow("254 stays opaque") << marked << QPoint(0, 9) << qRgba(254, 254, 254, 255);
     QTest::newRow("one channel below white stays") << marked << QPoint(19, 0) << qRgba(255, 255, 254, 255);
+    // clang-format on
 
     QImage one(1, 1, QImage::Format_RGB32);
     one.fill(Qt::white);
@@ -143,9 +145,11 @@ void TestModule1::transparent()
 void TestModule1::transparentKeepsEveryOtherPixelOfAProjectPicture_data()
 {
     QTest::addColumn<QString>("name");
+    // clang-format off
     QTest::newRow("aboutpic") << "aboutpic";
     QTest::newRow("logo") << "QuorvaleLogo2x1";
     QTest::newRow("button") << "Coinbutton16";
+    // clang-format on
 }
 
 void TestModule1::transparentKeepsEveryOtherPixelOfAProjectPicture()
@@ -186,6 +190,7 @@ void TestModule1::val_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
+    // clang-format off
     QTest::newRow("integer") << "1909" << 1909.0;
     QTest::newRow("decimal") << "12.50" << 12.5;
     QTest::newRow("leading number") << "12abc" << 12.0;
@@ -204,9 +209,11 @@ void TestModule1::val_data()
     QTest::newRow("hex stops at non-digit") << "&h1g" << 1.0;
     QTest::newRow("hex without digits") << "&hzz" << 0.0;
     QTest::newRow("money sign is no number") << "$12" << 0.0;
+    // clang-format on
     // Numbers too large for their type are clamped, never undefined.
     const double maxDouble = std::numeric_limits<double>::max();
     const double twoTo64 = 18446744073709551616.0;
+    // clang-format off
     QTest::newRow("20 digits") << "12345678901234567890" << 12345678901234567890.0;
     QTest::newRow("1e308") << "1e308" << 1e308;
     QTest::newRow("1e309 is clamped") << "1e309" << maxDouble;
@@ -217,6 +224,7 @@ void TestModule1::val_data()
     QTest::newRow("20 hex digits are clamped") << "&hFFFFFFFFFFFFFFFFFFFF" << twoTo64;
     QTest::newRow("hex 2^80 is clamped") << "&h100000000000000000000" << twoTo64;
     QTest::newRow("hex 2^63") << "&h8000000000000000" << 9223372036854775808.0;
+    // clang-format on
 }
 
 void TestModule1::clampInt_data()
@@ -227,6 +235,7 @@ void TestModule1::clampInt_data()
     const int intMax = std::numeric_limits<int>::max(), intMin = std::numeric_limits<int>::min();
     const qint64 longMax = std::numeric_limits<qint64>::max(), longMin = std::numeric_limits<qint64>::min();
     const double inf = std::numeric_limits<double>::infinity();
+    // clang-format off
     QTest::newRow("0") << 0.0 << 0 << qint64(0);
     QTest::newRow("truncated toward zero") << 2.9 << 2 << qint64(2);
     QTest::newRow("negative truncated toward zero") << -2.9 << -2 << qint64(-2);
@@ -243,6 +252,7 @@ void TestModule1::clampInt_data()
     QTest::newRow("infinity") << inf << intMax << longMax;
     QTest::newRow("minus infinity") << -inf << intMin << longMin;
     QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0 << qint64(0);
+    // clang-format on
 }
 
 void TestModule1::clampInt()
@@ -258,11 +268,13 @@ void TestModule1::altGridFromHexOfOverflowingText_data()
 {
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QColor>("color");
+    // clang-format off
     QTest::newRow("six digits") << "C0FFEE" << QColor(0xc0, 0xff, 0xee);
     QTest::newRow("only the low 24 bits") << "7A0B0C0D" << QColor(0x0b, 0x0c, 0x0d);
     QTest::newRow("13 digits, still exact") << "10000000B0C0D" << QColor(0x0b, 0x0c, 0x0d);
     QTest::newRow("20 digits: the largest value") << "FFFFFFFFFFFFFFFFFFFF" << QColor(255, 255, 255);
     QTest::newRow("2^80: the largest value") << "100000000000000000000" << QColor(255, 255, 255);
+    // clang-format on
 }
 
 void TestModule1::altGridFromHexOfOverflowingText()
@@ -283,12 +295,14 @@ void TestModule1::altGridHexRoundTrip_data()
 {
     QTest::addColumn<QColor>("color");
     QTest::addColumn<QString>("hex");
+    // clang-format off
     QTest::newRow("default") << QColor(239, 255, 239) << "EFFFEF";
     QTest::newRow("blue has no leading zeros") << QColor(0, 0, 255) << "FF";
     QTest::newRow("green") << QColor(0, 16, 0) << "1000";
     QTest::newRow("black") << QColor(0, 0, 0) << "0";
     QTest::newRow("white") << QColor(255, 255, 255) << "FFFFFF";
     QTest::newRow("mixed") << QColor(1, 2, 3) << "10203";
+    // clang-format on
 }
 
 void TestModule1::altGridHexRoundTrip()
@@ -303,9 +317,11 @@ void TestModule1::macDeleteBugDeletes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("readOnly");
+    // clang-format off
     QTest::newRow("plain file") << "picture.jpg" << false;
     QTest::newRow("hidden file") << ".picture.jpg" << false;
     QTest::newRow("read-only file") << "locked.png" << true;
+    // clang-format on
 }
 
 void TestModule1::macDeleteBugDeletes()

@@ -129,18 +129,15 @@ void TestPreferences::renameCategory_data()
     QTest::addColumn<bool>("renamed");
     QTest::addColumn<QStringList>("expected");
     const QStringList three{"Colonial", "Half Cent", "Dime"};
+    // clang-format off
     QTest::newRow("new name") << three << 1 << "Half Penny" << true << QStringList{"Colonial", "Half Penny", "Dime"};
     QTest::newRow("first row") << three << 0 << "Early" << true << QStringList{"Early", "Half Cent", "Dime"};
     QTest::newRow("last row") << three << 2 << "Ten Cents" << true << QStringList{"Colonial", "Half Cent", "Ten Cents"};
     QTest::newRow("same name still counts") << three << 1 << "Half Cent" << true << three;
-    QTest::newRow("blanks kept as typed")
-        << three << 1 << " Half " << true << QStringList{"Colonial", " Half ", "Dime"};
-    QTest::newRow("name of another row") << three << 2 << "Colonial" << true
-                                         << QStringList{"Colonial", "Half Cent", "Colonial"};
-    QTest::newRow("apostrophe and mark") << three << 0 << "O'Brien's " + M << true
-                                         << QStringList{"O'Brien's " + M, "Half Cent", "Dime"};
-    QTest::newRow("very long name") << three << 0 << repeat("x", 100000) << true
-                                    << QStringList{repeat("x", 100000), "Half Cent", "Dime"};
+    QTest::newRow("blanks kept as typed") << three << 1 << " Half " << true << QStringList{"Colonial", " Half ", "Dime"};
+    QTest::newRow("name of another row") << three << 2 << "Colonial" << true << QStringList{"Colonial", "Half Cent", "Colonial"};
+    QTest::newRow("apostrophe and mark") << three << 0 << "O'Brien's " + M << true << QStringList{"O'Brien's " + M, "Half Cent", "Dime"};
+    QTest::newRow("very long name") << three << 0 << repeat("x", 100000) << true << QStringList{repeat("x", 100000), "Half Cent", "Dime"};
     QTest::newRow("empty text") << three << 1 << "" << false << three;
     QTest::newRow("blanks only") << three << 1 << "   " << false << three;
     QTest::newRow("tab only") << three << 1 << "\t" << false << three;
@@ -148,6 +145,7 @@ void TestPreferences::renameCategory_data()
     QTest::newRow("row below the first") << three << -2 << "Penny" << false << three;
     QTest::newRow("row beyond the last") << three << 3 << "Penny" << false << three;
     QTest::newRow("empty list") << QStringList() << 0 << "Penny" << false << QStringList();
+    // clang-format on
 }
 
 void TestPreferences::renameCategory()
@@ -170,11 +168,13 @@ void TestPreferences::renameCategory()
 void TestPreferences::resetPutsTheBuiltInNamesBack_data()
 {
     QTest::addColumn<QStringList>("before");
+    // clang-format off
     QTest::newRow("empty list") << QStringList();
     QTest::newRow("fewer rows") << QStringList{"One", "Two"};
     QTest::newRow("more rows") << (builtInNames() + QStringList{"Tokens", "Medals", "Errors"});
     QTest::newRow("renamed rows") << (QStringList{"Early"} + builtInNames().mid(1));
     QTest::newRow("already the built-in names") << builtInNames();
+    // clang-format on
 }
 
 void TestPreferences::resetPutsTheBuiltInNamesBack()
@@ -197,11 +197,13 @@ void TestPreferences::markedList_data()
 {
     QTest::addColumn<QList<int>>("rows");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("none ticked") << QList<int>() << "";
     QTest::newRow("row 0") << QList<int>{0} << "0" + M;
     QTest::newRow("rows 0 and 12") << QList<int>{0, 12} << "0" + M + "12" + M;
     QTest::newRow("from the first row to the last") << QList<int>{72, 3, 40} << "3" + M + "40" + M + "72" + M;
     QTest::newRow("a row named twice") << QList<int>{5, 5} << "5" + M;
+    // clang-format on
 }
 
 void TestPreferences::markedList()
@@ -216,6 +218,7 @@ void TestPreferences::tickedRows_data()
     QTest::addColumn<QString>("grpCats");
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<QList<int>>("rows");
+    // clang-format off
     QTest::newRow("empty") << "" << 73 << QList<int>();
     QTest::newRow("a mark alone") << M << 73 << QList<int>();
     QTest::newRow("rows 2 and 5") << "2" + M + "5" + M << 73 << QList<int>{2, 5};
@@ -233,6 +236,7 @@ void TestPreferences::tickedRows_data()
     QTest::newRow("huge number is skipped") << "99999999999999999999" + M + "1" + M << 73 << QList<int>{1};
     QTest::newRow("empty category list") << "0" + M << 0 << QList<int>();
     QTest::newRow("repeated row") << "4" + M + "4" + M << 73 << QList<int>{4};
+    // clang-format on
 }
 
 void TestPreferences::tickedRows()
@@ -247,11 +251,13 @@ void TestPreferences::addGroup_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("row");
+    // clang-format off
     QTest::newRow("new name") << "Silver" << 2;
     QTest::newRow("name in use") << "Gold" << 2;
     QTest::newRow("blanks kept") << " Proofs " << 2;
     QTest::newRow("empty") << "" << -1;
     QTest::newRow("blanks only") << "   " << -1;
+    // clang-format on
 }
 
 void TestPreferences::addGroup()
@@ -279,13 +285,13 @@ void TestPreferences::deleteGroup_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("cats");
+    // clang-format off
     QTest::newRow("first") << 0 << QStringList{"Notes", "Silver"} << QStringList{"31" + M, "9" + M};
     QTest::newRow("middle") << 1 << QStringList{"Gold", "Silver"} << QStringList{"14" + M, "9" + M};
     QTest::newRow("last") << 2 << QStringList{"Gold", "Notes"} << QStringList{"14" + M, "31" + M};
-    QTest::newRow("none selected") << -1 << QStringList{"Gold", "Notes", "Silver"}
-                                   << QStringList{"14" + M, "31" + M, "9" + M};
-    QTest::newRow("beyond the last") << 3 << QStringList{"Gold", "Notes", "Silver"}
-                                     << QStringList{"14" + M, "31" + M, "9" + M};
+    QTest::newRow("none selected") << -1 << QStringList{"Gold", "Notes", "Silver"} << QStringList{"14" + M, "31" + M, "9" + M};
+    QTest::newRow("beyond the last") << 3 << QStringList{"Gold", "Notes", "Silver"} << QStringList{"14" + M, "31" + M, "9" + M};
+    // clang-format on
 }
 
 void TestPreferences::deleteGroup()
@@ -312,10 +318,12 @@ void TestPreferences::updateGroup_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QStringList>("cats");
+    // clang-format off
     QTest::newRow("ticks of the first") << 0 << QList<int>{0, 12} << QStringList{"0" + M + "12" + M, "31" + M};
     QTest::newRow("no box ticked keeps the group") << 1 << QList<int>() << QStringList{"14" + M, ""};
     QTest::newRow("none selected") << -1 << QList<int>{3} << QStringList{"14" + M, "31" + M};
     QTest::newRow("beyond the last") << 2 << QList<int>{3} << QStringList{"14" + M, "31" + M};
+    // clang-format on
 }
 
 void TestPreferences::updateGroup()
@@ -397,10 +405,12 @@ void TestPreferences::replaceCategoriesAndGroupings_data()
 {
     QTest::addColumn<bool>("withNames");
     QTest::addColumn<bool>("withGroups");
+    // clang-format off
     QTest::newRow("nothing edited") << false << false;
     QTest::newRow("names only") << true << false;
     QTest::newRow("groupings only") << false << true;
     QTest::newRow("names and groupings") << true << true;
+    // clang-format on
 }
 
 void TestPreferences::replaceCategoriesAndGroupings()
@@ -443,13 +453,13 @@ void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a group refused") << "trigger"
-                                     << "group refused";
-    QTest::newRow("read-only database") << "readonly"
-                                        << "readonly";
+    // clang-format off
+    QTest::newRow("a group refused") << "trigger" << "group refused";
+    QTest::newRow("read-only database") << "readonly" << "readonly";
     QTest::newRow("database locked by another program")
         << "locked"
         << "prefs.rdb2\" is in use by another program. Nothing was changed; try again when it is free.";
+    // clang-format on
 }
 
 void TestPreferences::failedReplaceKeepsTheOldNamesAndGroups()
@@ -491,12 +501,14 @@ void TestPreferences::saveWritesTheDisplaySettings_data()
     QTest::addColumn<QColor>("color");
     QTest::addColumn<bool>("dollar");
     QTest::addColumn<QString>("hex");
+    // clang-format off
     QTest::newRow("default colour, with $") << QColor(239, 255, 239) << true << "EFFFEF";
     QTest::newRow("black, without $") << QColor(0, 0, 0) << false << "0";
     QTest::newRow("pure blue") << QColor(0, 0, 255) << true << "FF";
     QTest::newRow("red 1, green 2, blue 3") << QColor(1, 2, 3) << false << "10203";
     QTest::newRow("white") << QColor(255, 255, 255) << true << "FFFFFF";
     QTest::newRow("see-through colour stores its channels") << QColor(16, 32, 48, 0) << true << "102030";
+    // clang-format on
 }
 
 void TestPreferences::saveWritesTheDisplaySettings()
@@ -553,8 +565,10 @@ void TestPreferences::saveWithoutADatabase_data()
 {
     QTest::addColumn<bool>("withNames");
     QTest::addColumn<bool>("ok");
+    // clang-format off
     QTest::newRow("display only") << false << true;
     QTest::newRow("names edited") << true << false;
+    // clang-format on
 }
 
 void TestPreferences::saveWithoutADatabase()

@@ -164,14 +164,13 @@ void TestPrintouts::blankFormTemplate_data()
 
     const QList<double> letterLines{76, 152, 228, 304, 380, 456, 532};
     const QList<double> letterHeadings{3, 79, 155, 231, 307, 383, 459, 535};
-    QTest::newRow("Letter width, height 720: last rule on the border")
-        << 612 << 720 << letterLines << letterHeadings << 37 << 720.0;
-    QTest::newRow("height 734: a 14-point band at the bottom")
-        << 612 << 734 << letterLines << letterHeadings << 37 << 720.0;
+    // clang-format off
+    QTest::newRow("Letter width, height 720: last rule on the border") << 612 << 720 << letterLines << letterHeadings << 37 << 720.0;
+    QTest::newRow("height 734: a 14-point band at the bottom") << 612 << 734 << letterLines << letterHeadings << 37 << 720.0;
     QTest::newRow("height 792") << 612 << 792 << letterLines << letterHeadings << 40 << 780.0;
-    QTest::newRow("63 wide: steps of 7, six lines") << 63 << 100 << QList<double>{7, 14, 21, 28, 35, 42}
-                                                    << QList<double>{3, 10, 17, 24, 31, 38, 45, 52} << 6 << 100.0;
+    QTest::newRow("63 wide: steps of 7, six lines") << 63 << 100 << QList<double>{7, 14, 21, 28, 35, 42} << QList<double>{3, 10, 17, 24, 31, 38, 45, 52} << 6 << 100.0;
     QTest::newRow("0 wide: no column line") << 0 << 40 << QList<double>{} << QList<double>(8, 3) << 3 << 40.0;
+    // clang-format on
 }
 
 void TestPrintouts::blankFormTemplate()
@@ -224,8 +223,10 @@ void TestPrintouts::collectionTemplate_data()
 {
     QTest::addColumn<bool>("rules");
     QTest::addColumn<int>("horizontalLines");
+    // clang-format off
     QTest::newRow("collection printout: no rules") << false << 0;
     QTest::newRow("collection layout with rules") << true << 37;
+    // clang-format on
 }
 
 void TestPrintouts::collectionTemplate()
@@ -269,10 +270,12 @@ void TestPrintouts::collectionLinePositionsTruncate_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QList<int>>("pixels");
     // Whole-number products must not lose a point to rounding.
+    // clang-format off
     QTest::newRow("100 wide") << 100 << QList<int>{0, 23, 30, 36, 43, 51, 60, 69, 0};
     QTest::newRow("1000 wide") << 1000 << QList<int>{0, 230, 300, 360, 430, 510, 600, 690, 0};
     QTest::newRow("landscape Letter, 792 wide") << 792 << QList<int>{0, 182, 237, 285, 340, 403, 475, 546, 0};
     QTest::newRow("0 wide") << 0 << QList<int>(9, 0);
+    // clang-format on
 }
 
 void TestPrintouts::collectionLinePositionsTruncate()
@@ -292,12 +295,10 @@ void TestPrintouts::bandListTemplates_data()
     QTest::addColumn<QList<double>>("columnLines");
     QTest::addColumn<QStringList>("headings");
     QTest::addColumn<QList<double>>("headingXs");
-    QTest::newRow("wish list") << true << QList<double>{100, 150, 200}
-                               << QStringList{"Category", "Year", "Mint", "Comments"}
-                               << QList<double>{3, 103, 153, 203};
-    QTest::newRow("search list") << false << QList<double>{150, 210, 260}
-                                 << QStringList{"Description", "Searched", "Found", "Percentage"}
-                                 << QList<double>{3, 153, 213, 263};
+    // clang-format off
+    QTest::newRow("wish list") << true << QList<double>{100, 150, 200} << QStringList{"Category", "Year", "Mint", "Comments"} << QList<double>{3, 103, 153, 203};
+    QTest::newRow("search list") << false << QList<double>{150, 210, 260} << QStringList{"Description", "Searched", "Found", "Percentage"} << QList<double>{3, 153, 213, 263};
+    // clang-format on
 }
 
 void TestPrintouts::bandListTemplates()
@@ -340,6 +341,7 @@ void TestPrintouts::fitText_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("fitted");
     // Characters are 6 points wide at 12 points.
+    // clang-format off
     QTest::newRow("empty text") << QString() << 100 << QString();
     QTest::newRow("fits exactly") << QStringLiteral("Lincoln") << 42 << QStringLiteral("Lincoln");
     QTest::newRow("a point too narrow") << QStringLiteral("Lincoln") << 41 << QStringLiteral("Lincol");
@@ -348,12 +350,11 @@ void TestPrintouts::fitText_data()
     QTest::newRow("width 0") << QStringLiteral("Lincoln") << 0 << QString();
     QTest::newRow("width below 0") << QStringLiteral("Lincoln") << -20 << QString();
     QTest::newRow("huge text") << QString(5000, QLatin1Char('x')) << 600 << QString(100, QLatin1Char('x'));
-    QTest::newRow("no ellipsis, cut from the end only")
-        << QStringLiteral("Currency - $10 (Silver Certificate)") << 100 << QStringLiteral("Currency - $10 (");
+    QTest::newRow("no ellipsis, cut from the end only") << QStringLiteral("Currency - $10 (Silver Certificate)") << 100 << QStringLiteral("Currency - $10 (");
     // A surrogate pair counts two here but is one character: never halved.
-    QTest::newRow("a character outside the BMP stays whole")
-        << QStringLiteral("ab\U0001F600c") << 18 << QStringLiteral("ab");
+    QTest::newRow("a character outside the BMP stays whole") << QStringLiteral("ab\U0001F600c") << 18 << QStringLiteral("ab");
     QTest::newRow("a letter keeps its accent") << QStringLiteral("Cafe\u0301 au lait") << 24 << QStringLiteral("Caf");
+    // clang-format on
 }
 
 void TestPrintouts::fitText()
@@ -419,6 +420,7 @@ void TestPrintouts::bandListPageBreaks_data()
 
     for (const bool wish : {true, false}) {
         const char *name = wish ? "wish" : "search";
+        // clang-format off
         QTest::addRow("%s, empty list: the template alone", name) << wish << 700 << 0 << 32 << 1;
         QTest::addRow("%s, 700 high, 32 rows: one page", name) << wish << 700 << 32 << 32 << 1;
         QTest::addRow("%s, 700 high, 33 rows: two pages", name) << wish << 700 << 33 << 32 << 2;
@@ -426,6 +428,7 @@ void TestPrintouts::bandListPageBreaks_data()
         QTest::addRow("%s, Letter, 37 rows", name) << wish << 792 << 37 << 36 << 2;
         QTest::addRow("%s, 60 high: still one row a page", name) << wish << 60 << 3 << 1 << 3;
         QTest::addRow("%s, 0 high", name) << wish << 0 << 2 << 1 << 2;
+        // clang-format on
     }
 }
 
@@ -513,6 +516,7 @@ void TestPrintouts::collectionPageBreaks_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("perPage");
     QTest::addColumn<int>("pages");
+    // clang-format off
     QTest::newRow("empty list: the template alone") << 734 << 0 << 34 << 1;
     QTest::newRow("734 high: 34 rows on one page") << 734 << 34 << 34 << 1;
     QTest::newRow("734 high: the 35th row begins page 2") << 734 << 35 << 34 << 2;
@@ -520,6 +524,7 @@ void TestPrintouts::collectionPageBreaks_data()
     QTest::newRow("Letter: 37 rows a page") << 792 << 38 << 37 << 2;
     QTest::newRow("50 high: one row a page") << 50 << 3 << 1 << 3;
     QTest::newRow("20 high: one row a page") << 20 << 2 << 1 << 2;
+    // clang-format on
 }
 
 void TestPrintouts::collectionPageBreaks()
@@ -566,6 +571,7 @@ void TestPrintouts::collectionCellSizesAndPlaces_data()
     QTest::addColumn<double>("size");
     QTest::addColumn<double>("x");
     // Letter width: lines after the columns at 140, 183, 220, 263, 312, 367, 422.
+    // clang-format off
     QTest::newRow("year at P1 + 5") << 1 << QStringLiteral("1950") << 12.0 << 145.0;
     QTest::newRow("two-character mint mark: base size, centred") << 2 << QStringLiteral("CC") << 12.0 << 195.0;
     QTest::newRow("three-character mint mark: 2 points smaller") << 2 << QStringLiteral("CCC") << 10.0 << 194.0;
@@ -576,6 +582,7 @@ void TestPrintouts::collectionCellSizesAndPlaces_data()
     QTest::newRow("cost right-aligned 1 before P6") << 5 << QStringLiteral("$99.00") << 12.0 << 330.0;
     QTest::newRow("value right-aligned 2 before P7") << 6 << QStringLiteral("$99.00") << 12.0 << 384.0;
     QTest::newRow("one-line comment at 8 points, 3 above") << 9 << QStringLiteral("Nice luster") << 8.0 << 424.0;
+    // clang-format on
 }
 
 void TestPrintouts::collectionCellSizesAndPlaces()
@@ -621,6 +628,7 @@ void TestPrintouts::collectionAmounts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("costSize");
     QTest::addColumn<double>("valueSize");
+    // clang-format off
     QTest::newRow("99.00") << QStringLiteral("$99.00") << 12.0 << 12.0;
     QTest::newRow("99.50 exceeds 99") << QStringLiteral("$99.50") << 11.0 << 12.0;
     QTest::newRow("999.00 does not exceed 999") << QStringLiteral("$999.00") << 11.0 << 12.0;
@@ -633,6 +641,7 @@ void TestPrintouts::collectionAmounts_data()
     QTest::newRow("no number counts as 0") << QStringLiteral("about ten") << 12.0 << 12.0;
     QTest::newRow("empty") << QString() << 12.0 << 12.0;
     QTest::newRow("below 0") << QStringLiteral("-$5,000.00") << 12.0 << 12.0;
+    // clang-format on
 }
 
 void TestPrintouts::collectionAmounts()
@@ -685,13 +694,13 @@ void TestPrintouts::collectionComments_data()
     // character is 4 wide, so 46 fit on a line; lines are 10 apart.
     const QString fits(46, QLatin1Char('a'));
     const QString over(47, QLatin1Char('b'));
+    // clang-format off
     QTest::newRow("46 characters: one line, row 20 high") << fits << QStringList{fits} << 56.0;
     QTest::newRow("47 characters: wrapped in two lines") << over << QStringList{over.left(46), over.mid(46)} << 58.0;
-    QTest::newRow("a line break wraps a short comment")
-        << QStringLiteral("one\ntwo") << QStringList{QStringLiteral("one"), QStringLiteral("two")} << 58.0;
-    QTest::newRow("five lines") << QString(230, QLatin1Char('e')) << QStringList(5, QString(46, QLatin1Char('e')))
-                                << 88.0;
+    QTest::newRow("a line break wraps a short comment") << QStringLiteral("one\ntwo") << QStringList{QStringLiteral("one"), QStringLiteral("two")} << 58.0;
+    QTest::newRow("five lines") << QString(230, QLatin1Char('e')) << QStringList(5, QString(46, QLatin1Char('e'))) << 88.0;
     QTest::newRow("empty comment") << QString() << QStringList{QString()} << 56.0;
+    // clang-format on
 }
 
 void TestPrintouts::collectionComments()
@@ -841,6 +850,7 @@ void TestPrintouts::printoutsToPdf_data()
     QTest::addColumn<int>("pages");
     // Letter without margins: 36 rows a page in the ruled lists, 37 in the
     // collection (one-line comments).
+    // clang-format off
     QTest::newRow("blank form") << "blank" << 0 << 1;
     QTest::newRow("empty collection") << "collection" << 0 << 1;
     QTest::newRow("collection, 37 rows") << "collection" << 37 << 1;
@@ -850,6 +860,7 @@ void TestPrintouts::printoutsToPdf_data()
     QTest::newRow("wish list, 37 rows") << "wish" << 37 << 2;
     QTest::newRow("searches, 0 rows") << "search" << 0 << 1;
     QTest::newRow("searches, 73 rows") << "search" << 73 << 3;
+    // clang-format on
 }
 
 void TestPrintouts::printoutsToPdf()
@@ -936,13 +947,13 @@ void TestPrintouts::painterPageWrapsWithinTheWidth_data()
     QTest::addColumn<QString>("joined"); // the lines joined by blanks
     const QString words = QStringLiteral("Small rim ding at 3 o'clock. Holder's scratched, coin is fine. Ex O'Brien "
                                          "collection. Rainbow toning, very pretty.");
+    // clang-format off
     QTest::newRow("words at the comment column's width") << words << 185.72 << 3 << words;
-    QTest::newRow("a word wider than the width is broken")
-        << QStringLiteral("Supercalifragilisticexpialidocious") << 40.0 << 3 << QString();
-    QTest::newRow("line ends kept") << QStringLiteral("one\r\ntwo\rthree\nfour") << 185.72 << 4
-                                    << QStringLiteral("one two three four");
+    QTest::newRow("a word wider than the width is broken") << QStringLiteral("Supercalifragilisticexpialidocious") << 40.0 << 3 << QString();
+    QTest::newRow("line ends kept") << QStringLiteral("one\r\ntwo\rthree\nfour") << 185.72 << 4 << QStringLiteral("one two three four");
     QTest::newRow("empty text: one empty line") << QString() << 100.0 << 1 << QString();
     QTest::newRow("width 0: a character a line") << QStringLiteral("abc") << 0.0 << 3 << QString();
+    // clang-format on
 }
 
 void TestPrintouts::painterPageWrapsWithinTheWidth()

@@ -144,14 +144,13 @@ void TestSchemaUpgrade::bringsEachOldFormUpToDate_data()
 
     QString coins = asStored(CoinSchema::CreateCoins);
     QString searches = asStored(CoinSchema::CreateSearchStats);
-    QTest::newRow("no SearchStats.CoinType")
-        << Form::NoCoinType << "SearchStats"
-        << searches.replace(QStringLiteral(", CoinType Integer)"), QStringLiteral(", CoinType integer)"));
+    // clang-format off
+    QTest::newRow("no SearchStats.CoinType") << Form::NoCoinType << "SearchStats" << searches.replace(QStringLiteral(", CoinType Integer)"), QStringLiteral(", CoinType integer)"));
     QTest::newRow("no Coins.RowColor") << Form::NoRowColor << "Coins" << coins; // added with the same type text
     QTest::newRow("no CoinCats") << Form::NoCoinCats << "CoinCats" << asStored(CoinSchema::CreateCoinCats);
-    QTest::newRow("no Groupings") << Form::NoGroupings << "Groupings"
-                                  << QStringLiteral("CREATE TABLE Groupings(grpName varchar, grpCats varchar)");
+    QTest::newRow("no Groupings") << Form::NoGroupings << "Groupings" << QStringLiteral("CREATE TABLE Groupings(grpName varchar, grpCats varchar)");
     QTest::newRow("no RowID indexes") << Form::NoRowIdIndexes << "Coins" << coins; // the table stays as it is
+    // clang-format on
 }
 
 void TestSchemaUpgrade::bringsEachOldFormUpToDate()
@@ -303,11 +302,12 @@ void TestSchemaUpgrade::categoryTableIsFilledFromTheListInMemory_data()
     QStringList expectedRenamed = expectedDefaults;
     expectedRenamed[2] = QStringLiteral("3|Large Cents");
     expectedRenamed[72] = QStringLiteral("73|  CSA notes ");
+    // clang-format off
     QTest::newRow("changed names carry over") << renamed << expectedRenamed;
 
-    QTest::newRow("an empty name gets no row")
-        << QStringList{"", "Colonial", "", "Penny's \"best\""} << QStringList{"1|Colonial", "3|Penny's \"best\""};
+    QTest::newRow("an empty name gets no row") << QStringList{"", "Colonial", "", "Penny's \"best\""} << QStringList{"1|Colonial", "3|Penny's \"best\""};
     QTest::newRow("only element 0") << QStringList{""} << QStringList{};
+    // clang-format on
 }
 
 void TestSchemaUpgrade::categoryTableIsFilledFromTheListInMemory()
@@ -350,9 +350,11 @@ void TestSchemaUpgrade::emptyCategoryTableGetsTheBuiltInNames()
 void TestSchemaUpgrade::racingUpgradesFromTwoConnections_data()
 {
     QTest::addColumn<int>("keylessRows");
+    // clang-format off
     QTest::newRow("20,000 keyless wish-list rows") << 20000;
     QTest::newRow("200 keyless wish-list rows") << 200;
     QTest::newRow("none: categories and indexes only") << 0;
+    // clang-format on
 }
 
 void TestSchemaUpgrade::racingUpgradesFromTwoConnections()

@@ -59,24 +59,19 @@ void TestSpellChecker::words_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("words");
+    // clang-format off
     QTest::newRow("empty") << QString() << QStringList();
     QTest::newRow("spaces and punctuation only") << QStringLiteral("  -- ,. » « ") << QStringList();
-    QTest::newRow("plain words") << QStringLiteral("Full bands, sharp strike.")
-                                 << QStringList{"Full", "bands", "sharp", "strike"};
-    QTest::newRow("apostrophes inside a word") << QStringLiteral("don't O'Hara's don\u2019t")
-                                               << QStringList{"don't", "O'Hara's", QStringLiteral("don\u2019t")};
-    QTest::newRow("quotes around a word")
-        << QStringLiteral("'coin' \u2019note\u2019 rolls'") << QStringList{"coin", "note", "rolls"};
+    QTest::newRow("plain words") << QStringLiteral("Full bands, sharp strike.") << QStringList{"Full", "bands", "sharp", "strike"};
+    QTest::newRow("apostrophes inside a word") << QStringLiteral("don't O'Hara's don\u2019t") << QStringList{"don't", "O'Hara's", QStringLiteral("don\u2019t")};
+    QTest::newRow("quotes around a word") << QStringLiteral("'coin' \u2019note\u2019 rolls'") << QStringList{"coin", "note", "rolls"};
     QTest::newRow("numbers are no words") << QStringLiteral("1921 2nd MS63 coin 12.5") << QStringList{"coin"};
     QTest::newRow("guillemets") << QStringLiteral("»Morgan«") << QStringList{"Morgan"};
     QTest::newRow("hyphen splits") << QStringLiteral("well-known") << QStringList{"well", "known"};
-    QTest::newRow("accented letters") << QStringLiteral("café naïve Zürich")
-                                      << QStringList{QStringLiteral("café"), QStringLiteral("naïve"),
-                                                     QStringLiteral("Zürich")};
-    QTest::newRow("combining accent") << QStringLiteral("cafe\u0301 x")
-                                      << QStringList{QStringLiteral("cafe\u0301"), "x"};
-    QTest::newRow("letter beyond 16 bits")
-        << QStringLiteral("\U0001D49Cbc ok") << QStringList{QStringLiteral("\U0001D49Cbc"), "ok"};
+    QTest::newRow("accented letters") << QStringLiteral("café naïve Zürich") << QStringList{QStringLiteral("café"), QStringLiteral("naïve"), QStringLiteral("Zürich")};
+    QTest::newRow("combining accent") << QStringLiteral("cafe\u0301 x") << QStringList{QStringLiteral("cafe\u0301"), "x"};
+    QTest::newRow("letter beyond 16 bits") << QStringLiteral("\U0001D49Cbc ok") << QStringList{QStringLiteral("\U0001D49Cbc"), "ok"};
+    // clang-format on
 }
 
 void TestSpellChecker::words()
@@ -92,14 +87,15 @@ void TestSpellChecker::dictionaryChoice_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("chosen");
     const QStringList both{"en_US.aff", "en_US.dic", "de_DE.aff", "de_DE.dic", "fr_FR.aff"};
+    // clang-format off
     QTest::newRow("the locale's own") << both << QStringLiteral("de_DE") << QStringLiteral("de_DE");
     QTest::newRow("English for a locale without one") << both << QStringLiteral("it_IT") << English;
     QTest::newRow("English when half of it is missing") << both << QStringLiteral("fr_FR") << English;
     QTest::newRow("English for the C locale") << both << QStringLiteral("C") << English;
     QTest::newRow("English for no locale") << both << QString() << English;
-    QTest::newRow("no English, other locale")
-        << QStringList{"de_DE.aff", "de_DE.dic"} << QStringLiteral("it_IT") << QString();
+    QTest::newRow("no English, other locale") << QStringList{"de_DE.aff", "de_DE.dic"} << QStringLiteral("it_IT") << QString();
     QTest::newRow("nothing installed") << QStringList() << QStringLiteral("de_DE") << QString();
+    // clang-format on
 }
 
 void TestSpellChecker::dictionaryChoice()
@@ -154,11 +150,13 @@ void TestSpellChecker::suggestions_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("expected"); // among them; empty: none at all
+    // clang-format off
     QTest::newRow("five at most") << QStringLiteral("teh") << 5 << QStringLiteral("the");
     QTest::newRow("the best first") << QStringLiteral("recieve") << 1 << QStringLiteral("receive");
     QTest::newRow("none asked") << QStringLiteral("teh") << 0 << QString();
     QTest::newRow("below none") << QStringLiteral("teh") << -1 << QString();
     QTest::newRow("empty word") << QString() << 5 << QString();
+    // clang-format on
 }
 
 void TestSpellChecker::suggestions()

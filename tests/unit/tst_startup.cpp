@@ -73,27 +73,15 @@ void TestStartup::decideDatabase_data()
     QTest::addColumn<Startup::DatabaseStep>("expected");
 
     using S = Startup::DatabaseStep;
-    QTest::newRow("empty") << ""
-                           << "rw"
-                           << "" << S::ShowChooser;
-    QTest::newRow("blanks only") << ""
-                                 << "rw"
-                                 << "   \t " << S::ShowChooser;
-    QTest::newRow("relative path") << "coins.rdb2"
-                                   << "rw"
-                                   << "coins.rdb2" << S::ShowChooser;
-    QTest::newRow("missing file") << ""
-                                  << "rw"
-                                  << "%1/gone.rdb2" << S::ShowChooser;
-    QTest::newRow("read-only file") << "coins.rdb2"
-                                    << "r"
-                                    << "%1/coins.rdb2" << S::LockedDisk;
-    QTest::newRow("writeable file") << "coins.rdb2"
-                                    << "rw"
-                                    << "%1/coins.rdb2" << S::Connect;
-    QTest::newRow("writeable file, path with blanks") << "my coins.rdb2"
-                                                      << "rw"
-                                                      << "%1/my coins.rdb2" << S::Connect;
+    // clang-format off
+    QTest::newRow("empty") << "" << "rw" << "" << S::ShowChooser;
+    QTest::newRow("blanks only") << "" << "rw" << "   \t " << S::ShowChooser;
+    QTest::newRow("relative path") << "coins.rdb2" << "rw" << "coins.rdb2" << S::ShowChooser;
+    QTest::newRow("missing file") << "" << "rw" << "%1/gone.rdb2" << S::ShowChooser;
+    QTest::newRow("read-only file") << "coins.rdb2" << "r" << "%1/coins.rdb2" << S::LockedDisk;
+    QTest::newRow("writeable file") << "coins.rdb2" << "rw" << "%1/coins.rdb2" << S::Connect;
+    QTest::newRow("writeable file, path with blanks") << "my coins.rdb2" << "rw" << "%1/my coins.rdb2" << S::Connect;
+    // clang-format on
 }
 
 void TestStartup::decideDatabase()
@@ -129,6 +117,7 @@ void TestStartup::checkDatabase_data()
     using B = TestDatabases::BadFile;
     using P = Startup::DatabaseProblem;
     const QString lockedDisk = QString::fromUtf8(Startup::LockedDiskMessage);
+    // clang-format off
     QTest::newRow("missing") << B::Missing << P::NotFound << "\"%1\" could not be found.";
     QTest::newRow("a folder") << B::Folder << P::Folder << "\"%1\" is a folder.";
     QTest::newRow("text file") << B::NotADatabase << P::NotCoinDatabase << "\"%1\" is not a coin database.";
@@ -139,6 +128,7 @@ void TestStartup::checkDatabase_data()
     QTest::newRow("in use") << B::InUse << P::InUse << "\"%1\" is in use by another program.";
     QTest::newRow("read-only") << B::ReadOnly << P::ReadOnly << lockedDisk;
     QTest::newRow("read-only folder") << B::ReadOnlyFolder << P::ReadOnly << lockedDisk;
+    // clang-format on
 }
 
 void TestStartup::checkDatabase()
@@ -172,9 +162,11 @@ void TestStartup::olderDatabaseHeldByAnotherProgramIsNotOpened_data()
     QTest::addColumn<Startup::DatabaseProblem>("problem");
     using F = TestDatabases::Form;
     using P = Startup::DatabaseProblem;
+    // clang-format off
     QTest::newRow("older form, held: in use, not opened") << F::NoRowColor << true << P::InUse;
     QTest::newRow("older form, free: brought up to date") << F::NoRowColor << false << P::None;
     QTest::newRow("current form, held: nothing to write, opened") << F::Current << true << P::None;
+    // clang-format on
 }
 
 void TestStartup::olderDatabaseHeldByAnotherProgramIsNotOpened()
@@ -234,8 +226,10 @@ void TestStartup::failedUpgradeLeavesTheFileUnused_data()
 {
     QTest::addColumn<UpgradeFault>("fault");
     QTest::addColumn<QString>("reason");
+    // clang-format off
     QTest::newRow("older form on a full disk") << UpgradeFault::FullDisk << "database or disk is full";
     QTest::newRow("older form with a damaged page") << UpgradeFault::DamagedPage << "database disk image is malformed";
+    // clang-format on
 }
 
 void TestStartup::failedUpgradeLeavesTheFileUnused()
@@ -288,6 +282,7 @@ void TestStartup::readAltGridColor_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QColor>("expected");
     const QColor fallback(239, 255, 239);
+    // clang-format off
     QTest::newRow("EFFFEF") << QByteArray("[Color]\rAltGrid=EFFFEF\r") << QColor(239, 255, 239);
     QTest::newRow("FF is blue") << QByteArray("[Color]\rAltGrid=FF\r") << QColor(0, 0, 255);
     QTest::newRow("lower case") << QByteArray("[Color]\rAltGrid=c0ffee\r") << QColor(0xc0, 0xff, 0xee);
@@ -297,6 +292,7 @@ void TestStartup::readAltGridColor_data()
     QTest::newRow("absent") << QByteArray("[Options]\rUseDollarSign=1\r") << fallback;
     QTest::newRow("empty") << QByteArray("[Color]\rAltGrid=\r") << fallback;
     QTest::newRow("no settings file") << QByteArray() << fallback;
+    // clang-format on
 }
 
 void TestStartup::readAltGridColor()
@@ -313,6 +309,7 @@ void TestStartup::readUseDollarSign_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("expected");
+    // clang-format off
     QTest::newRow("1") << QByteArray("[Options]\rUseDollarSign=1\r") << true;
     QTest::newRow("0") << QByteArray("[Options]\rUseDollarSign=0\r") << false;
     QTest::newRow("2") << QByteArray("[Options]\rUseDollarSign=2\r") << false;
@@ -320,6 +317,7 @@ void TestStartup::readUseDollarSign_data()
     QTest::newRow("word") << QByteArray("[Options]\rUseDollarSign=yes\r") << false;
     QTest::newRow("absent") << QByteArray("[Color]\rAltGrid=FF\r") << true;
     QTest::newRow("empty") << QByteArray("[Options]\rUseDollarSign=\r") << true;
+    // clang-format on
 }
 
 void TestStartup::readUseDollarSign()
@@ -380,12 +378,13 @@ void TestStartup::helpFileLookup_data()
     QTest::addColumn<QString>("found");     // relative to the test folder
     const QString beside = QStringLiteral("prefix/bin/help/index.html");
     const QString installed = QStringLiteral("prefix/share/tallomint/help/index.html");
+    // clang-format off
     QTest::newRow("beside the program (the build folder)") << QStringList{beside} << beside;
     QTest::newRow("installed") << QStringList{installed} << installed;
     QTest::newRow("both: the one beside the program") << QStringList{installed, beside} << beside;
     QTest::newRow("neither: the place beside the program") << QStringList{} << beside;
-    QTest::newRow("a folder named index.html is no page")
-        << QStringList{QStringLiteral("prefix/bin/help/index.html/"), installed} << installed;
+    QTest::newRow("a folder named index.html is no page") << QStringList{QStringLiteral("prefix/bin/help/index.html/"), installed} << installed;
+    // clang-format on
 }
 
 void TestStartup::helpFileLookup()

@@ -44,10 +44,12 @@ void TestTextChunks::sameTextsAsThePlainForm_data()
     QTest::addColumn<qsizetype>("chunkChars");
     QTest::addColumn<int>("rows");
     QTest::addColumn<qsizetype>("longest");
+    // clang-format off
     QTest::newRow("default buffers, a list's texts") << TextChunks::DefaultChunkChars << 3000 << qsizetype(200);
     QTest::newRow("default buffers, huge texts") << TextChunks::DefaultChunkChars << 40 << qsizetype(70000);
     QTest::newRow("tiny buffers, every text at a buffer's edge") << qsizetype(16) << 2000 << qsizetype(8);
     QTest::newRow("buffers smaller than asked") << qsizetype(0) << 500 << qsizetype(20);
+    // clang-format on
 }
 
 void TestTextChunks::sameTextsAsThePlainForm()

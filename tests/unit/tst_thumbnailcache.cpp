@@ -80,24 +80,19 @@ void TestThumbnailCache::evictionOrder_data()
     QTest::addColumn<int>("capacity");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("held"); // afterwards, sorted
+    // clang-format off
     QTest::newRow("the oldest makes room") << 3 << QStringList{"+a", "+b", "+c", "+d"} << QStringList{"b", "c", "d"};
-    QTest::newRow("a find counts as a use")
-        << 3 << QStringList{"+a", "+b", "+c", "?a", "+d"} << QStringList{"a", "c", "d"};
-    QTest::newRow("a look-up alone does not")
-        << 3 << QStringList{"+a", "+b", "+c", "=a", "+d"} << QStringList{"b", "c", "d"};
-    QTest::newRow("letter case ignored") << 3 << QStringList{"+a", "+b", "+c", "?A", "+d"}
-                                         << QStringList{"a", "c", "d"};
-    QTest::newRow("a coin created again is one entry, just used")
-        << 3 << QStringList{"+a", "+b", "+A", "+c", "+d"} << QStringList{"a", "c", "d"};
-    QTest::newRow("a removal leaves room")
-        << 3 << QStringList{"+a", "+b", "+c", "-b", "+d"} << QStringList{"a", "c", "d"};
-    QTest::newRow("removed at a position")
-        << 3 << QStringList{"+a", "+b", "+c", "#0", "+d", "+e"} << QStringList{"d", "e", "c"};
+    QTest::newRow("a find counts as a use") << 3 << QStringList{"+a", "+b", "+c", "?a", "+d"} << QStringList{"a", "c", "d"};
+    QTest::newRow("a look-up alone does not") << 3 << QStringList{"+a", "+b", "+c", "=a", "+d"} << QStringList{"b", "c", "d"};
+    QTest::newRow("letter case ignored") << 3 << QStringList{"+a", "+b", "+c", "?A", "+d"} << QStringList{"a", "c", "d"};
+    QTest::newRow("a coin created again is one entry, just used") << 3 << QStringList{"+a", "+b", "+A", "+c", "+d"} << QStringList{"a", "c", "d"};
+    QTest::newRow("a removal leaves room") << 3 << QStringList{"+a", "+b", "+c", "-b", "+d"} << QStringList{"a", "c", "d"};
+    QTest::newRow("removed at a position") << 3 << QStringList{"+a", "+b", "+c", "#0", "+d", "+e"} << QStringList{"d", "e", "c"};
     QTest::newRow("capacity one") << 1 << QStringList{"+a", "?a", "+b"} << QStringList{"b"};
     QTest::newRow("no bound below one") << 0 << QStringList{"+a", "+b", "+c", "+d"} << QStringList{"a", "b", "c", "d"};
-    QTest::newRow("cleared, then filled again")
-        << 2 << QStringList{"+a", "+b", "!", "+c", "+a", "?c", "+d"} << QStringList{"c", "d"};
+    QTest::newRow("cleared, then filled again") << 2 << QStringList{"+a", "+b", "!", "+c", "+a", "?c", "+d"} << QStringList{"c", "d"};
     QTest::newRow("nothing to remove") << 2 << QStringList{"-a", "#5", "#-1", "+a"} << QStringList{"a"};
+    // clang-format on
 }
 
 void TestThumbnailCache::evictionOrder()
@@ -138,12 +133,14 @@ void TestThumbnailCache::againstModel_data()
     QTest::addColumn<int>("coins"); // the coins that steps choose from
     QTest::addColumn<int>("steps");
     QTest::addColumn<quint32>("seed");
+    // clang-format off
     QTest::newRow("program's size, scrolling through many coins") << 600 << 2000 << 8000 << 1u;
     QTest::newRow("program's size, coins revisited") << 600 << 1000 << 8000 << 2u;
     QTest::newRow("room for all") << 600 << 500 << 5000 << 3u;
     QTest::newRow("capacity one") << 1 << 5 << 3000 << 4u;
     QTest::newRow("capacity two") << 2 << 6 << 3000 << 5u;
     QTest::newRow("no bound") << 0 << 300 << 3000 << 6u;
+    // clang-format on
 }
 
 // Random steps as the list makes them (a find, then a create when the coin

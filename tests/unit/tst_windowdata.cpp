@@ -40,11 +40,13 @@ void TestWindowData::groupingsInTableOrder_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("cats");
+    // clang-format off
     QTest::newRow("none") << QStringList() << QStringList();
     QTest::newRow("one") << QStringList{QStringLiteral("Silver")} << QStringList{QStringLiteral("3,4")};
     QTest::newRow("apostrophe and empty cats")
         << QStringList{QStringLiteral("Dad's"), QStringLiteral("Empty"), QStringLiteral("Zeta")}
         << QStringList{QStringLiteral("1"), QString(), QStringLiteral("40,41,42")};
+    // clang-format on
 }
 
 void TestWindowData::groupingsInTableOrder()

@@ -327,6 +327,7 @@ void TestXmlExchange::exportMatchesPlainBuild_data()
     QTest::addColumn<int>("readers");
     QTest::addColumn<int>("coins");
     QTest::addColumn<bool>("inTransaction");
+    // clang-format off
     QTest::newRow("as many readers as help") << -1 << 60 << false;
     QTest::newRow("one reader") << 1 << 60 << false;
     QTest::newRow("two readers") << 2 << 60 << false;
@@ -335,6 +336,7 @@ void TestXmlExchange::exportMatchesPlainBuild_data()
     QTest::newRow("three readers, too few coins for them") << 3 << 15 << false;
     QTest::newRow("three readers, a single coin") << 3 << 1 << false;
     QTest::newRow("three readers inside a transaction") << 3 << 60 << true;
+    // clang-format on
 }
 
 void TestXmlExchange::exportMatchesPlainBuild()
@@ -417,10 +419,12 @@ void TestXmlExchange::exportWriteFailure_data()
     // before it are counted alike however many readers read them.
     QTest::addColumn<int>("readers");
     QTest::addColumn<qint64>("room");
+    // clang-format off
     QTest::newRow("one reader, the first piece refused") << 1 << qint64(300);
     QTest::newRow("three readers, the first piece refused") << 3 << qint64(300);
     QTest::newRow("one reader, a later piece refused") << 1 << qint64(200000);
     QTest::newRow("three readers, a later piece refused") << 3 << qint64(200000);
+    // clang-format on
 }
 
 void TestXmlExchange::exportWriteFailure()
@@ -468,10 +472,12 @@ void TestXmlExchange::exportReadFailure_data()
     // would have been read here or by reader threads.
     QTest::addColumn<int>("readers");
     QTest::addColumn<bool>("locked"); // else the table is missing
+    // clang-format off
     QTest::newRow("one reader, no table") << 1 << false;
     QTest::newRow("three readers, no table") << 3 << false;
     QTest::newRow("one reader, held by another program") << 1 << true;
     QTest::newRow("three readers, held by another program") << 3 << true;
+    // clang-format on
 }
 
 void TestXmlExchange::exportReadFailure()
@@ -539,18 +545,14 @@ void TestXmlExchange::categoryDesc_data()
     QTest::addColumn<QVariant>("catIndex");
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("desc");
-    QTest::newRow("a category") << QVariant(3) << "3"
-                                << "Dimes";
-    QTest::newRow("leading number of a text") << QVariant("2.9 cents") << "2.9 cents"
-                                              << "Cents";
-    QTest::newRow("empty: element 0") << QVariant("") << ""
-                                      << "";
-    QTest::newRow("no value: element 0") << QVariant() << ""
-                                         << "";
-    QTest::newRow("above the list") << QVariant(99) << "99"
-                                    << "Unknown";
-    QTest::newRow("below 0") << QVariant(-1) << "-1"
-                             << "Unknown";
+    // clang-format off
+    QTest::newRow("a category") << QVariant(3) << "3" << "Dimes";
+    QTest::newRow("leading number of a text") << QVariant("2.9 cents") << "2.9 cents" << "Cents";
+    QTest::newRow("empty: element 0") << QVariant("") << "" << "";
+    QTest::newRow("no value: element 0") << QVariant() << "" << "";
+    QTest::newRow("above the list") << QVariant(99) << "99" << "Unknown";
+    QTest::newRow("below 0") << QVariant(-1) << "-1" << "Unknown";
+    // clang-format on
 }
 
 void TestXmlExchange::categoryDesc()
@@ -650,20 +652,15 @@ void TestXmlExchange::removedPictureStaysRemoved_data()
     QTest::addColumn<bool>("backThumb");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("imported");
-    QTest::newRow("front removed, back shown") << QVariant("0") << QVariant("1") << true << true << "-B"
-                                               << "01|-B";
-    QTest::newRow("back removed, front shown") << QVariant("1") << QVariant("0") << true << true << "F-"
-                                               << "10|F-";
-    QTest::newRow("both removed") << QVariant("0") << QVariant(0) << true << true << "--"
-                                  << "00|--";
-    QTest::newRow("removed without a thumbnail") << QVariant("0") << QVariant("0") << false << false << "--"
-                                                 << "00|--";
-    QTest::newRow("shown") << QVariant("1") << QVariant("1") << true << true << "FB"
-                           << "11|FB";
-    QTest::newRow("no flag: the thumbnail is written") << QVariant() << QVariant("") << true << true << "FB"
-                                                       << "11|FB";
-    QTest::newRow("a flag other than 0 is no removal") << QVariant("2") << QVariant("yes") << true << true << "FB"
-                                                       << "11|FB";
+    // clang-format off
+    QTest::newRow("front removed, back shown") << QVariant("0") << QVariant("1") << true << true << "-B" << "01|-B";
+    QTest::newRow("back removed, front shown") << QVariant("1") << QVariant("0") << true << true << "F-" << "10|F-";
+    QTest::newRow("both removed") << QVariant("0") << QVariant(0) << true << true << "--" << "00|--";
+    QTest::newRow("removed without a thumbnail") << QVariant("0") << QVariant("0") << false << false << "--" << "00|--";
+    QTest::newRow("shown") << QVariant("1") << QVariant("1") << true << true << "FB" << "11|FB";
+    QTest::newRow("no flag: the thumbnail is written") << QVariant() << QVariant("") << true << true << "FB" << "11|FB";
+    QTest::newRow("a flag other than 0 is no removal") << QVariant("2") << QVariant("yes") << true << true << "FB" << "11|FB";
+    // clang-format on
 }
 
 void TestXmlExchange::removedPictureStaysRemoved()
@@ -739,33 +736,25 @@ void TestXmlExchange::importDefaults_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("coin: empty category is 1")
         << QByteArray("<r><s><c><a></a></c></s></r>")
         << "SELECT CatIndex || PhotoFront || PhotoBack || typeof(Year) || typeof(PhotoFrontvc) FROM Coins"
         << "100nullnull";
-    QTest::newRow("coin: a record without fields")
-        << QByteArray("<r><s><c/></s></r>") << "SELECT CatIndex || PhotoFront || PhotoBack FROM Coins"
-        << "100";
-    QTest::newRow("coin: category outside the list stored as read")
-        << QByteArray("<r><s><c><a>99</a></c></s></r>") << "SELECT CatIndex FROM Coins"
-        << "99";
+    QTest::newRow("coin: a record without fields") << QByteArray("<r><s><c/></s></r>") << "SELECT CatIndex || PhotoFront || PhotoBack FROM Coins" << "100";
+    QTest::newRow("coin: category outside the list stored as read") << QByteArray("<r><s><c><a>99</a></c></s></r>") << "SELECT CatIndex FROM Coins" << "99";
     QTest::newRow("coin: a thumbnail whose flag was 0 comes back flagged")
         << QByteArray("<r><s><c><a>1</a><b/><c/><d/><e/><f/><g/><h/><i>QQ==</i></c></s></r>")
         << "SELECT PhotoFront || PhotoFrontvc || PhotoBack FROM Coins"
         << "1A0";
-    QTest::newRow("coin: a blank value is a value")
-        << QByteArray("<r><s><c><a> </a><b/><c> </c></c></s></r>") << "SELECT '[' || CatIndex || Year || ']' FROM Coins"
-        << "[  ]";
-    QTest::newRow("wish: empty category is 1")
-        << QByteArray("<r><s/><w><e><a/></e></w></r>") << "SELECT CatIndex || typeof(Comments) FROM WishList"
-        << "1null";
+    QTest::newRow("coin: a blank value is a value") << QByteArray("<r><s><c><a> </a><b/><c> </c></c></s></r>") << "SELECT '[' || CatIndex || Year || ']' FROM Coins" << "[  ]";
+    QTest::newRow("wish: empty category is 1") << QByteArray("<r><s/><w><e><a/></e></w></r>") << "SELECT CatIndex || typeof(Comments) FROM WishList" << "1null";
     QTest::newRow("search: empty coin type is 1")
         << QByteArray("<r><s/><w/><q><e><a>QQ==</a><b>1</b><c>0</c><d></d></e></q></r>")
         << "SELECT Description || '|' || Searched || '|' || Found || '|' || CoinType FROM SearchStats"
         << "A|1.0|0|1";
-    QTest::newRow("empty sections are stored all the same")
-        << QByteArray("<r><s/><w/><q/></r>") << "SELECT count(*) FROM Coins"
-        << "0";
+    QTest::newRow("empty sections are stored all the same") << QByteArray("<r><s/><w/><q/></r>") << "SELECT count(*) FROM Coins" << "0";
+    // clang-format on
 }
 
 void TestXmlExchange::importDefaults()
@@ -782,6 +771,7 @@ void TestXmlExchange::importEntitiesAndBareAmpersands_data()
 {
     QTest::addColumn<QByteArray>("mint");
     QTest::addColumn<QString>("stored");
+    // clang-format off
     QTest::newRow("bare ampersand of an older file") << QByteArray("S&D") << "S&D";
     QTest::newRow("bare ampersand at the end") << QByteArray("S&") << "S&";
     QTest::newRow("escaped ampersand") << QByteArray("S&amp;D") << "S&D";
@@ -792,6 +782,7 @@ void TestXmlExchange::importEntitiesAndBareAmpersands_data()
     QTest::newRow("undeclared name read as written") << QByteArray("&nbsp;") << "&nbsp;";
     QTest::newRow("no semicolon") << QByteArray("AT&T rolls &amp") << "AT&T rolls &amp";
     QTest::newRow("UTF-8 text") << QByteArray("caf\xc3\xa9") << "caf\u00e9";
+    // clang-format on
 }
 
 void TestXmlExchange::importEntitiesAndBareAmpersands()
@@ -862,9 +853,9 @@ void TestXmlExchange::ampersandsInEveryEncoding()
 void TestXmlExchange::importRejected_data()
 {
     QTest::addColumn<QByteArray>("file");
+    // clang-format off
     QTest::newRow("a less-than sign in a value") << QByteArray("<r><s><c><a>1<2</a></c></s></r>");
-    QTest::newRow("a fault in the last section after good ones")
-        << QByteArray("<r><s><c><a>1</a></c></s><w><e><a>2</a></e></w><q><e><a>x</b></e></q></r>");
+    QTest::newRow("a fault in the last section after good ones") << QByteArray("<r><s><c><a>1</a></c></s><w><e><a>2</a></e></w><q><e><a>x</b></e></q></r>");
     QTest::newRow("cut short") << QByteArray("<r><s><c><a>1</a></c>");
     QTest::newRow("not XML") << QByteArray("Category,Year\r1,1900\r");
     QTest::newRow("two roots") << QByteArray("<r><s/></r><r/>");
@@ -872,6 +863,7 @@ void TestXmlExchange::importRejected_data()
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("blanks only") << QByteArray(" \n\t ");
     QTest::newRow("a declaration only") << QByteArray("<?xml version=\"1.0\"?>");
+    // clang-format on
 }
 
 void TestXmlExchange::importRejected()
@@ -886,12 +878,14 @@ void TestXmlExchange::importExpandsNoDeclaredEntity_data()
 {
     QTest::addColumn<QByteArray>("declarations");
     QTest::addColumn<QByteArray>("reference");
+    // clang-format off
     QTest::newRow("internal") << QByteArray("<!ENTITY e \"EXPANDED\">") << QByteArray("&e;");
     QTest::newRow("a local file") << QByteArray("<!ENTITY e SYSTEM \"file://SECRET\">") << QByteArray("&e;");
     QTest::newRow("nested, a thousand-fold")
         << QByteArray("<!ENTITY a \"EXPANDED\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">")
         << QByteArray("&d;");
+    // clang-format on
 }
 
 void TestXmlExchange::importExpandsNoDeclaredEntity()
@@ -914,9 +908,11 @@ void TestXmlExchange::importExpandsNoDeclaredEntity()
 void TestXmlExchange::importNothing_data()
 {
     QTest::addColumn<QByteArray>("file");
+    // clang-format off
     QTest::newRow("root without children") << QByteArray("<CoinXML></CoinXML>");
     QTest::newRow("empty root element") << QByteArray("<CoinXML/>");
     QTest::newRow("root with text only") << QByteArray("<CoinXML>\n  text\n</CoinXML>");
+    // clang-format on
 }
 
 void TestXmlExchange::importNothing()
@@ -987,14 +983,12 @@ void TestXmlExchange::importManyRecords_data()
     QTest::addColumn<int>("refusedWishYear"); // -1: none refused
     QTest::addColumn<int>("status");
     QTest::addColumn<QList<int>>("stored"); // coins, wishes, searches
-    QTest::newRow("every record stored, in order")
-        << QByteArray("</q></r>") << -1 << int(ImportResult::Complete) << QList<int>{300, 200, 151};
-    QTest::newRow("a fault after them all stores nothing")
-        << QByteArray("</q><x></r>") << -1 << int(ImportResult::ParseError) << QList<int>{0, 0, 0};
-    QTest::newRow("cut short after them all stores nothing")
-        << QByteArray("</q>") << -1 << int(ImportResult::ParseError) << QList<int>{0, 0, 0};
-    QTest::newRow("a wish refused early keeps only the coins")
-        << QByteArray("</q></r>") << 7 << int(ImportResult::DatabaseError) << QList<int>{300, 0, 0};
+    // clang-format off
+    QTest::newRow("every record stored, in order") << QByteArray("</q></r>") << -1 << int(ImportResult::Complete) << QList<int>{300, 200, 151};
+    QTest::newRow("a fault after them all stores nothing") << QByteArray("</q><x></r>") << -1 << int(ImportResult::ParseError) << QList<int>{0, 0, 0};
+    QTest::newRow("cut short after them all stores nothing") << QByteArray("</q>") << -1 << int(ImportResult::ParseError) << QList<int>{0, 0, 0};
+    QTest::newRow("a wish refused early keeps only the coins") << QByteArray("</q></r>") << 7 << int(ImportResult::DatabaseError) << QList<int>{300, 0, 0};
+    // clang-format on
 }
 
 void TestXmlExchange::importManyRecords()
@@ -1185,6 +1179,7 @@ void TestXmlExchange::ampersandRepairChunkedMatchesWhole()
 void TestXmlExchange::fromBase64MatchesQt_data()
 {
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("empty") << QString();
     QTest::newRow("whole groups") << QString("QUJDREVG");
     QTest::newRow("one padding sign") << QString("QUI=");
@@ -1204,6 +1199,7 @@ void TestXmlExchange::fromBase64MatchesQt_data()
             all += char(i);
         return all;
     }()));
+    // clang-format on
     // Random mixtures of the alphabet and other characters.
     const QString pieces = QString("ABCXYZabcxyz0189+/=\n\r -_*\u00e9\u0100");
     QRandomGenerator random(17);
