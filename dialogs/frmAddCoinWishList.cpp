@@ -22,7 +22,7 @@ const QString AddCaption = QStringLiteral("Add");
 const QString EditCaption = QStringLiteral("Edit Wish List");
 } // namespace
 
-frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : QDialog(parent)
+frmAddCoinWishList::frmAddCoinWishList(QWidget *parent) : LoadedDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddCoinWishList"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -115,27 +115,13 @@ void frmAddCoinWishList::FillEditValues()
     const WishListLoad loaded =
         WishListStore(Module1::requireCoinDB(QStringLiteral("frmAddCoinWishList.FillEditValues")))
             .load(Module1::EditRowID, PopupMenu1->count());
-    m_loadFailed = loaded.outcome == WishListLoad::Failed;
+    setLoadFailed(loaded.outcome == WishListLoad::Failed);
     if (!RecordMessages::loaded(loaded, WishListEntries::NotFoundMessage))
         return;
     PopupMenu1->setCurrentIndex(loaded.entry.categoryRow);
     EditField1->setText(loaded.entry.year);
     EditField2->setText(loaded.entry.mint);
     EditField6->setPlainText(loaded.entry.comments);
-}
-
-int frmAddCoinWishList::exec()
-{
-    if (m_loadFailed) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
-}
-
-void frmAddCoinWishList::setVisible(bool visible)
-{
-    QDialog::setVisible(visible && !m_loadFailed);
 }
 
 void frmAddCoinWishList::PopupMenu1_Change()
@@ -173,7 +159,7 @@ WishListEntry frmAddCoinWishList::entered() const
 
 void frmAddCoinWishList::PushButton1_Action()
 {
-    if (m_loadFailed)
+    if (loadFailed())
         return; // the form holds no stored entry to save over
     const WishListEntry entry = entered();
     if (!RecordMessages::passed(WishListEntries::check(entry)))

@@ -4,6 +4,7 @@
 // closes once the change is stored), by Module1::AddEditMode (EditMode::Add adds, any
 // other value edits).
 #include "dialogs/WishListEntries.h"
+#include "toolkit/LoadedDialog.h"
 #include "toolkit/SharedDialog.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class frmAddCoinWishList : public QDialog, public SharedDialog<frmAddCoinWishList> {
+class frmAddCoinWishList : public LoadedDialog, public SharedDialog<frmAddCoinWishList> {
     Q_OBJECT
     friend class SharedDialog<frmAddCoinWishList>;
 
@@ -51,17 +52,9 @@ public:
     // What the entries hold now.
     WishListEntry entered() const;
 
-    // Whether the stored record could not be read (another program's lock,
-    // a damaged file): such a dialog never shows (exec() ends at once,
-    // rejected) and never saves, so nothing is written over the record.
-    bool loadFailed() const { return m_loadFailed; }
-    int exec() override;
-    void setVisible(bool visible) override;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit frmAddCoinWishList(QWidget *parent);
-    bool m_loadFailed = false;
 };

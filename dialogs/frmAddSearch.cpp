@@ -28,7 +28,7 @@ void refillMainList()
 }
 } // namespace
 
-frmAddSearch::frmAddSearch(QWidget *parent) : QDialog(parent)
+frmAddSearch::frmAddSearch(QWidget *parent) : LoadedDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddSearch"));
     setWindowTitle(QStringLiteral("Search Statistics"));
@@ -120,27 +120,13 @@ void frmAddSearch::FillEditValues()
 {
     const SearchLoad loaded =
         SearchStore(Module1::requireCoinDB(QStringLiteral("frmAddSearch.FillEditValues"))).load(Module1::EditRowID);
-    m_loadFailed = loaded.outcome == SearchLoad::Failed;
+    setLoadFailed(loaded.outcome == SearchLoad::Failed);
     if (!RecordMessages::loaded(loaded, SearchRecords::NotFoundMessage))
         return;
     EditField1->setText(loaded.record.description);
     EditField2->setText(loaded.record.searched);
     EditField3->setText(loaded.record.found);
     PopupMenu1->setCurrentIndex(loaded.record.coinType);
-}
-
-int frmAddSearch::exec()
-{
-    if (m_loadFailed) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
-}
-
-void frmAddSearch::setVisible(bool visible)
-{
-    QDialog::setVisible(visible && !m_loadFailed);
 }
 
 SearchRecord frmAddSearch::entered() const
@@ -150,7 +136,7 @@ SearchRecord frmAddSearch::entered() const
 
 void frmAddSearch::PushButton1_Action()
 {
-    if (m_loadFailed)
+    if (loadFailed())
         return; // the form holds no stored record to save over
     const SearchRecord record = entered();
     if (!RecordMessages::passed(SearchRecords::check(record)))

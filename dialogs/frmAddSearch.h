@@ -3,6 +3,7 @@
 // next one) or edits the record of Module1::EditRowID (it closes once the
 // change is stored), by Module1::AddEditMode (EditMode::Add adds, any other value edits).
 #include "dialogs/SearchRecords.h"
+#include "toolkit/LoadedDialog.h"
 #include "toolkit/SharedDialog.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmAddSearch : public QDialog, public SharedDialog<frmAddSearch> {
+class frmAddSearch : public LoadedDialog, public SharedDialog<frmAddSearch> {
     Q_OBJECT
     friend class SharedDialog<frmAddSearch>;
 
@@ -44,14 +45,6 @@ public:
     // What the entries hold now.
     SearchRecord entered() const;
 
-    // Whether the stored record could not be read (another program's lock,
-    // a damaged file): such a dialog never shows (exec() ends at once,
-    // rejected) and never saves, so nothing is written over the record.
-    bool loadFailed() const { return m_loadFailed; }
-    int exec() override;
-    void setVisible(bool visible) override;
-
 private:
     explicit frmAddSearch(QWidget *parent);
-    bool m_loadFailed = false;
 };

@@ -96,7 +96,7 @@ bool frmAddCoin::ShowModal()
     return stored;
 }
 
-frmAddCoin::frmAddCoin(QWidget *parent) : QDialog(parent)
+frmAddCoin::frmAddCoin(QWidget *parent) : LoadedDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddCoin"));
     setWindowTitle(QStringLiteral("Add Coin(s)"));
@@ -290,20 +290,6 @@ void frmAddCoin::Event_Open()
     }
 }
 
-int frmAddCoin::exec()
-{
-    if (m_loadFailed) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
-}
-
-void frmAddCoin::setVisible(bool visible)
-{
-    QDialog::setVisible(visible && !m_loadFailed);
-}
-
 void frmAddCoin::done(int)
 {
     if (m_closing) {
@@ -353,7 +339,7 @@ void frmAddCoin::FillEditValues()
         if (status != CoinEditing::LoadStatus::Found) {
             // A coin that could not be read opens no editor; one that is no
             // longer stored leaves the editor open, and its save finds no row.
-            m_loadFailed = status == CoinEditing::LoadStatus::Failed;
+            setLoadFailed(status == CoinEditing::LoadStatus::Failed);
             Module1::ShowMessageBox(failure.isEmpty() ? QStringLiteral("Error finding coin to edit.")
                                                       : QStringLiteral("Error finding coin to edit.\n") + failure,
                                     MessageIcon::Stop);
@@ -627,7 +613,7 @@ void frmAddCoin::setProgress(int value)
 
 void frmAddCoin::PushButton1_Action()
 {
-    if (m_loadFailed)
+    if (loadFailed())
         return; // the form holds no stored coin to save over
     QString step;
     try {

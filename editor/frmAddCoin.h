@@ -4,6 +4,7 @@
 // handed over in MoveEntry into the collection (EditMode::Move), with a
 // front and a back picture.
 #include "editor/CoinEditing.h"
+#include "toolkit/LoadedDialog.h"
 #include "toolkit/SharedDialog.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ class ColorSwatch;
 class MenuBar3;
 class PictureBox;
 
-class frmAddCoin : public QDialog, public SharedDialog<frmAddCoin> {
+class frmAddCoin : public LoadedDialog, public SharedDialog<frmAddCoin> {
     Q_OBJECT
     friend class SharedDialog<frmAddCoin>;
 
@@ -101,13 +102,6 @@ public:
     void Event_Close();
     void FillEditValues();
 
-    // Whether the stored record could not be read (another program's lock,
-    // a damaged file): such a dialog never shows (exec() ends at once,
-    // rejected) and never saves, so nothing is written over the record.
-    bool loadFailed() const { return m_loadFailed; }
-    int exec() override;
-    void setVisible(bool visible) override;
-
 public slots:
     void done(int result) override;
 
@@ -139,7 +133,6 @@ private:
     bool m_stored = false;
     QString m_storedRowId;
     bool m_closing = false;
-    bool m_loadFailed = false;
     // The comments as loaded: a text box turns a stored "\r\n" or "\r"
     // into "\n", so comments the user did not touch are saved from here.
     QString m_loadedComments, m_loadedCommentsShown;

@@ -17,23 +17,6 @@
 #include <utility>
 
 namespace {
-// The open database, waiting at most `ms` for another program's lock while
-// this lives (or less, when it waits less already).
-class BoundedWait {
-public:
-    BoundedWait(CoinDatabase &db, int ms) : m_db(db), m_before(db.busyTimeout())
-    {
-        m_db.setBusyTimeout(qMin(ms, m_before));
-    }
-    ~BoundedWait() { m_db.setBusyTimeout(m_before); }
-    BoundedWait(const BoundedWait &) = delete;
-    BoundedWait &operator=(const BoundedWait &) = delete;
-
-private:
-    CoinDatabase &m_db;
-    int m_before;
-};
-
 CoinDatabase &openDatabase(const char *where)
 {
     return Module1::requireCoinDB(QString::fromLatin1(where));
@@ -71,7 +54,7 @@ int MainList::filterRow() const
 
 QStringList MainList::loadFilterRows()
 {
-    std::optional<BoundedWait> wait;
+    std::optional<BoundedLockWait> wait;
     if (Module1::hasCoinDB())
         wait.emplace(openDatabase("FillCatList"), FillWaitMs);
     const FilterGroupings::Groupings groups = FilterGroupings::loadGroupings(
@@ -142,7 +125,7 @@ MainList::Fill MainList::failedFill(const CoinDatabase &db)
 MainList::Fill MainList::readCollection()
 {
     CoinDatabase &db = openDatabase("HandleListFilter");
-    const BoundedWait wait(db, FillWaitMs);
+    const BoundedLockWait wait(db, FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
     const bool wholeCollection = query.condition.isEmpty();
@@ -210,7 +193,7 @@ MainList::Fill MainList::readCollection()
 MainList::Fill MainList::readWishList()
 {
     CoinDatabase &db = openDatabase("FillWishListList");
-    const BoundedWait wait(db, FillWaitMs);
+    const BoundedLockWait wait(db, FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::WishList, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
     auto rows = ListReaders::readWishList(db, query, Module1::gCoinTypes);
@@ -222,7 +205,7 @@ MainList::Fill MainList::readWishList()
 MainList::Fill MainList::readSearches()
 {
     CoinDatabase &db = openDatabase("FillSearchList");
-    const BoundedWait wait(db, FillWaitMs);
+    const BoundedLockWait wait(db, FillWaitMs);
     auto rows = ListReaders::readSearches(db);
     if (!rows)
         return failedFill(db); // the list keeps the rows it had
@@ -366,7 +349,7 @@ void MainList::updateCoinRow(const QString &rowId)
     const qint64 hint = row < 0 ? 0 : m_model->rowAt(row).sqlRowid;
     std::optional<RecordSet> record;
     {
-        const BoundedWait wait(db, FillWaitMs);
+        const BoundedLockWait wait(db, FillWaitMs);
         record = CollectionReader::selectListedCoin(db, rowId, hint);
     }
     if (!record && failureOf(db) == Read::InUse) {

@@ -59,7 +59,7 @@ void WrappingLabel::paintEvent(QPaintEvent *)
 
 // ------------------------------------------------------------ the dialog
 
-frmPrefs::frmPrefs(QWidget *parent) : QDialog(parent)
+frmPrefs::frmPrefs(QWidget *parent) : LoadedDialog(parent)
 {
     setObjectName(QStringLiteral("frmPrefs"));
     setWindowTitle(QStringLiteral("Preferences"));
@@ -222,20 +222,6 @@ void frmPrefs::Event_Open()
     TabPanel1->setCurrentIndex(0);
 }
 
-int frmPrefs::exec()
-{
-    if (m_loadFailed) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
-}
-
-void frmPrefs::setVisible(bool visible)
-{
-    QDialog::setVisible(visible && !m_loadFailed);
-}
-
 void frmPrefs::ListBox2_Open()
 {
     for (int r = 0; r < ListBox2->count(); ++r) {
@@ -254,7 +240,7 @@ void frmPrefs::poplist2()
             GroupingEdits::read(Module1::requireCoinDB(QStringLiteral("frmPrefs.poplist2")), &failure);
         // Groupings that could not be read open no dialog: its save would
         // replace the stored ones with what it shows.
-        m_loadFailed = !stored;
+        setLoadFailed(!stored);
         if (stored)
             m_groups = *stored;
         else
@@ -463,7 +449,7 @@ void frmPrefs::PushButton8_Action()
 
 void frmPrefs::PushButton1_Action()
 {
-    if (m_loadFailed)
+    if (loadFailed())
         return; // the dialog holds no stored groupings to save over
     PreferenceValues values;
     values.altGridColor = Rectangle1->color();

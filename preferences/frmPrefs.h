@@ -5,6 +5,7 @@
 // stays in the dialog until "Save and Close"; the tools act at once.
 #include "app/ColorSwatch.h"
 #include "preferences/PreferenceEdits.h"
+#include "toolkit/LoadedDialog.h"
 #include "toolkit/SharedDialog.h"
 
 #include <functional>
@@ -34,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class frmPrefs : public QDialog, public SharedDialog<frmPrefs> {
+class frmPrefs : public LoadedDialog, public SharedDialog<frmPrefs> {
     Q_OBJECT
     friend class SharedDialog<frmPrefs>;
 
@@ -98,13 +99,6 @@ public:
     void OpenDatabaseLocation();
     static QString folderOpenFailedMessage(const QString &folder);
 
-    // Whether the stored groupings could not be read (another program's lock,
-    // a damaged file): such a dialog never shows (exec() ends at once,
-    // rejected) and never saves, so nothing is written over them.
-    bool loadFailed() const { return m_loadFailed; }
-    int exec() override;
-    void setVisible(bool visible) override;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -117,5 +111,4 @@ private:
 
     CategoryEdits m_categories;
     GroupingEdits m_groups;
-    bool m_loadFailed = false;
 };
