@@ -8,6 +8,7 @@
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
+#include "SanitizerBuild.h"
 #include "TestDatabases.h"
 
 #include <QFile>
@@ -15,16 +16,6 @@
 #include <QTest>
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-
-// A sanitizer's own allocator serves the program's blocks (the C library's
-// figures then say nothing about them).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TALLOMINT_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TALLOMINT_SANITIZER_ALLOCATOR 1
-#endif
 #endif
 
 using namespace ListQueries;

@@ -1,6 +1,7 @@
 // Handing freed memory back, and the allocator policy that every program
 // linking the core runs with.
 #include "app/FreedMemory.h"
+#include "SanitizerBuild.h"
 
 #include <QTest>
 #include <QVector>
@@ -9,16 +10,6 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-
-// A sanitizer's own allocator serves the program's blocks (the C library's
-// figures then say nothing about them).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TALLOMINT_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TALLOMINT_SANITIZER_ALLOCATOR 1
-#endif
 #endif
 
 namespace {
