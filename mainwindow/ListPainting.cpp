@@ -38,7 +38,7 @@ bool ListPainting::cellText(QPainter &g, const QRect &cell, int row, int column)
             const MainListModel::Row &listed = m_model->rowAt(row);
             const QImage picture = m_thumbs->pictureFor(listed.tag0, column == 7 ? 0 : 1, listed.sqlRowid);
             if (!picture.isNull())
-                RowPainter::drawImageInBands(g, QPoint(xo, yo), picture);
+                RowPainter::drawPicture(g, QPoint(xo, yo), picture);
             return false;
         }
         if (Module1::gViewType == ViewType::Searches && column == 9) {

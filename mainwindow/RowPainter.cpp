@@ -224,6 +224,49 @@ const KeptBackground &cellBackground(int width, int height, const QColor &top, c
     return *cache.insert(key, std::move(kept));
 }
 
+thread_local int pictureCopies = 0;
+
+struct PictureKey {
+    qint64 image;
+    qreal ratio;
+    bool smooth;
+    bool operator==(const PictureKey &o) const { return image == o.image && ratio == o.ratio && smooth == o.smooth; }
+};
+
+size_t qHash(const PictureKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.image, k.ratio, k.smooth);
+}
+
+// Device-size copies kept at most; a screen of the list shows a few dozen
+// pictures, most of them the one placeholder.
+constexpr qsizetype MaxPictureCopies = 64;
+
+// The picture as the painter puts it down at `size` device pixels: drawn
+// once as drawImage draws it, on a transparent canvas of the format a copy
+// blends from without converting (every drawn pixel is the picture's own,
+// or the picture's own over nothing).
+QImage devicePicture(const QImage &image, const QSize &size, qreal ratio, bool smooth)
+{
+    const PictureKey key{image.cacheKey(), ratio, smooth};
+    thread_local QHash<PictureKey, QImage> cache;
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
+    QImage copy(size, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    copy.fill(Qt::transparent);
+    copy.setDevicePixelRatio(ratio);
+    {
+        QPainter cp(&copy);
+        cp.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        cp.drawImage(QPointF(0, 0), image);
+    }
+    if (cache.size() >= MaxPictureCopies)
+        cache.clear();
+    ++pictureCopies;
+    return *cache.insert(key, copy);
+}
+
 } // namespace
 
 namespace RowPainter {
@@ -231,6 +274,35 @@ namespace RowPainter {
 int keptBackgroundPictures()
 {
     return keptPictures;
+}
+
+int devicePictureCopies()
+{
+    return pictureCopies;
+}
+
+void drawPicture(QPainter &p, const QPoint &at, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    const qreal imageRatio = image.devicePixelRatio();
+    const QImage::Format format = image.format();
+    const bool copies = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    if (copies && ratio == imageRatio) {
+        drawImageInBands(p, at, image); // already a copy, pixel for pixel
+        return;
+    }
+    const QPointF origin = p.deviceTransform().map(QPointF(at));
+    const qreal width = image.width() * ratio / imageRatio;
+    const qreal height = image.height() * ratio / imageRatio;
+    if (!drawsPixelForPixel(p) || !wholeNumber(origin.x()) || !wholeNumber(origin.y()) || !wholeNumber(width) ||
+        !wholeNumber(height) || width > 4096 || height > 4096) {
+        drawImageInBands(p, at, image);
+        return;
+    }
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    drawImageInBands(p, at, devicePicture(image, QSize(int(width), int(height)), ratio, smooth));
 }
 
 void drawImageInBands(QPainter &p, const QPointF &at, const QImage &image)

@@ -40,6 +40,19 @@ void drawCellBackground(QPainter &p, int width, int height, const QColor &top, c
 constexpr int BandDeviceLines = 90;
 void drawImageInBands(QPainter &p, const QPointF &at, const QImage &image);
 
+// Draws a picture at `at` with the pixels of QPainter::drawImage, from a
+// copy of it made once at the device's size and in a format the painter
+// copies without converting: a thumbnail of 64 pixels is 128 device pixels
+// on a screen of ratio 2, and the placeholder of every coin not loaded yet
+// is a picture of indexed colours. The copies are kept per picture and
+// device pixel ratio (a few: the list shows one placeholder and the
+// thumbnails in sight); a painter that does more than move by whole device
+// pixels draws the picture itself.
+void drawPicture(QPainter &p, const QPoint &at, const QImage &image);
+
+// How many device-size copies of pictures this thread has made so far.
+int devicePictureCopies();
+
 // How many cell backgrounds this thread has drawn into kept pictures so
 // far (the tests see the pictures kept and used).
 int keptBackgroundPictures();

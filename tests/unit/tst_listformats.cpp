@@ -93,6 +93,8 @@ private slots:
     void keptAtTheDevicePixelRatio();
     void imagesDrawnInBandsAsAWhole_data();
     void imagesDrawnInBandsAsAWhole();
+    void picturesDrawnFromDeviceCopies_data();
+    void picturesDrawnFromDeviceCopies();
     void coinTypeNameBaseline_data();
     void coinTypeNameBaseline();
     void coinTypeNamePainting();
@@ -651,6 +653,87 @@ void TestListFormats::imagesDrawnInBandsAsAWhole()
                                      .arg(x)
                                      .arg(y)
                                      .arg(rgbAt(banded, x, y), rgbAt(whole, x, y))));
+}
+
+void TestListFormats::picturesDrawnFromDeviceCopies_data()
+{
+    QTest::addColumn<qreal>("ratio"); // the device's
+    QTest::addColumn<int>("format");  // the picture's QImage::Format
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("copies"); // device-size copies made for two paintings
+    // clang-format off
+    QTest::newRow("opaque, ratio 1") << 1.0 << int(QImage::Format_RGB32) << false << QPoint(3, 5) << 0;
+    QTest::newRow("opaque, ratio 2") << 2.0 << int(QImage::Format_RGB32) << false << QPoint(3, 5) << 1;
+    QTest::newRow("opaque, ratio 2, smooth") << 2.0 << int(QImage::Format_RGB32) << true << QPoint(3, 5) << 1;
+    QTest::newRow("opaque, ratio 3") << 3.0 << int(QImage::Format_RGB32) << false << QPoint(1, 1) << 1;
+    QTest::newRow("opaque, ratio 1.5, whole pixels") << 1.5 << int(QImage::Format_RGB32) << false << QPoint(4, 6) << 1;
+    QTest::newRow("opaque, ratio 1.5, between pixels") << 1.5 << int(QImage::Format_RGB32) << false << QPoint(3, 5) << 0;
+    QTest::newRow("see-through, ratio 1") << 1.0 << int(QImage::Format_ARGB32) << false << QPoint(3, 5) << 1;
+    QTest::newRow("see-through, ratio 2") << 2.0 << int(QImage::Format_ARGB32) << false << QPoint(3, 5) << 1;
+    QTest::newRow("premultiplied, ratio 2") << 2.0 << int(QImage::Format_ARGB32_Premultiplied) << false << QPoint(3, 5) << 1;
+    QTest::newRow("indexed, ratio 1") << 1.0 << int(QImage::Format_Indexed8) << false << QPoint(3, 5) << 1;
+    QTest::newRow("indexed, ratio 2") << 2.0 << int(QImage::Format_Indexed8) << false << QPoint(3, 5) << 1;
+    QTest::newRow("indexed, ratio 1.5") << 1.5 << int(QImage::Format_Indexed8) << false << QPoint(4, 6) << 1;
+    // clang-format on
+}
+
+void TestListFormats::picturesDrawnFromDeviceCopies()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, format);
+    QFETCH(bool, smooth);
+    QFETCH(QPoint, at);
+    QFETCH(int, copies);
+    // A thumbnail of distinct pixels, some of them partly or wholly
+    // transparent in the formats that have alpha; the indexed one has a
+    // transparent colour in its table, as the list's placeholder may.
+    QImage argb(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            argb.setPixel(x, y,
+                          qRgba((x * 37 + y * 11) % 256, (y * 53) % 256, (x * y + 7) % 256, (x + y) % 5 * 60 + 15));
+    QImage picture;
+    if (format == QImage::Format_Indexed8) {
+        picture = QImage(64, 64, QImage::Format_Indexed8);
+        picture.setColorCount(16);
+        for (int i = 0; i < 16; ++i)
+            picture.setColor(i, i == 0 ? qRgba(0, 0, 0, 0) : qRgba(i * 16, 255 - i * 9, i * 5, i < 4 ? 128 : 255));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                picture.setPixel(x, y, uint((x / 3 + y * 7) % 16));
+    } else {
+        picture = argb.convertToFormat(QImage::Format(format));
+    }
+    // Over a background of distinct pixels: a blend that differs shows.
+    QImage whole(qCeil(80 * ratio), qCeil(80 * ratio), QImage::Format_RGB32);
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            whole.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256));
+    whole.setDevicePixelRatio(ratio);
+    QImage fromCopy = whole;
+    QImage again = whole;
+    const int copiesBefore = RowPainter::devicePictureCopies();
+    {
+        QPainter p(&whole);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        p.drawImage(at, picture);
+    }
+    for (QImage *target : {&fromCopy, &again}) {
+        QPainter p(target);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        RowPainter::drawPicture(p, at, picture);
+    }
+    for (const QImage *drawn : {&fromCopy, &again})
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (drawn->pixel(x, y) != whole.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("device pixel %1,%2: %3 instead of %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(rgbAt(*drawn, x, y), rgbAt(whole, x, y))));
+    // The second painting reuses the copy the first one made.
+    QCOMPARE(RowPainter::devicePictureCopies() - copiesBefore, copies);
 }
 
 void TestListFormats::coinTypeNameBaseline_data()
