@@ -7,7 +7,9 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QProxyStyle>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -238,6 +240,8 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setCornerButtonEnabled(false);
+    // paintEvent fills what the cells leave of the viewport.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // The bar draws as the program's style draws it, its background kept.
     auto *barStyle = new ScrollBarStyle(QStyleFactory::create(style()->name()));
     barStyle->setParent(verticalScrollBar());
@@ -312,6 +316,22 @@ void ListBox1::releaseGiveBack()
 
 void ListBox1::paintEvent(QPaintEvent *event)
 {
+    // The viewport does not fill itself before each paint: under the cells
+    // that fill would be painted over at once (every cell's background is
+    // opaque), a page of device pixels written twice. Only the rest gets
+    // the viewport's background, as the viewport would have painted it.
+    QRegion rest = event->region();
+    if (cellBackgroundPaint && !isRightToLeft()) {
+        const QHeaderView *hh = horizontalHeader();
+        const QHeaderView *vh = verticalHeader();
+        rest -= QRect(0, 0, hh->length() - hh->offset(), vh->length() - vh->offset());
+    }
+    if (!rest.isEmpty()) {
+        QPainter painter(viewport());
+        const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect &r : rest)
+            painter.fillRect(r, background);
+    }
     QTableView::paintEvent(event);
     if (ListCount() > 0)
         m_paintedRows = true;

@@ -56,6 +56,8 @@ private slots:
     void cellClicked();
     void clearSortHeading();
     void paintHooks();
+    void viewportOutsideTheCellsAsBefore_data();
+    void viewportOutsideTheCellsAsBefore();
     void scrollBarLooksAsTheStyleDrawsIt_data();
     void scrollBarLooksAsTheStyleDrawsIt();
     void freedMemoryWaitsForTheFirstPaintOfRows_data();
@@ -459,6 +461,64 @@ void TestListBox::paintHooks()
             textPixels =
                 pixelAt(x, y) != RowPainter::gradientLineColor(RowPainter::EvenTop, RowPainter::EvenBottom, y, 20);
     QVERIFY(textPixels);
+}
+
+void TestListBox::viewportOutsideTheCellsAsBefore_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("widths");
+    QTest::addColumn<int>("scrolledRight"); // pixels
+    QTest::addColumn<bool>("hook");         // a background hook paints the cells
+    // clang-format off
+    QTest::newRow("rows past the bottom") << 40 << "135,50,50,55,55,64,64,0,0,1*" << 0 << true;
+    QTest::newRow("rows short of the bottom") << 4 << "135,50,50,55,55,64,64,0,0,1*" << 0 << true;
+    QTest::newRow("columns short of the right") << 4 << "135,50,50,55,55,64,64,0,0,90" << 0 << true;
+    QTest::newRow("scrolled to the right") << 30 << "335,250,250,55,55,64,64,0,0,90" << 120 << true;
+    QTest::newRow("no rows") << 0 << "135,50,50,55,55,64,64,0,0,1*" << 0 << true;
+    QTest::newRow("no background hook") << 4 << "135,50,50,55,55,64,64,0,0,90" << 0 << false;
+    // clang-format on
+}
+
+// The viewport fills only what the cells leave: every device pixel is what
+// the viewport filling itself whole before the cells gave.
+void TestListBox::viewportOutsideTheCellsAsBefore()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, widths);
+    QFETCH(int, scrolledRight);
+    QFETCH(bool, hook);
+    ListBox1 lists[2];
+    for (ListBox1 &lb : lists) {
+        fill(lb, rows);
+        lb.resize(800, 400);
+        lb.SetColumnWidths(widths);
+        if (hook)
+            lb.cellBackgroundPaint = [&lb](QPainter &g, const QRect &cell, int row, int) {
+                paintRowBackground(g, cell.width(), cell.height(), row, lb.ListCount(), QString(),
+                                   QColor(239, 255, 239));
+                return false;
+            };
+        lb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lb));
+        if (rows > 1)
+            lb.SetListIndex(1);
+        QTRY_VERIFY(lb.horizontalScrollBar()->maximum() >= scrolledRight);
+        lb.horizontalScrollBar()->setValue(scrolledRight);
+    }
+    QCOMPARE(lists[0].horizontalScrollBar()->value(), scrolledRight);
+    QCOMPARE(lists[1].horizontalScrollBar()->value(), scrolledRight);
+    // The second list's viewport fills itself whole first, as it did.
+    lists[1].viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    const QImage shot = lists[0].viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage before = lists[1].viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), before.size());
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != before.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("device pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(QColor(shot.pixel(x, y)).name(), QColor(before.pixel(x, y)).name())));
 }
 
 QTEST_MAIN(TestListBox)
