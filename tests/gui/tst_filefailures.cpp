@@ -67,6 +67,29 @@ QByteArray noisePicture(int width, int height)
     return encoded(image, "PNG");
 }
 
+// The XML export from the File menu, its note answered, written to `target`;
+// `message` is the failure expected.
+void exportXmlTo(Window1 *w, ScriptedPrompts &prompts, const QString &target, const QString &message)
+{
+    prompts.expectMessage(QStringLiteral("Please Note"));
+    prompts.answerSaveFile(target);
+    prompts.expectMessage(message);
+    QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
+}
+
+// Print List to a PDF file at `target`; `message` is the failure expected.
+void printListTo(Window1 *w, ScriptedPrompts &prompts, const QString &target, const QString &message)
+{
+    prompts.printerChoice = [target](QPrinter *printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(target);
+    };
+    prompts.answerPageSetup(true);
+    prompts.answerPrint(true);
+    prompts.expectMessage(message);
+    w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Place)
@@ -178,20 +201,10 @@ void TestFileFailures::failedWriteNamesFileAndReason()
         QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportText")));
         break;
     case Write::XmlExport:
-        m_prompts->expectMessage(QStringLiteral("Please Note"));
-        m_prompts->answerSaveFile(target);
-        m_prompts->expectMessage(message);
-        QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
+        exportXmlTo(w, *m_prompts, target, message);
         break;
     case Write::PrintToPdf:
-        m_prompts->printerChoice = [target](QPrinter *printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(target);
-        };
-        m_prompts->answerPageSetup(true);
-        m_prompts->answerPrint(true);
-        m_prompts->expectMessage(message);
-        w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
+        printListTo(w, *m_prompts, target, message);
         break;
     case Write::Backup:
         m_prompts->answerSaveFile(target);
@@ -266,20 +279,10 @@ void TestFileFailures::partWrittenFileNamesReason()
                                                           : QStringLiteral("mnuExportHTML")));
         break;
     case Export::Xml:
-        m_prompts->expectMessage(QStringLiteral("Please Note"));
-        m_prompts->answerSaveFile(target);
-        m_prompts->expectMessage(message);
-        QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportDBasXML")));
+        exportXmlTo(w, *m_prompts, target, message);
         break;
     case Export::Pdf:
-        m_prompts->printerChoice = [target](QPrinter *printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(target);
-        };
-        m_prompts->answerPageSetup(true);
-        m_prompts->answerPrint(true);
-        m_prompts->expectMessage(message);
-        w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
+        printListTo(w, *m_prompts, target, message);
         break;
     case Export::Picture: {
         frmBigShow *viewer = frmBigShow::instance();
