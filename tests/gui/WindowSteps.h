@@ -1,6 +1,6 @@
 #pragma once
 // Steps that more than one window test takes as a user would: a command of
-// the menu bar, the separator of the comma-separated export, reading a file
+// the menu bar, a view, the separator of the comma-separated export, reading a file
 // in the import wizard, a tick in a check list, and a print dialog that
 // prints to a PDF file.
 #include "exchange/frmImport.h"
@@ -33,6 +33,17 @@ inline void chooseMenuItem(Window1 *w, const QString &item)
     QAction *action = MenuBar1::instance()->item(item);
     QVERIFY2(action && action->isEnabled(), qPrintable(item));
     action->trigger();
+}
+
+// Chooses the view (ViewType) as the toolbar's buttons do.
+inline void chooseView(Window1 *w, int view)
+{
+    if (view == ViewType::Collection)
+        w->ChoseCollection();
+    else if (view == ViewType::WishList)
+        w->ChoseWishList();
+    else
+        w->ChoseSearchStats();
 }
 
 // Makes the separator dialog's choice (0 Comma, 1 Tab, 2 Other with the

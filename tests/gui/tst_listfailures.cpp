@@ -12,6 +12,7 @@
 #include "mainwindow/Window1.h"
 
 #include "WindowFixture.h"
+#include "WindowSteps.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -150,12 +151,7 @@ void TestListFailures::failedReadIsNamedAndTheViewStays()
     }
     m_prompts->expectMessage(expected);
     if (road == Road::Switch) {
-        if (view == ViewType::Collection)
-            w->ChoseCollection();
-        else if (view == ViewType::WishList)
-            w->ChoseWishList();
-        else
-            w->ChoseSearchStats();
+        WindowSteps::chooseView(w, view);
     } else {
         w->mainList()->fill(w->mainList()->view());
     }

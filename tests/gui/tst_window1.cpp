@@ -17,6 +17,7 @@
 #include "StandInOpener.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
+#include "WindowSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,12 +222,7 @@ void TestWindow1::viewSetUp()
     else
         w->ChoseCollection();
     w->DidHide = true;
-    if (view == 1)
-        w->ChoseCollection();
-    else if (view == 2)
-        w->ChoseWishList();
-    else
-        w->ChoseSearchStats();
+    WindowSteps::chooseView(w, view);
     QCOMPARE(Module1::gViewType, view);
     QCOMPARE(w->windowTitle(), title);
     QVERIFY(!w->DidHide);
@@ -298,12 +294,7 @@ void TestWindow1::draggedWidthOutlivesViewSwitches()
     w->ListBox1->horizontalHeader()->resizeSection(0, 210);
     QCOMPARE(w->ListBox1->columnWidth(0), 210);
     for (int view : views) {
-        if (view == 1)
-            w->ChoseCollection();
-        else if (view == 2)
-            w->ChoseWishList();
-        else
-            w->ChoseSearchStats();
+        WindowSteps::chooseView(w, view);
         QCOMPARE(Module1::gViewType, view);
     }
     if (views.last() == 1) {
