@@ -427,18 +427,8 @@ void TestFileFailures::largePicturesAreRead()
 int main(int argc, char *argv[])
 {
     // Before the first thread: a process with threads enters no namespace.
-    const bool mounted = ScratchMounts::prepare();
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        if (!mounted)
-            qInfo("No file system of the test's own: the full and read-only disk cases are skipped.");
-        TestFileFailures test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    ScratchMounts::release();
-    return result;
+    return ScratchMounts::runTests<QApplication, TestFileFailures>(argc, argv,
+                                                                   "the full and read-only disk cases are skipped.");
 }
 
 #include "tst_filefailures.moc"

@@ -6,6 +6,7 @@
 // runs first thing in main(). Where the system allows no namespace (a
 // container without the rights), nothing is mounted and the folders are "".
 #include <QString>
+#include <QTest>
 
 namespace ScratchMounts {
 // Makes the mounts; true when both were made.
@@ -20,4 +21,24 @@ constexpr int NearlyFullRoom = 8192;
 QString readOnlyFolder();
 // Takes the mounts down and removes their folders (before the program ends).
 void release();
+
+// The main() of a test program that uses the mounts: prepare() before the
+// application (and its threads) exists, the tests with an application of
+// type App, release() once it is gone. `skipped` says what cannot be tested
+// where the system mounts nothing.
+template <typename App, typename Test>
+int runTests(int argc, char *argv[], const char *skipped)
+{
+    const bool mounted = prepare();
+    int result = 0;
+    {
+        App app(argc, argv);
+        if (!mounted)
+            qInfo("No file system of the test's own: %s", skipped);
+        Test test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    release();
+    return result;
+}
 } // namespace ScratchMounts

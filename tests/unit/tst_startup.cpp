@@ -411,17 +411,7 @@ void TestStartup::helpFileLookup()
 int main(int argc, char *argv[])
 {
     // Before the first thread: a process with threads enters no namespace.
-    const bool mounted = ScratchMounts::prepare();
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        if (!mounted)
-            qInfo("No file system of the test's own: the full disk case is skipped.");
-        TestStartup test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    ScratchMounts::release();
-    return result;
+    return ScratchMounts::runTests<QCoreApplication, TestStartup>(argc, argv, "the full disk case is skipped.");
 }
+
 #include "tst_startup.moc"
