@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <QDir>
 #include <QFile>
@@ -241,8 +240,9 @@ void CoinDatabase::setError(int code, const QString &message)
     // place of, fails as read-only (or, on some systems, as an I/O error):
     // say what happened instead.
     const int primary = code & 0xff;
-    if (m_db && !m_file.isEmpty() && (primary == SQLITE_READONLY || primary == SQLITE_IOERR) &&
-        (!QFileInfo::exists(m_file) || fileHasMoved()))
+    m_errorMoved = m_db && !m_file.isEmpty() && (primary == SQLITE_READONLY || primary == SQLITE_IOERR) &&
+                   (!QFileInfo::exists(m_file) || fileHasMoved());
+    if (m_errorMoved)
         m_errorMessage = movedMessage(m_file);
 }
 
@@ -337,13 +337,6 @@ void CoinDatabase::setBusyTimeout(int milliseconds)
     }
 }
 
-namespace {
-QString systemReason(int systemError)
-{
-    return QString::fromLocal8Bit(std::strerror(systemError));
-}
-} // namespace
-
 CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int lockWaitMs)
 {
     BackupResult result;
@@ -408,7 +401,7 @@ CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int loc
         inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
         // SQLite says "database or disk is full" where the system said
         // that no space was left.
-        reason = code == SQLITE_FULL ? systemReason(ENOSPC) : fromUtf8(e.what());
+        reason = code == SQLITE_FULL ? FileTypes::systemReason(ENOSPC) : fromUtf8(e.what());
         const bool copyFailed = stage == Stage::OpeningCopy ||
                                 (stage == Stage::Copying && (code == SQLITE_FULL || code == SQLITE_READONLY ||
                                                              code == SQLITE_CANTOPEN || code == SQLITE_IOERR));
@@ -440,7 +433,7 @@ CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int loc
     if (std::rename(QFile::encodeName(partialName).constData(), QFile::encodeName(target).constData()) != 0) {
         const int systemError = errno;
         removePartial();
-        return failure(target, systemReason(systemError));
+        return failure(target, FileTypes::systemReason(systemError));
     }
     partial.setAutoRemove(false);
     result.ok = true;

@@ -215,6 +215,9 @@ public:
     bool error() const { return m_errorCode != 0; }
     // True when the last failure was another connection's lock (busy or locked).
     bool errorIsInUse() const;
+    // True when the last failure was that the open file was moved, deleted
+    // or replaced (errorMessage() is then movedMessage of the file).
+    bool errorIsMoved() const { return m_errorMoved; }
     // SQLite's primary result code of the last failure (SqlCode::Busy, ...).
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
@@ -257,6 +260,7 @@ private:
     int m_lockBudgetMs = -1;
     int m_lockWaitedMs = 0;
     int m_errorCode = 0;
+    bool m_errorMoved = false;
     QString m_errorMessage;
 };
 

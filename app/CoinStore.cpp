@@ -52,8 +52,8 @@ QString CoinStore::readFailureMessage(const CoinDatabase &db)
         return QStringLiteral("The coin database \"%1\" is in use by another program. Nothing was opened; try again "
                               "when it is free.")
             .arg(file);
-    // The database's own words already name the file (one moved away).
-    if (db.errorMessage().startsWith(QLatin1String("The coin database \"")))
+    // The database's own words already name the file.
+    if (db.errorIsMoved())
         return db.errorMessage();
     // Worded as the list's own failed reads are.
     return Startup::readFailureMessage(db.databaseFile(), db.errorCode(), db.errorMessage());

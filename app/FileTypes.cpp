@@ -150,6 +150,11 @@ QString failureMessage(const QString &message, const QString &path, const QStrin
     return message + QLatin1Char('\n') + second;
 }
 
+QString systemReason(int systemError)
+{
+    return QString::fromStdString(std::generic_category().message(systemError));
+}
+
 bool commitSaved(QSaveFile &file)
 {
     return file.flush() && file.commit();
@@ -191,7 +196,7 @@ void SavingFile::noteFailure(int systemError)
     if (!m_reason.isEmpty())
         return;
     // The system's own text, as QFileDevice gives it where it keeps one.
-    m_reason = systemError != 0 ? QString::fromStdString(std::generic_category().message(systemError)) : errorString();
+    m_reason = systemError != 0 ? systemReason(systemError) : errorString();
 }
 
 QString SavingFile::failureReason() const

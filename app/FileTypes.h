@@ -49,6 +49,8 @@ QString qtFilter(const QString &typeNames);
 // message, then on a second line the file and the system's reason
 // ("No space left on device"); the message alone when no file is known.
 QString failureMessage(const QString &message, const QString &path, const QString &reason);
+// The system's own text for an error number (errno): "No space left on device".
+QString systemReason(int systemError);
 
 // What an export says when its file could not be made or written.
 inline const QString CreateFileFailed = QStringLiteral("Error creating file.");
