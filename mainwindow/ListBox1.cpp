@@ -110,6 +110,14 @@ private:
 // (a screen of ratio 2 has four device pixels to a pixel of the bar), the
 // background is opaque, and the copy lands on whole device pixels, so the
 // copy is exact.
+//
+// The whole bar, slider and arrows drawn over that background, is kept as a
+// picture too, for as long as the slider stays on the same pixels: in a long
+// list a page moves the slider by a fraction of a pixel, and on a screen of
+// ratio 2 the slider's outline alone is tall enough to wake the thread pool.
+// The style draws the bar from its value only through where the slider lies
+// and whether it stands at either end, so those are what the kept bar is
+// known by.
 class ScrollBarStyle : public QProxyStyle {
 public:
     // In device pixel lines; lower than the height at which a copy is shared out.
@@ -129,21 +137,37 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        const QImage &groove = m_background;
+        const QString key = wholeBarKey(*bar, widget);
+        if (key != m_wholeKey) {
+            QImage whole(m_background.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(ratio);
+            {
+                QPainter p(&whole);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(QPoint(0, 0), m_background);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                QStyleOptionSlider rest = *bar;
+                rest.rect = QRect(QPoint(0, 0), bar->rect.size());
+                rest.subControls &= ~SC_ScrollBarGroove;
+                QProxyStyle::drawComplexControl(control, &rest, &p, widget);
+            }
+            m_whole = whole;
+            m_wholeKey = key;
+            ++m_wholeDrawn;
+        }
         const QRect r = bar->rect;
         for (int y = 0; y < r.height(); y += band) {
             const int h = qMin(band, r.height() - y);
-            painter->drawImage(QRectF(r.x(), r.y() + y, r.width(), h), groove,
-                               QRectF(0, y * ratio, groove.width(), h * ratio));
+            painter->drawImage(QRectF(r.x(), r.y() + y, r.width(), h), m_whole,
+                               QRectF(0, y * ratio, m_whole.width(), h * ratio));
         }
-        QStyleOptionSlider rest = *bar;
-        rest.subControls &= ~SC_ScrollBarGroove;
-        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
         ++m_copies;
     }
 
     // Paints that copied the kept background.
     int copies() const { return m_copies; }
+    // Kept bars drawn anew (the slider moved to other pixels, or the bar changed).
+    int wholeBarsDrawn() const { return m_wholeDrawn; }
 
 private:
     static bool whole(qreal v) { return v == std::floor(v); }
@@ -201,8 +225,24 @@ private:
             m_opaque = isOpaque(image);
             m_background = image;
             m_key = key;
+            m_wholeKey.clear();
         }
         return m_opaque;
+    }
+
+    // What the whole bar is known by beside its background: the parts drawn,
+    // where the slider lies and whether it stands at either end.
+    QString wholeBarKey(const QStyleOptionSlider &bar, const QWidget *widget) const
+    {
+        const QRect slider = subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
+        return QStringLiteral("%1 %2,%3 %4x%5 %6 %7")
+            .arg(int(bar.subControls))
+            .arg(slider.x())
+            .arg(slider.y())
+            .arg(slider.width())
+            .arg(slider.height())
+            .arg(bar.sliderPosition <= bar.minimum)
+            .arg(bar.sliderPosition >= bar.maximum);
     }
 
     static bool isOpaque(const QImage &image)
@@ -219,7 +259,10 @@ private:
     mutable QString m_key;
     mutable QImage m_background;
     mutable bool m_opaque = false;
+    mutable QString m_wholeKey;
+    mutable QImage m_whole;
     mutable int m_copies = 0;
+    mutable int m_wholeDrawn = 0;
 };
 
 } // namespace
@@ -296,6 +339,12 @@ int ListBox1::scrollBarBackgroundCopies() const
 {
     const auto *barStyle = dynamic_cast<const ScrollBarStyle *>(verticalScrollBar()->style());
     return barStyle ? barStyle->copies() : 0;
+}
+
+int ListBox1::scrollBarsDrawn() const
+{
+    const auto *barStyle = dynamic_cast<const ScrollBarStyle *>(verticalScrollBar()->style());
+    return barStyle ? barStyle->wholeBarsDrawn() : 0;
 }
 
 void ListBox1::holdGiveBackUntilPainted()

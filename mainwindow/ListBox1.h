@@ -66,6 +66,9 @@ public:
     // How many paints of the vertical scroll bar copied its kept background
     // rather than drawing it (the tests see the kept picture used).
     int scrollBarBackgroundCopies() const;
+    // How many times the whole vertical bar was drawn anew into its kept
+    // picture (its slider moved to other pixels, or the bar changed).
+    int scrollBarsDrawn() const;
 
 signals:
     // A left-button press on a cell (not below the last row).

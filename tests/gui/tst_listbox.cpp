@@ -60,6 +60,7 @@ private slots:
     void viewportOutsideTheCellsAsBefore();
     void scrollBarLooksAsTheStyleDrawsIt_data();
     void scrollBarLooksAsTheStyleDrawsIt();
+    void scrollBarKeptWhileItsSliderStays();
     void freedMemoryWaitsForTheFirstPaintOfRows_data();
     void freedMemoryWaitsForTheFirstPaintOfRows();
 };
@@ -581,6 +582,45 @@ void TestListBox::scrollBarLooksAsTheStyleDrawsIt()
         QCOMPARE(kept.size(), whole.size());
         if (kept != whole)
             QFAIL(qPrintable(QStringLiteral("the bar differs after change %1").arg(i)));
+    }
+}
+
+// In a long list a step moves the slider by less than a pixel: the kept bar
+// serves the next paint as it is, and still looks as the style draws it.
+void TestListBox::scrollBarKeptWhileItsSliderStays()
+{
+    ListBox1 lb;
+    fill(lb, 100000);
+    lb.resize(400, 700);
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QScrollBar *bar = lb.verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QStyle *own = bar->style();
+    const auto asTheStyleDrawsIt = [&] {
+        bar->setStyle(lb.style());
+        const QImage whole = bar->grab().toImage();
+        bar->setStyle(own);
+        return whole;
+    };
+
+    bar->setValue(50000);
+    const QImage middle = bar->grab().toImage();
+    const int drawn = lb.scrollBarsDrawn();
+    bar->setValue(50001);
+    const QImage oneRowOn = bar->grab().toImage();
+    QCOMPARE(lb.scrollBarsDrawn(), drawn);
+    QVERIFY(oneRowOn == middle);
+    QVERIFY(oneRowOn == asTheStyleDrawsIt());
+
+    // At either end the slider stands on other pixels: the bar is drawn anew.
+    for (const int value : {bar->maximum(), bar->minimum()}) {
+        const int before = lb.scrollBarsDrawn();
+        bar->setValue(value);
+        const QImage atTheEnd = bar->grab().toImage();
+        QVERIFY(lb.scrollBarsDrawn() > before);
+        QVERIFY(atTheEnd != middle);
+        QVERIFY(atTheEnd == asTheStyleDrawsIt());
     }
 }
 
