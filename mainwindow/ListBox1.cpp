@@ -134,6 +134,7 @@ public:
         if (control != CC_ScrollBar || !bar || !painter || !(bar->subControls & SC_ScrollBarGroove) ||
             !onWholeDevicePixels(*painter, bar->rect, ratio) || band < 1 || bar->rect.isEmpty() ||
             styleHint(SH_ScrollBar_Transient, option, widget) || !background(*bar, ratio, widget)) {
+            paintsItsWholeRect(widget, false);
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
@@ -162,7 +163,16 @@ public:
                                QRectF(0, y * ratio, m_whole.width(), h * ratio));
         }
         ++m_copies;
+        paintsItsWholeRect(widget, widget && r == widget->rect());
     }
+
+    // Under another style the bar no longer paints itself whole.
+    void unpolish(QWidget *widget) override
+    {
+        paintsItsWholeRect(widget, false);
+        QProxyStyle::unpolish(widget);
+    }
+    using QProxyStyle::unpolish;
 
     // Paints that copied the kept background.
     int copies() const { return m_copies; }
@@ -243,6 +253,22 @@ private:
             .arg(slider.height())
             .arg(bar.sliderPosition <= bar.minimum)
             .arg(bar.sliderPosition >= bar.maximum);
+    }
+
+    // A bar copied from its kept picture paints every pixel of itself,
+    // opaque: the window and the list's frame under it need not be painted
+    // first at each step of a scroll (the frame is one tall outline, which
+    // on a screen of ratio 2 wakes Qt's fill threads too). The bar is this
+    // style's alone. When it is drawn otherwise again, what lies under it
+    // has not been painted this once: it is painted again, with that.
+    static void paintsItsWholeRect(const QWidget *widget, bool whole)
+    {
+        if (!widget || widget->testAttribute(Qt::WA_OpaquePaintEvent) == whole)
+            return;
+        auto *bar = const_cast<QWidget *>(widget);
+        bar->setAttribute(Qt::WA_OpaquePaintEvent, whole);
+        if (!whole)
+            bar->update();
     }
 
     static bool isOpaque(const QImage &image)

@@ -61,6 +61,7 @@ private slots:
     void scrollBarLooksAsTheStyleDrawsIt_data();
     void scrollBarLooksAsTheStyleDrawsIt();
     void scrollBarKeptWhileItsSliderStays();
+    void whatLiesUnderAKeptBarIsNotPainted();
     void freedMemoryWaitsForTheFirstPaintOfRows_data();
     void freedMemoryWaitsForTheFirstPaintOfRows();
 };
@@ -597,18 +598,20 @@ void TestListBox::scrollBarKeptWhileItsSliderStays()
     QScrollBar *bar = lb.verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());
     QStyle *own = bar->style();
+    // A bar that paints itself whole grabs as an opaque picture.
+    const auto grabbed = [bar] { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const auto asTheStyleDrawsIt = [&] {
         bar->setStyle(lb.style());
-        const QImage whole = bar->grab().toImage();
+        const QImage whole = grabbed();
         bar->setStyle(own);
         return whole;
     };
 
     bar->setValue(50000);
-    const QImage middle = bar->grab().toImage();
+    const QImage middle = grabbed();
     const int drawn = lb.scrollBarsDrawn();
     bar->setValue(50001);
-    const QImage oneRowOn = bar->grab().toImage();
+    const QImage oneRowOn = grabbed();
     QCOMPARE(lb.scrollBarsDrawn(), drawn);
     QVERIFY(oneRowOn == middle);
     QVERIFY(oneRowOn == asTheStyleDrawsIt());
@@ -617,11 +620,83 @@ void TestListBox::scrollBarKeptWhileItsSliderStays()
     for (const int value : {bar->maximum(), bar->minimum()}) {
         const int before = lb.scrollBarsDrawn();
         bar->setValue(value);
-        const QImage atTheEnd = bar->grab().toImage();
+        const QImage atTheEnd = grabbed();
         QVERIFY(lb.scrollBarsDrawn() > before);
         QVERIFY(atTheEnd != middle);
         QVERIFY(atTheEnd == asTheStyleDrawsIt());
     }
+}
+
+namespace {
+
+// Counts a widget's paints.
+class Paints : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// A step of a scroll repaints the rows and the bar; while the bar is copied
+// whole from its kept picture, the list's frame under it is not painted too.
+// A bar drawn otherwise has it painted again.
+void TestListBox::whatLiesUnderAKeptBarIsNotPainted()
+{
+    QWidget window;
+    ListBox1 *lb = new ListBox1(&window);
+    fill(*lb, 5000);
+    lb->setGeometry(0, 0, 400, 500);
+    window.resize(400, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QScrollBar *bar = lb->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    Paints frame, barPaints;
+    lb->installEventFilter(&frame);
+    bar->installEventFilter(&barPaints);
+    const auto step = [&](int value) {
+        bar->setValue(value);
+        QTRY_VERIFY(barPaints.count > 0);
+        QCoreApplication::processEvents();
+    };
+    step(100); // the first kept paint
+    frame.count = barPaints.count = 0;
+    const int copies = lb->scrollBarBackgroundCopies();
+    step(200);
+    QVERIFY(lb->scrollBarBackgroundCopies() > copies);
+    QCOMPARE(frame.count, 0);
+
+    // Drawn once otherwise (through a painter that scales it), the bar is
+    // painted again with what lies under it.
+    QImage scaled(bar->width() * 2, bar->height() * 2, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&scaled);
+        painter.scale(1.5, 1.5);
+        const int before = lb->scrollBarBackgroundCopies();
+        frame.count = barPaints.count = 0;
+        bar->render(&painter);
+        QCOMPARE(lb->scrollBarBackgroundCopies(), before);
+    }
+    barPaints.count = 0;
+    QTRY_VERIFY(barPaints.count > 0);
+    QVERIFY(frame.count > 0);
+    frame.count = barPaints.count = 0;
+    step(300);
+    QCOMPARE(frame.count, 0);
+
+    // Under another style the bar paints as that style does, over what lies under it.
+    bar->setStyle(lb->style());
+    frame.count = barPaints.count = 0;
+    step(400);
+    QVERIFY(frame.count > 0);
 }
 
 namespace {
