@@ -138,7 +138,7 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        const QString key = wholeBarKey(*bar, widget);
+        const WholeBarKey key = wholeBarKey(*bar, widget);
         if (key != m_wholeKey) {
             QImage whole(m_background.size(), QImage::Format_ARGB32_Premultiplied);
             whole.setDevicePixelRatio(ratio);
@@ -152,7 +152,8 @@ public:
                 rest.subControls &= ~SC_ScrollBarGroove;
                 QProxyStyle::drawComplexControl(control, &rest, &p, widget);
             }
-            m_whole = whole;
+            // Opaque throughout: copied line by line as it stands.
+            m_whole = whole.convertToFormat(QImage::Format_RGB32);
             m_wholeKey = key;
             ++m_wholeDrawn;
         }
@@ -181,6 +182,36 @@ public:
 
 private:
     static bool whole(qreal v) { return v == std::floor(v); }
+
+    struct BackgroundKey {
+        QSize size;
+        qint64 palette = 0;
+        int state = 0;
+        int activeSubControls = 0;
+        int orientation = 0;
+        int direction = 0;
+        qreal ratio = 0; // 0: nothing kept yet
+        bool operator==(const BackgroundKey &o) const
+        {
+            return size == o.size && palette == o.palette && state == o.state &&
+                   activeSubControls == o.activeSubControls && orientation == o.orientation &&
+                   direction == o.direction && ratio == o.ratio;
+        }
+        bool operator!=(const BackgroundKey &o) const { return !(*this == o); }
+    };
+
+    struct WholeBarKey {
+        int subControls = -1; // -1: nothing kept yet
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const WholeBarKey &o) const
+        {
+            return subControls == o.subControls && slider == o.slider && atMinimum == o.atMinimum &&
+                   atMaximum == o.atMaximum;
+        }
+        bool operator!=(const WholeBarKey &o) const { return !(*this == o); }
+    };
 
     // The bands' height in the bar's pixels: at most BandHeight device
     // lines, and a whole number of them.
@@ -211,15 +242,9 @@ private:
     // not simply be copied).
     bool background(const QStyleOptionSlider &bar, qreal ratio, const QWidget *widget) const
     {
-        const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 @%8")
-                                .arg(bar.rect.width())
-                                .arg(bar.rect.height())
-                                .arg(bar.palette.cacheKey())
-                                .arg(int(bar.state))
-                                .arg(int(bar.activeSubControls))
-                                .arg(int(bar.orientation))
-                                .arg(int(bar.direction))
-                                .arg(ratio);
+        const BackgroundKey key{
+            bar.rect.size(),      bar.palette.cacheKey(), int(bar.state), int(bar.activeSubControls),
+            int(bar.orientation), int(bar.direction),     ratio};
         if (key != m_key) {
             QStyleOptionSlider groove = bar;
             groove.subControls = SC_ScrollBarGroove;
@@ -235,24 +260,17 @@ private:
             m_opaque = isOpaque(image);
             m_background = image;
             m_key = key;
-            m_wholeKey.clear();
+            m_wholeKey = {};
         }
         return m_opaque;
     }
 
     // What the whole bar is known by beside its background: the parts drawn,
     // where the slider lies and whether it stands at either end.
-    QString wholeBarKey(const QStyleOptionSlider &bar, const QWidget *widget) const
+    WholeBarKey wholeBarKey(const QStyleOptionSlider &bar, const QWidget *widget) const
     {
-        const QRect slider = subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
-        return QStringLiteral("%1 %2,%3 %4x%5 %6 %7")
-            .arg(int(bar.subControls))
-            .arg(slider.x())
-            .arg(slider.y())
-            .arg(slider.width())
-            .arg(slider.height())
-            .arg(bar.sliderPosition <= bar.minimum)
-            .arg(bar.sliderPosition >= bar.maximum);
+        return {int(bar.subControls), subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget),
+                bar.sliderPosition <= bar.minimum, bar.sliderPosition >= bar.maximum};
     }
 
     // A bar copied from its kept picture paints every pixel of itself,
@@ -282,10 +300,10 @@ private:
         return true;
     }
 
-    mutable QString m_key;
+    mutable BackgroundKey m_key;
     mutable QImage m_background;
     mutable bool m_opaque = false;
-    mutable QString m_wholeKey;
+    mutable WholeBarKey m_wholeKey;
     mutable QImage m_whole;
     mutable int m_copies = 0;
     mutable int m_wholeDrawn = 0;
