@@ -281,7 +281,7 @@ private:
     // has not been painted this once: it is painted again, with that.
     static void paintsItsWholeRect(const QWidget *widget, bool whole)
     {
-        if (!widget || widget->testAttribute(Qt::WA_OpaquePaintEvent) == whole)
+        if (!qobject_cast<const QScrollBar *>(widget) || widget->testAttribute(Qt::WA_OpaquePaintEvent) == whole)
             return;
         auto *bar = const_cast<QWidget *>(widget);
         bar->setAttribute(Qt::WA_OpaquePaintEvent, whole);
