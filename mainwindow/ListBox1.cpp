@@ -2,6 +2,7 @@
 
 #include "app/FreedMemory.h"
 #include "app/Module1.h"
+#include "mainwindow/RowPainter.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -104,12 +105,12 @@ private:
 // raster painter hands a fill of more than about a hundred pixel lines to
 // its thread pool in parts: waking those threads cost twenty times as long
 // as the rest of the bar. So the background is drawn once into a picture,
-// copied in bands low enough to be copied at once, and the slider and the
-// arrows are drawn over it as the style draws them. The pixels are the
-// style's own: the picture is made at the device pixel ratio of the painter
-// (a screen of ratio 2 has four device pixels to a pixel of the bar), the
-// background is opaque, and the copy lands on whole device pixels, so the
-// copy is exact.
+// copied in bands low enough to be copied at once (as the list's tall
+// pictures are), and the slider and the arrows are drawn over it as the
+// style draws them. The pixels are the style's own: the picture is made at
+// the device pixel ratio of the painter (a screen of ratio 2 has four device
+// pixels to a pixel of the bar), the background is opaque, and the copy
+// lands on whole device pixels, so the copy is exact.
 //
 // The whole bar, slider and arrows drawn over that background, is kept as a
 // picture too, for as long as the slider stays on the same pixels: in a long
@@ -120,9 +121,6 @@ private:
 // known by.
 class ScrollBarStyle : public QProxyStyle {
 public:
-    // In device pixel lines; lower than the height at which a copy is shared out.
-    static constexpr int BandHeight = 90;
-
     using QProxyStyle::QProxyStyle;
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
@@ -130,9 +128,8 @@ public:
     {
         const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
         const qreal ratio = painter && painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        const int band = bar ? bandHeight(ratio) : 0;
         if (control != CC_ScrollBar || !bar || !painter || !(bar->subControls & SC_ScrollBarGroove) ||
-            !onWholeDevicePixels(*painter, bar->rect, ratio) || band < 1 || bar->rect.isEmpty() ||
+            !onWholeDevicePixels(*painter, bar->rect, ratio) || bar->rect.isEmpty() ||
             styleHint(SH_ScrollBar_Transient, option, widget) || !background(*bar, ratio, widget)) {
             paintsItsWholeRect(widget, false);
             QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -157,14 +154,9 @@ public:
             m_wholeKey = key;
             ++m_wholeDrawn;
         }
-        const QRect r = bar->rect;
-        for (int y = 0; y < r.height(); y += band) {
-            const int h = qMin(band, r.height() - y);
-            painter->drawImage(QRectF(r.x(), r.y() + y, r.width(), h), m_whole,
-                               QRectF(0, y * ratio, m_whole.width(), h * ratio));
-        }
+        RowPainter::drawImageInBands(*painter, bar->rect.topLeft(), m_whole);
         ++m_copies;
-        paintsItsWholeRect(widget, widget && r == widget->rect());
+        paintsItsWholeRect(widget, widget && bar->rect == widget->rect());
     }
 
     // Under another style the bar no longer paints itself whole.
@@ -213,27 +205,13 @@ private:
         bool operator!=(const WholeBarKey &o) const { return !(*this == o); }
     };
 
-    // The bands' height in the bar's pixels: at most BandHeight device
-    // lines, and a whole number of them.
-    static int bandHeight(qreal ratio)
-    {
-        if (!(ratio > 0))
-            return 0;
-        int band = int(BandHeight / ratio);
-        while (band > 0 && !whole(band * ratio))
-            --band;
-        return band;
-    }
-
-    // Whether the rectangle lies on whole device pixels: a painter that only
-    // moves, by whole device pixels, at the device's own ratio.
+    // Whether the rectangle lies on whole device pixels of a painter that
+    // puts a picture's device pixels down one for one.
     static bool onWholeDevicePixels(const QPainter &painter, const QRect &rect, qreal ratio)
     {
-        const QTransform device = painter.deviceTransform();
-        if (painter.transform().type() > QTransform::TxTranslate || device.type() > QTransform::TxScale ||
-            device.m11() != ratio || device.m22() != ratio)
+        if (!RowPainter::drawsPixelForPixel(painter))
             return false;
-        const QPointF origin = device.map(QPointF(rect.topLeft()));
+        const QPointF origin = painter.deviceTransform().map(QPointF(rect.topLeft()));
         return whole(origin.x()) && whole(origin.y()) && whole(rect.width() * ratio) && whole(rect.height() * ratio);
     }
 
@@ -257,7 +235,7 @@ private:
                 QPainter p(&image);
                 QProxyStyle::drawComplexControl(CC_ScrollBar, &groove, &p, widget);
             }
-            m_opaque = isOpaque(image);
+            m_opaque = RowPainter::isOpaque(image, image.rect());
             m_background = image;
             m_key = key;
             m_wholeKey = {};
@@ -287,17 +265,6 @@ private:
         bar->setAttribute(Qt::WA_OpaquePaintEvent, whole);
         if (!whole)
             bar->update();
-    }
-
-    static bool isOpaque(const QImage &image)
-    {
-        for (int y = 0; y < image.height(); ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(line[x]) != 255)
-                    return false;
-        }
-        return true;
     }
 
     mutable BackgroundKey m_key;

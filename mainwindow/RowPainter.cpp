@@ -12,6 +12,15 @@
 
 #include <cmath>
 
+namespace {
+
+bool wholeNumber(qreal v)
+{
+    return v == std::floor(v) && std::fabs(v) < 1e9;
+}
+
+} // namespace
+
 namespace RowPainter {
 
 namespace {
@@ -97,24 +106,6 @@ int coinTypeNameBaseline(double textHeight, int height)
     return int(textHeight + double(h)) - 2;
 }
 
-} // namespace RowPainter
-
-namespace {
-
-// What the kept cell backgrounds may take; a cell larger than a quarter of
-// it is drawn each time.
-constexpr qsizetype MaxCachedBackgroundBytes = 8 * 1024 * 1024;
-
-thread_local int keptPictures = 0;
-
-bool wholeNumber(qreal v)
-{
-    return v == std::floor(v) && std::fabs(v) < 1e9;
-}
-
-// A painter that puts an image's device pixels where they are, one for
-// one: only a move (on a device of any pixel ratio), no opacity, the usual
-// composition, and the cell's origin on a whole device pixel.
 bool drawsPixelForPixel(const QPainter &p)
 {
     if (p.transform().type() > QTransform::TxTranslate || p.opacity() != 1.0 ||
@@ -125,6 +116,30 @@ bool drawsPixelForPixel(const QPainter &p)
     return ratio > 0 && device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio &&
            wholeNumber(device.dx()) && wholeNumber(device.dy());
 }
+
+bool isOpaque(const QImage &image, const QRect &area)
+{
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace RowPainter
+
+namespace {
+
+// What the kept cell backgrounds may take; a cell larger than a quarter of
+// it is drawn each time.
+constexpr qsizetype MaxCachedBackgroundBytes = 8 * 1024 * 1024;
+
+thread_local int keptPictures = 0;
+
+using RowPainter::drawsPixelForPixel;
 
 // The device pixels that drawing a cell's background puts down, at the
 // device pixel ratio they were drawn at: `offset` is where the picture's
@@ -187,12 +202,8 @@ KeptBackground drawBackground(int width, int height, const QColor &top, const QC
     if (right < 0)
         return {};
     const QRect touched(QPoint(left, upper), QPoint(right, lower));
-    for (int y = touched.top(); y <= touched.bottom(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-        for (int x = touched.left(); x <= touched.right(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return {}; // a hole: copying the picture would cover what is there
-    }
+    if (!RowPainter::isOpaque(canvas, touched))
+        return {}; // a hole: copying the picture would cover what is there
     KeptBackground kept;
     kept.image = canvas.copy(touched).convertToFormat(QImage::Format_RGB32);
     kept.image.setDevicePixelRatio(ratio);

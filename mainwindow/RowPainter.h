@@ -6,7 +6,9 @@
 #include <QPointF>
 #include <QString>
 
+class QImage;
 class QPainter;
+class QRect;
 
 namespace RowPainter {
 
@@ -31,6 +33,14 @@ QColor gradientLineColor(const QColor &top, const QColor &bottom, int y, int hei
 // one stretched column of line colours: the same pixels), then the border
 // lines.
 void drawCellBackground(QPainter &p, int width, int height, const QColor &top, const QColor &bottom);
+
+// Whether the painter puts an image's device pixels where they are, one for
+// one: only a move by whole device pixels (on a device of any pixel ratio),
+// no opacity, the usual composition.
+bool drawsPixelForPixel(const QPainter &p);
+
+// Whether every pixel of `area` of a 32-bit picture with alpha is opaque.
+bool isOpaque(const QImage &image, const QRect &area);
 
 // Draws an image at `at` as QPainter::drawImage does, in bands of at most
 // BandDeviceLines lines of the device: Qt's raster painter hands a copy of
