@@ -659,6 +659,13 @@ void TestListBox::whatLiesUnderAKeptBarIsNotPainted()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QScrollBar *bar = lb->verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());
+    // At a fractional ratio (1.5) the bar may lie between device pixels;
+    // it is then always drawn as the style draws it.
+    const qreal dpr = bar->devicePixelRatioF();
+    const QRect placed(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    for (const int length : {placed.x(), placed.y(), placed.width(), placed.height()})
+        if (std::floor(length * dpr) != length * dpr)
+            QSKIP("the bar does not lie on whole device pixels at this ratio");
     Paints frame, barPaints;
     lb->installEventFilter(&frame);
     bar->installEventFilter(&barPaints);
