@@ -368,10 +368,7 @@ CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int loc
 
     // Another program's lock is waited for within the bound given; the
     // connection's own timeout holds again afterwards.
-    sqlite3 *source = m_db->getHandle();
-    const bool ownBudget = m_lockBudgetMs < 0;
-    if (ownBudget)
-        sqlite3_busy_timeout(source, qBound(0, lockWaitMs, m_busyTimeoutMs));
+    const BoundedLockWait wait(*this, lockWaitMs);
     const bool ownRead = !inTransaction();
     enum class Stage { OpeningCopy, ReadingSource, Copying } stage = Stage::OpeningCopy;
     bool inUse = false;
@@ -413,8 +410,6 @@ CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int loc
         } catch (const SQLite::Exception &) {
         }
     }
-    if (ownBudget)
-        sqlite3_busy_timeout(source, m_busyTimeoutMs);
 
     if (inUse) {
         removePartial();

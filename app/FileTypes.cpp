@@ -155,11 +155,6 @@ QString systemReason(int systemError)
     return QString::fromStdString(std::generic_category().message(systemError));
 }
 
-bool commitSaved(QSaveFile &file)
-{
-    return file.flush() && file.commit();
-}
-
 SavingFile::SavingFile(const QString &path) : QSaveFile(path) {}
 
 qint64 SavingFile::writeData(const char *data, qint64 len)

@@ -55,13 +55,6 @@ QString systemReason(int systemError);
 // What an export says when its file could not be made or written.
 inline const QString CreateFileFailed = QStringLiteral("Error creating file.");
 
-// Puts a file written through QSaveFile in its place: the bytes still
-// buffered are written first, so that a disk that fills up fails the
-// commit. (QSaveFile::commit alone overlooks a failure of that last write
-// and puts a short file in place.) False when anything failed; the file's
-// errorString() then says why, and an uncommitted file is never put in place.
-bool commitSaved(QSaveFile &file);
-
 // A file written whole through QSaveFile that keeps the system's reason of
 // a failed write. A write that the disk takes only in part leaves
 // QFileDevice without a reason of its own ("Unknown error"); the reason
@@ -69,9 +62,11 @@ bool commitSaved(QSaveFile &file);
 class SavingFile : public QSaveFile {
 public:
     explicit SavingFile(const QString &path);
-    // Writes what is still buffered, then puts the file in its place; false
-    // when that or any earlier write failed (the file is then not put in
-    // place).
+    // Writes what is still buffered, then puts the file in its place (so
+    // that a disk that fills up fails the commit: QSaveFile::commit alone
+    // overlooks a failure of that last write and puts a short file in
+    // place); false when that or any earlier write failed (the file is then
+    // not put in place).
     bool commitWhole();
     // Why the file could not be opened, written or put in place: the
     // system's text ("No space left on device").

@@ -101,12 +101,6 @@ void Jobs::stop()
     });
 }
 
-bool Jobs::failed() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return bool(m_failure);
-}
-
 void Jobs::keep(std::exception_ptr failure)
 {
     {

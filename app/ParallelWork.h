@@ -43,8 +43,6 @@ public:
     // Asks every job to stop; jobs that loop look at stopRequested().
     void stop();
     bool stopRequested() const { return m_stop.load(std::memory_order_acquire); }
-    // Whether a job has thrown so far.
-    bool failed() const;
 
     // Waits for every job started, then throws the first exception one of
     // them threw, if any. The jobs may be joined once.

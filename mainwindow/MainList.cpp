@@ -56,7 +56,7 @@ QStringList MainList::loadFilterRows()
 {
     std::optional<BoundedLockWait> wait;
     if (Module1::hasCoinDB())
-        wait.emplace(openDatabase("FillCatList"), FillWaitMs);
+        wait.emplace(openDatabase("FillCatList"), CoinDatabase::FillWaitMs);
     const FilterGroupings::Groupings groups = FilterGroupings::loadGroupings(
         Module1::hasCoinDB() ? &Module1::requireCoinDB(QStringLiteral("FillCatList")) : nullptr);
     m_groupCats = groups.cats;
@@ -125,7 +125,7 @@ MainList::Fill MainList::failedFill(const CoinDatabase &db)
 MainList::Fill MainList::readCollection()
 {
     CoinDatabase &db = openDatabase("HandleListFilter");
-    const BoundedLockWait wait(db, FillWaitMs);
+    const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
     const bool wholeCollection = query.condition.isEmpty();
@@ -193,7 +193,7 @@ MainList::Fill MainList::readCollection()
 MainList::Fill MainList::readWishList()
 {
     CoinDatabase &db = openDatabase("FillWishListList");
-    const BoundedLockWait wait(db, FillWaitMs);
+    const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::WishList, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
     auto rows = ListReaders::readWishList(db, query, Module1::gCoinTypes);
@@ -205,7 +205,7 @@ MainList::Fill MainList::readWishList()
 MainList::Fill MainList::readSearches()
 {
     CoinDatabase &db = openDatabase("FillSearchList");
-    const BoundedLockWait wait(db, FillWaitMs);
+    const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
     auto rows = ListReaders::readSearches(db);
     if (!rows)
         return failedFill(db); // the list keeps the rows it had
@@ -349,7 +349,7 @@ void MainList::updateCoinRow(const QString &rowId)
     const qint64 hint = row < 0 ? 0 : m_model->rowAt(row).sqlRowid;
     std::optional<RecordSet> record;
     {
-        const BoundedLockWait wait(db, FillWaitMs);
+        const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
         record = CollectionReader::selectListedCoin(db, rowId, hint);
     }
     if (!record && failureOf(db) == Read::InUse) {

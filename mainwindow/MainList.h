@@ -4,7 +4,7 @@
 // that keeps or drops them), view switching, row look-ups, and what follows
 // when one coin changed. No widgets: the window shows what this decides.
 //
-// A fill waits at most FillWaitMs for another program's lock. One that
+// A fill waits at most CoinDatabase::FillWaitMs for another program's lock. One that
 // cannot read (the database in use, an input/output error) keeps the rows
 // shown, or shows the kept rows of the whole collection when those were
 // asked for; a view switch then waits too. The user is told once, and the
@@ -33,7 +33,6 @@ struct StoreChange;
 class MainList : public QObject {
     Q_OBJECT
 public:
-    static constexpr int FillWaitMs = 250;
     static constexpr int RetryMs = 500;
     // A list of up to this many rows stays shown while the whole collection
     // is read again (a failed read then leaves it); a longer one is let go
