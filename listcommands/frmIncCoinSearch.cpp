@@ -125,7 +125,6 @@ void frmIncCoinSearch::PushButton2_Action()
             r.messageAfter(QStringLiteral("The searched values could not be updated: ")));
     if (r.inUse)
         return; // nothing changed: the type and the amount stay for another try, or Cancel
-    m_changed = r.ok;
     accept();
 }
 

@@ -17,9 +17,6 @@ class frmIncCoinSearch : public QDialog {
 public:
     explicit frmIncCoinSearch(QWidget *parent = nullptr);
 
-    // Whether Add stored the new counts.
-    bool changed() const { return m_changed; }
-
     // A key was pressed in the amount field: choosing a type no longer
     // fills in its default amount.
     bool didKey = false;
@@ -42,7 +39,4 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
-
-private:
-    bool m_changed = false;
 };

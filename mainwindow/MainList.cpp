@@ -106,13 +106,6 @@ MainList::Read MainList::failureOf(const CoinDatabase &db)
     return SqlCode::isTransient(db.errorCode()) ? Read::InUse : Read::Failed;
 }
 
-bool MainList::wholeCollectionAsked() const
-{
-    return ListQueries::forFilterRow(ListQueries::Table::Coins, filterRow(), int(Module1::gCoinTypes.size()) - 1,
-                                     m_groupCats)
-        .condition.isEmpty();
-}
-
 MainList::Fill MainList::failedFill(const CoinDatabase &db)
 {
     Fill fill;
@@ -142,7 +135,7 @@ MainList::Fill MainList::readCollection()
     const auto changes = db.changeCount();
     const KeptRows kept = wholeCollection ? keptRows(db) : KeptRows::None;
     if (kept == KeptRows::Hold || kept == KeptRows::Added) {
-        if (m_kept.addedAfter >= 0) {
+        if (kept == KeptRows::Added) {
             // Only the coins added since are read. The kept rows, when the
             // list shows them, are let go of there first, so that they grow
             // in place into the merged list.
@@ -331,13 +324,10 @@ void MainList::databaseChecked(bool free)
         m_retry->start(); // tried again once the list may change
         return;
     }
-    if (m_pendingView != 0) {
+    if (m_pendingView != 0)
         switchTo(m_pendingView); // no message again: still waiting until it is read
-        return;
-    }
-    Fill fill = readView(view());
-    show(fill);
-    settle(fill);
+    else
+        fill(view());
 }
 
 // -------------------------------------------------------------- one coin

@@ -148,8 +148,6 @@ private:
     void settle(Read read, const QString &failure = QString());
     void settle(const Fill &fill) { settle(fill.read, fill.failure); }
     void setView(int view);
-    // The filter shows the whole collection.
-    bool wholeCollectionAsked() const;
     void checkInBackground();
     void databaseChecked(bool free);
 
