@@ -431,8 +431,6 @@ void Window1::endViewSwitch(int view)
 void Window1::ListHeadings()
 {
     ListBox1->setVisible(false);
-    ListBox1->SetColumnAlignment(5, Qt::AlignLeft | Qt::AlignVCenter);
-    ListBox1->SetColumnAlignment(6, Qt::AlignLeft | Qt::AlignVCenter);
     const int view = Module1::gViewType;
     const std::optional<ListColumns> columns =
         ListColumns::of(view, CheckBox1->isChecked(), WindowSettings(Module1::myINI.get()).collectionWidths());
@@ -444,10 +442,9 @@ void Window1::ListHeadings()
         ListBox1->SetColumnsResizable(columns->resizable);
         for (const auto &heading : columns->headings)
             ListBox1->SetHeading(heading.first, heading.second);
-        if (view == ViewType::Collection)
-            setCollectionWidths(columns->widths);
-        else
-            ListBox1->SetColumnWidths(columns->widths);
+        // The collection's picture columns follow Show Pictures, whatever
+        // widths were kept for them.
+        ListBox1->SetColumnWidths(columns->widths);
         ListBox1->SetColumnAlignment(5, columns->moneyAlignment);
         ListBox1->SetColumnAlignment(6, columns->moneyAlignment);
         if (!columns->pictureWidth.isEmpty()) {
@@ -455,6 +452,9 @@ void Window1::ListHeadings()
             ListBox1->SetColumnWidth(8, columns->pictureWidth);
         }
         ListBox1->SetDefaultRowHeight(columns->rowHeight);
+    } else {
+        ListBox1->SetColumnAlignment(5, Qt::AlignLeft | Qt::AlignVCenter);
+        ListBox1->SetColumnAlignment(6, Qt::AlignLeft | Qt::AlignVCenter);
     }
     ListBox1->setVisible(true);
     // Showing the list again gives it the focus back, which must not select
