@@ -20,6 +20,7 @@
 #include "mainwindow/Window1.h"
 
 #include <algorithm>
+#include <optional>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -30,6 +31,24 @@
 #include <QToolButton>
 
 namespace {
+// Reads a row for a command that opens a window on it, whole before the
+// window shows: nothing when it cannot be read or is gone, the user told
+// so after `lead` ("Error finding picture."), with the cause when the read
+// failed.
+std::optional<RecordSet> readForCommand(const QString &where, const QString &table, const QString &rowId,
+                                        const QStringList &columns, const QString &lead)
+{
+    CoinDatabase &db = Module1::requireCoinDB(where);
+    auto row = CoinStore(db).readRow(table, rowId, columns);
+    if (!row)
+        Module1::ShowMessageBox(lead + QLatin1Char('\n') + CoinStore::readFailureMessage(db), MessageIcon::Stop);
+    else if (row->eof())
+        Module1::ShowMessageBox(lead, MessageIcon::Stop);
+    else
+        return row;
+    return std::nullopt;
+}
+
 // The in-place editor of one cell: Return or leaving it ends the edit,
 // Escape drops it.
 class CellEditor : public QLineEdit {
@@ -309,17 +328,10 @@ void Window1::viewSelectedPicture(bool front)
     {
         // Read whole before anything shows; the read ends here, so no lock
         // is held while the viewer is open.
-        CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("View Picture"));
-        auto coin = CoinStore(db).readRow(CoinTables::Coins, ListBox1->CellTag(row, 0), {flag, big});
-        if (!coin) {
-            Module1::ShowMessageBox(QStringLiteral("Error finding picture.\n") + CoinStore::readFailureMessage(db),
-                                    MessageIcon::Stop);
+        const auto coin = readForCommand(QStringLiteral("View Picture"), CoinTables::Coins, ListBox1->CellTag(row, 0),
+                                         {flag, big}, QStringLiteral("Error finding picture."));
+        if (!coin)
             return;
-        }
-        if (coin->eof()) {
-            Module1::ShowMessageBox(QStringLiteral("Error finding picture."), MessageIcon::Stop);
-            return;
-        }
         shown = coin->field(flag);
         text = coin->field(big);
     }
@@ -355,19 +367,12 @@ void Window1::moveSelectedToCollection()
     {
         // Read whole before the editor opens; the read ends here, so no
         // lock is held while the editor is open.
-        CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("Move to Collection"));
-        auto entry =
-            CoinStore(db).readRow(CoinTables::WishList, Module1::EditRowID,
-                                  {CoinColumns::CatIndex, CoinColumns::Year, CoinColumns::Mint, CoinColumns::Comments});
-        if (!entry) {
-            Module1::ShowMessageBox(QStringLiteral("Error finding coin to move.\n") + CoinStore::readFailureMessage(db),
-                                    MessageIcon::Stop);
+        const auto entry =
+            readForCommand(QStringLiteral("Move to Collection"), CoinTables::WishList, Module1::EditRowID,
+                           {CoinColumns::CatIndex, CoinColumns::Year, CoinColumns::Mint, CoinColumns::Comments},
+                           QStringLiteral("Error finding coin to move."));
+        if (!entry)
             return;
-        }
-        if (entry->eof()) {
-            Module1::ShowMessageBox(QStringLiteral("Error finding coin to move."), MessageIcon::Stop);
-            return;
-        }
         const double category = Module1::Val(entry->field(CoinColumns::CatIndex)) - 1;
         // The fields go over as they are stored, whatever characters they hold.
         Module1::MoveEntry = {int(qBound(-1.0, category, 1.0e6)), entry->field(CoinColumns::Year),
