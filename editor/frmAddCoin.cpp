@@ -108,8 +108,8 @@ frmAddCoin::frmAddCoin(QWidget *parent) : LoadedDialog(parent)
 
 void frmAddCoin::CreateControls()
 {
-    QWidget *content = DialogFrame::build(this, 605, 285, new MenuBar3(this));
-    menuBar3 = findChild<MenuBar3 *>();
+    menuBar3 = new MenuBar3(this);
+    QWidget *content = DialogFrame::build(this, 605, 285, menuBar3);
 
     GroupBox1 = new QGroupBox(content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

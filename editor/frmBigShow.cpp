@@ -193,15 +193,11 @@ bool frmBigShow::_mnuclose_Action()
 bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
 {
     frmBigShow *viewer = instance();
-    const QPointer<frmBigShow> guard(viewer);
     if (!viewer->setPictureData(fileBytes)) {
         destroyInstance();
         return false;
     }
     viewer->Fit2Screen();
-    viewer->exec();
-    // Closing ends the viewer: the next picture opens in a new one.
-    if (guard && openDialog() == guard)
-        destroyInstance();
+    viewer->ShowModal(); // closing ends the viewer: the next picture opens in a new one
     return true;
 }

@@ -4,12 +4,9 @@
 #include "toolkit/MenuHandlers.h"
 #include "toolkit/SharedDialog.h"
 
-#include <functional>
 #include <QDialog>
-#include <QHash>
 #include <QImage>
 #include <QMenuBar>
-#include <QPointer>
 
 class QAction;
 
