@@ -756,8 +756,7 @@ int main(int argc, char **argv)
         report("view_switch", viewSwitch, "s", 3);
         report("first_screen_thumbnails", scrolled.firstScreen, "s", 3);
         report("scroll_through", scrolled.scrollThrough, "s", 1);
-        if (scaledScroll >= 0)
-            report("scroll_through_scaled", scaledScroll, "s", 1);
+        report("scroll_through_scaled", scaledScroll, "s", 1);
         report("max_gui_step", scrolled.maxStep * 1000, "ms", 1);
         report("print_collection_pdf", printPdf, "s", 3);
         report("print_collection_pdf_pages", printedPages, "pages", 0);

@@ -273,11 +273,7 @@ void TestAppStartup::badStoredDatabaseIsNamedThenTheChooser_data()
     QTest::newRow("damaged") << BadFile::Damaged << "%1" << "\"%1\" is damaged.";
     QTest::newRow("in use by another program") << BadFile::InUse << "%1" << "\"%1\" is in use by another program.";
     QTest::newRow("older form another program is writing to") << BadFile::OlderInUse << "%1" << "\"%1\" is in use by another program.";
-    // clang-format on
-    // clang-format off
     QTest::newRow("older form with a damaged page") << BadFile::OlderDamaged << "%1" << "\"%1\" could not be brought up to date: database disk image is malformed";
-    // clang-format on
-    // clang-format off
     QTest::newRow("read-only file") << BadFile::ReadOnly << "%1" << lockedDisk;
     QTest::newRow("folder where no journal can be written") << BadFile::ReadOnlyFolder << "%1" << lockedDisk;
     // clang-format on
