@@ -13,16 +13,17 @@
 
 namespace ShellTest {
 
-// Calls act with the next modal dialog once the event loop shows it. The
+// Calls act with the next modal dialog (of that object name, when one is
+// given: a dialog opened from another) once the event loop shows it. The
 // guard's deletion cancels a call still waiting. A dialog still open three
 // seconds after act ran is closed, so a failing test cannot hang.
-inline void onNextModal(QObject *guard, std::function<void(QDialog *)> act)
+inline void onNextModal(QObject *guard, std::function<void(QDialog *)> act, const QString &name = QString())
 {
     auto *poll = new QTimer(guard);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, guard, [poll, act, guard] {
+    QObject::connect(poll, &QTimer::timeout, guard, [poll, act, guard, name] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || (!name.isEmpty() && dialog->objectName() != name))
             return;
         poll->stop();
         poll->deleteLater();

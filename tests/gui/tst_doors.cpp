@@ -17,6 +17,7 @@
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
 #include "preferences/frmPrefs.h"
+#include "ShellTestHelpers.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -27,9 +28,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QtEndian>
 #include <QTest>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace {
 
@@ -77,38 +79,19 @@ QStringList storedRows(const QString &file)
 }
 
 // Overwrites the first page of the table (its root, where the test's few
-// rows lie) and raises the file's change counter, so that every connection
-// reads the page anew instead of keeping it from before.
-bool damageTable(const QString &file, const QString &table)
+// rows lie) with zeros.
+void damageTable(const QString &file, const QString &table)
 {
     qint64 root = 0;
-    qint64 pageSize = 0;
     {
         CoinDatabase db(file);
         if (!db.connect())
-            return false;
-        auto rs =
-            db.select(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
-        if (!rs || rs->eof())
-            return false;
-        root = rs->field(0).toLongLong();
-        auto size = db.select(QStringLiteral("PRAGMA page_size"));
-        if (!size || size->eof())
-            return false;
-        pageSize = size->field(0).toLongLong();
+            throw std::runtime_error("cannot open test database");
+        const QStringList roots = TestDatabases::column(
+            db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+        root = roots.value(0).toLongLong();
     }
-    if (root < 2 || pageSize <= 0)
-        return false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    if (!f.seek((root - 1) * pageSize) || f.write(QByteArray(int(pageSize), '\0')) != pageSize)
-        return false;
-    uchar counter[4];
-    if (!f.seek(24) || f.read(reinterpret_cast<char *>(counter), 4) != 4)
-        return false;
-    qToBigEndian<quint32>(qFromBigEndian<quint32>(counter) + 1, counter);
-    return f.seek(24) && f.write(reinterpret_cast<const char *>(counter), 4) == 4;
+    TestDatabases::damagePage(file, root, '\0');
 }
 
 // Records the name of every dialog that is shown; with `close`, closes it
@@ -134,22 +117,6 @@ protected:
 private:
     bool m_close;
 };
-
-// Calls act with the modal dialog of that name once the event loop shows it.
-void onDialog(QObject *guard, const QString &name, std::function<void(QDialog *)> act)
-{
-    auto *poll = new QTimer(guard);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, guard, [poll, act, name] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != name)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(dialog);
-    });
-    poll->start();
-}
 
 template <typename T>
 T *child(QDialog *dialog, const char *name)
@@ -298,10 +265,13 @@ void TestDoors::checkAndSave(QDialog *d, const QString &door, const QString &exp
         typed->setText(QStringLiteral("AU7"));
     if (door.endsWith(QLatin1String("+"))) {
         // The coin addition works on the found count shown: 1 + 2.
-        onDialog(m_guard, QStringLiteral("frmSearchPlus"), [](QDialog *plus) {
-            child<QLineEdit>(plus, "EditField1")->setText(QStringLiteral("2"));
-            TestWidgets::clickButton(plus, "PushButton2");
-        });
+        ShellTest::onNextModal(
+            m_guard,
+            [](QDialog *plus) {
+                child<QLineEdit>(plus, "EditField1")->setText(QStringLiteral("2"));
+                TestWidgets::clickButton(plus, "PushButton2");
+            },
+            QStringLiteral("frmSearchPlus"));
         TestWidgets::clickButton(d, "PushButton3");
         QCOMPARE(child<QLineEdit>(d, "EditField3")->text(), QStringLiteral("3"));
     }
@@ -350,7 +320,7 @@ void TestDoors::doorUnderAnotherProgram()
         break;
     case Hold::Damaged:
         other.close();
-        QVERIFY(damageTable(m_db, table));
+        damageTable(m_db, table);
         damagedBytes = TestFiles::readBytes(m_db);
         cause = QStringLiteral("The coin database \"%1\" is damaged: database disk image is malformed.").arg(file);
         break;
@@ -368,12 +338,15 @@ void TestDoors::doorUnderAnotherProgram()
     if (door == QLatin1String("Move to Collection"))
         m_prompts->answerConfirm(ConfirmResult::Action); // the move is confirmed before the entry is read
     if (Hold(hold) == Hold::WriteLock) {
-        onDialog(m_guard, dialog, [&](QDialog *d) {
-            opened = d->objectName();
-            checkAndSave(d, door, shown);
-            if (d->isVisible())
-                d->reject(); // a failed check leaves no dialog open
-        });
+        ShellTest::onNextModal(
+            m_guard,
+            [&](QDialog *d) {
+                opened = d->objectName();
+                checkAndSave(d, door, shown);
+                if (d->isVisible())
+                    d->reject(); // a failed check leaves no dialog open
+            },
+            dialog);
     } else {
         m_prompts->expectMessage(cause);
     }

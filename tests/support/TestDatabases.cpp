@@ -112,7 +112,7 @@ void addRows(const QString &path, const QString &table, int count)
 
 void damageLastPageOf(const QString &path, const QString &table)
 {
-    qint64 page = 0, pageSize = 0;
+    qint64 page = 0;
     {
         CoinDatabase db(path);
         if (!db.connect(true))
@@ -120,18 +120,29 @@ void damageLastPageOf(const QString &path, const QString &table)
         const QStringList leaves =
             column(db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"),
                    {table});
-        const QStringList size = column(db, QStringLiteral("PRAGMA page_size"));
-        if (leaves.size() < 2 || size.size() != 1)
+        if (leaves.size() < 2)
             throw std::runtime_error("test table spans too few pages to damage one");
         page = leaves.last().toLongLong();
+    }
+    damagePage(path, page);
+}
+
+void damagePage(const QString &path, qint64 page, char fill)
+{
+    qint64 pageSize = 0;
+    {
+        CoinDatabase db(path);
+        if (!db.connect(true))
+            throw std::runtime_error("cannot open test database");
+        const QStringList size = column(db, QStringLiteral("PRAGMA page_size"));
+        if (size.size() != 1)
+            throw std::runtime_error("cannot read the test database's page size");
         pageSize = size.first().toLongLong();
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize) ||
-        file.write(QByteArray(int(pageSize), '\xff')) != pageSize)
+    if (page < 2 || pageSize <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize) ||
+        file.write(QByteArray(int(pageSize), fill)) != pageSize)
         throw std::runtime_error("cannot damage test database");
-    // The file change counter moves on, as another program's write moves it:
-    // a connection that is open reads the file again, not its cached pages.
     QByteArray counter(4, '\0');
     if (!file.seek(24) || file.read(counter.data(), 4) != 4)
         throw std::runtime_error("cannot damage test database");

@@ -45,6 +45,12 @@ void addRows(const QString &path, const QString &table, int count);
 // open see the damage at their next read.
 void damageLastPageOf(const QString &path, const QString &table);
 
+// Overwrites page `page` of the file (counted from 1; the first, the file's
+// header, is never overwritten) with `fill` bytes, and moves the file change
+// counter on, as another program's write moves it: connections that are
+// open read the file again at their next read, not their cached pages.
+void damagePage(const QString &path, qint64 page, char fill = '\xff');
+
 // What may stand where a coin database is expected.
 enum class BadFile {
     Missing,        // nothing at the path
