@@ -107,10 +107,7 @@ void Window1::attachToApp()
 
 void Window1::destroyInstance()
 {
-    Window1 *window = g_window;
-    g_window = nullptr;
-    SharedDialogs::setMainWindow(nullptr);
-    delete window;
+    delete g_window; // its destructor lets go of the instance
 }
 
 // ---------------------------------------------------------------- controls
