@@ -49,12 +49,13 @@ std::optional<RecordSet> readForCommand(const QString &where, const QString &tab
     return std::nullopt;
 }
 
-// The in-place editor of one cell: Return or leaving it ends the edit,
-// Escape drops it.
+// The in-place editor of one cell: Return, Enter, Tab or leaving it ends
+// the edit, Escape drops it. The list's selected and current row stay the
+// edited one however it ends.
 class CellEditor : public QLineEdit {
 public:
-    CellEditor(QWidget *parent, std::function<void(bool keep, const QString &text)> done)
-        : QLineEdit(parent), m_done(std::move(done))
+    CellEditor(ListBox1 *list, std::function<void(bool keep, const QString &text)> done)
+        : QLineEdit(list->viewport()), m_list(list), m_done(std::move(done))
     {
         setObjectName(QStringLiteral("ListBox1CellEditor"));
         connect(this, &QLineEdit::editingFinished, this, [this] { finish(true); });
@@ -65,6 +66,12 @@ public:
         if (m_finished)
             return;
         m_finished = true;
+        // The list takes the keyboard focus back before the editor hides:
+        // a focused widget that hides hands the focus on as Tab does, and
+        // in the list Tab moves the current cell, from the last column to
+        // the next row, which would then be the row acted on.
+        if (hasFocus())
+            m_list->setFocus(Qt::OtherFocusReason);
         hide();
         deleteLater();
         m_done(keep, text());
@@ -78,6 +85,12 @@ protected:
             return;
         }
         QLineEdit::keyPressEvent(event);
+    }
+    // Tab and Shift+Tab end the edit on its cell.
+    bool focusNextPrevChild(bool) override
+    {
+        finish(true);
+        return true;
     }
     void focusOutEvent(QFocusEvent *event) override
     {
@@ -104,6 +117,7 @@ protected:
     }
 
 private:
+    ListBox1 *m_list;
     std::function<void(bool, const QString &)> m_done;
     bool m_finished = false;
     bool m_menuUp = false; // its own menu is up
@@ -217,7 +231,7 @@ void Window1::beginCellEdit(int row, int column, const std::optional<QString> &t
     const QString oldText = ListBox1->Cell(row, column);
     const QModelIndex index = ListBox1->model()->index(row, column);
     ListBox1->scrollTo(index);
-    auto *editor = new CellEditor(ListBox1->viewport(), [this, rowId, column, oldText](bool keep, const QString &text) {
+    auto *editor = new CellEditor(ListBox1, [this, rowId, column, oldText](bool keep, const QString &text) {
         // The row is found again by its key: the list may have changed meanwhile.
         const int at = RowID2RowIndex(rowId);
         if (!keep || at < 0 || text == oldText)

@@ -78,6 +78,8 @@ private slots:
     void listChangeEndsTheCellEdit();
     void cellEditorsOwnMenuKeepsTheEdit_data();
     void cellEditorsOwnMenuKeepsTheEdit();
+    void editedRowStaysTheRowActedOn_data();
+    void editedRowStaysTheRowActedOn();
     void doubleClickWithoutSelectionDoesNothing();
     void doubleClickOpensTheEditorOfTheView_data();
     void doubleClickOpensTheEditorOfTheView();
@@ -795,6 +797,97 @@ void TestListCommandsWindow::cellEditorsOwnMenuKeepsTheEdit()
     QCOMPARE(coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {m_ids.at(1)}),
              QStringList{after});
     QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_ids.at(1)), 9), after);
+}
+
+void TestListCommandsWindow::editedRowStaysTheRowActedOn_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("stored"); // whether what was typed is stored
+    // clang-format off
+    QTest::newRow("Return") << "Return" << true;
+    QTest::newRow("Enter") << "Enter" << true;
+    QTest::newRow("Tab") << "Tab" << true;
+    QTest::newRow("Shift+Tab") << "Backtab" << true;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("focus taken by another control") << "elsewhere" << true;
+    QTest::newRow("Return refused by the database") << "refused" << false;
+    QTest::newRow("Return under a lock, then Escape in the editor reopened") << "lock" << false;
+    // clang-format on
+}
+
+void TestListCommandsWindow::editedRowStaysTheRowActedOn()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, stored);
+    const QString typed = QStringLiteral("edited");
+    const QString id = m_ids.at(1);
+    const QStringList before = coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {id});
+    if (ending == "refused")
+        QVERIFY(setUp(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Coins "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    Window1 *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const int row = w->RowID2RowIndex(id);
+    QVERIFY(row > 0 && row < w->ListBox1->ListCount() - 1); // rows above and below it
+    // The user clicks the row's last cell, then edits that cell.
+    const QModelIndex cell = w->ListBox1->model()->index(row, 9);
+    QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {}, w->ListBox1->visualRect(cell).center());
+    QCOMPARE(w->ListBox1->SelectedRows(), QList<int>{row});
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Cell"));
+    QPointer<QLineEdit> editor = w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor"));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+
+    // The selected rows, then the current one.
+    auto selectedThenCurrent = [w] { return w->ListBox1->SelectedRows() << w->ListBox1->currentIndex().row(); };
+    const QList<int> edited{row, row};
+    if (ending == "Return" || ending == "refused") {
+        if (ending == "refused")
+            m_prompts->expectMessage(QStringLiteral("disk full"));
+        QTest::keyClick(editor, Qt::Key_Return);
+    } else if (ending == "Enter") {
+        QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    } else if (ending == "Tab") {
+        QTest::keyClick(editor, Qt::Key_Tab);
+    } else if (ending == "Backtab") {
+        QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (ending == "Escape") {
+        QTest::keyClick(editor, Qt::Key_Escape);
+    } else if (ending == "elsewhere") {
+        w->PopupMenu1->setFocus(Qt::MouseFocusReason);
+    } else if (ending == "lock") {
+        CoinDatabase other(m_db);
+        QVERIFY(other.connect());
+        QVERIFY(other.execute(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET Grade = 'XF' WHERE RowID = ?"), {m_ids.at(2)}));
+        m_prompts->expectMessage(CoinStore::inUseMessage(m_db));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // What was typed waits in an editor on the same cell, the row still the one.
+        QLineEdit *again = nullptr;
+        QTRY_VERIFY((again = w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor"))) !=
+                        nullptr &&
+                    again != editor && again->isVisible());
+        QCOMPARE(again->text(), typed);
+        QCOMPARE(again->geometry(), w->ListBox1->visualRect(cell));
+        QCOMPARE(selectedThenCurrent(), edited);
+        QVERIFY(other.rollback());
+        QTRY_VERIFY(again->hasFocus());
+        QTest::keyClick(again, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!w->ListBox1->viewport()->findChild<QLineEdit *>(QStringLiteral("ListBox1CellEditor")));
+    QCOMPARE(coinColumn(QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?"), {id}),
+             stored ? QStringList{typed} : before);
+
+    // The edited row is still the selected and current one ...
+    QCOMPARE(w->RowID2RowIndex(id), row);
+    QCOMPARE(selectedThenCurrent(), edited);
+    // ... so the next command on the selected row acts on it.
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Hide"));
+    QCOMPARE(w->RowID2RowIndex(id), -1);
+    QCOMPARE(w->ListBox1->ListCount(), 2);
+    QVERIFY(w->RowID2RowIndex(m_ids.at(0)) >= 0 && w->RowID2RowIndex(m_ids.at(2)) >= 0);
 }
 
 void TestListCommandsWindow::changeUnderAnotherProgramsLock_data()
