@@ -54,17 +54,19 @@ std::optional<RecordSet> readForCommand(const QString &where, const QString &tab
 // edited one however it ends.
 class CellEditor : public QLineEdit {
 public:
-    CellEditor(ListBox1 *list, std::function<void(bool keep, const QString &text)> done)
+    // `done` stores (keep) or drops the text; false when a store was refused.
+    CellEditor(ListBox1 *list, std::function<bool(bool keep, const QString &text)> done)
         : QLineEdit(list->viewport()), m_list(list), m_done(std::move(done))
     {
         setObjectName(QStringLiteral("ListBox1CellEditor"));
         connect(this, &QLineEdit::editingFinished, this, [this] { finish(true); });
     }
     // Ends the edit once: keep stores the text, otherwise it is dropped.
-    void finish(bool keep)
+    // False when the store was refused.
+    bool finish(bool keep)
     {
         if (m_finished)
-            return;
+            return true;
         m_finished = true;
         // The list takes the keyboard focus back before the editor hides:
         // a focused widget that hides hands the focus on as Tab does, and
@@ -74,7 +76,7 @@ public:
             m_list->setFocus(Qt::OtherFocusReason);
         hide();
         deleteLater();
-        m_done(keep, text());
+        return m_done(keep, text());
     }
 
 protected:
@@ -118,7 +120,7 @@ protected:
 
 private:
     ListBox1 *m_list;
-    std::function<void(bool, const QString &)> m_done;
+    std::function<bool(bool, const QString &)> m_done;
     bool m_finished = false;
     bool m_menuUp = false; // its own menu is up
 };
@@ -235,9 +237,9 @@ void Window1::beginCellEdit(int row, int column, const std::optional<QString> &t
         // The row is found again by its key: the list may have changed meanwhile.
         const int at = RowID2RowIndex(rowId);
         if (!keep || at < 0 || text == oldText)
-            return;
+            return true;
         ListBox1->SetCell(at, column, text);
-        ListBox1_CellAction(at, column, oldText);
+        return storeCell(at, column, oldText);
     });
     editor->setGeometry(ListBox1->visualRect(index));
     editor->setText(typed.value_or(oldText));
@@ -248,22 +250,33 @@ void Window1::beginCellEdit(int row, int column, const std::optional<QString> &t
 
 bool Window1::endCellEdit()
 {
+    bool stored = true;
     for (CellEditor *editor : ListBox1->viewport()->findChildren<CellEditor *>(QString(), Qt::FindDirectChildrenOnly))
-        editor->finish(true);
+        stored = editor->finish(true) && stored;
+    return stored;
+}
+
+bool Window1::cellEditOpen() const
+{
     // A save refused under another program's lock opened a new editor with
     // what was typed (the finished ones are hidden until they go).
     const auto open = ListBox1->viewport()->findChildren<CellEditor *>(QString(), Qt::FindDirectChildrenOnly);
-    return std::none_of(open.cbegin(), open.cend(), [](const CellEditor *editor) { return !editor->isHidden(); });
+    return std::any_of(open.cbegin(), open.cend(), [](const CellEditor *editor) { return !editor->isHidden(); });
 }
 
 void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
+{
+    storeCell(row, column, oldText);
+}
+
+bool Window1::storeCell(int row, int column, const QString &oldText)
 {
     const QString rowId = ListBox1->CellTag(row, 0);
     Module1::EditRowID = rowId;
     const ListCommands::CellWrite write =
         ListCommands::cellWrite(Module1::gViewType, column, ListBox1->Cell(row, column));
     if (write.column.isEmpty())
-        return;
+        return true;
     const StoreResult r =
         store("Edit Cell").update(CoinTables::forView(Module1::gViewType), rowId, {{write.column, write.value}});
     if (!r.ok) {
@@ -279,11 +292,12 @@ void Window1::ListBox1_CellAction(int row, int column, const QString &oldText)
         // editor for another try (Escape drops it).
         if (r.inUse) {
             beginCellEdit(row, column, typed);
-            return;
+            return false;
         }
     }
     if (Module1::gViewType == ViewType::Collection)
         m_list->coinChanged(rowId);
+    return r.ok;
 }
 
 void Window1::refillCurrentView()

@@ -177,7 +177,12 @@ void Window1::CreateControls()
     m_list = new MainList(ListBox1->listModel(), this);
     m_list->setThumbnails(m_thumbs);
     m_list->setFilterRowSource([this] { return PopupMenu1->currentIndex(); });
-    m_list->setChangeGate([this] { return endCellEdit(); });
+    // The list changes once an open edit is stored, or dropped for a cause
+    // other than a lock.
+    m_list->setChangeGate([this] {
+        endCellEdit();
+        return !cellEditOpen();
+    });
     connect(m_list, &MainList::aboutToSwitch, this, &Window1::beginViewSwitch);
     connect(m_list, &MainList::switched, this, &Window1::endViewSwitch);
 
@@ -291,6 +296,12 @@ void Window1::Event_Open()
 
 void Window1::closeEvent(QCloseEvent *event)
 {
+    // An open edit is stored first; when that is refused, the user has been
+    // told, and the window stays (with what was typed, under a lock).
+    if (!endCellEdit()) {
+        event->ignore();
+        return;
+    }
     Event_Close();
     QMainWindow::closeEvent(event);
 }

@@ -196,10 +196,16 @@ private:
     // ending it writes the cell.
     void beginCellEdit(int row, int column, const std::optional<QString> &typed = std::nullopt);
     // Ends an open cell edit as leaving the cell does: the text is stored
-    // on the coin it was typed for (before the list is filled or switched).
-    // False when the edit is still open: its save was refused under another
-    // program's lock and what was typed waits on its row.
+    // on the coin it was typed for (before the list is filled or switched,
+    // or the window closes). False when a save was refused: the user has
+    // been told, and under another program's lock what was typed waits in
+    // an editor on its cell again.
     bool endCellEdit();
+    // Whether an in-place editor is open.
+    bool cellEditOpen() const;
+    // Stores the edited cell's text on its row's record; false when that
+    // was refused (the user told, the list showing what is stored).
+    bool storeCell(int row, int column, const QString &oldText);
     void HandelBevelButton2Push();
     void BevelButton2_Action();
     void BevelButton3_Action();

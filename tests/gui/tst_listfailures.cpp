@@ -8,6 +8,7 @@
 #include "app/ParallelWork.h"
 #include "app/Startup.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
 
@@ -69,6 +70,8 @@ private slots:
     void failedReaderThreadIsNamedAndTheViewStays();
     void refusedEditKeepsTheListAndTheEdit_data();
     void refusedEditKeepsTheListAndTheEdit();
+    void quitStoresTheCellEditOrStays_data();
+    void quitStoresTheCellEditOrStays();
 
 private:
     QStringList m_ids;
@@ -318,6 +321,92 @@ void TestListFailures::refusedEditKeepsTheListAndTheEdit()
              QStringList{typed});
     QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(m_ids.at(1)), 9), typed);
     QTRY_VERIFY(openEditors(w->ListBox1).isEmpty());
+}
+
+void TestListFailures::quitStoresTheCellEditOrStays_data()
+{
+    QTest::addColumn<QString>("refusal");  // "lock": another program holds the file; "database": it refuses the value
+    QTest::addColumn<int>("refusedQuits"); // Quits refused before the one that ends the program
+    // clang-format off
+    QTest::newRow("nothing in the way") << "" << 0;
+    QTest::newRow("one Quit under a lock, then the lock goes") << "lock" << 1;
+    QTest::newRow("two Quits under a lock, then the lock goes") << "lock" << 2;
+    QTest::newRow("value refused by the database") << "database" << 1;
+    // clang-format on
+}
+
+void TestListFailures::quitStoresTheCellEditOrStays()
+{
+    QFETCH(QString, refusal);
+    QFETCH(int, refusedQuits);
+    const QString typed = QStringLiteral("typed, then Quit");
+    const QString read = QStringLiteral("SELECT Comments FROM Coins WHERE RowID = ?");
+    auto stored = [this, &read] {
+        CoinDatabase look(m_db);
+        return look.connect(true) ? TestDatabases::column(look, read, {m_ids.at(1)}) : QStringList{"<not read>"};
+    };
+    const QStringList before = stored();
+    QCOMPARE(before, QStringList{"second"});
+    Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    Window1 *w = openMainWindow(ViewType::Collection);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const int row = w->RowID2RowIndex(m_ids.at(1));
+    QVERIFY(row >= 0);
+    const QRect cell = w->ListBox1->visualRect(w->ListBox1->model()->index(row, 9));
+    w->ListBox1->SetListIndex(row);
+    w->ListBox1_CellClick(row, 9);
+    w->ListBox1_ContextualMenuAction(QStringLiteral("Edit Cell"));
+    QCOMPARE(openEditors(w->ListBox1).size(), 1);
+    QLineEdit *editor = openEditors(w->ListBox1).first();
+    QTRY_VERIFY(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+
+    // Another program holds a write lock, or the database takes no value.
+    CoinDatabase other(m_db);
+    QVERIFY(other.connect());
+    QString message = QStringLiteral("disk full");
+    if (refusal == "lock") {
+        QVERIFY(other.execute(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(other.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("w2")}, {C::CatIndex, 2}}));
+        message = CoinStore::inUseMessage(m_db);
+    } else if (refusal == "database") {
+        QVERIFY(other.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Coins "
+                                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    }
+    QAction *quit = MenuBar1::instance()->item(QStringLiteral("FileQuit"));
+    QVERIFY(quit);
+    for (int refused = 1; refused <= refusedQuits; ++refused) {
+        m_prompts->expectMessage(message);
+        quit->trigger();
+        // Told why, every time; the program stays, nothing stored.
+        QTRY_COMPARE(m_prompts->messages().size(), refused);
+        QVERIFY(m_prompts->messages().last().contains(message));
+        QVERIFY(w->isVisible());
+        QCOMPARE(stored(), before);
+        QCOMPARE(w->ListBox1->SelectedRows(), QList<int>{row});
+        QCOMPARE(w->ListBox1->currentIndex().row(), row);
+        if (refusal == "lock") {
+            // What was typed waits in the editor of its cell for another try.
+            QList<QLineEdit *> open;
+            QTRY_COMPARE((open = openEditors(w->ListBox1)).size(), 1);
+            QCOMPARE(open.first()->text(), typed);
+            QCOMPARE(open.first()->geometry(), cell);
+            QTRY_VERIFY(open.first()->hasFocus());
+        } else {
+            // The refusal said the change was not saved; the list shows what is stored.
+            QTRY_VERIFY(openEditors(w->ListBox1).isEmpty());
+            QCOMPARE(w->ListBox1->Cell(row, 9), before.first());
+        }
+    }
+    if (refusal == "lock")
+        QVERIFY(other.rollback());
+
+    // Quit again: the program ends, the edit stored unless it was refused.
+    quit->trigger();
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(m_prompts->messages().size(), refusedQuits);
+    QCOMPARE(stored(), refusal == "database" ? before : QStringList{typed});
 }
 
 QTEST_MAIN(TestListFailures)
