@@ -744,7 +744,7 @@ int main(int argc, char **argv)
             for (int i = 0; i < rows; ++i)
                 list << SearchChart::Row{QString::number((i * 37) % 1000 / 10.0) + QLatin1Char('%'),
                                          QStringLiteral("Search number %1 of the bench").arg(i)};
-            return bestOf(3, [&list] { SearchChart::draw(QSize(586, 300), list); });
+            return bestOf(3, [&list] { SearchChart::draw(QSize(586, 300), list, 1.0); });
         };
         const double chart100 = chartOf(100);
         const double chart100k = chartOf(100000);

@@ -29,16 +29,19 @@ bool printChart(chartingPicture &chart, QPrinter *printer)
     QPainter page;
     if (!page.begin(printer))
         return false;
-    // A pixel of the chart is a point on paper; a page too small for that
-    // gets the chart made smaller, keeping its proportions.
+    // A pixel of the chart (whatever its device pixel ratio) is a point on
+    // paper; a page too small for that gets the chart made smaller, keeping
+    // its proportions.
+    const double width = chart.width();
+    const double height = chart.height();
     const double dotsPerPoint = printer->resolution() / 72.0;
     const QRectF paper = printer->pageLayout().paintRectPixels(printer->resolution());
     double scale = dotsPerPoint;
-    if (picture.width() * scale > paper.width())
-        scale = paper.width() / picture.width();
-    if (picture.height() * scale > paper.height())
-        scale = std::min(scale, paper.height() / picture.height());
-    page.drawImage(QRectF(0, 0, picture.width() * scale, picture.height() * scale), picture);
+    if (width * scale > paper.width())
+        scale = paper.width() / width;
+    if (height * scale > paper.height())
+        scale = std::min(scale, paper.height() / height);
+    page.drawImage(QRectF(0, 0, width * scale, height * scale), picture);
     return page.end();
 }
 

@@ -9,9 +9,9 @@ QColor barColor()
     return QColor(180, 33, 25);
 }
 
-std::unique_ptr<chartingPicture> draw(const QSize &size, const QList<Row> &rows)
+std::unique_ptr<chartingPicture> draw(const QSize &size, const QList<Row> &rows, qreal devicePixelRatio)
 {
-    auto chart = std::make_unique<chartingPicture>(size.width(), size.height(), 32);
+    auto chart = std::make_unique<chartingPicture>(size.width(), size.height(), 32, devicePixelRatio);
     const QColor colour = barColor();
     const qsizetype n = rows.size();
     chart->values.reserve(n);

@@ -21,7 +21,8 @@ QColor barColor();
 
 // A chart of the size given with one bar per row, in list order: the
 // leading number of the share times 100 (a text without a number counts
-// 0), under the title "Search Results", with the grid labelled as shares.
-std::unique_ptr<chartingPicture> draw(const QSize &size, const QList<Row> &rows);
+// 0), under the title "Search Results", with the grid labelled as shares;
+// drawn at the device pixel ratio of where it is shown.
+std::unique_ptr<chartingPicture> draw(const QSize &size, const QList<Row> &rows, qreal devicePixelRatio);
 
 } // namespace SearchChart

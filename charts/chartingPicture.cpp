@@ -44,19 +44,6 @@ int TruncInt(double x)
     return int(Trunc(x));
 }
 
-QImage newPicture(qint64 width, qint64 height)
-{
-    if (width <= 0 || height <= 0)
-        return QImage();
-    QImage picture(int(width), int(height), QImage::Format_RGB32);
-    if (picture.isNull())
-        return picture;
-    picture.setDotsPerMeterX(DotsPerMeter72);
-    picture.setDotsPerMeterY(DotsPerMeter72);
-    picture.fill(Qt::white);
-    return picture;
-}
-
 // A painter with every kind of antialiasing off.
 void plain(QPainter &p)
 {
@@ -74,18 +61,38 @@ QFont textFont(int pixelSize, bool bold)
     return font;
 }
 
-// Rows first to last of the picture in the gradient from the light blue at
-// the top to white at the bottom, the height h being that of the picture.
-void fillGradient(QImage &picture, int first)
+// A one-pixel line: a pen of width 0 or 1 is one pixel of the picture wide,
+// whatever its device pixel ratio (a cosmetic pen would be one device pixel).
+QPen linePen(const QColor &colour, qint64 width)
 {
-    const int h = picture.height();
+    return QPen(colour, width > 1 ? double(width) : 1.0);
+}
+
+// The row of pixels that a row of device pixels lies in (the one that holds
+// its middle), at the picture's device pixel ratio.
+int pixelRow(int deviceRow, qreal ratio)
+{
+    return qFloor((deviceRow + 0.5) / ratio);
+}
+
+// Rows first to last of the picture, `height` pixels high, in the gradient
+// from the light blue at the top to white at the bottom. Each device row
+// takes the colour of the row of pixels it lies in, so every pixel has the
+// colour it has at ratio 1.
+void fillGradient(QImage &picture, int height, int first)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const double h = height;
     const int w = picture.width();
-    for (int y = std::max(first, 0); y < h; ++y) {
+    for (int row = 0; row < picture.height(); ++row) {
+        const int y = pixelRow(row, ratio);
+        if (y < first)
+            continue;
         int part[3];
         for (int c = 0; c < 3; ++c)
             part[c] = TruncInt(255.0 * y / h + double(GradientTop[c]) * (h - y) / h);
         const QRgb colour = qRgb(part[0], part[1], part[2]);
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(row));
         std::fill(line, line + w, colour);
     }
 }
@@ -105,10 +112,26 @@ QList<qsizetype> characterEnds(const QString &text)
 
 } // namespace
 
-chartingPicture::chartingPicture(int width, int height, int)
-    : m_own(newPicture(width, height)), m_ownFont(textFont(12, false)), m_plotFont(textFont(12, false)),
+chartingPicture::chartingPicture(int width, int height, int, qreal devicePixelRatio)
+    : m_ratio(devicePixelRatio > 0 ? devicePixelRatio : 1.0), m_width(width), m_height(height),
+      m_own(newPicture(width, height)), m_ownFont(textFont(12, false)), m_plotFont(textFont(12, false)),
       m_random(QRandomGenerator::securelySeeded())
 {
+}
+
+QImage chartingPicture::newPicture(qint64 width, qint64 height) const
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    QImage picture(qCeil(double(width) * m_ratio), qCeil(double(height) * m_ratio), QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    picture.setDevicePixelRatio(m_ratio);
+    // A point is a pixel: r device pixels.
+    picture.setDotsPerMeterX(qRound(DotsPerMeter72 * m_ratio));
+    picture.setDotsPerMeterY(qRound(DotsPerMeter72 * m_ratio));
+    picture.fill(Qt::white);
+    return picture;
 }
 
 // ------------------------------------------------------------------ values
@@ -210,6 +233,7 @@ void chartingPicture::drawChart()
     chartLabelHeight = 6;
     // Too small a picture has no plot area: background, band and frame only.
     chartPicture = newPicture(Trunc(chartWidth), chartHeight);
+    m_plotSize = chartPicture.isNull() ? QSize() : QSize(TruncInt(chartWidth), int(chartHeight));
     if (m_own.isNull())
         return;
 
@@ -235,11 +259,14 @@ void chartingPicture::drawChart()
 void chartingPicture::setGradient()
 {
     if (!m_own.isNull())
-        fillGradient(m_own, int(headerHeight));
+        fillGradient(m_own, height(), int(headerHeight));
     if (hasPlotArea()) {
-        fillGradient(chartPicture, 0);
-        auto *top = reinterpret_cast<QRgb *>(chartPicture.scanLine(0));
-        std::fill(top, top + chartPicture.width(), qRgb(GradientTop[0], GradientTop[1], GradientTop[2]));
+        fillGradient(chartPicture, m_plotSize.height(), 0);
+        // The top edge: every device row of the first pixel row.
+        for (int row = 0; row < chartPicture.height() && pixelRow(row, m_ratio) == 0; ++row) {
+            auto *top = reinterpret_cast<QRgb *>(chartPicture.scanLine(row));
+            std::fill(top, top + chartPicture.width(), qRgb(GradientTop[0], GradientTop[1], GradientTop[2]));
+        }
     }
 }
 
@@ -257,9 +284,15 @@ void chartingPicture::drawHeader()
     const QFontMetrics metrics(m_ownFont, &m_own);
     p.drawText(QPoint(5, metrics.height() + 2), title);
 
-    p.setPen(QPen(BandColor, 0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    // A one-pixel frame around the whole picture, filled rather than
+    // outlined: a pen's outline lies half on either side of its line, so
+    // at a device pixel ratio above 1 half of it would fall outside.
+    const int w = width();
+    const int h = height();
+    p.fillRect(QRect(0, 0, w, 1), BandColor);
+    p.fillRect(QRect(0, h - 1, w, 1), BandColor);
+    p.fillRect(QRect(0, 0, 1, h), BandColor);
+    p.fillRect(QRect(w - 1, 0, 1, h), BandColor);
 }
 
 void chartingPicture::setYScale()
@@ -302,7 +335,7 @@ void chartingPicture::drawChartLines()
 {
     QPainter p(&chartPicture);
     plain(p);
-    p.setPen(QPen(titleColor, double(chartLineWidth)));
+    p.setPen(linePen(titleColor, chartLineWidth));
     m_plotFont = textFont(9, false);
     p.setFont(m_plotFont);
 
@@ -320,7 +353,12 @@ void chartingPicture::drawChartLines()
             bottomOfChart = line.y;
         const double y = double(i) * interval + double(chartYMargin) / 2;
         p.drawText(QPoint(line.labelX, TruncInt(y + 4)), line.label);
-        p.drawLine(QPoint(int(xOffset), line.y), QPoint(chartPicture.width() - 5, line.y));
+        const QPoint from(int(xOffset), line.y);
+        const QPoint to(m_plotSize.width() - 5, line.y);
+        if (chartLineWidth > 1)
+            p.drawLine(from, to);
+        else // one pixel high on every device, both ends included
+            p.fillRect(QRect(from, to).normalized(), titleColor);
     }
     chartWidth -= double(xOffset);
 }
@@ -393,7 +431,7 @@ QList<chartingPicture::Tag> chartingPicture::xAxisTags() const
     tags.reserve(values.size());
     const double w = barRoom();
     const double f = double(Trunc(double(xOffset) + w));
-    const int y = chartPicture.height() - 2;
+    const int y = m_plotSize.height() - 2;
     const qint64 room = Trunc(2 * w);
     for (qsizetype k = 0; k < values.size(); ++k) {
         Tag tag;
@@ -434,8 +472,8 @@ QList<chartingPicture::Slice> chartingPicture::pieSlices() const
         total = Trunc(double(total) + v);
     if (total == 0)
         return slices; // no whole unit to share out: no pie
-    const int w = chartPicture.width();
-    const int h = chartPicture.height();
+    const int w = m_plotSize.width();
+    const int h = m_plotSize.height();
     const int cx = TruncInt(w / 2.0);
     const int cy = TruncInt(h / 2.0);
     const int d = w < h ? w : h;
@@ -494,7 +532,7 @@ void chartingPicture::lineChart()
         plain(p);
         for (qsizetype i = 1; i < points.size(); ++i) {
             const QPointF from(double(Trunc(points.at(i - 1).x())), double(Trunc(points.at(i - 1).y())));
-            p.setPen(QPen(QColor(int(valueR.at(i)), int(valueG.at(i)), int(valueB.at(i))), double(chartLineWidth)));
+            p.setPen(linePen(QColor(int(valueR.at(i)), int(valueG.at(i)), int(valueB.at(i))), chartLineWidth));
             p.drawLine(from, points.at(i));
         }
         m_plotFont = textFont(9, false);
@@ -509,7 +547,7 @@ void chartingPicture::lineChart()
                 continue;
             const QString t = NumberMask::format(values.at(i), yFormat);
             const int w = textWidth(t);
-            const int h = textHeight(t, chartPicture.width());
+            const int h = textHeight(t, m_plotSize.width());
             const int lx = TruncInt(px - w / 2.0);
             int ly = TruncInt(py - h * 1.5);
             if (ly < topOfChart)
@@ -528,9 +566,10 @@ void chartingPicture::copyChart()
     if (m_own.isNull())
         return; // no picture to copy
     drawChart();
-    QImage copy(width(), height(), QImage::Format_RGB32);
-    copy.setDotsPerMeterX(DotsPerMeter72);
-    copy.setDotsPerMeterY(DotsPerMeter72);
+    QImage copy(m_own.size(), QImage::Format_RGB32);
+    copy.setDevicePixelRatio(m_ratio);
+    copy.setDotsPerMeterX(m_own.dotsPerMeterX());
+    copy.setDotsPerMeterY(m_own.dotsPerMeterY());
     {
         QPainter p(&copy);
         plain(p);

@@ -8,6 +8,11 @@
 // the label mask, the title and the options, call drawChart() and draw
 // image() where it belongs. Drawing is done at 72 dots per inch (a point is
 // a pixel) without antialiasing, so every pixel is predictable.
+//
+// Sizes and positions are in pixels of the screen's own coordinates. For a
+// screen of device pixel ratio r the picture holds r x r device pixels for
+// each of them (image() carries the ratio): the layout is the same at every
+// ratio, and text and shapes are drawn at the finer device pixels.
 #include <optional>
 #include <QColor>
 #include <QFont>
@@ -24,8 +29,9 @@ public:
     enum ChartType : qint64 { Bar = 1, Pie = 2, Line = 3 };
 
     // width and height in pixels; depth is accepted for callers that name
-    // one: the picture is always 32 bits deep.
-    chartingPicture(int width, int height, int depth = 32);
+    // one: the picture is always 32 bits deep. devicePixelRatio is that of
+    // the screen or painter the picture is made for.
+    chartingPicture(int width, int height, int depth = 32, qreal devicePixelRatio = 1);
     virtual ~chartingPicture() = default;
     chartingPicture(const chartingPicture &) = delete;
     chartingPicture &operator=(const chartingPicture &) = delete;
@@ -89,10 +95,12 @@ public:
     // The line chart's points, exact, in the plot area.
     QList<QPointF> linePoints() const;
 
-    // The picture and the text it measures with.
+    // The picture (at its device pixel ratio) and the text it measures with.
     const QImage &image() const { return m_own; }
-    int width() const { return m_own.width(); }
-    int height() const { return m_own.height(); }
+    qreal devicePixelRatio() const { return m_ratio; }
+    // The picture's size in pixels: the device pixels divided by the ratio.
+    int width() const { return m_own.isNull() ? 0 : m_width; }
+    int height() const { return m_own.isNull() ? 0 : m_height; }
     int textWidth(const QString &text) const;
     int textHeight(const QString &text, int wrapWidth) const;
     // The width of a text in the plot area's text settings (the grid labels').
@@ -118,7 +126,7 @@ public:
     qint64 xOffset = 0;            // width of the label column left of the grid
     QString yFormat;               // mask of the grid and value labels
     qint64 headerHeight = 0;       // height of the title band
-    QImage chartPicture;           // the plot area
+    QImage chartPicture;           // the plot area, at the picture's ratio
     double chartWidth = 0;         // width across which bars and points spread
     qint64 chartHeight = 0;        // height of the plot area
     bool showValues = false;       // write each value on its bar or point
@@ -140,7 +148,14 @@ private:
     double barRoom() const;
     // Whether the plot area exists (the picture is at least 11 x 35).
     bool hasPlotArea() const { return !chartPicture.isNull(); }
+    // A picture of this size in pixels at the picture's ratio; null when
+    // either side is not positive.
+    QImage newPicture(qint64 width, qint64 height) const;
 
+    qreal m_ratio = 1;
+    int m_width = 0;
+    int m_height = 0;
+    QSize m_plotSize; // chartPicture's size in pixels
     QImage m_own;
     QFont m_ownFont;  // the own surface's text settings (drawHeader leaves 11, bold)
     QFont m_plotFont; // the plot area's text settings

@@ -105,7 +105,9 @@ void frmChart::DrawChart()
         for (int i = 0; i < count; ++i)
             rows << SearchChart::Row{list->Cell(i, 3), list->Cell(i, 0)};
     }
-    barchart = SearchChart::draw(Canvas1->size(), rows);
+    // At the canvas's device pixel ratio, which is the ratio of every paint
+    // of it: sharp on a screen of any ratio.
+    barchart = SearchChart::draw(Canvas1->size(), rows, Canvas1->devicePixelRatioF());
 }
 
 void frmChart::Canvas1_Paint(QPainter &g)

@@ -27,7 +27,8 @@ public:
     // The chart last drawn.
     std::unique_ptr<chartingPicture> barchart;
 
-    // Draws the chart anew from the rows of the main list, at the canvas's size.
+    // Draws the chart anew from the rows of the main list, at the canvas's
+    // size and device pixel ratio.
     void DrawChart();
     // Shows the chart last drawn.
     void Canvas1_Paint(QPainter &g);

@@ -128,9 +128,18 @@ void typeChar(QWidget *w, QChar c)
     QApplication::sendEvent(w, &release);
 }
 
+// The widget as shown, one pixel of the image for each of its pixels: on a
+// screen of device pixel ratio r, the device pixel (x * r, y * r) at the
+// pixel's top left.
 QImage grabbed(QWidget *w)
 {
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    QImage pixels(w->size(), QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            pixels.setPixel(x, y, shot.pixel(int(x * ratio), int(y * ratio)));
+    return pixels;
 }
 
 bool isWhite(QRgb c)

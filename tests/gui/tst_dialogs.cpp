@@ -12,7 +12,6 @@
 #include "dialogs/frmAddSearch.h"
 #include "dialogs/frmSearchPlus.h"
 #include "dialogs/SearchRecords.h"
-#include "dialogs/WishListEntries.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
@@ -227,6 +226,10 @@ void TestDialogs::wishListOpens()
     QCOMPARE(d->EditField6->toPlainText(), mode == 1 ? QString() : QStringLiteral("full bands"));
     // Loading the entry is not the user's choice of a category.
     QVERIFY(!d->didTypeChange);
+    QCOMPARE(d->StaticText1->text(), QStringLiteral("Category:"));
+    QCOMPARE(d->StaticText2->text(), QStringLiteral("Year:"));
+    QCOMPARE(d->StaticText3->text(), QStringLiteral("Mint:"));
+    QCOMPARE(d->StaticText9->text(), QStringLiteral("Comments:"));
     QVERIFY(isRed(d->StaticText1) && isRed(d->StaticText2));
     QVERIFY(!isRed(d->StaticText3) && !isRed(d->StaticText9));
     QCOMPARE(d->findChild<QWidget *>(QStringLiteral("content"))->size(), QSize(673, 204));
@@ -247,10 +250,10 @@ void TestDialogs::wishListSaveChecks_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("message");
     // clang-format off
-    QTest::newRow("no category, year fine") << -1 << "1950" << WishListEntries::ChooseCategoryMessage;
-    QTest::newRow("no category and a bad year: category first") << -1 << "3001" << WishListEntries::ChooseCategoryMessage;
-    QTest::newRow("year 3001") << 0 << "3001" << WishListEntries::YearMessage;
-    QTest::newRow("year -1") << 0 << "-1" << WishListEntries::YearMessage;
+    QTest::newRow("no category, year fine") << -1 << "1950" << "Please choose a category.";
+    QTest::newRow("no category and a bad year: category first") << -1 << "3001" << "Please choose a category.";
+    QTest::newRow("year 3001") << 0 << "3001" << "Please enter a year between 0 and 3000";
+    QTest::newRow("year -1") << 0 << "-1" << "Please enter a year between 0 and 3000";
     // clang-format on
 }
 
@@ -360,18 +363,18 @@ void TestDialogs::wishListEdit()
 void TestDialogs::wishListEditOfAnEntryThatIsGone()
 {
     openMainWindow(ViewType::WishList);
-    m_prompts->expectMessage(WishListEntries::NotFoundMessage);
+    m_prompts->expectMessage(QStringLiteral("Error finding coin to edit."));
     frmAddCoinWishList *d = openWish(2, QStringLiteral("gone"));
     QCOMPARE(lastIcon(), int(MessageIcon::Stop));
     QCOMPARE(d->windowTitle(), QStringLiteral("Edit Coin"));
     QCOMPARE(d->PopupMenu1->currentIndex(), -1);
     QVERIFY(d->EditField1->text().isEmpty());
 
-    m_prompts->expectMessage(WishListEntries::ChooseCategoryMessage);
+    m_prompts->expectMessage(QStringLiteral("Please choose a category."));
     d->PushButton1->click();
     d->PopupMenu1->setCurrentIndex(2);
     d->EditField1->setText(QStringLiteral("1921"));
-    m_prompts->expectMessage(WishListEntries::NotFoundMessage);
+    m_prompts->expectMessage(QStringLiteral("Error finding coin to edit."));
     d->PushButton1->click();
     QCOMPARE(lastIcon(), int(MessageIcon::Stop));
     QVERIFY(d->isVisible()); // nothing was saved: the input stays
@@ -398,7 +401,7 @@ void TestDialogs::wishListStoredCategoryWithoutARow()
     frmAddCoinWishList *d = openWish(2, WishKey);
     QCOMPARE(d->PopupMenu1->currentIndex(), -1);
     QCOMPARE(d->EditField1->text(), QStringLiteral("1916"));
-    m_prompts->expectMessage(WishListEntries::ChooseCategoryMessage);
+    m_prompts->expectMessage(QStringLiteral("Please choose a category."));
     d->PushButton1->click();
     QVERIFY(d->isVisible());
 }

@@ -48,6 +48,7 @@ private slots:
     void chartButtonShowsTheSameWindow();
     void chartShowsTheSearchList();
     void chartFollowsTheList();
+    void drawnAtTheScreensDevicePixelRatio();
     void resizingRedrawsAtTheNewSize_data();
     void resizingRedrawsAtTheNewSize();
     void leavingTheSearchViewClosesIt_data();
@@ -170,7 +171,8 @@ void TestFrmChart::chartShowsTheSearchList()
     QVERIFY(!bars.showValues);
     for (int k = 0; k < bars.values.size(); ++k)
         QCOMPARE(QColor(int(bars.valueR.at(k)), int(bars.valueG.at(k)), int(bars.valueB.at(k))), BarColour);
-    QCOMPARE(bars.image().size(), chart->Canvas1->size());
+    QCOMPARE(QSize(bars.width(), bars.height()), chart->Canvas1->size());
+    QCOMPARE(bars.image().size(), chart->Canvas1->size() * chart->Canvas1->devicePixelRatioF());
     // The canvas shows the chart: its bars are on screen.
     QTRY_VERIFY(countColour(chart->Canvas1->grab().toImage(), BarColour) > 1000);
 }
@@ -193,6 +195,31 @@ void TestFrmChart::chartFollowsTheList()
     QTRY_COMPARE(chart->barchart->values.size(), 3);
 }
 
+void TestFrmChart::drawnAtTheScreensDevicePixelRatio()
+{
+    Window1 *w = searchView();
+    w->invokeMenuHandler(QStringLiteral("mnuSearchChart"));
+    frmChart *chart = frmChart::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+    QTRY_VERIFY(chart->barchart != nullptr);
+    // On a screen of device pixel ratio 2 the canvas shows a chart drawn at
+    // that ratio, device pixel for device pixel.
+    const qreal dpr = chart->Canvas1->devicePixelRatioF();
+    const QImage shot = chart->Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage &drawn = chart->barchart->image();
+    QCOMPARE(drawn.devicePixelRatio(), dpr);
+    QCOMPARE(drawn.size(), chart->Canvas1->size() * dpr);
+    QCOMPARE(shot.size(), drawn.size());
+    QCOMPARE(shot, drawn.convertToFormat(QImage::Format_RGB32));
+    // Sharp: not the chart of ratio 1 enlarged (at ratio 1 it is that chart).
+    QList<SearchChart::Row> rows;
+    for (int i = 0; i < w->ListBox1->ListCount(); ++i)
+        rows << SearchChart::Row{w->ListBox1->Cell(i, 3), w->ListBox1->Cell(i, 0)};
+    const auto plain = SearchChart::draw(chart->Canvas1->size(), rows, 1);
+    const QImage enlarged = plain->image().scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QCOMPARE(shot == enlarged.convertToFormat(QImage::Format_RGB32), dpr == 1.0);
+}
+
 void TestFrmChart::resizingRedrawsAtTheNewSize_data()
 {
     QTest::addColumn<QSize>("asked");
@@ -213,7 +240,8 @@ void TestFrmChart::resizingRedrawsAtTheNewSize()
     frmChart *chart = frmChart::instance();
     chart->resize(asked);
     QCOMPARE(chart->Canvas1->size(), canvas);
-    QCOMPARE(chart->barchart->image().size(), canvas);
+    QCOMPARE(QSize(chart->barchart->width(), chart->barchart->height()), canvas);
+    QCOMPARE(chart->barchart->image().size(), canvas * chart->Canvas1->devicePixelRatioF());
     // The button keeps to the lower right corner.
     QCOMPARE(chart->PushButton1->geometry().bottomRight(), QPoint(chart->width() - 8, chart->height() - 13));
 }

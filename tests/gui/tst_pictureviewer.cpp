@@ -191,9 +191,13 @@ void TestPictureViewer::resizingStretchesThePicture()
     v->resize(400, 150 + v->menuBar2->sizeHint().height());
     QTRY_COMPARE(v->Canvas1->size(), QSize(400, 150));
     const QImage shot = v->Canvas1->grab().toImage();
-    QVERIFY(qRed(shot.pixel(190, 75)) > 200); // red fills the left half of the new width
-    QVERIFY(qBlue(shot.pixel(210, 75)) > 200);
-    QVERIFY(qBlue(shot.pixel(399, 149)) > 200);
+    // The shot holds device pixels: the canvas's pixel (x, y) has the device
+    // pixel (x * ratio, y * ratio) at its top left.
+    const qreal dpr = shot.devicePixelRatio();
+    const auto pixelAt = [&shot, dpr](int x, int y) { return shot.pixel(int(x * dpr), int(y * dpr)); };
+    QVERIFY(qRed(pixelAt(190, 75)) > 200); // red fills the left half of the new width
+    QVERIFY(qBlue(pixelAt(210, 75)) > 200);
+    QVERIFY(qBlue(pixelAt(399, 149)) > 200);
 }
 
 void TestPictureViewer::exportSavesThePictureAsShown_data()
@@ -292,8 +296,27 @@ void TestPictureViewer::closing()
     QVERIFY(next->myPicture.isNull());
 }
 
+// The scale that the environment asks for (QT_SCALE_FACTOR times the first
+// of QT_SCREEN_SCALE_FACTORS, given alone or as name=factor); 1 when none.
+double environmentScale()
+{
+    double scale = 1;
+    bool ok = false;
+    const double all = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (ok && all > 0)
+        scale *= all;
+    QString first = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS").section(QLatin1Char(';'), 0, 0);
+    first = first.section(QLatin1Char('='), -1);
+    const double screen = first.toDouble(&ok);
+    if (ok && screen > 0)
+        scale *= screen;
+    return scale;
+}
+
 // The viewer fits pictures to the screen: the tests run on one screen of 800
-// by 600, the size the worked examples of the fit use.
+// by 600 pixels, the size the worked examples of the fit use, at the device
+// pixel ratio the environment asks for (a scaled screen has as many more
+// device pixels).
 int main(int argc, char **argv)
 {
     QTemporaryDir folder;
@@ -301,8 +324,12 @@ int main(int argc, char **argv)
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    file.write(R"({"screens": [{"name": "main", "x": 0, "y": 0, "width": 800, "height": 600,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    const double scale = environmentScale();
+    file.write(QStringLiteral(R"({"screens": [{"name": "main", "x": 0, "y": 0, "width": %1, "height": %2,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(qRound(800 * scale))
+                   .arg(qRound(600 * scale))
+                   .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
     QApplication app(argc, argv);

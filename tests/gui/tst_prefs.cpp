@@ -574,7 +574,10 @@ void TestPrefs::saveShowsTheChangesAtOnce()
     const QImage shot = w->ListBox1->viewport()->grab().toImage();
     const int x = w->ListBox1->columnViewportPosition(emptyColumn) + w->ListBox1->columnWidth(emptyColumn) - 6;
     const int top = w->ListBox1->visualRect(w->ListBox1->model()->index(odd, 0)).top();
-    QCOMPARE(QColor(shot.pixel(x, top + 10)),
+    // The shot holds device pixels: the list's pixel (x, y) has the device
+    // pixel (x * ratio, y * ratio) at its top left.
+    const qreal dpr = shot.devicePixelRatio();
+    QCOMPARE(QColor(shot.pixel(int(x * dpr), int((top + 10) * dpr))),
              expectedLine10(odd, w->ListBox1->ListCount(), w->ListBox1->CellTag(odd, 1), chosen));
 }
 

@@ -354,7 +354,8 @@ void TestWindow1::savedStateRestore_data()
     QTest::newRow("left 40") << "Left" << "40" << true;
     QTest::newRow("width 759") << "Width" << "759" << false;
     QTest::newRow("width 760") << "Width" << "760" << true;
-    QTest::newRow("width wider than screen") << "Width" << QString::number(screen.width() + 500) << true;
+    // Wider than the screen at any ratio, and than the narrowest width allowed.
+    QTest::newRow("width wider than screen") << "Width" << QString::number(qMax(screen.width(), 760) + 500) << true;
     QTest::newRow("height 444") << "Height" << "444" << false;
     QTest::newRow("height 445") << "Height" << "445" << true;
     QTest::newRow("width not a number") << "Width" << "abc" << false;

@@ -7,11 +7,13 @@
 #include "mainwindow/ListFormats.h"
 #include "ScriptedPrompts.h"
 
+#include <algorithm>
 #include <memory>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -20,13 +22,32 @@ const QColor Band(100, 100, 100);
 const QColor Red(200, 0, 0);
 const QColor Blue(0, 0, 200);
 
+// The device pixel ratio of the screen: 1, or 2 where the tests run on a
+// screen of ratio 2. The pixel tests draw their charts at it.
+qreal screenRatio()
+{
+    return qApp->devicePixelRatio();
+}
+
 QString rgb(const QColor &c)
 {
     return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
 }
+// The colour of the picture's pixel (x, y): the device pixel under its
+// centre (the pixel itself at ratio 1).
+QColor colourAt(const QImage &img, int x, int y)
+{
+    const qreal ratio = img.devicePixelRatio();
+    return QColor(img.pixel(int((x + 0.5) * ratio), int((y + 0.5) * ratio)));
+}
 QString rgbAt(const QImage &img, int x, int y)
 {
-    return rgb(QColor(img.pixel(x, y)));
+    return rgb(colourAt(img, x, y));
+}
+// The picture's size in pixels, whatever its device pixel ratio.
+QRect pixelRect(const QImage &img)
+{
+    return QRect(QPoint(0, 0), (QSizeF(img.size()) / img.devicePixelRatio()).toSize());
 }
 
 // The plot area lies at (5, 29) of the picture.
@@ -39,20 +60,21 @@ QString plotAt(const chartingPicture &chart, int x, int y)
 int countColour(const QImage &img, const QRect &area, const QColor &colour)
 {
     int n = 0;
-    const QRect r = area.intersected(img.rect());
+    const QRect r = area.intersected(pixelRect(img));
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            n += QColor(img.pixel(x, y)) == colour ? 1 : 0;
+            n += colourAt(img, x, y) == colour ? 1 : 0;
     return n;
 }
 
-std::unique_ptr<chartingPicture> searchChart(const QList<double> &percents, QSize size = QSize(586, 300))
+std::unique_ptr<chartingPicture> searchChart(const QList<double> &percents, QSize size = QSize(586, 300),
+                                             qreal ratio = 1)
 {
     QList<SearchChart::Row> rows;
     for (const double p : percents)
         rows << SearchChart::Row{QString::number(p) + QLatin1Char('%'),
                                  QStringLiteral("Search %1").arg(rows.size() + 1)};
-    return SearchChart::draw(size, rows);
+    return SearchChart::draw(size, rows, ratio);
 }
 
 // The slow cut: one character at a time from the end.
@@ -113,6 +135,9 @@ private slots:
     void lineOfZeros();
 
     void copyChartPutsThePictureOnTheClipboard();
+
+    void drawnAtTheDevicePixelRatio_data();
+    void drawnAtTheDevicePixelRatio();
 
     void searchChartValues_data();
     void searchChartValues();
@@ -234,7 +259,7 @@ void TestChartingPicture::scale()
 
 void TestChartingPicture::gridOfTheWorkedExample()
 {
-    const auto chart = searchChart({12.5, 30});
+    const auto chart = searchChart({12.5, 30}, QSize(586, 300), screenRatio());
     QCOMPARE(chart->values, (QList<double>{1250, 3000}));
     const QList<chartingPicture::GridLine> grid = chart->gridLines();
     QStringList labels;
@@ -282,7 +307,7 @@ void TestChartingPicture::gridLabelsLieInsideRightAligned()
     QFETCH(QList<double>, percents);
     QFETCH(QSize, size);
 
-    const auto chart = searchChart(percents, size);
+    const auto chart = searchChart(percents, size, screenRatio());
     const QList<chartingPicture::GridLine> grid = chart->gridLines();
     QVERIFY(!grid.isEmpty());
     // Measured here in the plot's own text: the system font at 9 pixels.
@@ -382,9 +407,10 @@ void TestChartingPicture::barsOfTheWorkedExample()
 
 void TestChartingPicture::pixelsOfTheWorkedExample()
 {
-    const auto chart = searchChart({12.5, 30});
+    const auto chart = searchChart({12.5, 30}, QSize(586, 300), screenRatio());
     const QImage &img = chart->image();
-    QCOMPARE(img.size(), QSize(586, 300));
+    QCOMPARE(pixelRect(img).size(), QSize(586, 300));
+    QCOMPARE(img.devicePixelRatio(), screenRatio());
 
     // The background: light blue at the top of the picture, white at the bottom.
     QCOMPARE(rgbAt(img, 2, 100), QStringLiteral("198,221,240"));
@@ -445,7 +471,7 @@ void TestChartingPicture::zeroChartsDrawNoBars_data()
 void TestChartingPicture::zeroChartsDrawNoBars()
 {
     QFETCH(QList<double>, percents);
-    const auto chart = searchChart(percents);
+    const auto chart = searchChart(percents, QSize(586, 300), screenRatio());
     const QImage &img = chart->image();
     // Background, band, frame and grid as always.
     QCOMPARE(rgbAt(img, 500, 10), rgb(Band));
@@ -465,7 +491,7 @@ void TestChartingPicture::zeroChartsDrawNoBars()
 
 void TestChartingPicture::valueLabelsInsideAndAboveBars()
 {
-    chartingPicture chart(586, 300);
+    chartingPicture chart(586, 300, 32, screenRatio());
     chart.addColoredValue(3000, QString(), Bar, QStringLiteral("tall"));
     chart.addColoredValue(0, QString(), Bar, QStringLiteral("none"));
     chart.chartType = chartingPicture::Bar;
@@ -708,7 +734,7 @@ void TestChartingPicture::pieSlices()
 
 void TestChartingPicture::piePixels()
 {
-    chartingPicture chart(586, 300);
+    chartingPicture chart(586, 300, 32, screenRatio());
     chart.addColoredValue(5, QString(), Red, QStringLiteral("first"));
     chart.addColoredValue(5, QString(), Blue, QStringLiteral("second"));
     chart.chartType = chartingPicture::Pie;
@@ -737,10 +763,10 @@ void TestChartingPicture::pieOfNothingDrawsNothing_data()
 void TestChartingPicture::pieOfNothingDrawsNothing()
 {
     QFETCH(QList<double>, values);
-    chartingPicture empty(586, 300);
+    chartingPicture empty(586, 300, 32, screenRatio());
     empty.chartType = chartingPicture::Pie;
     empty.drawChart();
-    chartingPicture chart(586, 300);
+    chartingPicture chart(586, 300, 32, screenRatio());
     for (const double v : values)
         chart.addColoredValue(v, QString(), Red, QString());
     chart.chartType = chartingPicture::Pie;
@@ -777,7 +803,7 @@ void TestChartingPicture::linePoints()
 
 void TestChartingPicture::linePixels()
 {
-    chartingPicture chart(586, 300);
+    chartingPicture chart(586, 300, 32, screenRatio());
     chart.addColoredValue(30, QString(), Red, QString());
     chart.addColoredValue(10, QString(), Blue, QString());
     chart.chartType = chartingPicture::Line;
@@ -791,13 +817,13 @@ void TestChartingPicture::linePixels()
     QCOMPARE(countColour(chart.image(), QRect(5, 29, 576, 266), Red), 0);
     // A marker in a random colour sits on each point.
     for (const QPointF &p : points) {
-        const QColor c(chart.image().pixel(int(p.x()) + 5, int(p.y()) + 29));
+        const QColor c = colourAt(chart.image(), int(p.x()) + 5, int(p.y()) + 29);
         QVERIFY2(c.red() >= 30 && c.red() <= 150 && c.blue() >= 30 && c.blue() <= 200, qPrintable(rgb(c)));
     }
     // The label of the top point would stand above the grid: it goes below
     // the point. Its pixels are the black ones that only a chart with
     // labels has.
-    chartingPicture bare(586, 300);
+    chartingPicture bare(586, 300, 32, screenRatio());
     bare.addColoredValue(30, QString(), Red, QString());
     bare.addColoredValue(10, QString(), Blue, QString());
     bare.chartType = chartingPicture::Line;
@@ -807,8 +833,8 @@ void TestChartingPicture::linePixels()
     int below = 0, above = 0;
     for (int y = 0; y < 266; ++y) {
         for (int x = qMax(0, px - 30); x < px + 30; ++x) {
-            const bool label = QColor(chart.chartPicture.pixel(x, y)) == Qt::black &&
-                               QColor(bare.chartPicture.pixel(x, y)) != Qt::black;
+            const bool label =
+                colourAt(chart.chartPicture, x, y) == Qt::black && colourAt(bare.chartPicture, x, y) != Qt::black;
             (y > 10 ? below : above) += label ? 1 : 0;
         }
     }
@@ -832,19 +858,110 @@ void TestChartingPicture::lineOfZeros()
 void TestChartingPicture::copyChartPutsThePictureOnTheClipboard()
 {
     ScriptedPrompts prompts;
-    const auto chart = searchChart({12.5, 30}, QSize(640, 320));
+    const qreal ratio = screenRatio();
+    const auto chart = searchChart({12.5, 30}, QSize(640, 320), ratio);
     QCOMPARE(chart->drawCount(), 1);
     chart->copyChart();
     QCOMPARE(chart->drawCount(), 2);
     QCOMPARE(prompts.clipboardImages.size(), 1);
     const QImage copied = prompts.clipboardImages.first();
-    QCOMPARE(copied.size(), QSize(640, 320));
+    // At the chart's device pixel ratio: as sharp as it is shown.
+    QCOMPARE(copied.size(), QSize(640, 320) * ratio);
+    QCOMPARE(copied.devicePixelRatio(), ratio);
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), chart->image().convertToFormat(QImage::Format_RGB32));
 
     chartingPicture none(0, 0);
     none.copyChart();
     QCOMPARE(prompts.clipboardImages.size(), 1);
     QVERIFY(prompts.allAnswered());
+}
+
+// ------------------------------------------------------------ device pixels
+
+void TestChartingPicture::drawnAtTheDevicePixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<qint64>("type");
+    // clang-format off
+    QTest::newRow("bar chart, ratio 1") << 1.0 << qint64(chartingPicture::Bar);
+    QTest::newRow("bar chart, ratio 2") << 2.0 << qint64(chartingPicture::Bar);
+    QTest::newRow("bar chart, ratio 1.5") << 1.5 << qint64(chartingPicture::Bar);
+    QTest::newRow("bar chart, ratio 3") << 3.0 << qint64(chartingPicture::Bar);
+    QTest::newRow("pie chart, ratio 2") << 2.0 << qint64(chartingPicture::Pie);
+    QTest::newRow("line chart, ratio 2") << 2.0 << qint64(chartingPicture::Line);
+    // clang-format on
+}
+
+void TestChartingPicture::drawnAtTheDevicePixelRatio()
+{
+    // On a screen of device pixel ratio 2 (or 1.5) the chart is laid out as
+    // at ratio 1, pixel for pixel, and drawn at the finer device pixels: its
+    // text is no enlarged copy of the text at ratio 1.
+    QFETCH(qreal, ratio);
+    QFETCH(qint64, type);
+    const auto draw = [type](qreal r) {
+        auto chart = searchChart({12.5, 30, 7}, QSize(586, 300), r);
+        chart->chartType = type;
+        chart->drawChart();
+        return chart;
+    };
+    const auto one = draw(1);
+    const auto chart = draw(ratio);
+    const QImage &img = chart->image();
+    QCOMPARE(img.devicePixelRatio(), ratio);
+    QCOMPARE(img.size(), QSize(qCeil(586 * ratio), qCeil(300 * ratio)));
+    QCOMPARE(chart->width(), 586);
+    QCOMPARE(chart->height(), 300);
+    QCOMPARE(chart->chartPicture.devicePixelRatio(), ratio);
+    QCOMPARE(chart->chartPicture.size(), QSize(qCeil(576 * ratio), qCeil(266 * ratio)));
+
+    // The same layout.
+    QCOMPARE(chart->xOffset, one->xOffset);
+    QCOMPARE(chart->chartWidth, one->chartWidth);
+    QCOMPARE(chart->barRects(), one->barRects());
+    QCOMPARE(chart->linePoints(), one->linePoints());
+    QCOMPARE(chart->pieSlices().size(), one->pieSlices().size());
+    for (int k = 0; k < chart->pieSlices().size(); ++k) {
+        QCOMPARE(chart->pieSlices().at(k).box, one->pieSlices().at(k).box);
+        QCOMPARE(chart->pieSlices().at(k).spanAngle, one->pieSlices().at(k).spanAngle);
+    }
+    for (int k = 0; k < chart->xAxisTags().size(); ++k) {
+        QCOMPARE(chart->xAxisTags().at(k).label, one->xAxisTags().at(k).label);
+        QCOMPARE(chart->xAxisTags().at(k).baseline, one->xAxisTags().at(k).baseline);
+    }
+    for (int i = 0; i < chart->gridLines().size(); ++i) {
+        QCOMPARE(chart->gridLines().at(i).y, one->gridLines().at(i).y);
+        QCOMPARE(chart->gridLines().at(i).labelX, one->gridLines().at(i).labelX);
+    }
+
+    // At a whole ratio, background, band, frame, grid lines and bars: every
+    // pixel as at ratio 1, but for where text is written (the title, the
+    // grid labels and the tags under the base line). At 1.5 the plot area
+    // starts between two device pixels (29 x 1.5) and may lie half a device
+    // pixel off.
+    if (type == chartingPicture::Bar && ratio == qFloor(ratio)) {
+        const QList<QRect> text{QRect(4, 0, chart->textWidth(chart->title) + 4, 24),
+                                QRect(5, 29, int(chart->xOffset), 266), QRect(5, 29 + 251, 576, 15)};
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 586; ++x) {
+                const QPoint at(x, y);
+                if (std::any_of(text.begin(), text.end(), [at](const QRect &r) { return r.contains(at); }))
+                    continue;
+                if (colourAt(img, x, y) != QColor(one->image().pixel(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(rgbAt(img, x, y), rgbAt(one->image(), x, y))));
+            }
+    }
+
+    // Sharp: the title drawn at the device pixels is not the title of ratio
+    // 1 enlarged.
+    const QRect title(0, 0, img.width(), qCeil(24 * ratio));
+    const QImage enlarged = one->image().scaled(img.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QCOMPARE(img.copy(title).convertToFormat(QImage::Format_RGB32) ==
+                 enlarged.copy(title).convertToFormat(QImage::Format_RGB32),
+             ratio == 1.0);
 }
 
 // ------------------------------------------------------------ search chart
@@ -868,7 +985,7 @@ void TestChartingPicture::searchChartValues()
 {
     QFETCH(QString, percent);
     QFETCH(double, value);
-    const auto chart = SearchChart::draw(QSize(586, 300), {{percent, QStringLiteral("O'Hara's <b>roll</b>")}});
+    const auto chart = SearchChart::draw(QSize(586, 300), {{percent, QStringLiteral("O'Hara's <b>roll</b>")}}, 1);
     QCOMPARE(chart->values.size(), 1);
     QCOMPARE(chart->values.first(), value);
     QCOMPARE(chart->yTag.first(), QStringLiteral("O'Hara's <b>roll</b>"));

@@ -82,8 +82,8 @@ void TestDialogRules::wishListCheck_data()
     QTest::addColumn<int>("categoryRow");
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("message");
-    const QString category = WishListEntries::ChooseCategoryMessage;
-    const QString year = WishListEntries::YearMessage;
+    const QString category = QStringLiteral("Please choose a category.");
+    const QString year = QStringLiteral("Please enter a year between 0 and 3000");
     // clang-format off
     QTest::newRow("no category") << -1 << "1950" << category;
     QTest::newRow("no category tested before a bad year") << -1 << "3001" << category;
