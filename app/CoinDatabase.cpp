@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -705,6 +706,39 @@ std::optional<QStringList> CoinDatabase::firstColumn(const QString &sql, const Q
         return std::nullopt;
     }
     return values;
+}
+
+std::optional<QByteArray> CoinDatabase::fileDigest()
+{
+    if (!readyToRun())
+        return std::nullopt;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db->getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("The coin database file could not be read."));
+        return std::nullopt;
+    }
+    sqlite3_int64 size = 0;
+    int rc = file->pMethods->xFileSize(file, &size);
+    // Only compared with another digest of the same run: no adversary, so
+    // a fast hash does.
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; rc == SQLITE_OK && offset < size; offset += chunk.size()) {
+        const int length = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+        rc = file->pMethods->xRead(file, chunk.data(), length, offset);
+        hash.addData(QByteArrayView(chunk.constData(), length));
+    }
+    if (rc != SQLITE_OK) {
+        setError(rc & 0xff, fromUtf8(sqlite3_errstr(rc)));
+        return std::nullopt;
+    }
+    return QByteArray::number(qint64(size)) + ':' + hash.result().toHex();
+}
+
+bool CoinDatabase::journalExists() const
+{
+    return !m_file.isEmpty() && QFileInfo::exists(m_file + QStringLiteral("-journal"));
 }
 
 std::optional<QStringList> CoinDatabase::tableNames()

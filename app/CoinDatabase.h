@@ -204,6 +204,17 @@ public:
     // fails. Another program's lock is waited for `lockWaitMs` at most.
     BackupResult backupTo(const QString &target, int lockWaitMs = ChangeLockWaitMs);
 
+    // The size and a hash of every byte of the open file, read through
+    // SQLite's own handle of it: a second handle of the file, once closed,
+    // would let go of every lock this process holds on it. It reads the
+    // whole file, so it is for rare work (an upgrade). No value when the file
+    // cannot be read (error() then tells why).
+    std::optional<QByteArray> fileDigest();
+    // True when SQLite's rollback journal lies beside the file: a change is
+    // under way, or one that failed is still to be played back by the next
+    // connection that reads the file.
+    bool journalExists() const;
+
     std::optional<QStringList> tableNames();
     std::optional<QStringList> columnNames(const QString &table);
 

@@ -37,6 +37,7 @@ private slots:
     void backupCopiesWhatIsCommitted();
     void backupFailureNamesFileAndReason_data();
     void backupFailureNamesFileAndReason();
+    void fileDigestTellsTheBytesAndKeepsTheLocks();
 
 private:
     // A coin database of `coins` committed rows at path; their RowIDs.
@@ -594,6 +595,38 @@ void TestCoinDatabase::backupFailureNamesFileAndReason()
                             : message);
     QCOMPARE(filesIn(dir.path()), files);
     QCOMPARE(TestFiles::readBytes(path), before);
+}
+
+void TestCoinDatabase::fileDigestTellsTheBytesAndKeepsTheLocks()
+{
+    const QString path = m_dir.filePath(QStringLiteral("digest.rdb2"));
+    const QString twin = m_dir.filePath(QStringLiteral("twin.rdb2"));
+    const QStringList ids = makeCoins(path, 3);
+    QCOMPARE(ids.size(), 3);
+    QVERIFY(QFile::copy(path, twin));
+    CoinDatabase db(path), other(twin);
+    QVERIFY(db.connect(false, 0));
+    QVERIFY(other.connect(false, 0));
+    const auto before = db.fileDigest();
+    QVERIFY(before.has_value());
+    QCOMPARE(other.fileDigest(), before); // the same bytes elsewhere
+    // Under the write lock: the lock stays, whatever the digest read.
+    QVERIFY(db.beginTransaction(true));
+    QCOMPARE(db.fileDigest(), before);
+    CoinDatabase writer(path);
+    QVERIFY(writer.connect(false, 0));
+    QVERIFY(!writer.beginTransaction(true, 0));
+    QCOMPARE(writer.errorCode(), SQLITE_BUSY);
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET Mint = 'D'")));
+    QVERIFY(db.commit());
+    const auto after = db.fileDigest();
+    QVERIFY(after.has_value());
+    QVERIFY(*after != *before);
+    // One value changed in the twin, its size the same.
+    QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET Mint = 'T' WHERE RowID = ?"), {ids.first()}));
+    QCOMPARE(other.rowsChanged(), 1);
+    QVERIFY(other.fileDigest() != before);
+    QCOMPARE(QFileInfo(twin).size(), QFileInfo(path).size());
 }
 
 QTEST_GUILESS_MAIN(TestCoinDatabase)
