@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <sqlite3.h>
 #include <SQLiteCpp/Backup.h>
@@ -338,6 +339,22 @@ void CoinDatabase::setBusyTimeout(int milliseconds)
     }
 }
 
+void CoinDatabase::removeLeftoverBackups(const QString &target)
+{
+    // Only names this program gives its partial copies: the target's name,
+    // the mark and six letters or digits (with SQLite's journal, should the
+    // copy have had one).
+    const QFileInfo targetInfo(target);
+    const QRegularExpression ours(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(targetInfo.fileName() + QLatin1String(PartialBackupMark)) +
+        QStringLiteral("[A-Za-z0-9]{6}(-journal)?")));
+    const QDir folder = targetInfo.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ours.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int lockWaitMs)
 {
     BackupResult result;
@@ -356,8 +373,10 @@ CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int loc
         return result;
     }
 
+    // A backup that was killed half way left its partial copy behind.
+    removeLeftoverBackups(targetInfo.absoluteFilePath());
     // The copy is made under a name of its own beside the target.
-    QTemporaryFile partial(targetInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile partial(targetInfo.absoluteFilePath() + QLatin1String(PartialBackupMark) + QStringLiteral("XXXXXX"));
     if (!partial.open())
         return failure(target, partial.errorString());
     const QString partialName = partial.fileName();
