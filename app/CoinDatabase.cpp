@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <sqlite3.h>
 #include <SQLiteCpp/Backup.h>
@@ -337,6 +339,22 @@ void CoinDatabase::setBusyTimeout(int milliseconds)
     }
 }
 
+void CoinDatabase::removeLeftoverBackups(const QString &target)
+{
+    // Only names this program gives its partial copies: the target's name,
+    // the mark and six letters or digits (with SQLite's journal, should the
+    // copy have had one).
+    const QFileInfo targetInfo(target);
+    const QRegularExpression ours(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(targetInfo.fileName() + QLatin1String(PartialBackupMark)) +
+        QStringLiteral("[A-Za-z0-9]{6}(-journal)?")));
+    const QDir folder = targetInfo.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ours.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int lockWaitMs)
 {
     BackupResult result;
@@ -355,8 +373,10 @@ CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int loc
         return result;
     }
 
+    // A backup that was killed half way left its partial copy behind.
+    removeLeftoverBackups(targetInfo.absoluteFilePath());
     // The copy is made under a name of its own beside the target.
-    QTemporaryFile partial(targetInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile partial(targetInfo.absoluteFilePath() + QLatin1String(PartialBackupMark) + QStringLiteral("XXXXXX"));
     if (!partial.open())
         return failure(target, partial.errorString());
     const QString partialName = partial.fileName();
@@ -705,6 +725,39 @@ std::optional<QStringList> CoinDatabase::firstColumn(const QString &sql, const Q
         return std::nullopt;
     }
     return values;
+}
+
+std::optional<QByteArray> CoinDatabase::fileDigest()
+{
+    if (!readyToRun())
+        return std::nullopt;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db->getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("The coin database file could not be read."));
+        return std::nullopt;
+    }
+    sqlite3_int64 size = 0;
+    int rc = file->pMethods->xFileSize(file, &size);
+    // Only compared with another digest of the same run: no adversary, so
+    // a fast hash does.
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; rc == SQLITE_OK && offset < size; offset += chunk.size()) {
+        const int length = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+        rc = file->pMethods->xRead(file, chunk.data(), length, offset);
+        hash.addData(QByteArrayView(chunk.constData(), length));
+    }
+    if (rc != SQLITE_OK) {
+        setError(rc & 0xff, fromUtf8(sqlite3_errstr(rc)));
+        return std::nullopt;
+    }
+    return QByteArray::number(qint64(size)) + ':' + hash.result().toHex();
+}
+
+bool CoinDatabase::journalExists() const
+{
+    return !m_file.isEmpty() && QFileInfo::exists(m_file + QStringLiteral("-journal"));
 }
 
 std::optional<QStringList> CoinDatabase::tableNames()

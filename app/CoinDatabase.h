@@ -202,7 +202,22 @@ public:
     // beside the target and renamed into place, so an existing file is
     // replaced only by a complete copy, and nothing is left behind when it
     // fails. Another program's lock is waited for `lockWaitMs` at most.
+    // The partial copy is named "<target><PartialBackupMark>" and six random
+    // letters or digits; such copies of the same target that a backup killed
+    // half way left behind are removed first, and no other file.
     BackupResult backupTo(const QString &target, int lockWaitMs = ChangeLockWaitMs);
+    static constexpr const char *PartialBackupMark = ".tallomint-partial-";
+
+    // The size and a hash of every byte of the open file, read through
+    // SQLite's own handle of it: a second handle of the file, once closed,
+    // would let go of every lock this process holds on it. It reads the
+    // whole file, so it is for rare work (an upgrade). No value when the file
+    // cannot be read (error() then tells why).
+    std::optional<QByteArray> fileDigest();
+    // True when SQLite's rollback journal lies beside the file: a change is
+    // under way, or one that failed is still to be played back by the next
+    // connection that reads the file.
+    bool journalExists() const;
 
     std::optional<QStringList> tableNames();
     std::optional<QStringList> columnNames(const QString &table);
@@ -226,6 +241,8 @@ private:
     friend class DatabaseTransaction;
     friend class LargerPageCache;
     static void configure(SQLite::Database &db);
+    // Removes the partial copies of backups to `target` left behind.
+    static void removeLeftoverBackups(const QString &target);
     std::optional<RecordSet> select(const QString &sql, const QVariantList &params, bool reusable);
     // Clears the last error; false, with the error set, when no database is open.
     bool readyToRun();

@@ -5,6 +5,8 @@
 #include "app/Errors.h"
 #include "app/Module1.h"
 
+#include <QFileInfo>
+
 namespace CoinSchema {
 
 const char *const CreateCoins =
@@ -49,8 +51,8 @@ std::optional<QStringList> firstColumn(CoinDatabase &db, const QString &sql, con
     QStringList values;
     for (; !rs->eof(); rs->moveNext())
         values << rs->field(0);
-    if (rs->failed())
-        return std::nullopt;
+    if (!db.finishRead(*rs))
+        return std::nullopt; // the database's error tells why
     return values;
 }
 
@@ -84,7 +86,7 @@ bool reKeyWishList(CoinDatabase &db)
     for (; !rs->eof(); rs->moveNext())
         keyless << QStringList{rs->field(CoinColumns::CatIndex), rs->field(CoinColumns::Year),
                                rs->field(CoinColumns::Mint), rs->field(CoinColumns::Comments)};
-    if (rs->failed())
+    if (!db.finishRead(*rs))
         return false; // never a copy of half the rows
     rs.reset();
     for (const QStringList &row : keyless) {
@@ -99,7 +101,59 @@ bool reKeyWishList(CoinDatabase &db)
     return db.execute(QStringLiteral("DELETE FROM WishList WHERE RowID IS NULL"));
 }
 
+// Makes every change the database lacks. The caller holds the transaction.
+bool applyUpgrade(CoinDatabase &db, const Upgrade &needs, const QStringList &categoryNames)
+{
+    auto run = [&db](const QString &sql) { return db.execute(sql); };
+    bool ok = true;
+    if (ok && needs.coinType)
+        ok = run(QStringLiteral("alter table SearchStats add CoinType integer"));
+    if (ok && needs.coinCats)
+        ok = run(QString::fromLatin1(CreateCoinCats)) && fillCoinCats(db, categoryNames);
+    if (ok && needs.emptyCoinCats)
+        ok = fillCoinCats(db, builtInNames());
+    if (ok && needs.groupings)
+        ok = run(QString::fromLatin1(CreateGroupingsUpgrade));
+    if (ok && needs.rowColor)
+        ok = run(QStringLiteral("alter table Coins add RowColor VarChar(15)"));
+    if (ok && needs.keylessWishRows)
+        ok = reKeyWishList(db);
+    if (ok && needs.rowIdIndexes) {
+        for (const QString &sql : createRowIdIndexes())
+            ok = ok && run(sql);
+    }
+    return ok;
+}
+
+// After a failed upgrade, whose transaction is rolled back: true when the
+// file is byte for byte as `before` and no journal lies beside it. A change
+// larger than SQLite's page cache writes pages into the file before its
+// commit; when the disk filled up on the way, SQLite's own rollback fails
+// too and leaves the journal for the next connection to play back. So the
+// file is opened again and read once, which plays it back now.
+bool putBack(CoinDatabase &db, const QByteArray &before)
+{
+    auto asItWas = [&db, &before] {
+        if (!db.isConnected() || db.journalExists())
+            return false;
+        const auto now = db.fileDigest();
+        return now && *now == before;
+    };
+    if (asItWas())
+        return true;
+    return db.connect() && asItWas();
+}
+
 } // namespace
+
+QString notPutBackAdvice(const QString &databaseFile, bool journalLeft)
+{
+    if (!journalLeft)
+        return QStringLiteral("The file may have been changed part way.");
+    return QStringLiteral("The file could not be put back as it was yet: keep \"%1\" beside it, so that the next "
+                          "opening puts it back.")
+        .arg(QFileInfo(databaseFile).fileName() + QStringLiteral("-journal"));
+}
 
 bool hasCoinTables(const QStringList &tableNames)
 {
@@ -203,41 +257,41 @@ UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames)
     // may have brought the database up to date since the look above. It is
     // not a change the user waits on: another copy's upgrade is waited for
     // up to the connection's busy timeout, in all.
-    DatabaseTransaction transaction(db, true, db.busyTimeout());
-    if (!transaction.isActive())
-        return fail(db.errorMessage());
-    needs = neededUpgrade(db);
-    if (!needs)
-        return fail(db.errorMessage());
-    if (!needs->coinTables)
-        return fail(QStringLiteral("The file is not a coin database."));
-    if (!needs->any())
-        return result; // done meanwhile; the empty transaction is let go
+    QByteArray before;
+    {
+        DatabaseTransaction transaction(db, true, db.busyTimeout());
+        if (!transaction.isActive())
+            return fail(db.errorMessage());
+        needs = neededUpgrade(db);
+        if (!needs)
+            return fail(db.errorMessage());
+        if (!needs->coinTables)
+            return fail(QStringLiteral("The file is not a coin database."));
+        if (!needs->any())
+            return result; // done meanwhile; the empty transaction is let go
 
-    auto run = [&db](const QString &sql) { return db.execute(sql); };
-    bool ok = true;
-    if (ok && needs->coinType)
-        ok = run(QStringLiteral("alter table SearchStats add CoinType integer"));
-    if (ok && needs->coinCats)
-        ok = run(QString::fromLatin1(CreateCoinCats)) && fillCoinCats(db, categoryNames);
-    if (ok && needs->emptyCoinCats)
-        ok = fillCoinCats(db, builtInNames());
-    if (ok && needs->groupings)
-        ok = run(QString::fromLatin1(CreateGroupingsUpgrade));
-    if (ok && needs->rowColor)
-        ok = run(QStringLiteral("alter table Coins add RowColor VarChar(15)"));
-    if (ok && needs->keylessWishRows)
-        ok = reKeyWishList(db);
-    if (ok && needs->rowIdIndexes) {
-        for (const QString &sql : createRowIdIndexes())
-            ok = ok && run(sql);
+        // The file as it is before the first change, under the write lock:
+        // a failure below is checked against it.
+        const auto digest = db.fileDigest();
+        if (!digest)
+            return fail(db.errorMessage());
+        before = *digest;
+        if (applyUpgrade(db, *needs, categoryNames) && transaction.commit()) {
+            result.changed = true;
+            return result;
+        }
+    } // rolled back here
+
+    // The caller reads the upgrade's failure from the database's error.
+    const int code = db.errorCode();
+    QString message = db.errorMessage();
+    if (!putBack(db, before)) {
+        if (!message.isEmpty() && !message.endsWith(QLatin1Char('.')))
+            message += QLatin1Char('.');
+        message += QLatin1Char(' ') + notPutBackAdvice(db.databaseFile(), db.journalExists());
     }
-    if (!ok)
-        return fail(db.errorMessage()); // rolled back whole: the database stays as it was
-    if (!transaction.commit())
-        return fail(db.errorMessage());
-    result.changed = true;
-    return result;
+    db.failedWith(code, message);
+    return fail(message);
 }
 
 } // namespace CoinSchema

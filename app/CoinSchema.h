@@ -54,7 +54,7 @@ std::optional<Upgrade> neededUpgrade(CoinDatabase &db);
 struct UpgradeResult {
     bool ok = true;
     bool changed = false; // something was written
-    QString message;      // why it failed
+    QString message;      // why it failed (and, when the file is not back as it was, what to keep)
 };
 
 // Brings a coin database up to the current schema: decides from a read-only
@@ -63,5 +63,15 @@ struct UpgradeResult {
 // done the work meanwhile) and makes every change in that one transaction.
 // A missing CoinCats is made from categoryNames; one found empty gets the
 // built-in names. A file without the coin tables is never written to.
+// When a change fails, the file is put back as it was and checked: byte for
+// byte what it was before the first change, and no journal beside it (the
+// connection may be opened again on the way, to play the journal back).
+// Where that cannot be done, the message says so after the reason
+// (notPutBackAdvice). The database's error is the failure's either way.
 UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames);
+
+// What a failed upgrade says after its reason when the file is not back as
+// it was: with its journal beside it, to keep the journal, which puts the
+// file back at its next opening.
+QString notPutBackAdvice(const QString &databaseFile, bool journalLeft);
 } // namespace CoinSchema

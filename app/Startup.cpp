@@ -140,7 +140,7 @@ DatabaseCheck connectDatabase(CoinDatabase &db)
         return found(problemOfError(db.errorCode()), db.errorMessage());
     const CoinSchema::UpgradeResult upgraded = CoinSchema::upgrade(db, Module1::gCoinTypes);
     if (!upgraded.ok) {
-        // Rolled back whole: the file stays as it was, and is not used.
+        // Put back as it was (or the message says what to keep), and not used.
         const bool inUse = db.errorIsInUse();
         db.close();
         return inUse ? found(DatabaseProblem::InUse) : found(DatabaseProblem::NotUpToDate, upgraded.message);

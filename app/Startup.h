@@ -24,7 +24,7 @@ enum class DatabaseProblem {
     NotCoinDatabase, // not an SQLite database, or one without the coin tables (an empty file too)
     Damaged,         // SQLite finds the file malformed
     InUse,           // another program holds a lock that keeps us from reading it
-    NotUpToDate,     // an older database whose upgrade failed (full disk, damaged page): left as it was
+    NotUpToDate,     // an older database whose upgrade failed (full disk, damaged page): put back as it was
     CannotOpen,      // any other failure to open it
 };
 
@@ -57,9 +57,11 @@ QString readFailureMessage(const QString &path, int sqliteCode, const QString &r
 // Connects db to its file (one checkDatabase passed) and brings an older
 // database up to the current schema. An older database that cannot be
 // brought up to date is never opened on its old schema: the upgrade's
-// transaction is rolled back, the connection is closed again, and the
-// problem is InUse when another program's lock kept it from its work, else
-// NotUpToDate with SQLite's reason. A connection that fails gives its problem.
+// transaction is rolled back and the file checked to be as it was (see
+// CoinSchema::upgrade), the connection is closed again, and the problem is
+// InUse when another program's lock kept it from its work, else
+// NotUpToDate with SQLite's reason (and, when the file could not be put
+// back, what to keep). A connection that fails gives its problem.
 DatabaseCheck connectDatabase(CoinDatabase &db);
 
 // "Unable to connect to coin database." and, on a line of its own, the

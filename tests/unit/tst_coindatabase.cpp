@@ -37,6 +37,9 @@ private slots:
     void backupCopiesWhatIsCommitted();
     void backupFailureNamesFileAndReason_data();
     void backupFailureNamesFileAndReason();
+    void backupRemovesOnlyItsOwnLeftovers_data();
+    void backupRemovesOnlyItsOwnLeftovers();
+    void fileDigestTellsTheBytesAndKeepsTheLocks();
 
 private:
     // A coin database of `coins` committed rows at path; their RowIDs.
@@ -594,6 +597,85 @@ void TestCoinDatabase::backupFailureNamesFileAndReason()
                             : message);
     QCOMPARE(filesIn(dir.path()), files);
     QCOMPARE(TestFiles::readBytes(path), before);
+}
+
+void TestCoinDatabase::backupRemovesOnlyItsOwnLeftovers_data()
+{
+    QTest::addColumn<QString>("target");   // in the test's folder
+    QTest::addColumn<QString>("leftover"); // a file beside it before the backup
+    QTest::addColumn<bool>("removed");
+    const QString ours = QStringLiteral("Coin Backup.tallomint-partial-AbCdEf");
+    // clang-format off
+    QTest::newRow("a partial copy of a killed backup") << "Coin Backup" << ours << true;
+    QTest::newRow("its journal") << "Coin Backup" << ours + "-journal" << true;
+    QTest::newRow("a target whose name has pattern characters") << "Backup [1]+.rdb2" << "Backup [1]+.rdb2.tallomint-partial-x1Y2z3" << true;
+    QTest::newRow("a user's file: random part alone") << "Coin Backup" << "Coin Backup.AbCdEf" << false;
+    QTest::newRow("a user's file: more after the mark") << "Coin Backup" << ours + ".txt" << false;
+    QTest::newRow("a user's file: a word after the mark") << "Coin Backup" << "Coin Backup.tallomint-partial-notes" << false;
+    QTest::newRow("another target's partial copy") << "Coin Backup" << "Old Backup.tallomint-partial-AbCdEf" << false;
+    QTest::newRow("a longer target's partial copy") << "Coin Backup" << "Coin Backup 2.tallomint-partial-AbCdEf" << false;
+    // clang-format on
+}
+
+void TestCoinDatabase::backupRemovesOnlyItsOwnLeftovers()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, leftover);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("coins.rdb2"));
+    const QStringList committed = makeCoins(path, 2);
+    QCOMPARE(committed.size(), 2);
+    QVERIFY(TestFiles::writeBytes(dir.filePath(leftover), "left beside the backup"));
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+
+    const CoinDatabase::BackupResult r = db.backupTo(dir.filePath(target));
+
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(QFile::exists(dir.filePath(leftover)), !removed);
+    QStringList expected{QStringLiteral("coins.rdb2"), target};
+    if (!removed)
+        expected << leftover;
+    expected.sort();
+    QCOMPARE(filesIn(dir.path()), expected); // the backup's own copy is not left either
+    if (!removed)
+        QCOMPARE(TestFiles::readBytes(dir.filePath(leftover)), QByteArray("left beside the backup"));
+    CoinDatabase copy(dir.filePath(target));
+    QVERIFY(copy.connect(true));
+    QCOMPARE(TestDatabases::column(copy, QStringLiteral("SELECT RowID FROM Coins ORDER BY RowID")), committed);
+}
+
+void TestCoinDatabase::fileDigestTellsTheBytesAndKeepsTheLocks()
+{
+    const QString path = m_dir.filePath(QStringLiteral("digest.rdb2"));
+    const QString twin = m_dir.filePath(QStringLiteral("twin.rdb2"));
+    const QStringList ids = makeCoins(path, 3);
+    QCOMPARE(ids.size(), 3);
+    QVERIFY(QFile::copy(path, twin));
+    CoinDatabase db(path), other(twin);
+    QVERIFY(db.connect(false, 0));
+    QVERIFY(other.connect(false, 0));
+    const auto before = db.fileDigest();
+    QVERIFY(before.has_value());
+    QCOMPARE(other.fileDigest(), before); // the same bytes elsewhere
+    // Under the write lock: the lock stays, whatever the digest read.
+    QVERIFY(db.beginTransaction(true));
+    QCOMPARE(db.fileDigest(), before);
+    CoinDatabase writer(path);
+    QVERIFY(writer.connect(false, 0));
+    QVERIFY(!writer.beginTransaction(true, 0));
+    QCOMPARE(writer.errorCode(), SQLITE_BUSY);
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET Mint = 'D'")));
+    QVERIFY(db.commit());
+    const auto after = db.fileDigest();
+    QVERIFY(after.has_value());
+    QVERIFY(*after != *before);
+    // One value changed in the twin, its size the same.
+    QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET Mint = 'T' WHERE RowID = ?"), {ids.first()}));
+    QCOMPARE(other.rowsChanged(), 1);
+    QVERIFY(other.fileDigest() != before);
+    QCOMPARE(QFileInfo(twin).size(), QFileInfo(path).size());
 }
 
 QTEST_GUILESS_MAIN(TestCoinDatabase)

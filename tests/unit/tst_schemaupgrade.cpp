@@ -90,6 +90,8 @@ private slots:
     void readOnlyFileGetsNoIndexes();
     void newDatabaseIsMadeWhole();
     void withoutADatabaseItThrows();
+    void failureNotPutBackSaysWhatToKeep_data();
+    void failureNotPutBackSaysWhatToKeep();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("coins.rdb2")); }
@@ -520,6 +522,26 @@ void TestSchemaUpgrade::withoutADatabaseItThrows()
 {
     QVERIFY(!Module1::CoinDB);
     QVERIFY_THROWS_EXCEPTION(NilObjectException, Module1::Check4NeededTables());
+}
+
+void TestSchemaUpgrade::failureNotPutBackSaysWhatToKeep_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("journalLeft");
+    QTest::addColumn<QString>("advice");
+    // clang-format off
+    QTest::newRow("its journal beside it") << "/media/usb/coins.rdb2" << true
+        << "The file could not be put back as it was yet: keep \"coins.rdb2-journal\" beside it, so that the next opening puts it back.";
+    QTest::newRow("no journal") << "/media/usb/coins.rdb2" << false << "The file may have been changed part way.";
+    // clang-format on
+}
+
+void TestSchemaUpgrade::failureNotPutBackSaysWhatToKeep()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, journalLeft);
+    QFETCH(QString, advice);
+    QCOMPARE(CoinSchema::notPutBackAdvice(file, journalLeft), advice);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

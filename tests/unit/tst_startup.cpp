@@ -205,7 +205,10 @@ void TestStartup::olderDatabaseHeldByAnotherProgramIsNotOpened()
 }
 
 namespace {
-enum class UpgradeFault { FullDisk, DamagedPage };
+enum class UpgradeFault { FullDisk, FullDiskPartWay, DamagedPage, DamagedWishList };
+
+// The room left on the disk when it fills up part way through the upgrade.
+constexpr qint64 PartWayRoom = 12 * 1024;
 
 // Writes a file into the folder until its file system has no byte left.
 void fillUp(const QString &folder)
@@ -228,7 +231,9 @@ void TestStartup::failedUpgradeLeavesTheFileUnused_data()
     QTest::addColumn<QString>("reason");
     // clang-format off
     QTest::newRow("older form on a full disk") << UpgradeFault::FullDisk << "database or disk is full";
+    QTest::newRow("older form, the disk fills up part way") << UpgradeFault::FullDiskPartWay << "database or disk is full";
     QTest::newRow("older form with a damaged page") << UpgradeFault::DamagedPage << "database disk image is malformed";
+    QTest::newRow("older form with a damaged wish list") << UpgradeFault::DamagedWishList << "database disk image is malformed";
     // clang-format on
 }
 
@@ -237,7 +242,8 @@ void TestStartup::failedUpgradeLeavesTheFileUnused()
     QFETCH(UpgradeFault, fault);
     QFETCH(QString, reason);
     QString folder = m_dir->path();
-    if (fault == UpgradeFault::FullDisk) {
+    const bool fullDisk = fault == UpgradeFault::FullDisk || fault == UpgradeFault::FullDiskPartWay;
+    if (fullDisk) {
         folder = ScratchMounts::fullFolder();
         if (folder.isEmpty())
             QSKIP("This system lets the test mount no file system of its own.");
@@ -245,11 +251,39 @@ void TestStartup::failedUpgradeLeavesTheFileUnused()
     }
     const QString path = folder + QStringLiteral("/older.rdb2");
     std::unique_ptr<TestDatabases::BadFileFixture> damaged;
-    if (fault == UpgradeFault::DamagedPage) {
+    switch (fault) {
+    case UpgradeFault::DamagedPage:
         damaged = std::make_unique<TestDatabases::BadFileFixture>(path, TestDatabases::BadFile::OlderDamaged);
-    } else {
+        break;
+    case UpgradeFault::DamagedWishList:
+        // The first wish-list rows lack their keys; a page past them is damaged.
+        TestDatabases::make(path, TestDatabases::Form::NullWishKeys);
+        TestDatabases::addRows(path, QStringLiteral("WishList"), 200);
+        TestDatabases::damageLastPageOf(path, QStringLiteral("WishList"));
+        break;
+    case UpgradeFault::FullDisk:
         TestDatabases::make(path, TestDatabases::Form::NoRowColor);
         fillUp(folder);
+        break;
+    case UpgradeFault::FullDiskPartWay: {
+        // Many keyless wish rows on small pages, and a small page cache
+        // stored in the file: the upgrade writes changed pages into the file
+        // long before its commit, and the disk fills up after that.
+        const QString made = m_dir->filePath(QStringLiteral("older.rdb2"));
+        TestDatabases::make(made, TestDatabases::Form::NullWishKeys, 400);
+        {
+            CoinDatabase db(made);
+            QVERIFY(db.connect());
+            QVERIFY(db.execute(QStringLiteral("PRAGMA page_size = 1024")));
+            QVERIFY(db.execute(QStringLiteral("VACUUM")));
+            QVERIFY(db.execute(QStringLiteral("PRAGMA default_cache_size = 10")));
+        }
+        QVERIFY(QFile::copy(made, path));
+        fillUp(folder);
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.resize(filler.size() - PartWayRoom));
+        break;
+    }
     }
     const QByteArray before = TestFiles::readBytes(path);
     QVERIFY(!before.isEmpty());
@@ -262,16 +296,26 @@ void TestStartup::failedUpgradeLeavesTheFileUnused()
     QCOMPARE(opened.problem, Startup::DatabaseProblem::NotUpToDate);
     QCOMPARE(opened.message, QStringLiteral("\"%1\" could not be brought up to date: %2").arg(path, reason));
     QVERIFY(!db.isConnected()); // never used on its old schema
+    // Byte for byte as it was, with no journal to play back: a copy of the
+    // file alone is the whole database.
     QCOMPARE(TestFiles::readBytes(path), before);
     QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
     QVERIFY(Startup::connectFailureMessage(path, opened, db).endsWith(opened.message));
     {
         CoinDatabase look(path);
         QVERIFY(look.connect(true));
+        const bool noRowColor = fault == UpgradeFault::FullDisk || fault == UpgradeFault::DamagedPage;
         const auto columns = look.columnNames(QStringLiteral("Coins"));
-        QVERIFY(columns && !columns->contains(QStringLiteral("RowColor")));
+        QVERIFY(columns && columns->contains(QStringLiteral("RowColor")) != noRowColor);
+        QCOMPARE(TestDatabases::column(look, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")),
+                 QStringList{"0"});
+        if (fullDisk)
+            QCOMPARE(TestDatabases::column(look, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        if (fault == UpgradeFault::FullDiskPartWay)
+            QCOMPARE(TestDatabases::column(look, QStringLiteral("SELECT count(*) FROM WishList WHERE RowID IS NULL")),
+                     QStringList{"400"});
     }
-    if (fault == UpgradeFault::FullDisk) {
+    if (fullDisk) {
         QVERIFY(QFile::remove(path));
         fillUp(folder); // full again for whatever comes next
     }
