@@ -26,7 +26,7 @@ QString CategoryName(const QString &catIndexText, const QStringList &coinTypes);
 // for any other value.
 QString SearchTypeIndex2Name(qint64 index);
 
-// The name the search list paints for the text of cell 9: the names of 0 to
+// The name the search list paints for the text of its coin-type cell: the names of 0 to
 // 6 and 7 "Other", when the leading number of the text equals one of them
 // exactly ("" counts as 0); otherwise "" (nothing is drawn).
 QString CoinTypePaintName(const QString &cellText);

@@ -14,10 +14,10 @@ std::optional<QVector<MainListModel::Row>> readWishList(CoinDatabase &db, const 
     QVector<MainListModel::Row> rows;
     for (; !rs->eof(); rs->moveNext()) {
         MainListModel::Row row;
-        row.cells[0] = CategoryName(rs->field(wCatIndex), coinTypes);
-        row.cells[1] = rs->field(wYear);
-        row.cells[2] = rs->field(wMint);
-        row.cells[9] = rs->field(wComments);
+        row.cells[MainListModel::Category] = CategoryName(rs->field(wCatIndex), coinTypes);
+        row.cells[MainListModel::Year] = rs->field(wYear);
+        row.cells[MainListModel::Mint] = rs->field(wMint);
+        row.cells[MainListModel::Comments] = rs->field(wComments);
         row.tag0 = rs->field(wRowID);
         rows.append(std::move(row));
     }
@@ -35,11 +35,12 @@ std::optional<QVector<MainListModel::Row>> readSearches(CoinDatabase &db)
     QVector<MainListModel::Row> rows;
     for (; !rs->eof(); rs->moveNext()) {
         MainListModel::Row row;
-        row.cells[0] = rs->field(sDescription);
-        row.cells[1] = rs->field(sSearched);
-        row.cells[2] = rs->field(sFound);
-        row.cells[3] = PercentDisplay(row.cells[2], row.cells[1]);
-        row.cells[9] = rs->field(sCoinType);
+        row.cells[MainListModel::Description] = rs->field(sDescription);
+        row.cells[MainListModel::Searched] = rs->field(sSearched);
+        row.cells[MainListModel::Found] = rs->field(sFound);
+        row.cells[MainListModel::Percent] =
+            PercentDisplay(row.cells[MainListModel::Found], row.cells[MainListModel::Searched]);
+        row.cells[MainListModel::CoinType] = rs->field(sCoinType);
         row.tag0 = rs->field(sRowID);
         rows.append(std::move(row));
     }

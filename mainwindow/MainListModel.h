@@ -15,6 +15,29 @@ class MainListModel : public QAbstractTableModel {
 public:
     static constexpr int ColumnCount = 10;
 
+    // The cells of a row by what they show. The wish list shows the
+    // collection's category, year, mint and comments in the same cells.
+    enum CoinCell {
+        Category = 0,
+        Year = 1,
+        Mint = 2,
+        Quantity = 3,
+        Grade = 4,
+        Cost = 5,
+        Value = 6,
+        FrontPicture = 7,
+        BackPicture = 8,
+        Comments = 9,
+    };
+    // The cells of a row of the search statistics.
+    enum SearchCell {
+        Description = 0,
+        Searched = 1,
+        Found = 2,
+        Percent = 3,
+        CoinType = 9,
+    };
+
     struct Row {
         std::array<QString, ColumnCount> cells;
         QString tag0;             // the row's RowID
