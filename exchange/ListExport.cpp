@@ -33,15 +33,28 @@ bool isSearches(const ListSnapshot &list)
     return list.view == ViewType::Searches;
 }
 
-const QString &cell(const ListSnapshot &list, int row, int column)
-{
-    return list.rows.at(row).cells[size_t(column)];
-}
+// The texts of a list's cells, made as they are asked for into one buffer
+// for each column, kept from row to row: a text is good until its column's
+// next is asked for.
+class CellTexts {
+public:
+    explicit CellTexts(const ListSnapshot &list) : m_list(list) {}
+    const QString &operator()(int row, int column)
+    {
+        QString &text = m_texts[size_t(column)];
+        m_list.rows.at(row).cells.textInto(column, text);
+        return text;
+    }
+
+private:
+    const ListSnapshot &m_list;
+    std::array<QString, MainListModel::ColumnCount> m_texts;
+};
 
 // The last field of a row in the comma-separated and plain-text formats.
-QString lastField(const ListSnapshot &list, int row)
+QString lastField(const ListSnapshot &list, CellTexts &cell, int row)
 {
-    return isSearches(list) ? ListExport::coinTypeName(cell(list, row, LastCell)) : cell(list, row, LastCell);
+    return isSearches(list) ? ListExport::coinTypeName(cell(row, LastCell)) : cell(row, LastCell);
 }
 
 QString withoutCommas(const QString &text)
@@ -125,8 +138,8 @@ qsizetype exportedUnits(const ListSnapshot &list, int from, int to)
         const MainListModel::Row &row = list.rows.at(r);
         for (int c = FirstCell; c <= LastOptionalCell; ++c)
             if (c <= LastFixedCell || list.columnWidths[size_t(c)] > 0)
-                units += row.cells[size_t(c)].size();
-        units += searches ? 12 : row.cells[LastCell].size();
+                units += row.cells.sizeHint(c);
+        units += searches ? 12 : row.cells.sizeHint(LastCell);
     }
     return units;
 }
@@ -241,9 +254,11 @@ void appendEscaped(QByteArray &out, const QString &text)
 
 MainListModel::Row ListSnapshot::row(const QStringList &cells)
 {
-    MainListModel::Row r;
+    ListCells::Maker made;
     for (int c = 0; c < MainListModel::ColumnCount && c < cells.size(); ++c)
-        r.cells[size_t(c)] = cells.at(c);
+        made.text(c, cells.at(c));
+    MainListModel::Row r;
+    r.cells = made.take();
     return r;
 }
 
@@ -322,23 +337,24 @@ QByteArray csvRows(const ListSnapshot &list, const QString &separator, int from,
         }
         out.append(separator);
     };
+    CellTexts cell(list);
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
-        put(comma ? withoutCommas(cell(list, r, FirstCell)) : cell(list, r, FirstCell));
+        put(comma ? withoutCommas(cell(r, FirstCell)) : cell(r, FirstCell));
         for (int c = FirstCell + 1; c <= LastOptionalCell; ++c) {
             if (c >= FirstOptionalCell && list.columnWidths[size_t(c)] <= 0)
                 continue;
-            const QString &text = cell(list, r, c);
+            const QString &text = cell(r, c);
             put((collection && (c == Cell::Cost || c == Cell::Value)) ? withoutCommas(text) : text);
         }
         if (!commentsLast) {
-            put(lastField(list, r));
-        } else if (comma && cell(list, r, Cell::Comments).contains(QLatin1Char(','))) {
-            QString last = cell(list, r, Cell::Comments);
+            put(lastField(list, cell, r));
+        } else if (const QString &comments = cell(r, Cell::Comments); comma && comments.contains(QLatin1Char(','))) {
+            QString last = comments;
             last.replace(QLatin1Char(','), QLatin1Char(';'));
             put(last);
         } else {
-            put(cell(list, r, Cell::Comments));
+            put(comments);
         }
         out.append(u'\r');
     }
@@ -375,14 +391,15 @@ QByteArray htmlRows(const ListSnapshot &list, int from, int to)
     const int lastCentred = isSearches(list)                  ? int(Cell::Percent)
                             : list.view == ViewType::WishList ? int(Cell::Mint)
                                                               : int(Cell::Value);
+    CellTexts cell(list);
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
         out += QByteArrayView("<TR><TD>");
-        appendEscaped(out, cell(list, r, FirstCell));
+        appendEscaped(out, cell(r, FirstCell));
         out += QByteArrayView("<TD>");
-        appendEscaped(out, cell(list, r, FirstCell + 1));
+        appendEscaped(out, cell(r, FirstCell + 1));
         for (int c = FirstCell + 2; c <= lastCentred; ++c) {
-            const QString &text = cell(list, r, c);
+            const QString &text = cell(r, c);
             if (text.isEmpty()) {
                 out += QByteArrayView("<TD ALIGN=CENTER>-");
             } else {
@@ -392,12 +409,12 @@ QByteArray htmlRows(const ListSnapshot &list, int from, int to)
         }
         if (isSearches(list)) {
             out += QByteArrayView("<TD>");
-            appendEscaped(out, ListExport::coinTypeName(cell(list, r, Cell::CoinType)));
-        } else if (cell(list, r, Cell::Comments).isEmpty()) {
+            appendEscaped(out, ListExport::coinTypeName(cell(r, Cell::CoinType)));
+        } else if (const QString &comments = cell(r, Cell::Comments); comments.isEmpty()) {
             out += QByteArrayView("<TD>-");
         } else {
             out += QByteArrayView("<TD>");
-            appendEscaped(out, cell(list, r, Cell::Comments));
+            appendEscaped(out, comments);
         }
     }
     return out;
@@ -407,22 +424,23 @@ QByteArray textRows(const ListSnapshot &list, int from, int to)
 {
     const int fields = 4 + visibleMiddleColumns(list);
     Utf8Buffer out(exportedUnits(list, from, to) + (to - from) * (fields * TwoSpaces.size() + 1));
+    CellTexts cell(list);
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
         for (int c = FirstCell; c <= LastFixedCell; ++c) {
-            out.append(cell(list, r, c));
+            out.append(cell(r, c));
             out.append(TwoSpaces);
         }
         for (int c = FirstOptionalCell; c <= LastOptionalCell; ++c) {
             if (list.columnWidths[size_t(c)] <= 0)
                 continue;
-            out.append(cell(list, r, c));
+            out.append(cell(r, c));
             out.append(TwoSpaces);
         }
         if (isSearches(list))
-            out.append(lastField(list, r));
+            out.append(lastField(list, cell, r));
         else
-            out.append(cell(list, r, Cell::Comments));
+            out.append(cell(r, Cell::Comments));
         out.append(u'\n');
     }
     return out.take();

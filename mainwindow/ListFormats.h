@@ -2,6 +2,7 @@
 // The texts the main list shows for stored values: money, the share of
 // finds, category names and coin-type names. Plain functions of the core
 // library.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -10,6 +11,9 @@
 // "###,##0.00": "1234.5" -> "1,234.50", "" -> "0.00", "$5" -> "0.00",
 // "1,234" -> "1.00"; with dollarSign a "$" in front ("$1,234.50", "$-5.00").
 QString MoneyDisplay(const QString &stored, bool dollarSign);
+// The same text for the UTF-8 bytes of a stored text, made into `out` (its
+// storage kept where it is large enough).
+void MoneyDisplayInto(QByteArrayView stored, bool dollarSign, QString &out);
 
 // The share of finds with the mask "###.0##%" (found and searched are the
 // leading numbers of the texts, truncated to whole numbers): "0%" when found

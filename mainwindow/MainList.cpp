@@ -358,7 +358,7 @@ void MainList::setCoinRow(int row, const RecordSet &record)
     MainListModel::Row values = CollectionReader::collectionRow(record, CollectionReader::CoinFields::of(record),
                                                                 Module1::gCoinTypes, Module1::UseDollarSign);
     // The category is not among the columns read: it stays as listed.
-    values.cells[MainListModel::Category] = m_model->Cell(row, MainListModel::Category);
+    values.cells.set(MainListModel::Category, m_model->Cell(row, MainListModel::Category));
     m_model->setRow(row, values);
 }
 
