@@ -4,6 +4,7 @@
 #include "app/FreedMemory.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -181,6 +182,22 @@ QByteArray RecordSet::fieldBytes(int index) const
     if (isWholeReal(col, &whole))
         return QByteArray::number(whole);
     return QByteArray(col.getText(""), col.getBytes());
+}
+
+void RecordSet::appendField(int index, QByteArray &out) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
+        return;
+    const SQLite::Column col = m_stmt->getColumn(index);
+    qint64 whole = 0;
+    if (isWholeReal(col, &whole)) {
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, whole);
+        out.append(digits, written.ptr - digits);
+        return;
+    }
+    const char *text = col.getText("");
+    out.append(text, col.getBytes());
 }
 
 int RecordSet::fieldType(int index) const

@@ -69,6 +69,8 @@ public:
     QString field(int index) const;
     QByteArray fieldBytes(const QString &name) const;
     QByteArray fieldBytes(int index) const;
+    // Appends the bytes fieldBytes() gives to `out`, without a copy of its own.
+    void appendField(int index, QByteArray &out) const;
     bool isNull(const QString &name) const;
     // The stored value as SQLite holds it, for ordering like SQLite does:
     // its storage class (SqlType), its number, and its bytes.

@@ -63,6 +63,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -136,6 +137,16 @@ void settle()
 double seconds(const QElapsedTimer &clock)
 {
     return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The processor time this process has spent so far, on every thread, in
+// user and system mode, in seconds.
+double cpuSeconds()
+{
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const auto toSeconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return toSeconds(used.ru_utime) + toSeconds(used.ru_stime);
 }
 
 // Lets the thumbnail loader finish the rows in sight, so that it does not
@@ -592,6 +603,7 @@ int main(int argc, char **argv)
     FirstListPaint firstPaint;
     app.installEventFilter(&firstPaint);
     QElapsedTimer clock;
+    const double cpuBeforeOpen = cpuSeconds();
     clock.start();
     if (!app.Event_Open()) {
         err() << "bench: the start-up ended" << Qt::endl;
@@ -600,6 +612,7 @@ int main(int argc, char **argv)
     while (!firstPaint.painted && clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     const double openWindow = seconds(clock);
+    const double openWindowCpu = cpuSeconds() - cpuBeforeOpen;
     app.removeEventFilter(&firstPaint);
     if (!firstPaint.painted) {
         err() << "bench: the collection list was never painted" << Qt::endl;
@@ -619,6 +632,7 @@ int main(int argc, char **argv)
         return 1;
     }
     report("open_window", openWindow, "s", 3);
+    report("open_window_cpu", openWindowCpu, "s", 3);
     waitForGiveBacks();
     report("rss_after_open", rssMB(), "MB", 1);
 

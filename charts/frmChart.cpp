@@ -2,6 +2,7 @@
 
 #include "charts/SearchChart.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/MainListModel.h"
 #include "mainwindow/Window1.h"
 
 #include <QPainter>
@@ -103,7 +104,7 @@ void frmChart::DrawChart()
         const int count = list->ListCount();
         rows.reserve(count);
         for (int i = 0; i < count; ++i)
-            rows << SearchChart::Row{list->Cell(i, 3), list->Cell(i, 0)};
+            rows << SearchChart::Row{list->Cell(i, MainListModel::Percent), list->Cell(i, MainListModel::Description)};
     }
     // At the canvas's device pixel ratio, which is the ratio of every paint
     // of it: sharp on a screen of any ratio.

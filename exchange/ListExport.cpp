@@ -12,6 +12,18 @@ namespace {
 
 const QString TwoSpaces = QStringLiteral("  ");
 
+using Cell = MainListModel;
+// Every view writes its first three cells, those of the next four that are
+// shown, and its last cell: the comments, or the search's coin type.
+constexpr int FirstCell = Cell::Category; // the search's description
+constexpr int LastFixedCell = Cell::Mint;
+constexpr int FirstOptionalCell = Cell::Quantity;
+constexpr int LastOptionalCell = Cell::Value;
+constexpr int LastCell = Cell::Comments;
+static_assert(Cell::Description == FirstCell && Cell::Percent == FirstOptionalCell && Cell::Found == LastFixedCell &&
+                  Cell::CoinType == LastCell,
+              "the search statistics lay out their cells as the coin lists do");
+
 bool isCollection(const ListSnapshot &list)
 {
     return list.view == ViewType::Collection;
@@ -21,15 +33,28 @@ bool isSearches(const ListSnapshot &list)
     return list.view == ViewType::Searches;
 }
 
-const QString &cell(const ListSnapshot &list, int row, int column)
-{
-    return list.rows.at(row).cells[size_t(column)];
-}
+// The texts of a list's cells, made as they are asked for into one buffer
+// for each column, kept from row to row: a text is good until its column's
+// next is asked for.
+class CellTexts {
+public:
+    explicit CellTexts(const ListSnapshot &list) : m_list(list) {}
+    const QString &operator()(int row, int column)
+    {
+        QString &text = m_texts[size_t(column)];
+        m_list.rows.at(row).cells.textInto(column, text);
+        return text;
+    }
+
+private:
+    const ListSnapshot &m_list;
+    std::array<QString, MainListModel::ColumnCount> m_texts;
+};
 
 // The last field of a row in the comma-separated and plain-text formats.
-QString lastField(const ListSnapshot &list, int row)
+QString lastField(const ListSnapshot &list, CellTexts &cell, int row)
 {
-    return isSearches(list) ? ListExport::coinTypeName(cell(list, row, 9)) : cell(list, row, 9);
+    return isSearches(list) ? ListExport::coinTypeName(cell(row, LastCell)) : cell(row, LastCell);
 }
 
 QString withoutCommas(const QString &text)
@@ -93,11 +118,11 @@ private:
     char *m_at = nullptr;
 };
 
-// How many of the optional cells 3 to 6 are written.
+// How many of the optional cells are written.
 int visibleMiddleColumns(const ListSnapshot &list)
 {
     int n = 0;
-    for (int c = 3; c <= 6; ++c)
+    for (int c = FirstOptionalCell; c <= LastOptionalCell; ++c)
         n += list.columnWidths[size_t(c)] > 0 ? 1 : 0;
     return n;
 }
@@ -111,10 +136,10 @@ qsizetype exportedUnits(const ListSnapshot &list, int from, int to)
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
         const MainListModel::Row &row = list.rows.at(r);
-        for (int c = 0; c <= 6; ++c)
-            if (c < 3 || list.columnWidths[size_t(c)] > 0)
-                units += row.cells[size_t(c)].size();
-        units += searches ? 12 : row.cells[9].size();
+        for (int c = FirstCell; c <= LastOptionalCell; ++c)
+            if (c <= LastFixedCell || list.columnWidths[size_t(c)] > 0)
+                units += row.cells.sizeHint(c);
+        units += searches ? 12 : row.cells.sizeHint(LastCell);
     }
     return units;
 }
@@ -229,9 +254,11 @@ void appendEscaped(QByteArray &out, const QString &text)
 
 MainListModel::Row ListSnapshot::row(const QStringList &cells)
 {
-    MainListModel::Row r;
+    ListCells::Maker made;
     for (int c = 0; c < MainListModel::ColumnCount && c < cells.size(); ++c)
-        r.cells[size_t(c)] = cells.at(c);
+        made.text(c, cells.at(c));
+    MainListModel::Row r;
+    r.cells = made.take();
     return r;
 }
 
@@ -275,9 +302,9 @@ QString fileTypeName(Format format)
     return QString();
 }
 
-QString coinTypeName(const QString &cell9)
+QString coinTypeName(const QString &coinTypeCell)
 {
-    const double k = std::trunc(Module1::Val(cell9));
+    const double k = std::trunc(Module1::Val(coinTypeCell));
     // Compared as a number first: a huge value must not reach an integer.
     if (!(k >= 0.0 && k <= 6.0))
         return QString();
@@ -290,7 +317,7 @@ QByteArray csvRows(const ListSnapshot &list, const QString &separator, int from,
 {
     const bool comma = separator == QLatin1String(",");
     const bool collection = isCollection(list);
-    const bool cell9Last = !isSearches(list);
+    const bool commentsLast = !isSearches(list);
     const int fields = 4 + visibleMiddleColumns(list);
     Utf8Buffer out(exportedUnits(list, from, to) + (to - from) * (fields * (separator.size() + 2) + 1));
     // A field that would be read as more than one is written between quotes.
@@ -310,23 +337,24 @@ QByteArray csvRows(const ListSnapshot &list, const QString &separator, int from,
         }
         out.append(separator);
     };
+    CellTexts cell(list);
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
-        put(comma ? withoutCommas(cell(list, r, 0)) : cell(list, r, 0));
-        for (int c = 1; c <= 6; ++c) {
-            if (c >= 3 && list.columnWidths[size_t(c)] <= 0)
+        put(comma ? withoutCommas(cell(r, FirstCell)) : cell(r, FirstCell));
+        for (int c = FirstCell + 1; c <= LastOptionalCell; ++c) {
+            if (c >= FirstOptionalCell && list.columnWidths[size_t(c)] <= 0)
                 continue;
-            const QString &text = cell(list, r, c);
-            put((collection && (c == 5 || c == 6)) ? withoutCommas(text) : text);
+            const QString &text = cell(r, c);
+            put((collection && (c == Cell::Cost || c == Cell::Value)) ? withoutCommas(text) : text);
         }
-        if (!cell9Last) {
-            put(lastField(list, r));
-        } else if (comma && cell(list, r, 9).contains(QLatin1Char(','))) {
-            QString last = cell(list, r, 9);
+        if (!commentsLast) {
+            put(lastField(list, cell, r));
+        } else if (const QString &comments = cell(r, Cell::Comments); comma && comments.contains(QLatin1Char(','))) {
+            QString last = comments;
             last.replace(QLatin1Char(','), QLatin1Char(';'));
             put(last);
         } else {
-            put(cell(list, r, 9));
+            put(comments);
         }
         out.append(u'\r');
     }
@@ -360,15 +388,18 @@ QByteArray htmlRows(const ListSnapshot &list, int from, int to)
     QByteArray out;
     out.reserve(qsizetype(to - from) * 200);
     // The centred cells: mint to value, mint alone, or found and percent.
-    const int lastCentred = isSearches(list) ? 3 : list.view == ViewType::WishList ? 2 : 6;
+    const int lastCentred = isSearches(list)                  ? int(Cell::Percent)
+                            : list.view == ViewType::WishList ? int(Cell::Mint)
+                                                              : int(Cell::Value);
+    CellTexts cell(list);
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
         out += QByteArrayView("<TR><TD>");
-        appendEscaped(out, cell(list, r, 0));
+        appendEscaped(out, cell(r, FirstCell));
         out += QByteArrayView("<TD>");
-        appendEscaped(out, cell(list, r, 1));
-        for (int c = 2; c <= lastCentred; ++c) {
-            const QString &text = cell(list, r, c);
+        appendEscaped(out, cell(r, FirstCell + 1));
+        for (int c = FirstCell + 2; c <= lastCentred; ++c) {
+            const QString &text = cell(r, c);
             if (text.isEmpty()) {
                 out += QByteArrayView("<TD ALIGN=CENTER>-");
             } else {
@@ -378,12 +409,12 @@ QByteArray htmlRows(const ListSnapshot &list, int from, int to)
         }
         if (isSearches(list)) {
             out += QByteArrayView("<TD>");
-            appendEscaped(out, ListExport::coinTypeName(cell(list, r, 9)));
-        } else if (cell(list, r, 9).isEmpty()) {
+            appendEscaped(out, ListExport::coinTypeName(cell(r, Cell::CoinType)));
+        } else if (const QString &comments = cell(r, Cell::Comments); comments.isEmpty()) {
             out += QByteArrayView("<TD>-");
         } else {
             out += QByteArrayView("<TD>");
-            appendEscaped(out, cell(list, r, 9));
+            appendEscaped(out, comments);
         }
     }
     return out;
@@ -393,24 +424,23 @@ QByteArray textRows(const ListSnapshot &list, int from, int to)
 {
     const int fields = 4 + visibleMiddleColumns(list);
     Utf8Buffer out(exportedUnits(list, from, to) + (to - from) * (fields * TwoSpaces.size() + 1));
+    CellTexts cell(list);
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
-        out.append(cell(list, r, 0));
-        out.append(TwoSpaces);
-        out.append(cell(list, r, 1));
-        out.append(TwoSpaces);
-        out.append(cell(list, r, 2));
-        out.append(TwoSpaces);
-        for (int c = 3; c <= 6; ++c) {
+        for (int c = FirstCell; c <= LastFixedCell; ++c) {
+            out.append(cell(r, c));
+            out.append(TwoSpaces);
+        }
+        for (int c = FirstOptionalCell; c <= LastOptionalCell; ++c) {
             if (list.columnWidths[size_t(c)] <= 0)
                 continue;
-            out.append(cell(list, r, c));
+            out.append(cell(r, c));
             out.append(TwoSpaces);
         }
         if (isSearches(list))
-            out.append(lastField(list, r));
+            out.append(lastField(list, cell, r));
         else
-            out.append(cell(list, r, 9));
+            out.append(cell(r, Cell::Comments));
         out.append(u'\n');
     }
     return out.take();

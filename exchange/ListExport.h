@@ -21,7 +21,7 @@ struct ListSnapshot {
     QVector<MainListModel::Row> rows;                           // shared with the list, not copied
     std::array<int, MainListModel::ColumnCount> columnWidths{}; // pixels as laid out; 0 = hidden
 
-    // A row of cells 0 to 9 (for tests and tools).
+    // A row of the given cell texts, first cell first (for tests and tools).
     static MainListModel::Row row(const QStringList &cells);
 };
 
@@ -36,9 +36,9 @@ QString makerWebAddress();
 QString suggestedName(Format format, int view);
 QString fileTypeName(Format format);
 
-// The coin-type name of a search row's cell 9: the name of the leading
-// number of the text, truncated toward zero ("" outside 0 to 6).
-QString coinTypeName(const QString &cell9);
+// The coin-type name of a search row's coin-type cell: the name of the
+// leading number of the text, truncated toward zero ("" outside 0 to 6).
+QString coinTypeName(const QString &coinTypeCell);
 
 // No heading; every field followed by the separator, every record by a
 // carriage return. Cell 0 loses its commas when the separator is ",", the

@@ -3,6 +3,7 @@
 #include "app/CoinColumns.h"
 #include "app/Module1.h"
 #include "app/Money.h"
+#include "mainwindow/MainListModel.h"
 
 #include <cmath>
 #include <QLocale>
@@ -18,11 +19,12 @@ bool collectionWithPictures(const MenuState &s)
 
 QList<int> editableColumns(const MenuState &s)
 {
+    using Cell = MainListModel;
     if (collectionWithPictures(s) || s.view == ViewType::Collection)
-        return {1, 2, 3, 4, 5, 6, 9};
+        return {Cell::Year, Cell::Mint, Cell::Quantity, Cell::Grade, Cell::Cost, Cell::Value, Cell::Comments};
     if (s.view == ViewType::WishList)
-        return {1, 2, 9};
-    return {0, 1, 2};
+        return {Cell::Year, Cell::Mint, Cell::Comments};
+    return {Cell::Description, Cell::Searched, Cell::Found};
 }
 
 QStringList contextMenuItems(const MenuState &s)
@@ -60,31 +62,32 @@ QString commandOf(const QString &itemText)
 CellWrite cellWrite(int view, int listColumn, const QString &cellText)
 {
     namespace C = CoinColumns;
+    using Cell = MainListModel;
     QString column;
     bool money = false;
     if (view == ViewType::Collection) {
         switch (listColumn) {
-        case 1:
+        case Cell::Year:
             column = C::Year;
             break;
-        case 2:
+        case Cell::Mint:
             column = C::Mint;
             break;
-        case 3:
+        case Cell::Quantity:
             column = C::Quantity;
             break;
-        case 4:
+        case Cell::Grade:
             column = C::Grade;
             break;
-        case 5:
+        case Cell::Cost:
             column = C::Cost;
             money = true;
             break;
-        case 6:
+        case Cell::Value:
             column = C::EstValue;
             money = true;
             break;
-        case 9:
+        case Cell::Comments:
             column = C::Comments;
             break;
         default:
@@ -92,13 +95,13 @@ CellWrite cellWrite(int view, int listColumn, const QString &cellText)
         }
     } else if (view == ViewType::WishList) {
         switch (listColumn) {
-        case 1:
+        case Cell::Year:
             column = C::Year;
             break;
-        case 2:
+        case Cell::Mint:
             column = C::Mint;
             break;
-        case 9:
+        case Cell::Comments:
             column = C::Comments;
             break;
         default:
@@ -106,13 +109,13 @@ CellWrite cellWrite(int view, int listColumn, const QString &cellText)
         }
     } else if (view == ViewType::Searches) {
         switch (listColumn) {
-        case 0:
+        case Cell::Description:
             column = C::Description;
             break;
-        case 1:
+        case Cell::Searched:
             column = C::Searched;
             break;
-        case 2:
+        case Cell::Found:
             column = C::Found;
             break;
         default:

@@ -6,6 +6,7 @@
 #include "app/Errors.h"
 #include "app/Module1.h"
 #include "app/Prompts.h"
+#include "app/ViewType.h"
 #include "dialogs/frmAddCoinWishList.h"
 #include "dialogs/frmAddSearch.h"
 #include "editor/CoinEntry.h"
@@ -16,6 +17,7 @@
 #include "listcommands/frmIncCoinSearch.h"
 #include "listcommands/ListCommands.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/MainListModel.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 
@@ -227,7 +229,7 @@ bool Window1::ListBox1_ContextualMenuAction(const QString &itemText)
 
 void Window1::beginCellEdit(int row, int column, const std::optional<QString> &typed)
 {
-    if (row < 0 || row >= ListBox1->ListCount() || column < 0 || column > 9)
+    if (row < 0 || row >= ListBox1->ListCount() || column < 0 || column >= MainListModel::ColumnCount)
         return; // the clicked row has gone since (hidden or refilled)
     const QString rowId = ListBox1->CellTag(row, 0);
     const QString oldText = ListBox1->Cell(row, column);
@@ -326,7 +328,9 @@ void Window1::deleteSelectedRow()
     const int row = ListBox1->ListIndex();
     if (table.isEmpty() || row < 0)
         return;
-    const QString name = ListBox1->Cell(row, 0);
+    const int nameCell =
+        Module1::gViewType == ViewType::Searches ? int(MainListModel::Description) : int(MainListModel::Category);
+    const QString name = ListBox1->Cell(row, nameCell);
     ConfirmRequest request;
     request.icon = MessageIcon::Question;
     request.actionText = QStringLiteral("Delete ") + name;
@@ -381,7 +385,7 @@ void Window1::moveSelectedToCollection()
     const int row = ListBox1->ListIndex();
     if (row < 0 || Module1::gViewType != ViewType::WishList)
         return;
-    const QString name = ListBox1->Cell(row, 0);
+    const QString name = ListBox1->Cell(row, MainListModel::Category);
     ConfirmRequest request;
     request.icon = MessageIcon::Question;
     request.actionText = QStringLiteral("Move to Collection List");
@@ -569,7 +573,8 @@ bool Window1::_mnuCoinCount_Action()
     const int n = ListBox1->ListCount();
     rows.reserve(n);
     for (int i = 0; i < n; ++i)
-        rows.append({ListBox1->Cell(i, 3), ListBox1->Cell(i, 5), ListBox1->Cell(i, 6)});
+        rows.append({ListBox1->Cell(i, MainListModel::Quantity), ListBox1->Cell(i, MainListModel::Cost),
+                     ListBox1->Cell(i, MainListModel::Value)});
     Module1::ShowMessageBox(ListCommands::summaryText(rows), MessageIcon::Note);
     return true;
 }

@@ -6,14 +6,12 @@
 
 #include "app/CoinDatabase.h"
 #include "mainwindow/ListFormats.h"
-#include "mainwindow/TextChunks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <QByteArray>
-#include <QSet>
 
 namespace {
 
@@ -135,52 +133,70 @@ QString rangeStatement(const ListQuery &query, bool ranged, bool ordered)
     return sql;
 }
 
-// Where a reader keeps the texts of its rows: in a few large buffers
-// (TextChunks), and the values that repeat from coin to coin (years, mint
-// marks, quantities, grades) once, shared by the rows that show them.
+// What a reader keeps from row to row: the buffer its rows' cells are made
+// in, and the category names as cell bytes.
 class RowTexts {
 public:
-    QString kept(const QString &text) { return m_chunks.add(text); }
-    QString repeating(const QString &text)
+    ListCells::Maker cells;
+
+    // Ends the category cell with the name of the stored category index.
+    void category(const RecordSet &rs, int column, const QStringList &coinTypes)
     {
-        if (text.isEmpty() || text.size() > 16)
-            return kept(text);
-        auto it = m_seen.constFind(text);
-        if (it != m_seen.constEnd())
-            return *it;
-        QString stored = kept(text);
-        if (m_seen.size() < 4096)
-            m_seen.insert(stored);
-        return stored;
+        if (rs.fieldType(column) != SqlType::Integer) {
+            cells.text(MainListModel::Category, CategoryName(rs.field(column), coinTypes));
+            return;
+        }
+        // An index stored as an integer is that number: it needs no text.
+        if (m_names.empty()) {
+            ListCells::Maker names;
+            for (const QString &name : coinTypes) {
+                names.text(0, name);
+                m_names.push_back(names.take());
+            }
+            names.text(0, CategoryName(QStringLiteral("-1"), coinTypes)); // "Unknown"
+            m_names.push_back(names.take());
+        }
+        const qint64 k = rs.fieldInt64(column);
+        const ListCells &name = m_names[k >= 0 && k < qint64(coinTypes.size()) ? size_t(k) : m_names.size() - 1];
+        cells.bytes().append(name.bytes(0));
+        cells.end(MainListModel::Category, name.form(0));
     }
 
 private:
-    TextChunks m_chunks;
-    QSet<QString> m_seen;
+    std::vector<ListCells> m_names; // each category's name, then "Unknown"
 };
 
-// Fills a collection row from the current record; with `texts`, the texts
-// go into its buffers.
+// Fills a collection row from the current record; with `texts`, its buffers
+// are those of the reader's rows before.
 void fillRow(MainListModel::Row &row, const RecordSet &rs, const CollectionReader::CoinFields &f,
              const QStringList &coinTypes, bool dollarSign, RowTexts *texts)
 {
-    auto repeating = [texts](QString text) { return texts ? texts->repeating(text) : text; };
-    auto kept = [texts](QString text) { return texts ? texts->kept(text) : text; };
+    using Cell = MainListModel::CoinCell;
+    using Form = ListCells::Form;
+    RowTexts own;
+    RowTexts &t = texts ? *texts : own;
+    ListCells::Maker &cells = t.cells;
+    const auto field = [&rs, &cells](Cell cell, int column, Form form) {
+        rs.appendField(column, cells.bytes());
+        cells.end(cell, form);
+    };
     if (f.sqlRowid >= 0)
         row.sqlRowid = rs.fieldInt64(f.sqlRowid);
-    row.cells[0] = CategoryName(rs.field(f.catIndex), coinTypes); // shared with the category names
-    row.cells[1] = repeating(rs.field(f.year));
-    row.cells[2] = repeating(rs.field(f.mint));
-    row.cells[3] = repeating(rs.field(f.quantity));
-    row.cells[4] = repeating(rs.field(f.grade));
-    row.cells[5] = kept(MoneyDisplay(rs.field(f.cost), dollarSign));
-    row.cells[6] = kept(MoneyDisplay(rs.field(f.estValue), dollarSign));
-    row.cells[7] = QStringLiteral(" ");
-    row.cells[8] = QStringLiteral(" ");
-    row.cells[9] = kept(rs.field(f.comments));
-    row.tag0 = kept(rs.field(f.rowId));
+    t.category(rs, f.catIndex, coinTypes);
+    field(Cell::Year, f.year, Form::Text);
+    field(Cell::Mint, f.mint, Form::Text);
+    field(Cell::Quantity, f.quantity, Form::Text);
+    field(Cell::Grade, f.grade, Form::Text);
+    const Form money = dollarSign ? Form::DollarMoney : Form::Money;
+    field(Cell::Cost, f.cost, money);
+    field(Cell::Value, f.estValue, money);
+    cells.end(Cell::FrontPicture, Form::Blank);
+    cells.end(Cell::BackPicture, Form::Blank);
+    field(Cell::Comments, f.comments, Form::Text);
+    row.cells = cells.take();
+    row.tag0 = rs.field(f.rowId);
     if (f.rowColor >= 0)
-        row.tag1 = kept(rs.field(f.rowColor));
+        row.tag1 = rs.field(f.rowColor);
     else
         row.tag1Pending = true; // read in the background once the row is painted
 }

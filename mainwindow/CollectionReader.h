@@ -24,7 +24,7 @@ struct CoinFields {
     static CoinFields of(const RecordSet &record);
 };
 
-// The collection row of the current record: cells 0 to 9 and tags 0 and 1.
+// The collection row of the current record: its ten cells and tags 0 and 1.
 // Without a rowColor field, tag 1 is left pending (read for the rows in sight).
 MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fields, const QStringList &coinTypes,
                                  bool dollarSign);

@@ -1,6 +1,7 @@
 #include "mainwindow/ListColumns.h"
 
 #include "app/ViewType.h"
+#include "mainwindow/MainListModel.h"
 
 #include <QStringList>
 
@@ -35,14 +36,14 @@ std::optional<ListColumns> ListColumns::of(int view, bool pictures, const QStrin
     case ViewType::WishList:
         columns.headings = numbered(
             {QStringLiteral("Category"), QStringLiteral("Year"), QStringLiteral("Mint"), QStringLiteral("Comments")});
-        // The comments live in cell 9, which takes the rest.
-        columns.headings.append({9, QStringLiteral("Comments")});
+        // The comments live in the collection's comments cell, which takes the rest.
+        columns.headings.append({MainListModel::Comments, QStringLiteral("Comments")});
         columns.widths = QStringLiteral("135,50,50,0,0,0,0,0,0,1*");
         return columns;
     case ViewType::Searches:
         columns.headings = numbered({QStringLiteral("Description"), QStringLiteral("Searched"), QStringLiteral("Found"),
                                      QStringLiteral("Percent"), QStringLiteral("Coin Type")});
-        columns.headings.append({9, QStringLiteral("Coin Type")});
+        columns.headings.append({MainListModel::CoinType, QStringLiteral("Coin Type")});
         columns.widths = QStringLiteral("125,70,70,70,0,0,0,0,0,1*");
         return columns;
     default:

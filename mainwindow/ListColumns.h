@@ -11,7 +11,7 @@
 struct ListColumns {
     // The collection's widths until the user sets others.
     static const QString DefaultCollectionWidths;
-    // The width of each picture cell (7 and 8) while pictures are shown.
+    // The width of each picture cell while pictures are shown.
     static const QString PictureWidth;
     static constexpr int PictureRowHeight = 66;
     static constexpr int TextRowHeight = 20;
@@ -23,7 +23,7 @@ struct ListColumns {
     QString widths;
     // The width of both picture cells over `widths`; empty: as `widths` give.
     QString pictureWidth;
-    // The alignment of the cost and value cells (5 and 6).
+    // The alignment of the cost and value cells.
     Qt::Alignment moneyAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     int rowHeight = TextRowHeight;
     bool resizable = false;

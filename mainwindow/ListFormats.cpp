@@ -50,24 +50,24 @@ double leadingNumber(const QString &text)
 // The money text of a stored number written plainly with at most two
 // decimals ("1450.0", "12.5", "-3"), built from its digits: rounding the
 // value of such a text to two decimals gives back the same digits. False
-// for any other text.
-bool plainMoneyDisplay(const QString &stored, bool dollarSign, QString &out)
+// for any other text. The characters are UTF-16 units or UTF-8 bytes: a
+// plain number is ASCII in both.
+template <typename Unit>
+bool plainMoneyDisplay(const Unit *s, qsizetype n, bool dollarSign, QString &out)
 {
-    const qsizetype n = stored.size();
     if (n == 0 || n > 24)
         return false;
-    const QChar *s = stored.constData();
-    const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    const auto isDigit = [](Unit c) { return c >= Unit('0') && c <= Unit('9'); };
     qsizetype i = 0;
-    const bool negative = s[0] == QLatin1Char('-');
-    if (negative || s[0] == QLatin1Char('+'))
+    const bool negative = s[0] == Unit('-');
+    if (negative || s[0] == Unit('+'))
         ++i;
     qsizetype intStart = i;
     while (i < n && isDigit(s[i]))
         ++i;
     const qsizetype intEnd = i;
     qsizetype fracStart = i, fracEnd = i;
-    if (i < n && s[i] == QLatin1Char('.')) {
+    if (i < n && s[i] == Unit('.')) {
         fracStart = ++i;
         while (i < n && isDigit(s[i]))
             ++i;
@@ -76,7 +76,7 @@ bool plainMoneyDisplay(const QString &stored, bool dollarSign, QString &out)
     const qsizetype fracDigits = fracEnd - fracStart;
     if (i != n || (intEnd == intStart && fracDigits == 0) || fracDigits > 2)
         return false;
-    while (intStart < intEnd && s[intStart] == QLatin1Char('0'))
+    while (intStart < intEnd && s[intStart] == Unit('0'))
         ++intStart;
     // Below 10^12 a double is within 0.0002 of the text's value, so rounding
     // it to cents cannot move it off the text's own cents.
@@ -85,23 +85,27 @@ bool plainMoneyDisplay(const QString &stored, bool dollarSign, QString &out)
         return false;
     bool zero = intDigits == 0;
     for (qsizetype k = fracStart; k < fracEnd; ++k)
-        zero = zero && s[k] == QLatin1Char('0');
-    out.clear();
-    out.reserve(2 + qMax<qsizetype>(intDigits, 1) + intDigits / 3 + 3);
+        zero = zero && s[k] == Unit('0');
+    // Written into the room `out` already has: the text is at most 2 + 12 +
+    // 3 + 3 units long.
+    out.resize(2 + qMax<qsizetype>(intDigits, 1) + intDigits / 3 + 3);
+    char16_t *at = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const start = at;
     if (dollarSign)
-        out += QLatin1Char('$');
+        *at++ = u'$';
     if (negative && !zero)
-        out += QLatin1Char('-');
+        *at++ = u'-';
     if (intDigits == 0)
-        out += QLatin1Char('0');
+        *at++ = u'0';
     for (qsizetype k = 0; k < intDigits; ++k) {
         if (k > 0 && (intDigits - k) % 3 == 0)
-            out += QLatin1Char(',');
-        out += s[intStart + k];
+            *at++ = u',';
+        *at++ = char16_t(s[intStart + k]);
     }
-    out += QLatin1Char('.');
+    *at++ = u'.';
     for (qsizetype k = 0; k < 2; ++k)
-        out += k < fracDigits ? s[fracStart + k] : QLatin1Char('0');
+        *at++ = k < fracDigits ? char16_t(s[fracStart + k]) : u'0';
+    out.truncate(at - start);
     return true;
 }
 
@@ -114,7 +118,7 @@ QString MoneyDisplay(const QString &stored, bool dollarSign)
 {
     // Money columns read as "1450.0" or "12.5": no number conversion needed.
     QString plain;
-    if (plainMoneyDisplay(stored, dollarSign, plain))
+    if (plainMoneyDisplay(reinterpret_cast<const char16_t *>(stored.constData()), stored.size(), dollarSign, plain))
         return plain;
     const double v = leadingNumber(stored);
     // Two decimals, rounded; the sign is put back in front of the grouping.
@@ -141,6 +145,12 @@ QString MoneyDisplay(const QString &stored, bool dollarSign)
     text += QLatin1Char('.');
     text += fraction;
     return text;
+}
+
+void MoneyDisplayInto(QByteArrayView stored, bool dollarSign, QString &out)
+{
+    if (!plainMoneyDisplay(stored.data(), stored.size(), dollarSign, out))
+        out = MoneyDisplay(QString::fromUtf8(stored), dollarSign);
 }
 
 QString PercentDisplay(const QString &found, const QString &searched)

@@ -2,6 +2,7 @@
 // The texts the main list shows for stored values: money, the share of
 // finds, category names and coin-type names. Plain functions of the core
 // library.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -10,6 +11,9 @@
 // "###,##0.00": "1234.5" -> "1,234.50", "" -> "0.00", "$5" -> "0.00",
 // "1,234" -> "1.00"; with dollarSign a "$" in front ("$1,234.50", "$-5.00").
 QString MoneyDisplay(const QString &stored, bool dollarSign);
+// The same text for the UTF-8 bytes of a stored text, made into `out` (its
+// storage kept where it is large enough).
+void MoneyDisplayInto(QByteArrayView stored, bool dollarSign, QString &out);
 
 // The share of finds with the mask "###.0##%" (found and searched are the
 // leading numbers of the texts, truncated to whole numbers): "0%" when found
@@ -26,7 +30,7 @@ QString CategoryName(const QString &catIndexText, const QStringList &coinTypes);
 // for any other value.
 QString SearchTypeIndex2Name(qint64 index);
 
-// The name the search list paints for the text of cell 9: the names of 0 to
+// The name the search list paints for the text of its coin-type cell: the names of 0 to
 // 6 and 7 "Other", when the leading number of the text equals one of them
 // exactly ("" counts as 0); otherwise "" (nothing is drawn).
 QString CoinTypePaintName(const QString &cellText);

@@ -30,19 +30,21 @@ bool ListPainting::cellBackground(QPainter &g, const QRect &cell, int row, int)
 bool ListPainting::cellText(QPainter &g, const QRect &cell, int row, int column)
 {
     try {
-        if (Module1::gViewType == ViewType::Collection && (column == 7 || column == 8)) {
+        if (Module1::gViewType == ViewType::Collection &&
+            (column == MainListModel::FrontPicture || column == MainListModel::BackPicture)) {
             // Drawn from the cache only; a coin not in it yet shows the
             // placeholder while its thumbnails load in the background.
             const int xo = (cell.width() - 64) / 2;
             const int yo = (cell.height() - 64) / 2;
             const MainListModel::Row &listed = m_model->rowAt(row);
-            const QImage picture = m_thumbs->pictureFor(listed.tag0, column == 7 ? 0 : 1, listed.sqlRowid);
+            const QImage picture =
+                m_thumbs->pictureFor(listed.tag0, column == MainListModel::FrontPicture ? 0 : 1, listed.sqlRowid);
             if (!picture.isNull())
                 RowPainter::drawPicture(g, QPoint(xo, yo), picture);
             return false;
         }
-        if (Module1::gViewType == ViewType::Searches && column == 9) {
-            paintCoinTypeName(g, cell.height(), m_model->Cell(row, 9));
+        if (Module1::gViewType == ViewType::Searches && column == MainListModel::CoinType) {
+            paintCoinTypeName(g, cell.height(), m_model->Cell(row, MainListModel::CoinType));
             return true;
         }
         return false;

@@ -8,16 +8,23 @@ std::optional<QVector<MainListModel::Row>> readWishList(CoinDatabase &db, const 
                                                         const QStringList &coinTypes)
 {
     using namespace ListQueries;
+    using Form = ListCells::Form;
     auto rs = db.select(query.sql, query.params);
     if (!rs)
         return std::nullopt;
     QVector<MainListModel::Row> rows;
+    ListCells::Maker cells;
+    const auto field = [&rs, &cells](int cell, int column) {
+        rs->appendField(column, cells.bytes());
+        cells.end(cell, Form::Text);
+    };
     for (; !rs->eof(); rs->moveNext()) {
         MainListModel::Row row;
-        row.cells[0] = CategoryName(rs->field(wCatIndex), coinTypes);
-        row.cells[1] = rs->field(wYear);
-        row.cells[2] = rs->field(wMint);
-        row.cells[9] = rs->field(wComments);
+        cells.text(MainListModel::Category, CategoryName(rs->field(wCatIndex), coinTypes));
+        field(MainListModel::Year, wYear);
+        field(MainListModel::Mint, wMint);
+        field(MainListModel::Comments, wComments);
+        row.cells = cells.take();
         row.tag0 = rs->field(wRowID);
         rows.append(std::move(row));
     }
@@ -29,17 +36,24 @@ std::optional<QVector<MainListModel::Row>> readWishList(CoinDatabase &db, const 
 std::optional<QVector<MainListModel::Row>> readSearches(CoinDatabase &db)
 {
     using namespace ListQueries;
+    using Form = ListCells::Form;
     auto rs = db.select(searchQuery());
     if (!rs)
         return std::nullopt;
     QVector<MainListModel::Row> rows;
+    ListCells::Maker cells;
+    const auto field = [&rs, &cells](int cell, int column) {
+        rs->appendField(column, cells.bytes());
+        cells.end(cell, Form::Text);
+    };
     for (; !rs->eof(); rs->moveNext()) {
         MainListModel::Row row;
-        row.cells[0] = rs->field(sDescription);
-        row.cells[1] = rs->field(sSearched);
-        row.cells[2] = rs->field(sFound);
-        row.cells[3] = PercentDisplay(row.cells[2], row.cells[1]);
-        row.cells[9] = rs->field(sCoinType);
+        field(MainListModel::Description, sDescription);
+        field(MainListModel::Searched, sSearched);
+        field(MainListModel::Found, sFound);
+        cells.text(MainListModel::Percent, PercentDisplay(rs->field(sFound), rs->field(sSearched)));
+        field(MainListModel::CoinType, sCoinType);
+        row.cells = cells.take();
         row.tag0 = rs->field(sRowID);
         rows.append(std::move(row));
     }

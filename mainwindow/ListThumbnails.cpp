@@ -5,6 +5,7 @@
 #include "app/ViewType.h"
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/MainListModel.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 
@@ -106,8 +107,8 @@ void ListThumbnails::repaintLoadedRows()
         const int row = model->rowOfRowID(updated.at(i));
         if (row < 0)
             continue; // not listed any more: nothing to repaint
-        m_list->update(model->index(row, 7));
-        m_list->update(model->index(row, 8));
+        m_list->update(model->index(row, MainListModel::FrontPicture));
+        m_list->update(model->index(row, MainListModel::BackPicture));
     }
     updated.erase(updated.begin(), updated.begin() + count);
     if (updated.isEmpty())

@@ -357,7 +357,8 @@ void MainList::setCoinRow(int row, const RecordSet &record)
 {
     MainListModel::Row values = CollectionReader::collectionRow(record, CollectionReader::CoinFields::of(record),
                                                                 Module1::gCoinTypes, Module1::UseDollarSign);
-    values.cells[0] = m_model->Cell(row, 0); // cell 0 is not touched
+    // The category is not among the columns read: it stays as listed.
+    values.cells.set(MainListModel::Category, m_model->Cell(row, MainListModel::Category));
     m_model->setRow(row, values);
 }
 

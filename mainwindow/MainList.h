@@ -87,7 +87,7 @@ public:
     // Reads one listed coin again into its row; a coin that is not listed
     // (or no longer stored) fills the collection again.
     void updateCoinRow(const QString &rowId);
-    // Writes a coin's record over its row (cell 0, its category, stays).
+    // Writes a coin's record over its row (its category stays).
     void setCoinRow(int row, const RecordSet &record);
     // The row listing the RowID, or -1.
     int rowOf(const QString &rowId) const;

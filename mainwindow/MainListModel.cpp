@@ -1,6 +1,26 @@
 #include "mainwindow/MainListModel.h"
 
+#include "mainwindow/ListFormats.h"
+
+#include <cstring>
+
 namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
 
 constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -11,6 +31,139 @@ inline RowIdKey rowIdKey(const QString &rowId)
 }
 
 } // namespace
+
+// ----------------------------------------------------------------- cells
+
+QString ListCells::text(int column) const
+{
+    QString text;
+    textInto(column, text);
+    return text;
+}
+
+void ListCells::textInto(int column, QString &out) const
+{
+    if (column < 0 || column >= Count) {
+        out.resize(0);
+        return;
+    }
+    const QByteArrayView held = bytes(column);
+    switch (form(column)) {
+    case Form::Text:
+        if (isAscii(held)) {
+            // Every byte one character, as QString::fromUtf8 reads it.
+            out.resize(held.size());
+            char16_t *at = reinterpret_cast<char16_t *>(out.data());
+            for (const char c : held)
+                *at++ = char16_t(uchar(c));
+        } else {
+            out = QString::fromUtf8(held);
+        }
+        return;
+    case Form::Utf16:
+        out.resize(held.size() / qsizetype(sizeof(char16_t)));
+        std::memcpy(out.data(), held.data(), size_t(out.size()) * sizeof(char16_t));
+        return;
+    case Form::Money:
+    case Form::DollarMoney:
+        MoneyDisplayInto(held, form(column) == Form::DollarMoney, out);
+        return;
+    case Form::Blank:
+        out = QStringLiteral(" ");
+        return;
+    case Form::Empty:
+        break;
+    }
+    out.resize(0);
+}
+
+void ListCells::set(int column, const QString &text)
+{
+    if (column < 0 || column >= Count)
+        return;
+    Maker cells;
+    for (int c = 0; c < Count; ++c) {
+        if (c == column) {
+            cells.text(c, text);
+        } else {
+            cells.bytes().append(bytes(c));
+            cells.end(c, form(c));
+        }
+    }
+    *this = cells.take();
+}
+
+bool operator==(const ListCells &a, const ListCells &b)
+{
+    for (int c = 0; c < ListCells::Count; ++c)
+        if (a.text(c) != b.text(c))
+            return false;
+    return true;
+}
+
+qsizetype ListCells::sizeHint(int column) const
+{
+    const qsizetype held = bytes(column).size();
+    switch (form(column)) {
+    case Form::Utf16:
+        return held / qsizetype(sizeof(char16_t));
+    case Form::Money:
+    case Form::DollarMoney:
+        // "$", "-", "0", the commas, ".00"
+        return held + held / 3 + 6;
+    case Form::Blank:
+        return 1;
+    default:
+        return held;
+    }
+}
+
+void ListCells::Maker::end(int column, Form form)
+{
+    const quint32 start = m_next == 0 ? 0 : m_ends[size_t(m_next - 1)];
+    for (int c = m_next; c < column; ++c)
+        m_ends[size_t(c)] = start;
+    m_ends[size_t(column)] = quint32(m_bytes.size());
+    m_forms |= quint32(form) << (FormBits * column);
+    m_next = column + 1;
+}
+
+void ListCells::Maker::text(int column, const QString &text)
+{
+    if (text.isEmpty()) {
+        end(column, Form::Empty);
+    } else if (isAscii(text)) {
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + text.size());
+        char *to = m_bytes.data() + at;
+        for (const QChar c : text)
+            *to++ = char(c.unicode());
+        end(column, Form::Text);
+    } else {
+        // Kept as it is: UTF-8 would not hold a lone half of a surrogate pair.
+        m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(char16_t)));
+        end(column, Form::Utf16);
+    }
+}
+
+ListCells ListCells::Maker::take()
+{
+    const quint32 last = m_next == 0 ? 0 : m_ends[size_t(m_next - 1)];
+    for (int c = m_next; c < Count; ++c)
+        m_ends[size_t(c)] = last;
+    ListCells cells;
+    if (!m_bytes.isEmpty())
+        cells.m_bytes = QByteArray(m_bytes.constData(), m_bytes.size());
+    cells.m_ends = m_ends;
+    cells.m_forms = m_forms;
+    m_bytes.resize(0);
+    m_ends.fill(0);
+    m_forms = 0;
+    m_next = 0;
+    return cells;
+}
+
+// ----------------------------------------------------------------- model
 
 MainListModel::MainListModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -23,7 +176,7 @@ void MainListModel::AddRow(const QString &cell0)
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
     Row r;
-    r.cells[0] = cell0;
+    r.cells.set(0, cell0);
     m_rows.append(std::move(r));
     endInsertRows();
     // The new row's tag 0 is empty; empty RowIDs are not in the index.
@@ -33,17 +186,17 @@ QString MainListModel::Cell(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return QString();
-    return m_rows.at(row).cells[size_t(column)];
+    return m_rows.at(row).cells.text(column);
 }
 
 void MainListModel::SetCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return;
-    QString &cell = m_rows[row].cells[size_t(column)];
-    if (cell == text)
+    ListCells &cells = m_rows[row].cells;
+    if (cells.text(column) == text)
         return;
-    cell = text;
+    cells.set(column, text);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
@@ -233,7 +386,7 @@ QVariant MainListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return m_rows.at(index.row()).cells[size_t(index.column())];
+        return m_rows.at(index.row()).cells.text(index.column());
     case Qt::TextAlignmentRole:
         return int(m_alignment[size_t(index.column())]);
     default:

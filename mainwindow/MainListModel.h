@@ -1,22 +1,115 @@
 #pragma once
-// The rows of the main list, kept as plain structs: ten cell texts, the two
-// cell tags that are read (0: RowID, 1: RowColorText), and ten headings.
-// Rows are found by RowID through a hash, never by a scan.
+// The rows of the main list, kept as plain structs: ten cells, the two cell
+// tags that are read (0: RowID, 1: RowColorText), and ten headings. Rows
+// are found by RowID through a hash, never by a scan.
 #include "mainwindow/RowIdKey.h"
 
 #include <array>
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVector>
 
+// The ten cells of a row. They keep the values as read (the bytes of each
+// stored value's text) with how each cell shows its value, all in one
+// buffer; a cell's text is made when it is asked for: painted, exported,
+// printed or edited. Texts given to a cell are kept as they are.
+class ListCells {
+public:
+    static constexpr int Count = 10;
+
+    // How a cell shows what it holds.
+    enum class Form : quint8 {
+        Empty,       // "": nothing held
+        Text,        // its bytes, UTF-8, as text
+        Utf16,       // its bytes are the UTF-16 units of its text
+        Money,       // MoneyDisplay of its text
+        DollarMoney, // the same with a "$" in front
+        Blank,       // " ": a picture cell
+    };
+
+    // The text of a cell ("" for a column out of range).
+    QString text(int column) const;
+    // The same text, made into `out`: a buffer that is reused from cell to
+    // cell is not allocated anew for each.
+    void textInto(int column, QString &out) const;
+    // Makes a cell show `text` as it is.
+    void set(int column, const QString &text);
+    // Whether every cell shows the same text.
+    friend bool operator==(const ListCells &a, const ListCells &b);
+    friend bool operator!=(const ListCells &a, const ListCells &b) { return !(a == b); }
+
+    Form form(int column) const { return Form((m_forms >> (FormBits * column)) & FormMask); }
+    QByteArrayView bytes(int column) const
+    {
+        const quint32 from = column == 0 ? 0 : m_ends[size_t(column - 1)];
+        return QByteArrayView(m_bytes.constData() + from, m_ends[size_t(column)] - from);
+    }
+    // About as many UTF-16 units as the text of a cell holds, to make room.
+    qsizetype sizeHint(int column) const;
+
+    // Makes the cells of one row after another, each row's cells first to
+    // last, in a buffer of its own that grows to the longest row; a row's
+    // cells then take one allocation of just their size.
+    class Maker {
+    public:
+        // Where the next cell's bytes go.
+        QByteArray &bytes() { return m_bytes; }
+        // Ends the cell `column` with the bytes added since the cell ended
+        // before it; the cells between them are empty.
+        void end(int column, Form form);
+        // Adds a text as it is given, as cell `column`.
+        void text(int column, const QString &text);
+        // The row's cells, and a fresh start for the next row.
+        ListCells take();
+
+    private:
+        QByteArray m_bytes;
+        std::array<quint32, Count> m_ends{};
+        quint32 m_forms = 0;
+        int m_next = 0;
+    };
+
+private:
+    static constexpr int FormBits = 3;
+    static constexpr quint32 FormMask = (1u << FormBits) - 1;
+    QByteArray m_bytes;                 // every cell's bytes, one after another
+    std::array<quint32, Count> m_ends{}; // where each cell's bytes end
+    quint32 m_forms = 0;                // FormBits for each cell
+};
+
 class MainListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 10;
+    static constexpr int ColumnCount = ListCells::Count;
+
+    // The cells of a row by what they show. The wish list shows the
+    // collection's category, year, mint and comments in the same cells.
+    enum CoinCell {
+        Category = 0,
+        Year = 1,
+        Mint = 2,
+        Quantity = 3,
+        Grade = 4,
+        Cost = 5,
+        Value = 6,
+        FrontPicture = 7,
+        BackPicture = 8,
+        Comments = 9,
+    };
+    // The cells of a row of the search statistics.
+    enum SearchCell {
+        Description = 0,
+        Searched = 1,
+        Found = 2,
+        Percent = 3,
+        CoinType = 9,
+    };
 
     struct Row {
-        std::array<QString, ColumnCount> cells;
+        ListCells cells;
         QString tag0;             // the row's RowID
         QString tag1;             // the collection row's RowColorText
         qint64 sqlRowid = 0;      // SQLite's own row number, a hint for quick lookups
@@ -83,6 +176,8 @@ private:
     QHash<int, QString> m_loadedTag1;
 };
 
-// A row is plain QStrings, which move in memory as bytes: a growing list of
-// 100,000 rows is then enlarged in place instead of moved row by row.
+// A row is a byte array, plain QStrings and numbers, which move in memory as
+// bytes: a growing list of 100,000 rows is then enlarged in place instead of
+// moved row by row.
+Q_DECLARE_TYPEINFO(ListCells, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(MainListModel::Row, Q_RELOCATABLE_TYPE);

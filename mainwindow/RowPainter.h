@@ -83,7 +83,7 @@ int coinTypeNameBaseline(double textHeight, int height);
 void paintRowBackground(QPainter &p, int width, int height, int row, int rowCount, const QString &tag1,
                         const QColor &altGridColor);
 
-// The name of the coin type in cell 9 of the search list, at x = 0 on the
+// The name of the coin type in the coin-type cell of the search list, at x = 0 on the
 // baseline coinTypeNameBaseline(TH, H), TH the height of the painter's font;
 // one line, the painter's font and pen. Nothing for a text whose number is
 // not exactly one of 0 to 7.

@@ -17,6 +17,7 @@
 #include "mainwindow/ListPainting.h"
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/ListThumbnails.h"
+#include "mainwindow/MainListModel.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/MenuEnabling.h"
 #include "mainwindow/RowPainter.h"
@@ -453,16 +454,16 @@ void Window1::ListHeadings()
         // The collection's picture columns follow Show Pictures, whatever
         // widths were kept for them.
         ListBox1->SetColumnWidths(columns->widths);
-        ListBox1->SetColumnAlignment(5, columns->moneyAlignment);
-        ListBox1->SetColumnAlignment(6, columns->moneyAlignment);
+        ListBox1->SetColumnAlignment(MainListModel::Cost, columns->moneyAlignment);
+        ListBox1->SetColumnAlignment(MainListModel::Value, columns->moneyAlignment);
         if (!columns->pictureWidth.isEmpty()) {
-            ListBox1->SetColumnWidth(7, columns->pictureWidth);
-            ListBox1->SetColumnWidth(8, columns->pictureWidth);
+            ListBox1->SetColumnWidth(MainListModel::FrontPicture, columns->pictureWidth);
+            ListBox1->SetColumnWidth(MainListModel::BackPicture, columns->pictureWidth);
         }
         ListBox1->SetDefaultRowHeight(columns->rowHeight);
     } else {
-        ListBox1->SetColumnAlignment(5, Qt::AlignLeft | Qt::AlignVCenter);
-        ListBox1->SetColumnAlignment(6, Qt::AlignLeft | Qt::AlignVCenter);
+        ListBox1->SetColumnAlignment(MainListModel::Cost, Qt::AlignLeft | Qt::AlignVCenter);
+        ListBox1->SetColumnAlignment(MainListModel::Value, Qt::AlignLeft | Qt::AlignVCenter);
     }
     ListBox1->setVisible(true);
     // Showing the list again gives it the focus back, which must not select
@@ -474,8 +475,8 @@ void Window1::setCollectionWidths(const QString &expressions)
 {
     ListBox1->SetColumnWidths(expressions);
     if (!CheckBox1->isChecked()) {
-        ListBox1->SetColumnWidth(7, QStringLiteral("0"));
-        ListBox1->SetColumnWidth(8, QStringLiteral("0"));
+        ListBox1->SetColumnWidth(MainListModel::FrontPicture, QStringLiteral("0"));
+        ListBox1->SetColumnWidth(MainListModel::BackPicture, QStringLiteral("0"));
     }
 }
 
@@ -488,8 +489,8 @@ void Window1::CheckBox1_Action()
 {
     const bool on = CheckBox1->isChecked();
     const QString width = on ? ListColumns::PictureWidth : QStringLiteral("0");
-    ListBox1->SetColumnWidth(7, width);
-    ListBox1->SetColumnWidth(8, width);
+    ListBox1->SetColumnWidth(MainListModel::FrontPicture, width);
+    ListBox1->SetColumnWidth(MainListModel::BackPicture, width);
     ListBox1->SetDefaultRowHeight(on ? ListColumns::PictureRowHeight : ListColumns::TextRowHeight);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }

@@ -193,10 +193,10 @@ void printWishList(PrintPage &page, const PrintRows &rows)
 {
     const int w = page.width();
     printBandRows(page, rows, DrawWishGrid, [&](int i, int y) {
-        page.drawText(FitText2Width(100, page, rows.cell(i, 0)), 3, y);
-        page.drawText(rows.cell(i, 1), 103, y);
-        page.drawText(rows.cell(i, 2), 153, y);
-        page.drawText(FitText2Width(w - 200, page, rows.cell(i, 9)), 203, y);
+        page.drawText(FitText2Width(100, page, rows.cell(i, MainListModel::Category)), 3, y);
+        page.drawText(rows.cell(i, MainListModel::Year), 103, y);
+        page.drawText(rows.cell(i, MainListModel::Mint), 153, y);
+        page.drawText(FitText2Width(w - 200, page, rows.cell(i, MainListModel::Comments)), 203, y);
     });
 }
 
@@ -204,10 +204,10 @@ void printSearchList(PrintPage &page, const PrintRows &rows)
 {
     const int w = page.width();
     printBandRows(page, rows, drawsearchlist, [&](int i, int y) {
-        page.drawText(FitText2Width(150, page, rows.cell(i, 0)), 3, y);
-        page.drawText(rows.cell(i, 1), 153, y);
-        page.drawText(rows.cell(i, 2), 213, y);
-        page.drawText(FitText2Width(w - 260, page, rows.cell(i, 3)), 263, y);
+        page.drawText(FitText2Width(150, page, rows.cell(i, MainListModel::Description)), 3, y);
+        page.drawText(rows.cell(i, MainListModel::Searched), 153, y);
+        page.drawText(rows.cell(i, MainListModel::Found), 213, y);
+        page.drawText(FitText2Width(w - 260, page, rows.cell(i, MainListModel::Percent)), 263, y);
     });
 }
 
@@ -248,7 +248,7 @@ void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &col
     for (int r = 0; r < rows.count(); ++r) {
         // The comment decides the row's height: one line, or wrapped to the
         // last column at 8 points.
-        const QString comment = rows.cell(r, 9);
+        const QString comment = rows.cell(r, MainListModel::Comments);
         page.setTextSize(8);
         const bool wrapped = hasLineBreak(comment) || page.textWidth(comment) > commentWidth;
         const QStringList lines = wrapped ? page.wrapText(comment, commentWidth) : QStringList();
@@ -262,24 +262,25 @@ void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &col
         if (c > 1 && (c >= n || h < y || !fits()))
             beginPage();
 
-        const QString category = rows.cell(r, 0);
+        const QString category = rows.cell(r, MainListModel::Category);
         page.drawText(FitText2Width(categoryWidth, page, category), 3, y);
-        page.drawText(rows.cell(r, 1), p.at(1) + 5, y);
+        page.drawText(rows.cell(r, MainListModel::Year), p.at(1) + 5, y);
 
-        const QString mint = rows.cell(r, 2);
+        const QString mint = rows.cell(r, MainListModel::Mint);
         drawAt(mint.size() > 2 ? base - 2 : base, mint,
                [&](double width) { return p.at(2) + std::trunc(((p.at(3) - p.at(2)) - width) / 2); });
-        drawAt(base, rows.cell(r, 3), [&](double width) { return std::trunc(p.at(4) - width - 2); });
-        const QString grade = rows.cell(r, 4);
+        drawAt(base, rows.cell(r, MainListModel::Quantity),
+               [&](double width) { return std::trunc(p.at(4) - width - 2); });
+        const QString grade = rows.cell(r, MainListModel::Grade);
         drawAt(grade.size() > 3 ? base - 2 : base, grade,
                [&](double width) { return p.at(4) + std::trunc(((p.at(5) - p.at(4)) - width) / 2); });
 
-        const QString cost = rows.cell(r, 5);
+        const QString cost = rows.cell(r, MainListModel::Cost);
         const double costAmount = Money::amountOf(cost);
         const double costSize = base - (costAmount > 99) - (costAmount > 999) - (costAmount > 9999);
         drawAt(costSize, cost, [&](double width) { return std::trunc((p.at(6) - 1) - width); });
 
-        const QString value = rows.cell(r, 6);
+        const QString value = rows.cell(r, MainListModel::Value);
         const double valueAmount = Money::amountOf(value);
         const double valueSize = base - 2 * (valueAmount > 999) - (valueAmount > 9999);
         drawAt(valueSize, value, [&](double width) { return std::trunc((p.at(7) - 1) - width) - 1; });

@@ -21,8 +21,8 @@ void fill(ListBox1 &lb, int rows)
 {
     QVector<MainListModel::Row> v(rows);
     for (int i = 0; i < rows; ++i) {
-        v[i].cells[0] = QStringLiteral("Cat %1").arg(i);
-        v[i].cells[9] = QStringLiteral("comment %1").arg(i);
+        v[i].cells.set(0, QStringLiteral("Cat %1").arg(i));
+        v[i].cells.set(9, QStringLiteral("comment %1").arg(i));
         v[i].tag0 = QStringLiteral("id%1").arg(i);
     }
     lb.listModel()->setRows(std::move(v));
@@ -768,7 +768,7 @@ void TestListBox::freedMemoryWaitsForTheFirstPaintOfRows()
 
     QVector<MainListModel::Row> rows(500);
     for (int i = 0; i < rows.size(); ++i)
-        rows[i].cells[0] = QString::number(i);
+        rows[i].cells.set(0, QString::number(i));
     lb.listModel()->setRows(std::move(rows));
     FreedMemory::giveBack(); // as the fill's readers ask
     if (rowsShownBefore) {

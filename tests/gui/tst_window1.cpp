@@ -1057,6 +1057,8 @@ void TestWindow1::newColourKeepsTheRowsOfTheLastFill()
     w->PopupMenu1->setCurrentIndex(0);
     const QString comment = w->ListBox1->Cell(1, 9);
     QCOMPARE(comment, QStringLiteral("O'Hara's"));
+    // The row keeps the value as read; its text is made when asked for.
+    const char *commentRead = w->ListBox1->listModel()->rowAt(1).cells.bytes(9).data();
     // A change to the wish list, then new row colours: "All" shows the rows
     // it kept (the very same texts, not read again).
     QVERIFY(CoinStore(*Module1::CoinDB)
@@ -1067,7 +1069,7 @@ void TestWindow1::newColourKeepsTheRowsOfTheLastFill()
                 .ok);
     w->HandleListFilter();
     QCOMPARE(w->ListBox1->Cell(1, 9), comment);
-    QVERIFY(w->ListBox1->Cell(1, 9).constData() == comment.constData());
+    QVERIFY(w->ListBox1->listModel()->rowAt(1).cells.bytes(9).data() == commentRead);
     // A change they show is read again.
     QVERIFY(CoinStore(*Module1::CoinDB)
                 .update(CoinTables::Coins, m_rowIds.at(0), {{CoinColumns::Comments, QStringLiteral("new")}})

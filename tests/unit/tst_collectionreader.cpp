@@ -141,8 +141,8 @@ void TestCollectionReader::sameRowsInTheSameOrder()
     expectedIds.sort();
     QCOMPARE(ids, expectedIds);
     // Cells are filled as the list shows them.
-    QVERIFY(rows->first().cells[9].startsWith(QStringLiteral("it's #")));
-    QCOMPARE(rows->first().cells[7], QStringLiteral(" "));
+    QVERIFY(rows->first().cells.text(9).startsWith(QStringLiteral("it's #")));
+    QCOMPARE(rows->first().cells.text(7), QStringLiteral(" "));
 }
 
 void TestCollectionReader::rowNumbersAreKept()
@@ -201,7 +201,7 @@ void TestCollectionReader::equalKeysKeepRowNumberOrder()
         ids << row.tag0;
         const MainListModel::Row &alone = plain.value(row.tag0);
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
-            QCOMPARE(row.cells[size_t(c)], alone.cells[size_t(c)]);
+            QCOMPARE(row.cells.text(c), alone.cells.text(c));
         QCOMPARE(row.tag1Pending, true);
     }
     QCOMPARE(ids, expected);
@@ -267,7 +267,7 @@ void TestCollectionReader::readersWithFewRowsToList()
     QStringList got;
     for (const auto &row : *rows) {
         QVERIFY(!row.tag0.isEmpty());
-        QCOMPARE(row.cells[7], QStringLiteral(" "));
+        QCOMPARE(row.cells.text(7), QStringLiteral(" "));
         got << row.tag0;
     }
     QCOMPARE(got, expected);
@@ -416,8 +416,8 @@ void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
     QCOMPARE(rows->size(), storedText.size());
     for (const auto &row : *rows) {
         const auto text = storedText.value(row.tag0);
-        QCOMPARE(row.cells[5], MoneyDisplay(text.first, true));
-        QCOMPARE(row.cells[6], MoneyDisplay(text.second, true));
+        QCOMPARE(row.cells.text(5), MoneyDisplay(text.first, true));
+        QCOMPARE(row.cells.text(6), MoneyDisplay(text.second, true));
     }
     // What the reader reads for those cells, field by field.
     auto some = db.select(QStringLiteral("SELECT Cost, EstValue FROM Coins WHERE Cost IN (2500, 2501)  ORDER BY Cost"));

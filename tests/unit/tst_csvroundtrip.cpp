@@ -134,7 +134,7 @@ void TestCsvRoundTrip::exportedListImportsAsItWas()
     const CoinImport::Reading reading = CoinImport::readImportFile(file, separator.at(0), false);
     QCOMPARE(int(reading.outcome), int(CoinImport::Reading::Outcome::Read));
     QCOMPARE(reading.fields.fieldCount, 8);
-    QCOMPARE(reading.fields.sample.at(1), rows->first().cells[1]);
+    QCOMPARE(reading.fields.sample.at(1), rows->first().cells.text(1));
 
     const QString toPath = filePath(QStringLiteral("to.rdb2"));
     TestDatabases::make(toPath, TestDatabases::Form::Current);

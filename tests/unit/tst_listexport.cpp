@@ -311,7 +311,7 @@ QByteArray plainCsv(const ListSnapshot &list, const QString &sep)
                 columns << c;
         columns << 9;
         for (int c : columns) {
-            QString f = (c == 9 && searches) ? ListExport::coinTypeName(cells[9]) : cells[size_t(c)];
+            QString f = (c == 9 && searches) ? ListExport::coinTypeName(cells.text(9)) : cells.text(c);
             if (c == 0 && comma)
                 f.remove(',');
             if ((c == 5 || c == 6) && list.view == ViewType::Collection)
@@ -333,11 +333,11 @@ QByteArray plainCsv(const ListSnapshot &list, const QString &sep)
 QStringList ExportRowFields(const ListSnapshot &list, int row)
 {
     const auto &cells = list.rows.at(row).cells;
-    QStringList fields{cells[0], cells[1], cells[2]};
+    QStringList fields{cells.text(0), cells.text(1), cells.text(2)};
     for (int c = 3; c <= 6; ++c)
         if (list.columnWidths[size_t(c)] > 0)
-            fields << cells[size_t(c)];
-    fields << (list.view == ViewType::Searches ? ListExport::coinTypeName(cells[9]) : cells[9]);
+            fields << cells.text(c);
+    fields << (list.view == ViewType::Searches ? ListExport::coinTypeName(cells.text(9)) : cells.text(9));
     return fields;
 }
 

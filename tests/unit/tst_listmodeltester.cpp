@@ -27,7 +27,7 @@ void TestListModelTester::modelKeepsQtsRulesThroughEveryChange()
     model.RemoveRow(model.LastIndex());
     QCOMPARE(model.ListCount(), 3);
     MainListModel::Row row;
-    row.cells[0] = QStringLiteral("rewritten");
+    row.cells.set(0, QStringLiteral("rewritten"));
     row.tag0 = QStringLiteral("idX");
     model.setRow(1, row);
     QVector<MainListModel::Row> rows(50);

@@ -172,7 +172,7 @@ void TestMainList::keptRowsFollowTheRule()
     for (int r = 0; r < truth.size(); ++r) {
         QCOMPARE(m_model->CellTag(r, 0), truth.at(r).tag0);
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
-            QCOMPARE(m_model->Cell(r, c), truth.at(r).cells.at(size_t(c)));
+            QCOMPARE(m_model->Cell(r, c), truth.at(r).cells.text(c));
     }
     QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Hold);
 }
@@ -336,7 +336,7 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
         QCOMPARE(appended.at(r).tag1Pending, full.at(r).tag1Pending);
         QCOMPARE(appended.at(r).sqlRowid, full.at(r).sqlRowid);
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
-            QCOMPARE(appended.at(r).cells.at(size_t(c)), full.at(r).cells.at(size_t(c)));
+            QCOMPARE(appended.at(r).cells.text(c), full.at(r).cells.text(c));
     }
 }
 

@@ -10,9 +10,9 @@ namespace {
 MainListModel::Row makeRow(int i)
 {
     MainListModel::Row r;
-    r.cells[0] = QStringLiteral("Cat %1").arg(i % 7);
-    r.cells[1] = QString::number(1900 + i % 120);
-    r.cells[9] = QStringLiteral("comment %1").arg(i);
+    r.cells.set(0, QStringLiteral("Cat %1").arg(i % 7));
+    r.cells.set(1, QString::number(1900 + i % 120));
+    r.cells.set(9, QStringLiteral("comment %1").arg(i));
     r.tag0 = QStringLiteral("RowID%1abc").arg(i);
     r.tag1 = i % 5 ? QString() : QStringLiteral("255,0,0");
     return r;
@@ -55,7 +55,7 @@ void TestMainListModel::addSetAndReadCells()
     m.SetCell(0, 9, QStringLiteral("nice"));
     QCOMPARE(m.Cell(1, 5), QStringLiteral("1,234.50"));
     QCOMPARE(m.Cell(0, 9), QStringLiteral("nice"));
-    QCOMPARE(m.rowAt(1).cells[5], QStringLiteral("1,234.50"));
+    QCOMPARE(m.rowAt(1).cells.text(5), QStringLiteral("1,234.50"));
     // Out of range reads give "" and writes change nothing.
     QCOMPARE(m.Cell(2, 0), QString());
     QCOMPARE(m.Cell(0, 10), QString());
@@ -185,7 +185,7 @@ void TestMainListModel::setRowRewritesInPlace()
     m.setRows({makeRow(0), makeRow(1), makeRow(2)});
     QCOMPARE(m.rowOfRowID(QStringLiteral("rowid1ABC")), 1);
     MainListModel::Row r = makeRow(1);
-    r.cells[5] = QStringLiteral("5.00");
+    r.cells.set(5, QStringLiteral("5.00"));
     r.tag0 = QStringLiteral("changed");
     r.tag1 = QStringLiteral("1,2,3");
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);

@@ -128,10 +128,10 @@ void TestWindowData::wishListRows()
     const auto rows = ListReaders::readWishList(db, all, types);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 1);
-    QCOMPARE(rows->at(0).cells[0], QStringLiteral("Cents"));
-    QCOMPARE(rows->at(0).cells[1], QStringLiteral("1909"));
-    QCOMPARE(rows->at(0).cells[2], QStringLiteral("S"));
-    QCOMPARE(rows->at(0).cells[9], QStringLiteral("Dad's pick"));
+    QCOMPARE(rows->at(0).cells.text(0), QStringLiteral("Cents"));
+    QCOMPARE(rows->at(0).cells.text(1), QStringLiteral("1909"));
+    QCOMPARE(rows->at(0).cells.text(2), QStringLiteral("S"));
+    QCOMPARE(rows->at(0).cells.text(9), QStringLiteral("Dad's pick"));
     QCOMPARE(rows->at(0).tag0, QStringLiteral("w1"));
 
     ListQuery broken = all;

@@ -188,7 +188,8 @@ int main(int argc, char **argv)
     Module1::AddEditMode = EditMode::Edit;
     Module1::EditRowID = added;
     frmAddCoin::ShowModal();
-    std::printf("grade now %s\n", qPrintable(window->ListBox1->Cell(window->RowID2RowIndex(added), 4)));
+    std::printf("grade now %s\n",
+                qPrintable(window->ListBox1->Cell(window->RowID2RowIndex(added), MainListModel::Grade)));
 
     // Its front picture in the viewer.
     whenShown<frmBigShow>(&guard, [&](frmBigShow *viewer) {
