@@ -1,5 +1,7 @@
 #include "app/FreedMemory.h"
 
+#include "app/ParallelWork.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -22,9 +24,11 @@ std::atomic<bool> g_largeBlocksApart{false};
 // Set once the giver is gone (the program is ending): asks do nothing then.
 std::atomic<bool> g_giverGone{false};
 
-// The thread that hands freed memory back, started at the first ask. One
-// hand-back serves every ask made before it began; asks wait while a hold
-// lives. Joined when the program ends.
+// The thread that hands freed memory back, started at the first ask through
+// the program's one way to threads. One hand-back serves every ask made
+// before it began; asks wait while a hold lives. Stopped and joined when the
+// program ends. Should it ever fail, asks are no longer served: memory then
+// stays with the heaps, and the program goes on.
 class Giver {
 public:
     Giver() = default;
@@ -33,13 +37,7 @@ public:
     ~Giver()
     {
         g_giverGone = true;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_jobs.stop(); // wakes the thread, which ends; the Jobs join it
     }
 
     void ask()
@@ -55,8 +53,10 @@ public:
                 m_askedWhileHeld = true;
             else
                 m_askedFree = true;
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+            if (!m_started) {
+                m_started = true;
+                m_jobs.startService([this] { run(); });
+            }
         }
         m_wake.notify_one();
         noteCall(start);
@@ -139,7 +139,15 @@ private:
     bool m_askedFree = false;      // asked while no hold lived
     bool m_askedWhileHeld = false; // asked while one did
     bool m_stop = false;
-    std::thread m_thread;
+    bool m_started = false;
+    // Last: its thread is stopped and joined before the rest goes.
+    ParallelWork::Jobs m_jobs{[this] {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+    }};
 };
 
 Giver &giver()

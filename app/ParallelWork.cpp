@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <QMetaObject>
 #include <utility>
 
 namespace ParallelWork {
@@ -31,7 +32,7 @@ class ArmedFault {
 public:
     explicit ArmedFault(int number) : m_saved(checkpointsLeft)
     {
-        const bool fails = number == failingJob.load(std::memory_order_relaxed);
+        const bool fails = number > 0 && number == failingJob.load(std::memory_order_relaxed);
         const int after = fails ? failingAfter.load(std::memory_order_relaxed) : 0;
         if (fails && after <= 0)
             throw std::bad_alloc();
@@ -85,6 +86,11 @@ void Jobs::startNumbered(int number, std::function<void()> job)
 void Jobs::start(std::function<void()> job)
 {
     startNumbered(reserveNumbers(1), std::move(job));
+}
+
+void Jobs::startService(std::function<void()> job)
+{
+    startNumbered(0, std::move(job)); // no test hook fails job 0
 }
 
 void Jobs::runHere(const std::function<void()> &job)
@@ -148,6 +154,63 @@ void run(int count, const std::function<void(int job)> &job)
 bool stopRequested()
 {
     return currentJobs && currentJobs->stopRequested();
+}
+
+const std::atomic_bool *stopFlag()
+{
+    return currentJobs ? &currentJobs->m_stop : nullptr;
+}
+
+Task::Task(QObject *context) : QObject(context) {}
+
+Task::~Task()
+{
+    // Gone before the work ended (its context went): it is asked to stop and
+    // waited for; what it posts then is dropped with this object.
+    stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Task::stop()
+{
+    m_stopAsked = true;
+    m_jobs.stop();
+}
+
+void Task::start(std::function<void()> work, std::function<void(std::exception_ptr)> deliver)
+{
+    m_deliver = std::move(deliver);
+    const int number = reserveNumbers(1);
+    try {
+        m_thread = std::thread([this, number, work = std::move(work)] {
+            m_jobs.runNumbered(number, work);
+            // By name: the call is made and queued inside Qt, and nothing of
+            // this thread's making crosses to the other but through the join.
+            QMetaObject::invokeMethod(this, "ended", Qt::QueuedConnection);
+        });
+    } catch (...) {
+        m_notStarted = std::current_exception(); // no thread: the work failed
+        QMetaObject::invokeMethod(this, "ended", Qt::QueuedConnection);
+    }
+}
+
+void Task::ended()
+{
+    if (m_thread.joinable())
+        m_thread.join(); // it has posted this call: it is ending
+    std::exception_ptr failure = m_notStarted;
+    try {
+        m_jobs.finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Gone once the caller has its end, which may start new work or delete
+    // the context: this Task no longer goes with it.
+    setParent(nullptr);
+    deleteLater();
+    const auto deliver = std::move(m_deliver);
+    deliver(failure);
 }
 
 QString failureMessage(const std::exception_ptr &failure)

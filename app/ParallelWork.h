@@ -1,15 +1,23 @@
 #pragma once
 // The one way the program runs work on other threads (the list's readers,
-// the exports, the XML file): the thread count picked by one rule, every
-// thread joined before its work's data goes away, and an exception thrown on
-// a thread carried back to the caller instead of ending the program. Built
-// on the standard library's threads, so ThreadSanitizer sees all of it.
+// the exports, the XML file, the import's reading, the check whether a
+// database is free again, the give-back of freed memory): the thread count
+// picked by one rule, every thread joined before its work's data goes away,
+// and an exception thrown on a thread carried back to the caller instead of
+// ending the program. Built on the standard library's threads, so
+// ThreadSanitizer sees all of it; only the word that background work has
+// ended goes through Qt's event loop (runThen()).
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <QObject>
 #include <QString>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ParallelWork {
@@ -36,6 +44,10 @@ public:
     // Starts the job on a thread of its own. A thread that cannot be made
     // counts as the job failing with that error.
     void start(std::function<void()> job);
+    // The same for a job that serves the program for as long as the Jobs
+    // live (a loop that waits for requests until it is asked to stop): the
+    // test hooks below neither count nor fail it.
+    void startService(std::function<void()> job);
     // Runs the job here, as one of the jobs: what it throws is kept like a
     // thread's, never thrown from here.
     void runHere(const std::function<void()> &job);
@@ -50,6 +62,8 @@ public:
 
 private:
     friend void run(int count, const std::function<void(int job)> &job);
+    friend class Task;
+    friend const std::atomic_bool *stopFlag();
     void startNumbered(int number, std::function<void()> job);
     void runNumbered(int number, const std::function<void()> &job);
     void keep(std::exception_ptr failure);
@@ -72,9 +86,98 @@ void run(int count, const std::function<void(int job)> &job);
 // Whether the jobs that the job running on this thread belongs to were
 // asked to stop (false outside a job): for run()'s jobs, which see no Jobs.
 bool stopRequested();
+// The same as a flag, for code that takes one (nullptr outside a job). It
+// lives as long as the job runs.
+const std::atomic_bool *stopFlag();
 
 // What a failure caught from parallel work says to the user.
 QString failureMessage(const std::exception_ptr &failure);
+
+// How work run by runThen() ended: the value it returned, or what it threw.
+template <typename T>
+class Result {
+public:
+    explicit Result(T value) : m_value(std::move(value)) {}
+    explicit Result(std::exception_ptr failure) : m_failure(std::move(failure)) {}
+
+    bool ok() const { return !m_failure; }
+    // The value; what the work threw is thrown again when it failed.
+    T &value()
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return *m_value;
+    }
+    const std::exception_ptr &failure() const { return m_failure; }
+    // What the failure says to the user (see failureMessage()); "" when the
+    // work did not fail.
+    QString message() const { return m_failure ? failureMessage(m_failure) : QString(); }
+
+private:
+    std::optional<T> m_value;
+    std::exception_ptr m_failure;
+};
+
+// One piece of work on a thread of its own, started by runThen(), whose end
+// comes back to the thread of the QObject it was started for. The Task is a
+// child of that object: when the object goes, or the Task is deleted, the
+// work is asked to stop and waited for, and its end is not delivered. After
+// delivering its end, the Task deletes itself: keep it in a QPointer.
+class Task : public QObject {
+    Q_OBJECT
+public:
+    ~Task() override;
+    Task(const Task &) = delete;
+    Task &operator=(const Task &) = delete;
+
+    // Asks the work to stop: stopRequested() and *stopFlag() turn true on
+    // its thread. Its end still comes back, with what it returned then.
+    // Called on the context's thread, as the next one.
+    void stop();
+    // Whether stop() was called (a failure of the work does not count).
+    bool stopAsked() const { return m_stopAsked; }
+
+private:
+    template <typename Work, typename Then>
+    friend Task *runThen(QObject *context, Work work, Then then);
+
+    explicit Task(QObject *context);
+    // Runs the work on a thread of its own; `deliver` gets, on the context's
+    // thread, what the work threw (nullptr when nothing).
+    void start(std::function<void()> work, std::function<void(std::exception_ptr)> deliver);
+    // Back on the context's thread: the thread is joined and the end
+    // delivered.
+    Q_INVOKABLE void ended();
+
+    Jobs m_jobs;
+    std::thread m_thread;
+    std::exception_ptr m_notStarted; // no thread could be made
+    bool m_stopAsked = false;
+    std::function<void(std::exception_ptr)> m_deliver;
+};
+
+// Runs work() on a thread of its own, then then(Result) on the thread of
+// `context` through its event loop, with the value work() returned or the
+// exception it threw (the test hooks below count it as one job). Called on
+// the context's thread; work and then are moved in, and work() must take
+// nothing of the caller by reference that may go before the context does.
+template <typename Work, typename Then>
+Task *runThen(QObject *context, Work work, Then then)
+{
+    using Value = std::invoke_result_t<Work &>;
+    static_assert(!std::is_void_v<Value>, "the work returns what it found");
+    // Written by the work's thread, read after it has been joined.
+    auto value = std::make_shared<std::optional<Value>>();
+    auto *task = new Task(context);
+    task->start([value, work = std::move(work)]() mutable { value->emplace(work()); },
+                [value, then = std::move(then)](std::exception_ptr failure) mutable {
+                    if (failure)
+                        then(Result<Value>(std::move(failure)));
+                    else
+                        then(Result<Value>(std::move(**value)));
+                });
+    return task;
+}
 
 // A point in a job where tests may make it fail (see Testing below); costs a
 // thread-local read otherwise.

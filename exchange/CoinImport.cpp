@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/Money.h"
+#include "app/ParallelWork.h"
 
 #include <algorithm>
 #include <QFile>
@@ -397,9 +398,12 @@ Reading readImportFile(const QString &path, QChar delimiter, bool headings, cons
             reading.line = lineAt(text, reader.start());
             return reading;
         }
-        if (records % 4096 == 0 && cancelled()) {
-            reading.outcome = Reading::Outcome::Cancelled;
-            return reading;
+        if (records % 4096 == 0) {
+            ParallelWork::checkpoint();
+            if (cancelled()) {
+                reading.outcome = Reading::Outcome::Cancelled;
+                return reading;
+            }
         }
     }
     if (records <= (headings ? 1 : 0)) {

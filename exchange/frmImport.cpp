@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -198,8 +197,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
 
 frmImport::~frmImport()
 {
-    if (m_cancelReading)
-        m_cancelReading->store(true);
+    stopReading(); // its Task, a child, then waits for it
 }
 
 QList<QComboBox *> frmImport::fieldPopups() const
@@ -242,8 +240,8 @@ void frmImport::stopReading()
 {
     // The reading sees it within a piece of the file and lets go of what
     // it read; its end then shows nothing.
-    if (m_cancelReading)
-        m_cancelReading->store(true);
+    if (m_reading)
+        m_reading->stop();
 }
 
 void frmImport::PushButton2_Action()
@@ -279,25 +277,17 @@ void frmImport::GetFields()
     ProgressWheel1->start();
     setFilePageEnabled(false);
     // The file is read, decoded and its fields found off the GUI thread;
-    // the thread's end brings the result back here (or nowhere, when the
-    // wizard has gone: the connection goes with it).
+    // its end comes back here (or nowhere, when the wizard has gone: the
+    // reading is stopped and waited for then).
     const QString path = f;
     const QChar delimiter = Delim.at(0);
     const bool headings = CheckBox1->isChecked();
-    m_cancelReading = std::make_shared<std::atomic_bool>(false);
-    auto cancel = m_cancelReading;
-    auto reading = std::make_shared<CoinImport::Reading>();
-    QThread *thread = QThread::create([path, delimiter, headings, cancel, reading] {
-        *reading = CoinImport::readImportFile(path, delimiter, headings, cancel.get());
-    });
-    m_readingThread = thread;
-    connect(thread, &QThread::finished, this, [this, thread, reading] {
-        // The text goes to the wizard; the thread keeps no copy.
-        CoinImport::Reading result = std::move(*reading);
-        readingEnded(thread, result);
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    m_reading = ParallelWork::runThen(
+        this,
+        [path, delimiter, headings] {
+            return CoinImport::readImportFile(path, delimiter, headings, ParallelWork::stopFlag());
+        },
+        [this](ParallelWork::Result<CoinImport::Reading> ended) { readingEnded(ended); });
 }
 
 void frmImport::setFilePageEnabled(bool enabled)
@@ -307,16 +297,27 @@ void frmImport::setFilePageEnabled(bool enabled)
         w->setEnabled(enabled);
 }
 
-void frmImport::readingEnded(QThread *thread, const CoinImport::Reading &reading)
+void frmImport::readingEnded(ParallelWork::Result<CoinImport::Reading> &ended)
 {
-    if (thread != m_readingThread)
-        return;
-    m_readingThread = nullptr;
-    m_cancelReading.reset();
+    // Stopped: the wizard was left, and the reading's end shows nothing.
+    const bool stopped = m_reading && m_reading->stopAsked();
+    m_reading = nullptr;
     ProgressWheel1->stop();
     ProgressWheel1->hide();
     setFilePageEnabled(true);
+    if (stopped)
+        return;
     using Outcome = CoinImport::Reading::Outcome;
+    if (!ended.ok()) {
+        // No memory left to read it: refused like a file that cannot be
+        // opened, with the reason the list exports give.
+        CoinImport::Reading refused;
+        refused.outcome = Outcome::CannotOpen;
+        refused.reason = ended.message();
+        Module1::ShowMessageBox(refused.message(f), MessageIcon::Stop);
+        return;
+    }
+    const CoinImport::Reading &reading = ended.value();
     if (reading.outcome == Outcome::Cancelled)
         return;
     if (reading.outcome != Outcome::Read) {

@@ -4,12 +4,14 @@
 // and which field feeds each coin column, with a sample of the first record;
 // page 2 shows the import advancing. The import runs in short timer-driven
 // steps inside one transaction: every coin of the file is stored, or none.
+#include "app/ParallelWork.h"
 #include "exchange/CoinImport.h"
 #include "toolkit/SharedDialog.h"
 
 #include <array>
 #include <memory>
 #include <QDialog>
+#include <QPointer>
 
 class BusyWheel;
 class QCheckBox;
@@ -21,7 +23,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QThread;
 class QTimer;
 
 class frmImport : public QDialog, public SharedDialog<frmImport> {
@@ -81,11 +82,11 @@ public:
     void Event_Open();
     // Starts reading the chosen file on a worker thread; when it has been
     // read, the field popups and the sample list are filled and the mapping
-    // page is shown. A file refused, or no file, leaves the pages as they
-    // were, on the file page.
+    // page is shown. A file refused (no memory left to read it too), or no
+    // file, leaves the pages as they were, on the file page.
     void GetFields();
     // A reading is under way.
-    bool isReading() const { return m_readingThread != nullptr; }
+    bool isReading() const { return m_reading != nullptr; }
     // Says, on the mapping page, that the popups offer only the first fields.
     QLabel *FieldsNote;
 
@@ -101,8 +102,8 @@ protected:
 
 private:
     explicit frmImport(QWidget *parent);
-    // Back on the GUI thread with what the reading found.
-    void readingEnded(QThread *thread, const CoinImport::Reading &reading);
+    // Back on the GUI thread with what the reading found, or what it threw.
+    void readingEnded(ParallelWork::Result<CoinImport::Reading> &ended);
     void setFilePageEnabled(bool enabled);
     // Ends a reading under way early (the wizard is left).
     void stopReading();
@@ -114,7 +115,7 @@ private:
     void importFailed(const QString &message);
 
     std::unique_ptr<CoinImportRun> m_run;
-    QThread *m_readingThread = nullptr;
-    // Set when the wizard goes: a reading still under way stops early.
-    std::shared_ptr<std::atomic_bool> m_cancelReading;
+    // The reading under way: a child of the wizard, so that it is stopped
+    // and waited for when the wizard goes.
+    QPointer<ParallelWork::Task> m_reading;
 };

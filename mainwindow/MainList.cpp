@@ -2,6 +2,7 @@
 
 #include "app/CoinStore.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "app/Startup.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/FilterGroupings.h"
@@ -9,10 +10,7 @@
 #include "mainwindow/ListReaders.h"
 #include "mainwindow/Thumbnails.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <utility>
 
@@ -292,24 +290,18 @@ void MainList::checkInBackground()
     if (!m_waiting || !Module1::hasCoinDB())
         return;
     const QString file = openDatabase("MainList").databaseFile();
-    QPointer<MainList> self(this);
     // A connection of its own, that waits for no lock: the window goes on
-    // meanwhile, and the answer comes back as an event.
-    QThreadPool::globalInstance()->start([file, self] {
-        bool free = true;
-        {
+    // meanwhile, and the answer comes back as an event. A check that fails
+    // (no memory left) counts as the database still in use: tried again.
+    ParallelWork::runThen(
+        this,
+        [file] {
             CoinDatabase check(file);
             if (!check.connect(true, 0))
-                free = !SqlCode::isTransient(check.errorCode());
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, free] {
-                if (self)
-                    self->databaseChecked(free);
-            },
-            Qt::QueuedConnection);
-    });
+                return !SqlCode::isTransient(check.errorCode());
+            return true;
+        },
+        [this](ParallelWork::Result<bool> free) { databaseChecked(free.ok() && free.value()); });
 }
 
 void MainList::databaseChecked(bool free)

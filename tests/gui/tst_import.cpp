@@ -5,6 +5,7 @@
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "EndlessStream.h"
 #include "exchange/CoinImport.h"
 #include "exchange/frmImport.h"
@@ -75,6 +76,8 @@ private slots:
     void openingFailureNamesFileAndReason();
     void tooLargeIsRefused_data();
     void tooLargeIsRefused();
+    void noMemoryLeftRefusesTheFile_data();
+    void noMemoryLeftRefusesTheFile();
     void cancelEndsAnEndlessReading();
     void readingFillsTheMappingPage_data();
     void readingFillsTheMappingPage();
@@ -126,6 +129,7 @@ void TestImport::init()
 
 void TestImport::cleanup()
 {
+    ParallelWork::Testing::failJob(0); // a test that failed half way leaves no fault behind
     if (frmImport::exists())
         delete frmImport::instance();
     m_guard.reset();
@@ -772,6 +776,56 @@ void TestImport::tooLargeIsRefused()
     QCOMPARE(coinCount(), 1);
     if (stream)
         QTRY_VERIFY(stream->hasEnded());
+}
+
+void TestImport::noMemoryLeftRefusesTheFile_data()
+{
+    QTest::addColumn<int>("checkpoints"); // where the reading runs out: 0 at once
+    // clang-format off
+    QTest::newRow("before the file is read") << 0;
+    QTest::newRow("half way through its records") << 2;
+    // clang-format on
+}
+
+void TestImport::noMemoryLeftRefusesTheFile()
+{
+    // The reading runs out of memory on its thread: the file is refused with
+    // a message naming it, as a list export is, and the wizard stays.
+    QFETCH(int, checkpoints);
+    const QString path =
+        writeFile(QStringLiteral("coins.csv"), QByteArray("1909,S,VF,$5,$6,a comment,1\n").repeated(20000));
+    frmImport *d = openWizard();
+    m_prompts->answerOpenFile(path);
+    QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+    const QString expected =
+        FileTypes::failureMessage(QStringLiteral("Error opening file."), path,
+                                  ParallelWork::failureMessage(std::make_exception_ptr(std::bad_alloc())));
+    QCOMPARE(expected, QStringLiteral("Error opening file.\n\"%1\": There was not enough memory to finish. Nothing was "
+                                      "changed.")
+                           .arg(QDir::toNativeSeparators(path)));
+    m_prompts->expectMessage(expected);
+    ParallelWork::Testing::failJob(1, checkpoints); // the reading is the next job
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_VERIFY(!d->isReading());
+    const int started = ParallelWork::Testing::jobsStarted();
+    ParallelWork::Testing::failJob(0);
+    QCOMPARE(started, 1);
+    QCOMPARE(m_prompts->calls.last().text, expected);
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    // Nothing of it is kept or stored; the file page stays, ready again.
+    QVERIFY(frmImport::exists());
+    QCOMPARE(frmImport::instance(), d);
+    QVERIFY(d->isVisible());
+    QCOMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 0);
+    QVERIFY(d->Buffer.isEmpty());
+    QCOMPARE(child<QListWidget>(d, "ListBox1")->count(), 0);
+    QCOMPARE(child<QComboBox>(d, "PopupMenu2")->count(), 0);
+    QVERIFY(child<QPushButton>(d, "PushButton2")->isEnabled());
+    QCOMPARE(coinCount(), 1);
+    // With memory enough, the same file reads.
+    QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+    QTRY_COMPARE(child<QStackedWidget>(d, "PagePanel1")->currentIndex(), 1);
+    QCOMPARE(child<QListWidget>(d, "ListBox1")->count(), 7);
 }
 
 void TestImport::cancelEndsAnEndlessReading()

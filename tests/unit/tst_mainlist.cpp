@@ -5,6 +5,7 @@
 #include "app/CoinStore.h"
 #include "app/iniClass.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "app/Startup.h"
 #include "exchange/CoinImport.h"
 #include "mainwindow/CollectionReader.h"
@@ -70,6 +71,7 @@ void TestMainList::init()
 
 void TestMainList::cleanup()
 {
+    ParallelWork::Testing::failJob(0); // a test that failed half way leaves no fault behind
     m_list.reset();
     m_model.reset();
     Module1::ResetGlobals();
@@ -378,15 +380,17 @@ void TestMainList::listInUseKeepsItsRowsAndFillsLater_data()
     QTest::addColumn<int>("rowsWhileInUse");
     QTest::addColumn<int>("viewAfter");
     QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<bool>("checkFails"); // a check for the database runs out of memory meanwhile
     const int collection = ViewType::Collection, wishes = ViewType::WishList, searches = ViewType::Searches;
     // The other program adds a coin of category 1, a wish and a search.
     // clang-format off
-    QTest::newRow("refill") << "refill" << collection << 3 << collection << 4;
-    QTest::newRow("filter changed") << "filter" << collection << 3 << collection << 2;
-    QTest::newRow("one coin read again") << "coin" << collection << 3 << collection << 4;
-    QTest::newRow("switch to the wish list") << "wishes" << collection << 3 << wishes << 1;
-    QTest::newRow("switch to the searches") << "searches" << collection << 3 << searches << 1;
-    QTest::newRow("switch to the kept collection") << "kept" << collection << 3 << collection << 4;
+    QTest::newRow("refill") << "refill" << collection << 3 << collection << 4 << false;
+    QTest::newRow("filter changed") << "filter" << collection << 3 << collection << 2 << false;
+    QTest::newRow("one coin read again") << "coin" << collection << 3 << collection << 4 << false;
+    QTest::newRow("switch to the wish list") << "wishes" << collection << 3 << wishes << 1 << false;
+    QTest::newRow("switch to the searches") << "searches" << collection << 3 << searches << 1 << false;
+    QTest::newRow("switch to the kept collection") << "kept" << collection << 3 << collection << 4 << false;
+    QTest::newRow("refill, a check failing meanwhile") << "refill" << collection << 3 << collection << 4 << true;
     // clang-format on
 }
 
@@ -397,6 +401,7 @@ void TestMainList::listInUseKeepsItsRowsAndFillsLater()
     QFETCH(int, rowsWhileInUse);
     QFETCH(int, viewAfter);
     QFETCH(int, rowsAfter);
+    QFETCH(bool, checkFails);
     ScriptedPrompts prompts;
     CoinDatabase &db = *Module1::CoinDB;
     m_list->fill(ViewType::Collection);
@@ -445,6 +450,16 @@ void TestMainList::listInUseKeepsItsRowsAndFillsLater()
         QVERIFY(m_list->waitingForDatabase());
     }
     QCOMPARE(prompts.messages(), QStringList{inUse});
+    if (checkFails) {
+        // A check that fails counts as the database still in use: it is made
+        // again, and the list goes on waiting, told nothing new.
+        ParallelWork::Testing::failJob(1);
+        QTRY_VERIFY(ParallelWork::Testing::jobsStarted() >= 2);
+        ParallelWork::Testing::failJob(0);
+        QVERIFY(m_list->waitingForDatabase());
+        QCOMPARE(m_model->ListCount(), rowsWhileInUse);
+        QCOMPARE(prompts.messages(), QStringList{inUse});
+    }
 
     QVERIFY(other.commit());
     QTRY_COMPARE(m_model->ListCount(), rowsAfter);

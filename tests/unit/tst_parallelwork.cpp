@@ -1,6 +1,7 @@
 // The one way work runs on other threads: every job runs once, an exception
 // on any thread comes back to the caller, stopping wakes the jobs that wait,
 // and no thread is left running once the caller has gone, whichever way.
+// Background work hands its end, value or exception, to the caller's thread.
 #include "app/ParallelWork.h"
 
 #include <atomic>
@@ -8,7 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <stdexcept>
 #include <vector>
 
@@ -27,6 +31,13 @@ private slots:
     void leavingEarlyJoinsEveryJob();
     void failureIsNamed_data();
     void failureIsNamed();
+    void backgroundWorkEndsOnTheCallersThread_data();
+    void backgroundWorkEndsOnTheCallersThread();
+    void stoppedWorkStillEnds();
+    void goneCallerStopsAndJoinsTheWork_data();
+    void goneCallerStopsAndJoinsTheWork();
+    void endMayDeleteTheCaller();
+    void serviceIsNoJobOfTheTestHooks();
 };
 
 namespace {
@@ -271,6 +282,178 @@ void TestParallelWork::failureIsNamed()
     const QString message = ParallelWork::failureMessage(failure);
     QVERIFY2(message.contains(named), qPrintable(message));
     QVERIFY(message.contains(QStringLiteral("Nothing was changed.")));
+}
+
+void TestParallelWork::backgroundWorkEndsOnTheCallersThread_data()
+{
+    QTest::addColumn<int>("kind"); // 0 a value, 1 the test hook, 2 an error with a text, 3 anything else
+    QTest::addColumn<QString>("named");
+    // clang-format off
+    QTest::newRow("a value") << 0 << "";
+    QTest::newRow("no memory left") << 1 << "not enough memory";
+    QTest::newRow("an error with its text") << 2 << "the disk went away";
+    QTest::newRow("something thrown that is no error") << 3 << "unknown error";
+    // clang-format on
+}
+
+void TestParallelWork::backgroundWorkEndsOnTheCallersThread()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, named);
+    ParallelWork::Testing::failJob(kind == 1 ? 1 : 0);
+    QObject context;
+    std::atomic<bool> ranElsewhere{false};
+    int ends = 0;
+    bool endedHere = false;
+    std::optional<ParallelWork::Result<QString>> end;
+    QPointer<ParallelWork::Task> task;
+    bool stopAskedAtEnd = true;
+    task = ParallelWork::runThen(
+        &context,
+        [kind, &ranElsewhere, caller = QThread::currentThread()] {
+            ranElsewhere = QThread::currentThread() != caller;
+            if (kind == 2)
+                throw std::runtime_error("the disk went away");
+            if (kind == 3)
+                throw 42;
+            return QStringLiteral("found");
+        },
+        [&](ParallelWork::Result<QString> result) {
+            ++ends;
+            endedHere = QThread::currentThread() == context.thread();
+            stopAskedAtEnd = !task || task->stopAsked(); // a failure is no stop asked for
+            end.emplace(std::move(result));
+        });
+    QVERIFY(task);
+    QCOMPARE(task->parent(), &context);
+    QTRY_COMPARE(ends, 1);
+    QVERIFY(endedHere);
+    QVERIFY(!stopAskedAtEnd);
+    QCOMPARE(ParallelWork::Testing::jobsStarted(), 1);
+    QCOMPARE(end->ok(), kind == 0);
+    if (kind == 0) {
+        QVERIFY(ranElsewhere);
+        QCOMPARE(end->value(), QStringLiteral("found"));
+        QVERIFY(end->message().isEmpty());
+    } else {
+        QVERIFY2(end->message().contains(named), qPrintable(end->message()));
+        QVERIFY(end->message().contains(QStringLiteral("Nothing was changed.")));
+        QVERIFY(end->failure());
+        bool rethrown = false;
+        try {
+            end->value();
+        } catch (...) {
+            rethrown = std::current_exception() != nullptr;
+        }
+        QVERIFY(rethrown);
+    }
+    // Its end delivered, the task goes by itself, once.
+    QTRY_VERIFY(task.isNull());
+    QCOMPARE(ends, 1);
+}
+
+void TestParallelWork::stoppedWorkStillEnds()
+{
+    // Stopping asks the work to end early; what it returned then comes back.
+    ParallelWork::Testing::failJob(0);
+    QObject context;
+    std::atomic<bool> started{false};
+    std::optional<ParallelWork::Result<int>> end;
+    const QPointer<ParallelWork::Task> task = ParallelWork::runThen(
+        &context,
+        [&started] {
+            const std::atomic_bool *stop = ParallelWork::stopFlag();
+            started = true;
+            while (stop && !stop->load())
+                std::this_thread::yield();
+            // Seen through the flag and through the call alike.
+            return stop && ParallelWork::stopRequested() ? -1 : 0;
+        },
+        [&end](ParallelWork::Result<int> result) { end.emplace(std::move(result)); });
+    QTRY_VERIFY(started.load());
+    QVERIFY(!task->stopAsked());
+    task->stop();
+    QVERIFY(task->stopAsked());
+    QTRY_VERIFY(end.has_value());
+    QVERIFY(end->ok());
+    QCOMPARE(end->value(), -1);
+    QVERIFY(ParallelWork::stopFlag() == nullptr); // not in a job here
+}
+
+void TestParallelWork::goneCallerStopsAndJoinsTheWork_data()
+{
+    QTest::addColumn<bool>("deleteTheTask"); // else the context goes, and the task with it
+    // clang-format off
+    QTest::newRow("the caller goes") << false;
+    QTest::newRow("the task is deleted") << true;
+    // clang-format on
+}
+
+void TestParallelWork::goneCallerStopsAndJoinsTheWork()
+{
+    QFETCH(bool, deleteTheTask);
+    ParallelWork::Testing::failJob(0);
+    auto context = std::make_unique<QObject>();
+    // The work uses data that goes right after its caller: it must have ended by then.
+    auto data = std::make_unique<std::atomic<int>>(0);
+    std::atomic<bool> ended{false};
+    int ends = 0;
+    const QPointer<ParallelWork::Task> task = ParallelWork::runThen(
+        context.get(),
+        [&data, &ended] {
+            data->store(1);
+            while (!ParallelWork::stopRequested())
+                std::this_thread::yield();
+            data->store(2);
+            ended = true;
+            return true;
+        },
+        [&ends](ParallelWork::Result<bool>) { ++ends; });
+    QTRY_COMPARE(data->load(), 1);
+    if (deleteTheTask)
+        delete task.data();
+    else
+        context.reset();
+    QVERIFY(ended.load()); // stopped and joined before the delete returned
+    QCOMPARE(data->load(), 2);
+    data.reset();
+    QVERIFY(task.isNull());
+    // Whatever it posted went with it: its end never comes.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ends, 0);
+}
+
+void TestParallelWork::endMayDeleteTheCaller()
+{
+    // The end that closes its window: the task outlives it until it is done.
+    ParallelWork::Testing::failJob(0);
+    auto *context = new QObject;
+    const QPointer<QObject> watch(context);
+    bool delivered = false;
+    const QPointer<ParallelWork::Task> task = ParallelWork::runThen(
+        context, [] { return 7; },
+        [&delivered, context](ParallelWork::Result<int> result) {
+            delivered = result.ok() && result.value() == 7;
+            delete context;
+        });
+    QTRY_VERIFY(watch.isNull());
+    QVERIFY(delivered);
+    QTRY_VERIFY(task.isNull());
+}
+
+void TestParallelWork::serviceIsNoJobOfTheTestHooks()
+{
+    // A thread that serves the program is neither counted nor failed by
+    // the hook that fails the n-th job.
+    ParallelWork::Testing::failJob(1);
+    std::atomic<bool> served{false};
+    {
+        ParallelWork::Jobs service;
+        service.startService([&served] { served = true; });
+        service.finish(); // would throw std::bad_alloc were it failed
+    }
+    QVERIFY(served.load());
+    QCOMPARE(ParallelWork::Testing::jobsStarted(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestParallelWork)
