@@ -4,6 +4,9 @@
 #include <new>
 #include <QMetaObject>
 #include <utility>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace ParallelWork {
 
@@ -50,7 +53,18 @@ private:
 
 int threadCount()
 {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    int processors = 0;
+#ifdef __linux__
+    // The processors this process may run on (as taskset or a cpuset
+    // leaves them), not all of the machine's.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        processors = CPU_COUNT(&allowed);
+#endif
+    if (processors <= 0)
+        processors = int(std::thread::hardware_concurrency());
+    return std::clamp(processors, 1, 8);
 }
 
 Jobs::Jobs(std::function<void()> onStop) : m_onStop(std::move(onStop)) {}

@@ -23,7 +23,7 @@
 namespace ParallelWork {
 
 // The threads that work shared out over the machine uses: one for each of
-// its processors, at least 1 and at most 8.
+// the processors this process may run on, at least 1 and at most 8.
 int threadCount();
 
 // Jobs that run at the same time, each on a thread of its own or on the

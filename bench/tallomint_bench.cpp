@@ -7,6 +7,7 @@
 // "NAME VALUE UNIT", on stdout. Progress and details go to stderr.
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
+#include "BusyProcessors.h"
 #include "EditorBench.h"
 #include "ListCommandsBench.h"
 
@@ -80,8 +81,9 @@ struct Options {
     QStringList only; // the groups of lines to measure; empty: all of them
 };
 
-const QStringList Groups = {QStringLiteral("list"),   QStringLiteral("export"), QStringLiteral("editor"),
-                            QStringLiteral("import"), QStringLiteral("bulk"),   QStringLiteral("scroll")};
+const QStringList Groups = {QStringLiteral("list"),   QStringLiteral("busy"),   QStringLiteral("export"),
+                            QStringLiteral("editor"), QStringLiteral("import"), QStringLiteral("bulk"),
+                            QStringLiteral("scroll"), QStringLiteral("open")};
 
 void usage()
 {
@@ -94,9 +96,11 @@ void usage()
                          "  --export-dir DIR   keep the exported files (comma-separated, web page, plain\n"
                          "                     text, XML) in DIR\n"
                          "  --only GROUPS      measure only these comma-separated groups of lines (open_window\n"
-                         "                     always): list, export, editor, import, bulk; also scroll (only\n"
-                         "                     when named): first_screen_thumbnails and scroll_through alone,\n"
-                         "                     which the list group runs again so at a device pixel ratio of 2\n");
+                         "                     always): list, busy, export, editor, import, bulk; also scroll\n"
+                         "                     (only when named): first_screen_thumbnails and scroll_through\n"
+                         "                     alone, which the list group runs again so at a device pixel\n"
+                         "                     ratio of 2; and open: open_window alone, which the busy group\n"
+                         "                     runs again while every processor is kept busy\n");
 }
 
 bool parse(int argc, char **argv, Options &options)
@@ -347,29 +351,53 @@ ScrollFigures scrollThroughTheList(Window1 *window)
     return figures;
 }
 
-// scroll_through measured by the bench run anew on a screen of device pixel
-// ratio 2 (QT_SCALE_FACTOR=2), on the same database; -1 when it failed.
-double scrollThroughScaled(const QString &dbPath, int coins)
+// A line of the bench run anew on the same database with `only` and the
+// environment given (the figure it printed); -1 when it failed.
+double benchRunAgain(const QString &dbPath, int coins, const QString &only, const QProcessEnvironment &environment,
+                     const char *line, const char *what)
 {
     QProcess bench;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     bench.setProcessEnvironment(environment);
     bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bench.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--coins"), QString::number(coins), QStringLiteral("--db"), dbPath,
-                 QStringLiteral("--only"), QStringLiteral("scroll")});
+                 QStringLiteral("--only"), only});
     if (!bench.waitForFinished(-1) || bench.exitStatus() != QProcess::NormalExit || bench.exitCode() != 0) {
-        err() << "bench: the scroll at a device pixel ratio of 2 failed" << Qt::endl;
+        err() << "bench: " << what << " failed" << Qt::endl;
         return -1;
     }
-    for (const QByteArray &line : bench.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 3 && parts.at(0) == "scroll_through")
+    for (const QByteArray &output : bench.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = output.split(' ');
+        if (parts.size() == 3 && parts.at(0) == line)
             return parts.at(1).toDouble();
     }
-    err() << "bench: the scroll at a device pixel ratio of 2 gave no figure" << Qt::endl;
+    err() << "bench: " << what << " gave no figure" << Qt::endl;
     return -1;
+}
+
+// scroll_through measured by the bench run anew on a screen of device pixel
+// ratio 2 (QT_SCALE_FACTOR=2), on the same database; -1 when it failed.
+double scrollThroughScaled(const QString &dbPath, int coins)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    return benchRunAgain(dbPath, coins, QStringLiteral("scroll"), environment, "scroll_through",
+                         "the scroll at a device pixel ratio of 2");
+}
+
+// Runs the sqlite3 command-line shell on the database with one statement,
+// its output thrown away; false (said on stderr) when it failed.
+bool runShell(const QString &sqlite3, const QString &dbPath, const QString &sql)
+{
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    shell.setProcessChannelMode(QProcess::SeparateChannels);
+    shell.start(sqlite3, {QStringLiteral("-batch"), QStringLiteral("-readonly"), dbPath, sql});
+    if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
+        err() << "bench: sqlite3 failed: " << QString::fromLocal8Bit(shell.readAllStandardError()) << Qt::endl;
+        return false;
+    }
+    return true;
 }
 
 // A comma-separated file of `lines` coins with a heading line, the fields
@@ -645,6 +673,7 @@ int main(int argc, char **argv)
         report("scroll_through", scrolled.scrollThrough, "s", 1);
     }
 
+    double shellScan = -1; // sqlite3_scan, once measured
     if (want("list")) {
         const GroupPeak listPeak("list");
         // A fill of the whole collection (filter "All"), with the view's layout and painting.
@@ -674,20 +703,12 @@ int main(int argc, char **argv)
             return 1;
         }
         bool shellFailed = false;
-        auto runShell = [&](const QString &sql) {
-            QProcess shell;
-            shell.setStandardOutputFile(QProcess::nullDevice());
-            shell.setProcessChannelMode(QProcess::SeparateChannels);
-            shell.start(sqlite3, {QStringLiteral("-batch"), QStringLiteral("-readonly"), dbPath, sql});
-            if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
-                err() << "bench: sqlite3 failed: " << QString::fromLocal8Bit(shell.readAllStandardError()) << Qt::endl;
-                shellFailed = true;
-            }
-        };
-        const double scan = bestOf(3, [&] { runShell(all.sql); });
-        const double shellStart = bestOf(3, [&] { runShell(QStringLiteral("SELECT 1")); });
+        const double scan = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, all.sql) || shellFailed; });
+        const double shellStart =
+            bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, QStringLiteral("SELECT 1")) || shellFailed; });
         if (shellFailed)
             return 1;
+        shellScan = scan;
         err() << "bench: sqlite3_scan: " << all.sql << " (the shell's start alone " << shellStart << " s)" << Qt::endl;
 
         // One category and back to "All".
@@ -777,6 +798,54 @@ int main(int argc, char **argv)
         report("search_chart_100", chart100 * 1000, "ms", 1);
         report("search_chart_100000", chart100k * 1000, "ms", 1);
         listPeak.report();
+    }
+
+    if (want("busy")) {
+        // The opening and the shell's scan again while every processor the
+        // bench may run on is kept busy by a spinning process, each in a
+        // session of its own, as other programs at work keep a desktop: the
+        // bench then has about one processor's share for all its threads.
+        // The opening is that of the bench run anew (--only open) meanwhile.
+        const ListQuery all = ListQueries::forFilterRow(
+            ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1, window->mainList()->groupCats());
+        const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite3.isEmpty() || !all.params.isEmpty()) {
+            err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
+            return 1;
+        }
+        bool shellFailed = false;
+        if (shellScan < 0) {
+            shellScan = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, all.sql) || shellFailed; });
+            if (shellFailed)
+                return 1;
+            report("sqlite3_scan", shellScan, "s", 3);
+        }
+        waitForThumbnails(window);
+        BusyProcessors busy; // its processes end with it, on every way out of here
+        if (!busy.start(BusyProcessors::processorsAllowed())) {
+            err() << "bench: the spinning processes could not be started" << Qt::endl;
+            return 1;
+        }
+        double openBusy = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < 3; ++i) {
+            const double open =
+                benchRunAgain(dbPath, options.coins, QStringLiteral("open"), QProcessEnvironment::systemEnvironment(),
+                              "open_window", "the opening beside busy processes");
+            if (open < 0)
+                return 1;
+            openBusy = qMin(openBusy, open);
+        }
+        const double scanBusy = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, all.sql) || shellFailed; });
+        const int spinners = busy.running();
+        busy.stop();
+        if (shellFailed)
+            return 1;
+        err() << "bench: open_window_busy, sqlite3_scan_busy: the best of 3 each beside " << spinners
+              << " spinning processes" << Qt::endl;
+        report("open_window_busy", openBusy, "s", 3);
+        report("sqlite3_scan_busy", scanBusy, "s", 3);
+        report("open_window_ratio", shellScan > 0 ? openWindow / shellScan : 0.0, "x", 2);
+        report("open_window_busy_ratio", scanBusy > 0 ? openBusy / scanBusy : 0.0, "x", 2);
     }
 
     if (want("export")) {

@@ -8,8 +8,11 @@
 #include "mainwindow/ListFormats.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <QByteArray>
 
@@ -84,37 +87,76 @@ SortValue sortValue(const RecordSet &rs, int column, QByteArray &bytes)
     return v;
 }
 
-// The rows one reader made, the ordering keys beside them, and the order
-// of its rows by those keys (ties in row-number order).
-struct Part : CollectionReader::Listing {
-    std::vector<int> order;
+// A piece of the list: the rows of one range of row numbers, in row-number
+// order, with the ordering keys beside them.
+using Part = CollectionReader::Listing;
 
-    // Compares row i of this part with row j of another.
-    int compareKeys(int i, const Part &other, int j) const
+// A row of a piece.
+struct Ref {
+    qint32 piece = 0, row = 0;
+};
+
+// The pieces read and runs of their rows, each run in the order the list
+// shows them. Rows of equal keys go in row-number order: the pieces are
+// numbered in the order of their ranges, and a piece's rows come in
+// row-number order, so (piece, row) breaks every tie.
+struct Pieces {
+    std::vector<Part> pieces;
+    std::vector<std::vector<Ref>> runs;
+
+    const std::pair<SortValue, SortValue> &key(Ref r) const { return pieces[size_t(r.piece)].keys[size_t(r.row)]; }
+    const char *bytes(Ref r) const { return pieces[size_t(r.piece)].keyBytes.constData(); }
+    bool less(Ref a, Ref b) const
     {
-        return compare(keys[size_t(i)], keyBytes.constData(), other.keys[size_t(j)], other.keyBytes.constData());
+        const int c = compare(key(a), bytes(a), key(b), bytes(b));
+        if (c != 0)
+            return c < 0;
+        return a.piece != b.piece ? a.piece < b.piece : a.row < b.row;
     }
-    void sortOrder()
+    // Where in `run` the rows before `r` end.
+    qsizetype lowerBound(const std::vector<Ref> &run, Ref r) const
     {
-        order.resize(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return compareKeys(a, *this, b) < 0; });
-    }
-    // Moves `seen` (a count of this part's rows, in their order) past the
-    // rows that come before row j of another part: those with a smaller key,
-    // and those with an equal key when ties go to this part (it read lower
-    // row numbers). Asked for the other part's rows in their order, it only
-    // moves forward: each part is walked once, not searched for every row.
-    void movePast(qsizetype &seen, const Part &other, int j, bool tiesFirst) const
-    {
-        while (seen < qsizetype(order.size())) {
-            const int c = compareKeys(order[size_t(seen)], other, j);
-            if (c > 0 || (c == 0 && !tiesFirst))
-                break;
-            ++seen;
-        }
+        return std::lower_bound(run.begin(), run.end(), r, [this](Ref a, Ref b) { return less(a, b); }) - run.begin();
     }
 };
+
+// Hands out the rows of [from[i], to[i]) of every run i in order, fewest
+// comparisons first: a tournament whose inner nodes keep the loser of
+// their match, so that each row handed out costs one match per level
+// (three for eight runs).
+template <typename Take>
+void mergeRuns(const Pieces &p, std::vector<qsizetype> from, const std::vector<qsizetype> &to, Take take)
+{
+    const int k = int(from.size());
+    int leaves = 1;
+    while (leaves < k)
+        leaves *= 2;
+    // Whether run a's next row comes before run b's (an ended run comes last).
+    auto before = [&](int a, int b) {
+        if (a >= k || from[size_t(a)] == to[size_t(a)])
+            return false;
+        if (b >= k || from[size_t(b)] == to[size_t(b)])
+            return true;
+        return p.less(p.runs[size_t(a)][size_t(from[size_t(a)])], p.runs[size_t(b)][size_t(from[size_t(b)])]);
+    };
+    std::vector<int> losers(size_t(leaves), 0), winners(size_t(2 * leaves), 0);
+    for (int i = 0; i < leaves; ++i)
+        winners[size_t(leaves + i)] = i;
+    for (int n = leaves - 1; n >= 1; --n) {
+        const int a = winners[size_t(2 * n)], b = winners[size_t(2 * n + 1)];
+        const bool bFirst = before(b, a);
+        winners[size_t(n)] = bFirst ? b : a;
+        losers[size_t(n)] = bFirst ? a : b;
+    }
+    int winner = winners[1];
+    while (winner < k && from[size_t(winner)] < to[size_t(winner)]) {
+        take(p.runs[size_t(winner)][size_t(from[size_t(winner)]++)]);
+        for (int n = (winner + leaves) / 2; n >= 1; n /= 2) {
+            if (before(losers[size_t(n)], winner))
+                std::swap(losers[size_t(n)], winner);
+        }
+    }
+}
 
 // The head with SQLite's row number added, the condition and a row range.
 QString rangeStatement(const ListQuery &query, bool ranged, bool ordered)
@@ -226,56 +268,6 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     return db.finishRead(*rs); // a read that failed half way is no list
 }
 
-// The rows of every part in one list, in the order of their keys; rows of
-// equal keys in row-number order (the parts read ranges that follow each
-// other). Each part puts its own rows in their places, all at once: a row's
-// place is its place in its part plus the rows of the other parts that come
-// before it, so no pass over all rows is left to one thread.
-CollectionReader::Listing mergeParts(std::vector<Part> &parts)
-{
-    qsizetype total = 0;
-    std::vector<qint32> byteBase; // where each part's key bytes begin in the merged ones
-    CollectionReader::Listing merged;
-    for (const Part &p : parts) {
-        total += p.rows.size();
-        byteBase.push_back(qint32(merged.keyBytes.size()));
-        merged.keyBytes.append(p.keyBytes);
-    }
-    if (total == 0)
-        return merged;
-    // Every place is made empty once; the threads below then move their
-    // rows into their own places, each place written by one thread alone.
-    merged.rows.resize(total);
-    MainListModel::Row *places = merged.rows.data();
-    merged.keys.resize(size_t(total));
-    auto placePart = [&parts, &byteBase, &merged, places](size_t t) {
-        Part &part = parts[t];
-        MainListModel::Row *source = part.rows.data();
-        std::vector<qsizetype> seen(parts.size(), 0); // rows of each other part that come before
-        for (qsizetype k = 0; k < qsizetype(part.order.size()); ++k) {
-            const int i = part.order[size_t(k)];
-            qsizetype at = k;
-            for (size_t u = 0; u < parts.size(); ++u) {
-                if (u != t) {
-                    parts[u].movePast(seen[u], part, i, u < t);
-                    at += seen[u];
-                }
-            }
-            ParallelWork::checkpoint();
-            places[at] = std::move(source[i]);
-            auto key = part.keys[size_t(i)];
-            key.first.offset += byteBase[t];
-            key.second.offset += byteBase[t];
-            merged.keys[size_t(at)] = key;
-        }
-        QVector<MainListModel::Row>().swap(part.rows); // only the keys are still read by the others
-    };
-    // A thread's exception goes on from here; the merged rows, an ordinary
-    // vector, go with it.
-    ParallelWork::run(int(parts.size()), [&placePart](int t) { placePart(size_t(t)); });
-    return merged;
-}
-
 void giveBackFreedMemory()
 {
     // What the readers' threads allocated and freed (their rows before the
@@ -341,11 +333,90 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
 
 namespace {
 
-// The rows asked for, in parts that are each in the order of their keys
-// (one part when read here; one per reader otherwise). No value when the
-// query fails.
-std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                           bool dollarSign, int threads, qint64 after)
+// A read's rows: in `pieces`, or merged into the listing the caller gave.
+struct PiecesRead {
+    Pieces pieces;
+    bool merged = false;
+};
+
+// [first, last] cut into `count` ranges that follow each other, of sizes
+// that differ by one at most.
+class Ranges {
+public:
+    Ranges(qint64 first, qint64 last, int count) : m_first(first)
+    {
+        const quint64 width = quint64(last) - quint64(first); // the span less one
+        m_size = width / quint64(count);
+        m_longer = width % quint64(count) + 1; // the first ranges are one longer
+        if (m_longer == quint64(count)) {
+            ++m_size;
+            m_longer = 0;
+        }
+    }
+    qint64 first(int i) const { return qint64(quint64(m_first) + m_size * quint64(i) + qMin(quint64(i), m_longer)); }
+    qint64 last(int i) const { return first(i + 1) - 1; }
+    quint64 size(int i) const { return m_size + (quint64(i) < m_longer ? 1 : 0); }
+
+private:
+    qint64 m_first;
+    quint64 m_size = 0, m_longer = 0;
+};
+
+// Rows reserved ahead for a range that may be sparse.
+constexpr quint64 MaxRowsReserved = 1 << 20;
+
+// Where the shares of a merge of the runs begin in each run: bounds[s][r]
+// for share s of `shares` (bounds[shares]: the runs' ends). The shares hold
+// about as many rows each, whatever the keys of each run: they are cut at
+// rows of the runs whose places in the merged list are found by binary
+// search in every run.
+std::vector<std::vector<qsizetype>> splitRuns(const Pieces &p, int shares)
+{
+    const size_t k = p.runs.size();
+    std::vector<std::vector<qsizetype>> bounds(size_t(shares) + 1, std::vector<qsizetype>(k, 0));
+    qsizetype total = 0;
+    for (size_t r = 0; r < k; ++r) {
+        bounds[size_t(shares)][r] = qsizetype(p.runs[r].size());
+        total += qsizetype(p.runs[r].size());
+    }
+    // Rows spread over every run, each with its place in the merged list.
+    const qsizetype perRun = 2 * shares;
+    std::vector<std::pair<qsizetype, Ref>> cuts;
+    for (const auto &run : p.runs) {
+        for (qsizetype j = 1; j < perRun && !run.empty(); ++j) {
+            const Ref cut = run[size_t(qsizetype(run.size()) * j / perRun)];
+            qsizetype place = 0;
+            for (const auto &other : p.runs)
+                place += p.lowerBound(other, cut);
+            cuts.emplace_back(place, cut);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (int s = 1; s < shares; ++s) {
+        auto &bound = bounds[size_t(s)];
+        bound = bounds[size_t(s) - 1];
+        if (cuts.empty())
+            continue;
+        const qsizetype target = total * s / shares;
+        auto it = std::lower_bound(cuts.begin(), cuts.end(), target,
+                                   [](const auto &cut, qsizetype place) { return cut.first < place; });
+        if (it == cuts.end() || (it != cuts.begin() && target - (it - 1)->first < it->first - target))
+            --it;
+        for (size_t r = 0; r < k; ++r)
+            bound[r] = qMax(bound[r], p.lowerBound(p.runs[r], it->second));
+    }
+    return bounds;
+}
+
+// The rows asked for. Read here on the open connection, in the order of the
+// query (one piece; with `runs`, also one run of it), when one reader does
+// best: one processor, few rows, an open transaction. Otherwise by readers
+// on threads of their own, each on its own connection, that take pieces (a
+// range of row numbers each) as they go and sort the rows of theirs into a
+// run; with `merged`, they then merge the runs into it, each a share of the
+// merged list. No value when the query fails.
+std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                     bool dollarSign, int threads, qint64 after, Listing *merged)
 {
     // The range of row numbers, to share out among the readers. Each end
     // alone is one step down the table's tree; asked together, SQLite
@@ -364,78 +435,183 @@ std::optional<std::vector<Part>> readParts(CoinDatabase &db, const ListQuery &qu
     if (after > 0)
         first = qMax(first, after + 1);
     if (first > last)
-        return std::vector<Part>();
+        return PiecesRead();
     if (threads <= 0)
         threads = ParallelWork::threadCount();
-    const qint64 span = last - first + 1;
+    const quint64 width = quint64(last) - quint64(first); // the span less one
     const QString file = db.databaseFile();
 
-    auto readHere = [&]() -> std::optional<std::vector<Part>> {
-        Part part;
+    auto readHere = [&]() -> std::optional<PiecesRead> {
+        PiecesRead here;
+        Part &part = here.pieces.pieces.emplace_back();
         // Room for every row only when every row is asked for.
-        const qsizetype expected = query.condition.isEmpty() ? qsizetype(qMax<qint64>(span, 0)) : 0;
+        const qsizetype expected = query.condition.isEmpty() ? qsizetype(qMin(width + 1, MaxRowsReserved)) : 0;
         QVariantList params = query.params;
         if (after > 0)
             params << after + 1 << std::numeric_limits<qint64>::max();
         if (!readRows(db, rangeStatement(query, after > 0, true), params, coinTypes, dollarSign, true, expected, part))
             return std::nullopt;
-        part.order.resize(part.keys.size());
-        std::iota(part.order.begin(), part.order.end(), 0); // read in order
-        std::vector<Part> parts;
-        parts.push_back(std::move(part));
-        return parts;
+        if (!merged) {
+            auto &run = here.pieces.runs.emplace_back(size_t(part.rows.size()));
+            for (qint32 r = 0; r < qint32(run.size()); ++r)
+                run[size_t(r)] = Ref{0, r}; // read in order
+        }
+        return here;
     };
-    if (threads <= 1 || span < ParallelThreshold || file.isEmpty() || db.inTransaction())
+    if (threads <= 1 || width < quint64(ParallelThreshold) - 1 || file.isEmpty() || db.inTransaction())
         return readHere();
 
-    // One range of row numbers for each reader, each on its own connection.
-    std::vector<Part> parts(static_cast<size_t>(threads));
-    std::vector<char> ok(static_cast<size_t>(threads), 0);
-    std::vector<int> codes(static_cast<size_t>(threads), 0);
-    std::vector<QString> messages(static_cast<size_t>(threads));
+    const int readers = threads;
+    const int count = PiecesPerReader * readers;
+    const Ranges ranges(first, last, count);
     const QString sql = rangeStatement(query, true, false);
+    PiecesRead result;
+    Pieces &p = result.pieces;
+    p.pieces.resize(size_t(count));
+    p.runs.resize(size_t(readers));
+    std::vector<int> codes(size_t(readers), 0);
+    std::vector<QString> messages(static_cast<size_t>(readers));
+    std::atomic<bool> failed{false};
+    std::atomic<int> nextPiece{readers}; // each reader's first piece is its own
+
+    // The merge: the last reader done allocates the merged list and cuts it
+    // into shares; each reader then merges one share into its places.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int read = 0, merged = 0;
+        bool open = false;
+    } gate;
+    std::vector<std::vector<qsizetype>> bounds;
+    std::vector<qsizetype> shareStart(size_t(readers), 0);
+    std::vector<qint32> byteBase(size_t(count), 0);
+    std::vector<MainListModel::Row *> pieceRows(size_t(count), nullptr);
+    MainListModel::Row *places = nullptr;
+    std::pair<SortKey, SortKey> *placeKeys = nullptr;
+    char *placeBytes = nullptr;
+    auto prepareMerge = [&] {
+        qsizetype total = 0, bytes = 0;
+        for (size_t i = 0; i < p.pieces.size(); ++i) {
+            byteBase[i] = qint32(bytes);
+            bytes += p.pieces[i].keyBytes.size();
+            total += p.pieces[i].rows.size();
+        }
+        if (total == 0)
+            return;
+        merged->rows.resize(total);
+        merged->keys.resize(size_t(total));
+        merged->keyBytes.resize(bytes);
+        places = merged->rows.data();
+        placeKeys = merged->keys.data();
+        placeBytes = merged->keyBytes.data();
+        bounds = splitRuns(p, readers);
+        for (int s = 0; s < readers; ++s)
+            shareStart[size_t(s)] = std::accumulate(bounds[size_t(s)].begin(), bounds[size_t(s)].end(), qsizetype(0));
+    };
+    auto mergeShare = [&](int s) {
+        qsizetype at = shareStart[size_t(s)];
+        mergeRuns(p, bounds[size_t(s)], bounds[size_t(s) + 1], [&](Ref r) {
+            ParallelWork::checkpoint();
+            places[at] = std::move(pieceRows[size_t(r.piece)][r.row]);
+            auto key = p.key(r);
+            key.first.offset += byteBase[size_t(r.piece)];
+            key.second.offset += byteBase[size_t(r.piece)];
+            placeKeys[at] = key;
+            ++at;
+        });
+    };
+
+    // The merge's shares run as jobs of their own, on the readers' threads.
+    ParallelWork::Jobs merging;
     // Every reader on a thread of its own, none on this one: what they
     // allocate stays in their own heaps, given back after the merge.
-    ParallelWork::Jobs readers;
-    for (int t = 0; t < threads; ++t) {
-        const qint64 from = first + span * t / threads;
-        const qint64 to = first + span * (t + 1) / threads - 1;
-        readers.start([&, t, from, to] {
-            // Each waits for another program's lock no longer than the caller does.
-            CoinDatabase reader(file);
-            const auto failed = [&] {
-                codes[size_t(t)] = reader.errorCode();
-                messages[size_t(t)] = reader.errorMessage();
-            };
-            if (!reader.connectReader(db.busyTimeout(), ReaderCacheKiB)) {
-                failed();
-                return;
+    ParallelWork::Jobs readerJobs([&gate] {
+        const std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.changed.notify_all(); // a reader failed: the others stop waiting
+    });
+    for (int t = 0; t < readers; ++t) {
+        readerJobs.start([&, t] {
+            std::vector<int> mine;
+            {
+                // Each waits for another program's lock no longer than the caller does.
+                CoinDatabase reader(file);
+                const auto fail = [&] {
+                    codes[size_t(t)] = reader.errorCode();
+                    messages[size_t(t)] = reader.errorMessage();
+                    failed.store(true);
+                };
+                if (!reader.connectReader(db.busyTimeout(), ReaderCacheKiB))
+                    fail();
+                std::vector<Ref> &run = p.runs[size_t(t)];
+                for (int i = t; i < count && !failed.load() && !readerJobs.stopRequested(); i = nextPiece++) {
+                    Part &piece = p.pieces[size_t(i)];
+                    QVariantList params = query.params;
+                    params << ranges.first(i) << ranges.last(i);
+                    const qsizetype expected =
+                        query.condition.isEmpty() ? qsizetype(qMin(ranges.size(i), MaxRowsReserved)) : 0;
+                    if (!readRows(reader, sql, params, coinTypes, dollarSign, true, expected, piece)) {
+                        fail();
+                        break;
+                    }
+                    mine.push_back(i);
+                    pieceRows[size_t(i)] = piece.rows.data();
+                    for (qint32 r = 0; r < qint32(piece.rows.size()); ++r)
+                        run.push_back(Ref{i, r});
+                }
+                if (!failed.load())
+                    std::sort(run.begin(), run.end(), [&p](Ref a, Ref b) { return p.less(a, b); });
             }
-            QVariantList params = query.params;
-            params << from << to;
-            ok[size_t(t)] = readRows(reader, sql, params, coinTypes, dollarSign, true,
-                                     qsizetype(query.condition.isEmpty() ? to - from + 1 : 0), parts[size_t(t)])
-                                ? 1
-                                : 0;
-            if (!ok[size_t(t)])
-                failed();
-            else
-                parts[size_t(t)].sortOrder(); // each range in order here, beside the other readers
+            if (!merged)
+                return;
+            bool lastDone = false;
+            {
+                const std::lock_guard<std::mutex> lock(gate.mutex);
+                lastDone = ++gate.read == readers;
+            }
+            if (lastDone) {
+                if (!failed.load())
+                    prepareMerge(); // what it throws wakes the others through the stop
+                const std::lock_guard<std::mutex> lock(gate.mutex);
+                gate.open = true;
+                gate.changed.notify_all();
+            } else {
+                std::unique_lock<std::mutex> lock(gate.mutex);
+                gate.changed.wait(lock, [&] { return gate.open || readerJobs.stopRequested(); });
+                if (!gate.open)
+                    return;
+            }
+            if (failed.load() || !places)
+                return;
+            for (const int i : mine) {
+                const QByteArray &bytes = p.pieces[size_t(i)].keyBytes;
+                if (!bytes.isEmpty())
+                    std::memcpy(placeBytes + byteBase[size_t(i)], bytes.constData(), size_t(bytes.size()));
+            }
+            merging.runHere([&] { mergeShare(t); });
+            {
+                // The others' shares may still take rows from these pieces.
+                std::unique_lock<std::mutex> lock(gate.mutex);
+                if (++gate.merged == readers)
+                    gate.changed.notify_all();
+                gate.changed.wait(lock, [&] { return gate.merged == readers || readerJobs.stopRequested(); });
+            }
+            for (const int i : mine)
+                p.pieces[size_t(i)] = Part();
         });
     }
-    readers.finish(); // a reader's exception goes on from here
-    for (size_t t = 0; t < ok.size(); ++t) {
+    readerJobs.finish(); // a reader's exception goes on from here
+    merging.finish();    // and a share's
+    for (size_t t = 0; t < codes.size(); ++t) {
         // Another program holds the database: reading it here would wait again.
-        if (!ok[t] && SqlCode::isTransient(codes[t])) {
+        if (codes[t] != 0 && SqlCode::isTransient(codes[t])) {
             db.failedWith(codes[t], messages[t]);
             return std::nullopt;
         }
     }
-    if (std::count(ok.begin(), ok.end(), 0) > 0) {
+    if (failed.load())
         return readHere(); // a reader could not work: read it all here instead
-    }
-
-    return parts;
+    result.merged = merged != nullptr;
+    return result;
 }
 
 // A read that a thread's exception (no memory left) stopped: it fails as a
@@ -446,69 +622,61 @@ std::nullopt_t failedOn(CoinDatabase &db, const std::exception_ptr &failure)
     return std::nullopt;
 }
 
-// Moves the rows of the parts into `kept`, all in the order of their keys:
-// on equal keys the kept rows first, then each part's in the parts' order
-// (they read ranges of row numbers that follow each other). The kept rows'
-// storage grows to hold them all (in place, where the heap allows), and the
-// rows are placed from the back, each taken from the end of the kept rows or
-// of a part: no third list of every row is made beside them.
-void mergeInto(Listing &kept, std::vector<Part> &parts)
+// Moves the rows of the runs into `kept`, all in the order of their keys:
+// on equal keys the kept rows first (they have the lower row numbers). The
+// kept rows' storage grows to hold them all (in place, where the heap
+// allows), and the rows are placed from the back, each taken from the end of
+// the kept rows or of the merged runs: no third list of every row is made
+// beside them. Everything the merge needs is allocated before the first
+// kept row moves, and nothing after can fail: a failure leaves `kept` as it
+// was.
+void mergeInto(Listing &kept, Pieces &p)
 {
-    qsizetype added = 0;
-    std::vector<qint32> byteBase; // where each part's key bytes will begin
-    qint32 bytes = qint32(kept.keyBytes.size());
-    for (const Part &p : parts) {
-        added += p.rows.size();
-        byteBase.push_back(bytes);
-        bytes += qint32(p.keyBytes.size());
+    qsizetype added = 0, bytes = kept.keyBytes.size();
+    std::vector<qint32> byteBase; // where each piece's key bytes will begin
+    for (const Part &piece : p.pieces) {
+        added += piece.rows.size();
+        byteBase.push_back(qint32(bytes));
+        bytes += piece.keyBytes.size();
     }
     if (added == 0)
         return;
     const qsizetype n = kept.rows.size();
+    ParallelWork::checkpoint(); // where tests make the allocations below fail
+    std::vector<Ref> order;
+    order.reserve(size_t(added));
+    kept.rows.reserve(n + added);
+    kept.keys.reserve(size_t(n + added));
+    kept.keyBytes.reserve(bytes);
+    std::vector<qsizetype> from(p.runs.size(), 0), to;
+    for (const auto &run : p.runs)
+        to.push_back(qsizetype(run.size()));
+    mergeRuns(p, from, to, [&order](Ref r) { order.push_back(r); });
+
+    // From here on, nothing allocates (all fits in what was reserved).
     kept.rows.resize(n + added);
     kept.keys.resize(size_t(n + added));
+    for (const Part &piece : p.pieces)
+        kept.keyBytes.append(piece.keyBytes);
     MainListModel::Row *rows = kept.rows.data();
     const char *keptBytes = kept.keyBytes.constData();
-    std::vector<qsizetype> left; // each part's rows not placed yet, counted in its order
-    for (const Part &p : parts)
-        left.push_back(qsizetype(p.order.size()));
-
     qsizetype i = n - 1; // the last kept row not moved yet
     // Once every added row is placed, the kept rows left are in place.
-    for (qsizetype k = n + added - 1, remaining = added; remaining > 0; --k) {
-        // The row that goes last of those left: the largest key, and of
-        // equal keys the one from later in the order (kept first).
-        int best = -1;
-        const std::pair<SortKey, SortKey> *bestKey = i >= 0 ? &kept.keys[size_t(i)] : nullptr;
-        const char *bestBytes = keptBytes;
-        for (size_t t = 0; t < parts.size(); ++t) {
-            if (left[t] == 0)
-                continue;
-            const Part &p = parts[t];
-            const auto &key = p.keys[size_t(p.order[size_t(left[t] - 1)])];
-            if (bestKey && compare(key, p.keyBytes.constData(), *bestKey, bestBytes) < 0)
-                continue;
-            best = int(t);
-            bestKey = &key;
-            bestBytes = p.keyBytes.constData();
-        }
-        if (best < 0) {
+    for (qsizetype k = n + added - 1, j = added - 1; j >= 0; --k) {
+        const Ref r = order[size_t(j)];
+        if (i >= 0 && compare(kept.keys[size_t(i)], keptBytes, p.key(r), p.bytes(r)) > 0) {
             rows[k] = std::move(rows[i]);
             kept.keys[size_t(k)] = kept.keys[size_t(i)];
             --i;
             continue;
         }
-        Part &p = parts[size_t(best)];
-        const int r = p.order[size_t(--left[size_t(best)])];
-        rows[k] = std::move(p.rows[r]);
-        auto key = p.keys[size_t(r)];
-        key.first.offset += byteBase[size_t(best)];
-        key.second.offset += byteBase[size_t(best)];
+        rows[k] = std::move(p.pieces[size_t(r.piece)].rows[r.row]);
+        auto key = p.key(r);
+        key.first.offset += byteBase[size_t(r.piece)];
+        key.second.offset += byteBase[size_t(r.piece)];
         kept.keys[size_t(k)] = key;
-        --remaining;
+        --j;
     }
-    for (const Part &p : parts)
-        kept.keyBytes.append(p.keyBytes);
 }
 
 } // namespace
@@ -516,44 +684,37 @@ void mergeInto(Listing &kept, std::vector<Part> &parts)
 std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                                    bool dollarSign, int threads, qint64 after)
 {
-    std::optional<Listing> listing;
+    Listing listing;
     try {
-        auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
-        if (!parts)
+        auto read = readPieces(db, query, coinTypes, dollarSign, threads, after, &listing);
+        if (!read)
             return std::nullopt;
-        listing = parts->size() == 1 ? Listing(std::move(parts->front())) : mergeParts(*parts);
+        if (!read->merged && !read->pieces.pieces.empty())
+            listing = std::move(read->pieces.pieces.front()); // read here, in order
     } catch (...) {
         return failedOn(db, std::current_exception());
     }
     giveBackFreedMemory();
-    return listing;
+    return std::optional<Listing>(std::move(listing));
 }
 
-// GCC 12 at -O3 warns that the vector inside `parts` "may be used
-// uninitialized" when the optional is destroyed: a false alarm, as the
-// vector is only destroyed when the optional holds one (readListing above,
-// the same code, draws no warning only because it inlines differently).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                    bool dollarSign, qint64 after, int threads)
 {
     try {
-        auto parts = readParts(db, query, coinTypes, dollarSign, threads, after);
-        if (!parts)
+        auto read = readPieces(db, query, coinTypes, dollarSign, threads, after, nullptr);
+        if (!read)
             return false;
-        mergeInto(kept, *parts);
+        // A job of its own: what it throws comes back as a reader's does.
+        ParallelWork::Jobs merging;
+        merging.runHere([&] { mergeInto(kept, read->pieces); });
+        merging.finish();
     } catch (...) {
-        failedOn(db, std::current_exception()); // the reads fail before `kept` is touched
+        failedOn(db, std::current_exception()); // nothing failed after the first kept row moved
         return false;
     }
     giveBackFreedMemory();
     return true;
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 } // namespace CollectionReader

@@ -1,8 +1,9 @@
 #pragma once
 // Reads the rows of the collection list. A large table is read by several
-// threads at once, each with its own read-only connection over a range of
-// SQLite's row numbers, and the rows are then put in the order the query's
-// "ORDER BY CatIndex, Year" gives, comparing values the way SQLite does.
+// threads at once, each with its own read-only connection, taking ranges of
+// SQLite's row numbers as they go, and the rows are then put in the order
+// the query's "ORDER BY CatIndex, Year" gives, comparing values the way
+// SQLite does.
 #include "mainwindow/ListQueries.h"
 #include "mainwindow/MainListModel.h"
 
@@ -66,12 +67,16 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
 // Reads the rows whose row numbers are larger than `after` and puts them
 // among the rows of `kept`, all in the order of their keys; on equal keys
 // the kept rows (read before, with lower row numbers) come first. False,
-// with `kept` as it was, when the query fails.
+// with `kept` as it was, when the read fails (the query, or no memory left).
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                    bool dollarSign, qint64 after, int threads = 0);
 
 // Below this many rows a single reader on the open connection is used.
 constexpr qint64 ParallelThreshold = 4000;
+// The ranges of row numbers the rows are cut into, for each reader: a
+// reader that is done takes the next range left, so that none waits long
+// for the slowest.
+constexpr int PiecesPerReader = 4;
 // The page cache of each of the several readers.
 constexpr int ReaderCacheKiB = 256;
 

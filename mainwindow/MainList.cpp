@@ -145,7 +145,7 @@ MainList::Fill MainList::readCollection()
             if (!CollectionReader::readAddedInto(m_kept.listing, db, query, Module1::gCoinTypes, Module1::UseDollarSign,
                                                  m_kept.addedAfter)) {
                 Fill fill = failedFill(db);
-                // The rows shown before come back (the kept ones are as they were).
+                // The rows shown before come back (the kept ones are as they were: a failed merge moves none).
                 m_model->setRows(shownKept ? m_kept.listing.rows : std::move(shown));
                 forgetKeptRows();
                 return fill;

@@ -212,7 +212,7 @@ void TestListFailures::failedReaderThreadIsNamedAndTheViewStays_data()
     QTest::addColumn<int>("checkpoints"); // 0: as it starts; else after that many rows
     // clang-format off
     QTest::newRow("a reader, as it starts") << false << 0;
-    QTest::newRow("a reader, half way") << false << 400;
+    QTest::newRow("a reader, half way") << false << 100; // within the first range it reads
     QTest::newRow("the merge, half way") << true << 300;
     // clang-format on
 }
@@ -242,8 +242,8 @@ void TestListFailures::failedReaderThreadIsNamedAndTheViewStays()
         QVERIFY(other.connect());
         QVERIFY(other.insertRecord(CoinTables::WishList, {{C::RowID, QStringLiteral("w2")}, {C::CatIndex, 2}}));
     }
-    // The readers are the first jobs, one for each thread; the merge's first
-    // one runs on this thread.
+    // The readers are the first jobs, one for each thread; the merge's
+    // shares follow, on the readers' threads.
     ParallelWork::Testing::failJob(merge ? ParallelWork::threadCount() + 1 : 1, checkpoints);
     w->mainList()->fill(w->mainList()->view());
     ParallelWork::Testing::failJob(0);

@@ -17,8 +17,50 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 using namespace ListQueries;
+
+namespace {
+
+// Every cell and tag of the rows, row by row.
+QStringList cellsOf(const QVector<MainListModel::Row> &rows)
+{
+    QStringList cells;
+    for (const auto &row : rows) {
+        cells << row.tag0 << row.tag1 << QString::number(row.sqlRowid);
+        for (const QString &cell : row.cells)
+            cells << cell;
+    }
+    return cells;
+}
+
+QString keyText(const CollectionReader::SortKey &key, const QByteArray &bytes)
+{
+    switch (key.kind) {
+    case 1:
+        return key.isInteger ? QStringLiteral("i%1").arg(key.integer) : QStringLiteral("r%1").arg(key.real);
+    case 2:
+    case 3:
+        return QLatin1String(key.kind == 2 ? "t" : "b") +
+               QString::fromLatin1(bytes.mid(key.offset, key.length).toHex());
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+// The keys of a listing as what they stand for: the stored values.
+QStringList keysOf(const CollectionReader::Listing &listing)
+{
+    QStringList keys;
+    for (const auto &key : listing.keys)
+        keys << keyText(key.first, listing.keyBytes) + QLatin1Char('|') + keyText(key.second, listing.keyBytes);
+    return keys;
+}
+
+} // namespace
 
 class TestCollectionReader : public QObject {
     Q_OBJECT
@@ -42,6 +84,10 @@ private slots:
     void largeBlocksAreMappedApart();
     void aFailingThreadFailsTheRead_data();
     void aFailingThreadFailsTheRead();
+    void mergedAsOneOrderedQuery_data();
+    void mergedAsOneOrderedQuery();
+    void readersFollowTheProcessorsAllowed_data();
+    void readersFollowTheProcessorsAllowed();
 
 private:
     QTemporaryDir m_dir;
@@ -329,6 +375,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
         QCOMPARE(kept.rows.at(r).tag0, whole->rows.at(r).tag0);
         QCOMPARE(kept.rows.at(r).cells, whole->rows.at(r).cells);
     }
+    QCOMPARE(keysOf(kept), keysOf(*whole));
     // Its keys still order it: coins added later go where they belong.
     QVERIFY(db.insertRecord(QStringLiteral("Coins"), {{QStringLiteral("RowID"), QStringLiteral("late")},
                                                       {QStringLiteral("CatIndex"), QStringLiteral("5")},
@@ -474,16 +521,22 @@ void TestCollectionReader::readFailingHalfWayGivesNothing()
 void TestCollectionReader::aFailingThreadFailsTheRead_data()
 {
     QTest::addColumn<bool>("added");      // reading the coins added since into kept rows, or a whole list
-    QTest::addColumn<int>("failing");     // the job that runs out of memory: readers 1 to 3, then the merge's 4 to 6
+    QTest::addColumn<int>("threads");     // the readers
+    QTest::addColumn<int>("failing");     // the job that runs out of memory: readers 1 to 3, then the merge's
     QTest::addColumn<int>("checkpoints"); // 0: as it starts; else after that many rows
+    // Each reader reads a first range of its own (a twelfth of the coins
+    // for three readers), then takes what is left: the rows given stay
+    // within that first range.
     // clang-format off
-    QTest::newRow("a reader, as it starts") << false << 1 << 0;
-    QTest::newRow("the last reader, half way") << false << 3 << 700;
-    QTest::newRow("the merge on this thread, half way") << false << 4 << 300;
-    QTest::newRow("a merge thread, as it starts") << false << 5 << 0;
-    QTest::newRow("a merge thread, half way") << false << 6 << 500;
-    QTest::newRow("added coins: a reader, as it starts") << true << 2 << 0;
-    QTest::newRow("added coins: a reader, half way") << true << 3 << 900;
+    QTest::newRow("a reader, as it starts") << false << 3 << 1 << 0;
+    QTest::newRow("the last reader, half way") << false << 3 << 3 << 200;
+    QTest::newRow("the first merge share, half way") << false << 3 << 4 << 300;
+    QTest::newRow("another merge share, as it starts") << false << 3 << 5 << 0;
+    QTest::newRow("the last merge share, half way") << false << 3 << 6 << 500;
+    QTest::newRow("added coins: a reader, as it starts") << true << 3 << 2 << 0;
+    QTest::newRow("added coins: a reader, half way") << true << 3 << 3 << 200;
+    QTest::newRow("added coins: the merge into the kept rows") << true << 3 << 4 << 1;
+    QTest::newRow("added coins, one reader: the merge into the kept rows") << true << 1 << 1 << 1;
     // clang-format on
 }
 
@@ -492,6 +545,7 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     // A thread that runs out of memory (a big list) fails the read as a
     // failed query does: the failure named, no rows, kept rows as they were.
     QFETCH(bool, added);
+    QFETCH(int, threads);
     QFETCH(int, failing);
     QFETCH(int, checkpoints);
     const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
@@ -502,6 +556,8 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     QStringList keptIds;
     for (const auto &row : std::as_const(kept->rows))
         keptIds << row.tag0;
+    const QStringList keptCells = cellsOf(kept->rows);
+    const QStringList keptKeys = keysOf(*kept);
     auto rs = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET 499"));
     QVERIFY(rs && !rs->eof());
     const qint64 after = rs->fieldInt64(0); // what follows is still enough for several readers
@@ -509,9 +565,9 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     ParallelWork::Testing::failJob(failing, checkpoints);
     bool read = false;
     if (added) {
-        read = CollectionReader::readAddedInto(*kept, db, all, m_types, false, after, 3);
+        read = CollectionReader::readAddedInto(*kept, db, all, m_types, false, after, threads);
     } else {
-        read = CollectionReader::readListing(db, all, m_types, false, 3).has_value();
+        read = CollectionReader::readListing(db, all, m_types, false, threads).has_value();
     }
     const int started = ParallelWork::Testing::jobsStarted();
     ParallelWork::Testing::failJob(0);
@@ -524,11 +580,164 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
         idsAfter << row.tag0;
     QCOMPARE(idsAfter, keptIds);
     QCOMPARE(kept->keys.size(), size_t(keptIds.size()));
+    QCOMPARE(cellsOf(kept->rows), keptCells);
+    QCOMPARE(keysOf(*kept), keptKeys);
 
     // Nothing is left over: the next read gives every coin.
     const auto again = CollectionReader::readListing(db, all, m_types, false, 3);
     QVERIFY(again);
     QCOMPARE(again->rows.size(), kept->rows.size());
+}
+
+void TestCollectionReader::mergedAsOneOrderedQuery_data()
+{
+    QTest::addColumn<QString>("layout"); // how the coins' keys go with their row numbers
+    QTest::addColumn<int>("threads");
+    // clang-format off
+    QTest::newRow("keys rising with row numbers, 2 readers") << QStringLiteral("rising") << 2;
+    QTest::newRow("keys rising with row numbers, 8 readers") << QStringLiteral("rising") << 8;
+    QTest::newRow("keys falling with row numbers, 5 readers") << QStringLiteral("falling") << 5;
+    QTest::newRow("one key for every coin, 3 readers") << QStringLiteral("same") << 3;
+    QTest::newRow("one key for every coin, 8 readers") << QStringLiteral("same") << 8;
+    QTest::newRow("row numbers with a wide gap, 4 readers") << QStringLiteral("gap") << 4;
+    QTest::newRow("row numbers with a wide gap, 7 readers") << QStringLiteral("gap") << 7;
+    // clang-format on
+}
+
+void TestCollectionReader::mergedAsOneOrderedQuery()
+{
+    // However the keys lie among the ranges the readers take (each reader's
+    // run holding keys of its own, all keys equal, ranges without a coin),
+    // the merged list is the one SQLite's ordered statement gives, keys and
+    // all, and the coins added later join it the same way.
+    QFETCH(QString, layout);
+    QFETCH(int, threads);
+    const QString path = m_dir.filePath(layout + QStringLiteral(".rdb2"));
+    if (!QFile::exists(path)) {
+        TestDatabases::make(path, TestDatabases::Form::Current);
+        CoinDatabase db(path);
+        QVERIFY(db.connect());
+        DatabaseTransaction tx(db);
+        const int count = layout == QLatin1String("gap") ? 12000 : 6000;
+        for (int i = 0; i < count; ++i) {
+            QVariant category = i / 97, year = QString::number(1700 + i % 300);
+            if (layout == QLatin1String("falling")) {
+                category = 80 - i / 97;
+                year = -i;
+            } else if (layout == QLatin1String("same")) {
+                category = 3;
+                year = QStringLiteral("1900");
+            } else if (layout == QLatin1String("gap")) {
+                category = (i * 7919) % 60;
+                year = i % 3 == 0 ? QVariant(QStringLiteral("circa")) : QVariant(i % 50);
+            }
+            QVERIFY(db.insertRecord(QStringLiteral("Coins"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                              {QStringLiteral("CatIndex"), category},
+                                                              {QStringLiteral("Year"), year},
+                                                              {QStringLiteral("Comments"), QString::number(i)}}));
+        }
+        if (layout == QLatin1String("gap"))
+            QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ BETWEEN 2000 AND 9000")));
+        QVERIFY(tx.commit());
+    }
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    const ListQuery query = forFilterRow(Table::Coins, 0, 73, {});
+    QString oracle = query.sql;
+    oracle.replace(QStringLiteral(" ORDER BY CatIndex, Year"), QStringLiteral(" ORDER BY CatIndex, Year, _rowid_"));
+    QVERIFY(oracle != query.sql);
+    QStringList expected;
+    auto rs = db.select(oracle, query.params);
+    QVERIFY(rs);
+    for (; !rs->eof(); rs->moveNext())
+        expected << rs->field(cRowID);
+    QVERIFY(expected.size() > int(CollectionReader::ParallelThreshold));
+    const auto one = CollectionReader::readListing(db, query, m_types, false, 1);
+    QVERIFY(one);
+
+    const auto listing = CollectionReader::readListing(db, query, m_types, false, threads);
+    QVERIFY(listing);
+    QStringList ids;
+    for (const auto &row : listing->rows)
+        ids << row.tag0;
+    QCOMPARE(ids, expected);
+    QCOMPARE(keysOf(*listing), keysOf(*one));
+    QCOMPARE(cellsOf(listing->rows), cellsOf(one->rows));
+
+    // The coins after the first few hundred, read again into those.
+    auto cut = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET 299"));
+    QVERIFY(cut && !cut->eof());
+    const qint64 after = cut->fieldInt64(0);
+    CollectionReader::Listing kept;
+    for (int r = 0; r < one->rows.size(); ++r) {
+        if (one->rows.at(r).sqlRowid <= after) {
+            kept.rows << one->rows.at(r);
+            kept.keys.push_back(one->keys.at(size_t(r)));
+        }
+    }
+    kept.keyBytes = one->keyBytes;
+    QCOMPARE(kept.rows.size(), 300);
+    QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, after, threads));
+    QCOMPARE(cellsOf(kept.rows), cellsOf(one->rows));
+    QCOMPARE(keysOf(kept), keysOf(*one));
+}
+
+void TestCollectionReader::readersFollowTheProcessorsAllowed_data()
+{
+    QTest::addColumn<int>("processors"); // those of the allowed ones this process keeps
+    QTest::addColumn<bool>("added");     // the coins added since, into kept rows
+    QTest::addColumn<int>("jobs");       // the jobs the read runs
+    // clang-format off
+    QTest::newRow("one processor: one reader, on this thread") << 1 << false << 0;
+    QTest::newRow("two processors: two readers, the merge in two shares on them") << 2 << false << 4;
+    QTest::newRow("three processors: three readers, then the merge into the kept rows") << 3 << true << 4;
+    QTest::newRow("one processor, added coins: read and merged on this thread") << 1 << true << 1;
+    // clang-format on
+}
+
+void TestCollectionReader::readersFollowTheProcessorsAllowed()
+{
+#ifdef __linux__
+    QFETCH(int, processors);
+    QFETCH(bool, added);
+    QFETCH(int, jobs);
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
+    if (CPU_COUNT(&before) < processors)
+        QSKIP("this machine has fewer processors");
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < processors; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &some);
+            ++kept;
+        }
+    }
+    const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
+    CoinDatabase db(m_path);
+    QVERIFY(db.connect());
+    auto whole = CollectionReader::readListing(db, all, m_types, false, 1);
+    QVERIFY(whole);
+    CollectionReader::Listing kept; // none kept: every coin is added
+
+    QCOMPARE(sched_setaffinity(0, sizeof(some), &some), 0);
+    ParallelWork::Testing::failJob(0); // counts the jobs afresh
+    bool read = false;
+    if (added) {
+        read = CollectionReader::readAddedInto(kept, db, all, m_types, false, 0);
+    } else if (auto listing = CollectionReader::readListing(db, all, m_types, false)) {
+        read = true;
+        kept = std::move(*listing);
+    }
+    const int started = ParallelWork::Testing::jobsStarted();
+    QCOMPARE(sched_setaffinity(0, sizeof(before), &before), 0);
+    QVERIFY(read);
+    QCOMPARE(started, jobs);
+    QCOMPARE(cellsOf(kept.rows), cellsOf(whole->rows));
+#else
+    QSKIP("the processors a process may run on are asked for on Linux only");
+#endif
 }
 
 void TestCollectionReader::cleanup()

@@ -15,12 +15,17 @@
 #include <QThread>
 #include <stdexcept>
 #include <vector>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 class TestParallelWork : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
     void threadCountFollowsTheMachine();
+    void threadCountFollowsTheProcessorsAllowed_data();
+    void threadCountFollowsTheProcessorsAllowed();
     void everyJobRunsOnce_data();
     void everyJobRunsOnce();
     void aFailingJobFailsTheRun_data();
@@ -75,8 +80,55 @@ void TestParallelWork::threadCountFollowsTheMachine()
     QVERIFY(count >= 1);
     QVERIFY(count <= 8);
     const unsigned processors = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    QCOMPARE(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    if (unsigned(CPU_COUNT(&allowed)) != processors)
+        QSKIP("this process may run on some of the machine's processors only");
+#endif
     if (processors > 0)
         QCOMPARE(count, int(qMin(processors, 8u)));
+}
+
+void TestParallelWork::threadCountFollowsTheProcessorsAllowed_data()
+{
+    QTest::addColumn<int>("processors"); // how many of the processors allowed now this process keeps
+    QTest::addColumn<int>("expected");
+    // clang-format off
+    QTest::newRow("one processor") << 1 << 1;
+    QTest::newRow("two processors") << 2 << 2;
+    QTest::newRow("three processors") << 3 << 3;
+    QTest::newRow("more than eight processors") << 12 << 8;
+    // clang-format on
+}
+
+void TestParallelWork::threadCountFollowsTheProcessorsAllowed()
+{
+#ifdef __linux__
+    QFETCH(int, processors);
+    QFETCH(int, expected);
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
+    if (CPU_COUNT(&before) < processors)
+        QSKIP("this machine has fewer processors");
+    // The first `processors` of those allowed, as `taskset` would leave them.
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < processors; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &some);
+            ++kept;
+        }
+    }
+    QCOMPARE(sched_setaffinity(0, sizeof(some), &some), 0);
+    const int count = ParallelWork::threadCount();
+    QCOMPARE(sched_setaffinity(0, sizeof(before), &before), 0);
+    QCOMPARE(count, expected);
+#else
+    QSKIP("the processors a process may run on are asked for on Linux only");
+#endif
 }
 
 void TestParallelWork::everyJobRunsOnce_data()
