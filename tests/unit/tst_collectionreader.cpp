@@ -31,8 +31,8 @@ QStringList cellsOf(const QVector<MainListModel::Row> &rows)
     QStringList cells;
     for (const auto &row : rows) {
         cells << row.tag0 << row.tag1 << QString::number(row.sqlRowid);
-        for (const QString &cell : row.cells)
-            cells << cell;
+        for (int c = 0; c < MainListModel::ColumnCount; ++c)
+            cells << row.cells.text(c);
     }
     return cells;
 }
