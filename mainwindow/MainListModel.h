@@ -75,9 +75,9 @@ public:
 private:
     static constexpr int FormBits = 3;
     static constexpr quint32 FormMask = (1u << FormBits) - 1;
-    QByteArray m_bytes;                 // every cell's bytes, one after another
+    QByteArray m_bytes;                  // every cell's bytes, one after another
     std::array<quint32, Count> m_ends{}; // where each cell's bytes end
-    quint32 m_forms = 0;                // FormBits for each cell
+    quint32 m_forms = 0;                 // FormBits for each cell
 };
 
 class MainListModel : public QAbstractTableModel {
