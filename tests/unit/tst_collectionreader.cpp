@@ -5,6 +5,7 @@
 #include "app/FreedMemory.h"
 #include "app/Module1.h"
 #include "app/ParallelWork.h"
+#include "FirstProcessorsOnly.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListFormats.h"
 #include "mainwindow/ListQueries.h"
@@ -16,9 +17,6 @@
 #include <QTest>
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-#ifdef __linux__
-#include <sched.h>
 #endif
 
 using namespace ListQueries;
@@ -701,19 +699,6 @@ void TestCollectionReader::readersFollowTheProcessorsAllowed()
     QFETCH(int, processors);
     QFETCH(bool, added);
     QFETCH(int, jobs);
-    cpu_set_t before;
-    CPU_ZERO(&before);
-    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
-    if (CPU_COUNT(&before) < processors)
-        QSKIP("this machine has fewer processors");
-    cpu_set_t some;
-    CPU_ZERO(&some);
-    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < processors; ++cpu) {
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &some);
-            ++kept;
-        }
-    }
     const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
@@ -721,17 +706,21 @@ void TestCollectionReader::readersFollowTheProcessorsAllowed()
     QVERIFY(whole);
     CollectionReader::Listing kept; // none kept: every coin is added
 
-    QCOMPARE(sched_setaffinity(0, sizeof(some), &some), 0);
-    ParallelWork::Testing::failJob(0); // counts the jobs afresh
     bool read = false;
-    if (added) {
-        read = CollectionReader::readAddedInto(kept, db, all, m_types, false, 0);
-    } else if (auto listing = CollectionReader::readListing(db, all, m_types, false)) {
-        read = true;
-        kept = std::move(*listing);
+    int started = 0;
+    {
+        const FirstProcessorsOnly only(processors);
+        if (!only.applied())
+            QSKIP("this machine has fewer processors");
+        ParallelWork::Testing::failJob(0); // counts the jobs afresh
+        if (added) {
+            read = CollectionReader::readAddedInto(kept, db, all, m_types, false, 0);
+        } else if (auto listing = CollectionReader::readListing(db, all, m_types, false)) {
+            read = true;
+            kept = std::move(*listing);
+        }
+        started = ParallelWork::Testing::jobsStarted();
     }
-    const int started = ParallelWork::Testing::jobsStarted();
-    QCOMPARE(sched_setaffinity(0, sizeof(before), &before), 0);
     QVERIFY(read);
     QCOMPARE(started, jobs);
     QCOMPARE(cellsOf(kept.rows), cellsOf(whole->rows));

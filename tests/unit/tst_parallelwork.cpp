@@ -3,6 +3,7 @@
 // and no thread is left running once the caller has gone, whichever way.
 // Background work hands its end, value or exception, to the caller's thread.
 #include "app/ParallelWork.h"
+#include "FirstProcessorsOnly.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -108,23 +109,13 @@ void TestParallelWork::threadCountFollowsTheProcessorsAllowed()
 #ifdef __linux__
     QFETCH(int, processors);
     QFETCH(int, expected);
-    cpu_set_t before;
-    CPU_ZERO(&before);
-    QCOMPARE(sched_getaffinity(0, sizeof(before), &before), 0);
-    if (CPU_COUNT(&before) < processors)
-        QSKIP("this machine has fewer processors");
-    // The first `processors` of those allowed, as `taskset` would leave them.
-    cpu_set_t some;
-    CPU_ZERO(&some);
-    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < processors; ++cpu) {
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &some);
-            ++kept;
-        }
+    int count = 0;
+    {
+        const FirstProcessorsOnly only(processors);
+        if (!only.applied())
+            QSKIP("this machine has fewer processors");
+        count = ParallelWork::threadCount();
     }
-    QCOMPARE(sched_setaffinity(0, sizeof(some), &some), 0);
-    const int count = ParallelWork::threadCount();
-    QCOMPARE(sched_setaffinity(0, sizeof(before), &before), 0);
     QCOMPARE(count, expected);
 #else
     QSKIP("the processors a process may run on are asked for on Linux only");
