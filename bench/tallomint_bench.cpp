@@ -400,6 +400,21 @@ bool runShell(const QString &sqlite3, const QString &dbPath, const QString &sql)
     return true;
 }
 
+// The sqlite3 shell and the statement of the collection's "All" fill, which
+// the shell's scans run; false (said on stderr) when the shell is missing.
+bool shellScanOf(Window1 *window, QString &sqlite3, QString &sql)
+{
+    const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1,
+                                                    window->mainList()->groupCats());
+    sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    sql = all.sql;
+    if (sqlite3.isEmpty() || !all.params.isEmpty()) {
+        err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 // A comma-separated file of `lines` coins with a heading line, the fields
 // of a collector's spreadsheet; `quoted`: every field in quotes, as some
 // spreadsheet programs save it.
@@ -695,21 +710,17 @@ int main(int argc, char **argv)
               << peakRssMB() << " MB" << Qt::endl;
 
         // The command-line shell reading the same columns with the same statement.
-        const ListQuery all = ListQueries::forFilterRow(
-            ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1, window->mainList()->groupCats());
-        const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (sqlite3.isEmpty() || !all.params.isEmpty()) {
-            err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
+        QString sqlite3, scanSql;
+        if (!shellScanOf(window, sqlite3, scanSql))
             return 1;
-        }
         bool shellFailed = false;
-        const double scan = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, all.sql) || shellFailed; });
+        const double scan = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, scanSql) || shellFailed; });
         const double shellStart =
             bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, QStringLiteral("SELECT 1")) || shellFailed; });
         if (shellFailed)
             return 1;
         shellScan = scan;
-        err() << "bench: sqlite3_scan: " << all.sql << " (the shell's start alone " << shellStart << " s)" << Qt::endl;
+        err() << "bench: sqlite3_scan: " << scanSql << " (the shell's start alone " << shellStart << " s)" << Qt::endl;
 
         // One category and back to "All".
         waitForThumbnails(window);
@@ -806,16 +817,12 @@ int main(int argc, char **argv)
         // session of its own, as other programs at work keep a desktop: the
         // bench then has about one processor's share for all its threads.
         // The opening is that of the bench run anew (--only open) meanwhile.
-        const ListQuery all = ListQueries::forFilterRow(
-            ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1, window->mainList()->groupCats());
-        const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (sqlite3.isEmpty() || !all.params.isEmpty()) {
-            err() << "bench: the sqlite3 command-line shell is missing" << Qt::endl;
+        QString sqlite3, scanSql;
+        if (!shellScanOf(window, sqlite3, scanSql))
             return 1;
-        }
         bool shellFailed = false;
         if (shellScan < 0) {
-            shellScan = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, all.sql) || shellFailed; });
+            shellScan = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, scanSql) || shellFailed; });
             if (shellFailed)
                 return 1;
             report("sqlite3_scan", shellScan, "s", 3);
@@ -835,7 +842,7 @@ int main(int argc, char **argv)
                 return 1;
             openBusy = qMin(openBusy, open);
         }
-        const double scanBusy = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, all.sql) || shellFailed; });
+        const double scanBusy = bestOf(3, [&] { shellFailed = !runShell(sqlite3, dbPath, scanSql) || shellFailed; });
         const int spinners = busy.running();
         busy.stop();
         if (shellFailed)
