@@ -235,8 +235,9 @@ void fillRow(MainListModel::Row &row, const RecordSet &rs, const CollectionReade
     cells.end(Cell::FrontPicture, Form::Blank);
     cells.end(Cell::BackPicture, Form::Blank);
     field(Cell::Comments, f.comments, Form::Text);
+    rs.appendField(f.rowId, cells.bytes());
+    cells.end(ListCells::RowIdSlot, Form::Text);
     row.cells = cells.take();
-    row.tag0 = rs.field(f.rowId);
     if (f.rowColor >= 0)
         row.tag1 = rs.field(f.rowColor);
     else

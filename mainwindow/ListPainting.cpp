@@ -18,7 +18,7 @@ bool ListPainting::cellBackground(QPainter &g, const QRect &cell, int row, int)
     if (row >= 0 && row < count) {
         if (m_model->rowColorPending(row)) {
             const MainListModel::Row &listed = m_model->rowAt(row);
-            m_thumbs->wantRowColor(listed.tag0, listed.sqlRowid);
+            m_thumbs->wantRowColor(listed.rowId(), listed.sqlRowid);
         } else {
             tag1 = m_model->CellTag(row, 1);
         }
@@ -38,7 +38,7 @@ bool ListPainting::cellText(QPainter &g, const QRect &cell, int row, int column)
             const int yo = (cell.height() - 64) / 2;
             const MainListModel::Row &listed = m_model->rowAt(row);
             const QImage picture =
-                m_thumbs->pictureFor(listed.tag0, column == MainListModel::FrontPicture ? 0 : 1, listed.sqlRowid);
+                m_thumbs->pictureFor(listed.rowId(), column == MainListModel::FrontPicture ? 0 : 1, listed.sqlRowid);
             if (!picture.isNull())
                 RowPainter::drawPicture(g, QPoint(xo, yo), picture);
             return false;

@@ -24,8 +24,8 @@ std::optional<QVector<MainListModel::Row>> readWishList(CoinDatabase &db, const 
         field(MainListModel::Year, wYear);
         field(MainListModel::Mint, wMint);
         field(MainListModel::Comments, wComments);
+        field(ListCells::RowIdSlot, wRowID);
         row.cells = cells.take();
-        row.tag0 = rs->field(wRowID);
         rows.append(std::move(row));
     }
     if (!db.finishRead(*rs))
@@ -53,8 +53,8 @@ std::optional<QVector<MainListModel::Row>> readSearches(CoinDatabase &db)
         field(MainListModel::Found, sFound);
         cells.text(MainListModel::Percent, PercentDisplay(rs->field(sFound), rs->field(sSearched)));
         field(MainListModel::CoinType, sCoinType);
+        field(ListCells::RowIdSlot, sRowID);
         row.cells = cells.take();
-        row.tag0 = rs->field(sRowID);
         rows.append(std::move(row));
     }
     if (!db.finishRead(*rs))

@@ -24,31 +24,17 @@ bool isAscii(QStringView text)
 
 constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
-// The hash key of a RowID: letter case ignored.
-inline RowIdKey rowIdKey(const QString &rowId)
-{
-    return RowIdKey{rowId};
-}
-
 } // namespace
 
 // ----------------------------------------------------------------- cells
 
-QString ListCells::text(int column) const
-{
-    QString text;
-    textInto(column, text);
-    return text;
-}
+namespace {
 
-void ListCells::textInto(int column, QString &out) const
+// The text of what a slot holds, made into `out`.
+void slotText(ListCells::Form form, QByteArrayView held, QString &out)
 {
-    if (column < 0 || column >= Count) {
-        out.resize(0);
-        return;
-    }
-    const QByteArrayView held = bytes(column);
-    switch (form(column)) {
+    using Form = ListCells::Form;
+    switch (form) {
     case Form::Text:
         if (isAscii(held)) {
             // Every byte one character, as QString::fromUtf8 reads it.
@@ -66,7 +52,7 @@ void ListCells::textInto(int column, QString &out) const
         return;
     case Form::Money:
     case Form::DollarMoney:
-        MoneyDisplayInto(held, form(column) == Form::DollarMoney, out);
+        MoneyDisplayInto(held, form == Form::DollarMoney, out);
         return;
     case Form::Blank:
         out = QStringLiteral(" ");
@@ -77,12 +63,37 @@ void ListCells::textInto(int column, QString &out) const
     out.resize(0);
 }
 
+} // namespace
+
+QString ListCells::text(int column) const
+{
+    QString text;
+    textInto(column, text);
+    return text;
+}
+
+void ListCells::textInto(int column, QString &out) const
+{
+    if (column < 0 || column >= Count) {
+        out.resize(0);
+        return;
+    }
+    slotText(form(column), bytes(column), out);
+}
+
+QString ListCells::rowId() const
+{
+    QString id;
+    slotText(form(RowIdSlot), bytes(RowIdSlot), id);
+    return id;
+}
+
 void ListCells::set(int column, const QString &text)
 {
-    if (column < 0 || column >= Count)
+    if (column < 0 || column > RowIdSlot)
         return;
     Maker cells;
-    for (int c = 0; c < Count; ++c) {
+    for (int c = 0; c < Slots; ++c) {
         if (c == column) {
             cells.text(c, text);
         } else {
@@ -91,6 +102,11 @@ void ListCells::set(int column, const QString &text)
         }
     }
     *this = cells.take();
+}
+
+void ListCells::setRowId(const QString &rowId)
+{
+    set(RowIdSlot, rowId);
 }
 
 bool operator==(const ListCells &a, const ListCells &b)
@@ -118,44 +134,56 @@ qsizetype ListCells::sizeHint(int column) const
     }
 }
 
-void ListCells::Maker::end(int column, Form form)
+void ListCells::Maker::end(int slot, Form form)
 {
+    // The RowID's form has the header's last two bits: text, UTF-16 or none.
+    Q_ASSERT(slot < RowIdSlot || form == Form::Empty || form == Form::Text || form == Form::Utf16);
     const quint32 start = m_next == 0 ? 0 : m_ends[size_t(m_next - 1)];
-    for (int c = m_next; c < column; ++c)
+    for (int c = m_next; c < slot; ++c)
         m_ends[size_t(c)] = start;
-    m_ends[size_t(column)] = quint32(m_bytes.size());
-    m_forms |= quint32(form) << (FormBits * column);
-    m_next = column + 1;
+    m_ends[size_t(slot)] = quint32(m_bytes.size());
+    m_forms |= quint32(form) << (FormBits * slot);
+    m_next = slot + 1;
 }
 
-void ListCells::Maker::text(int column, const QString &text)
+void ListCells::Maker::text(int slot, const QString &text)
 {
     if (text.isEmpty()) {
-        end(column, Form::Empty);
+        end(slot, Form::Empty);
     } else if (isAscii(text)) {
         const qsizetype at = m_bytes.size();
         m_bytes.resize(at + text.size());
         char *to = m_bytes.data() + at;
         for (const QChar c : text)
             *to++ = char(c.unicode());
-        end(column, Form::Text);
+        end(slot, Form::Text);
     } else {
         // Kept as it is: UTF-8 would not hold a lone half of a surrogate pair.
         m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(char16_t)));
-        end(column, Form::Utf16);
+        end(slot, Form::Utf16);
     }
 }
 
 ListCells ListCells::Maker::take()
 {
     const quint32 last = m_next == 0 ? 0 : m_ends[size_t(m_next - 1)];
-    for (int c = m_next; c < Count; ++c)
+    for (int c = m_next; c < Slots; ++c)
         m_ends[size_t(c)] = last;
     ListCells cells;
-    if (!m_bytes.isEmpty())
-        cells.m_bytes = QByteArray(m_bytes.constData(), m_bytes.size());
-    cells.m_ends = m_ends;
-    cells.m_forms = m_forms;
+    if (m_forms != 0 || !m_bytes.isEmpty()) {
+        // Empty cells hold no bytes but may show something (a blank).
+        cells.m_data = QByteArray(HeaderSize + m_bytes.size(), Qt::Uninitialized);
+        char *to = cells.m_data.data();
+        std::memcpy(to, &m_forms, sizeof m_forms);
+        std::memcpy(to + sizeof m_forms, m_ends.data(), sizeof(quint32) * m_ends.size());
+        if (!m_bytes.isEmpty())
+            std::memcpy(to + HeaderSize, m_bytes.constData(), size_t(m_bytes.size()));
+        if (cells.hasRowId()) {
+            const QByteArrayView id = cells.bytes(RowIdSlot);
+            cells.m_idHash =
+                cells.form(RowIdSlot) == Form::Text && isAscii(id) ? rowIdHashOfAscii(id) : rowIdHash(cells.rowId());
+        }
+    }
     m_bytes.resize(0);
     m_ends.fill(0);
     m_forms = 0;
@@ -168,7 +196,6 @@ ListCells ListCells::Maker::take()
 MainListModel::MainListModel(QObject *parent) : QAbstractTableModel(parent)
 {
     m_alignment.fill(DefaultAlignment);
-    m_indexValid = true; // no rows, empty index
 }
 
 void MainListModel::AddRow(const QString &cell0)
@@ -206,7 +233,7 @@ QString MainListModel::CellTag(int row, int column) const
     if (row < 0 || row >= m_rows.size())
         return QString();
     if (column == 0)
-        return m_rows.at(row).tag0;
+        return m_rows.at(row).rowId();
     if (column == 1) {
         const Row &r = m_rows.at(row);
         return r.tag1Pending ? m_loadedTag1.value(row) : r.tag1;
@@ -240,23 +267,24 @@ void MainListModel::SetCellTag(int row, int column, const QString &tag)
         return;
     Row &r = m_rows[row];
     if (column == 0) {
-        if (r.tag0 == tag)
+        const QString old = r.rowId();
+        if (old == tag)
             return;
-        const QString old = r.tag0;
-        r.tag0 = tag;
-        if (m_indexValid) {
+        if (m_indexValid && !old.isEmpty()) {
             // The index maps each key to the first row holding it.
-            if (!old.isEmpty()) {
-                auto it = m_index.constFind(rowIdKey(old));
-                if (it != m_index.constEnd() && it.value() == row)
-                    m_indexValid = false; // a later row may hold the same key
-            }
-            if (m_indexValid && !tag.isEmpty()) {
-                auto it = m_index.find(rowIdKey(tag));
-                if (it == m_index.end())
-                    m_index.insert(rowIdKey(tag), row);
-                else if (it.value() > row)
-                    it.value() = row;
+            const qint32 held = m_slots[slotOf(old, rowIdHash(old))];
+            if (held == row)
+                m_indexValid = false; // a later row may hold the same key
+        }
+        r.setRowId(tag);
+        if (m_indexValid && !tag.isEmpty()) {
+            qint32 &held = m_slots[slotOf(tag, r.cells.idHash())];
+            if (held < 0) {
+                held = row;
+                if (++m_indexed * 2 > qsizetype(m_slots.size()))
+                    m_indexValid = false; // built again, larger, when next asked
+            } else if (held > row) {
+                held = row;
             }
         }
     } else if (column == 1) {
@@ -287,8 +315,7 @@ void MainListModel::DeleteAllRows()
     beginResetModel();
     m_loadedTag1.clear();
     m_rows = QVector<Row>(); // its memory too, not only its rows
-    m_index.clear();
-    m_indexValid = true;
+    invalidateIndex();
     endResetModel();
 }
 
@@ -297,7 +324,6 @@ void MainListModel::setRows(QVector<Row> rows)
     beginResetModel();
     m_loadedTag1.clear();
     m_rows = std::move(rows);
-    m_index.clear();
     invalidateIndex();
     // Built now, with the fill, rather than at the first lookup.
     rowOfRowID(QStringLiteral("\x01"));
@@ -308,7 +334,7 @@ void MainListModel::setRow(int row, const Row &values)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    SetCellTag(row, 0, values.tag0); // keeps the index right
+    SetCellTag(row, 0, values.rowId()); // keeps the index right
     Row &r = m_rows[row];
     r.cells = values.cells;
     r.tag1 = values.tag1;
@@ -328,23 +354,55 @@ int MainListModel::rowOfRowID(const QString &rowId) const
     if (rowId.isEmpty()) {
         // Empty RowIDs are kept out of the index; scan for them.
         for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows.at(i).tag0.isEmpty())
+            if (!m_rows.at(i).cells.hasRowId())
                 return i;
         return -1;
     }
-    if (!m_indexValid) {
-        m_index.clear();
-        m_index.reserve(m_rows.size());
-        // From the last row to the first, so that the first row holding a
-        // key is the one the index keeps.
-        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-            const QString &tag = m_rows.at(i).tag0;
-            if (!tag.isEmpty())
-                m_index.insert(rowIdKey(tag), i);
+    if (!m_indexValid)
+        buildIndex();
+    return m_slots[slotOf(rowId, rowIdHash(rowId))];
+}
+
+void MainListModel::buildIndex() const
+{
+    size_t size = 16;
+    while (size < 2 * size_t(m_rows.size()) + 2)
+        size *= 2;
+    m_slots.assign(size, -1);
+    m_indexed = 0;
+    const size_t mask = size - 1;
+    for (qint32 i = 0; i < qint32(m_rows.size()); ++i) {
+        const ListCells &cells = m_rows.at(i).cells;
+        if (!cells.hasRowId())
+            continue;
+        const size_t hash = cells.idHash();
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const qint32 held = m_slots[at];
+            if (held < 0) {
+                m_slots[at] = i;
+                ++m_indexed;
+                break;
+            }
+            // A key held twice: the index keeps the first row holding it.
+            const ListCells &other = m_rows.at(held).cells;
+            if (other.idHash() == hash && other.rowId().compare(cells.rowId(), Qt::CaseInsensitive) == 0)
+                break;
         }
-        m_indexValid = true;
     }
-    return m_index.value(rowIdKey(rowId), -1);
+    m_indexValid = true;
+}
+
+size_t MainListModel::slotOf(const QString &rowId, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const qint32 held = m_slots[at];
+        if (held < 0)
+            return at;
+        const ListCells &cells = m_rows.at(held).cells;
+        if (cells.idHash() == hash && cells.rowId().compare(rowId, Qt::CaseInsensitive) == 0)
+            return at;
+    }
 }
 
 void MainListModel::SetHeading(int column, const QString &text)

@@ -1,24 +1,30 @@
 #pragma once
 // The rows of the main list, kept as plain structs: ten cells, the two cell
 // tags that are read (0: RowID, 1: RowColorText), and ten headings. Rows
-// are found by RowID through a hash, never by a scan.
+// are found by RowID through a hash table, never by a scan.
 #include "mainwindow/RowIdKey.h"
 
 #include <array>
+#include <cstring>
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <vector>
 
-// The ten cells of a row. They keep the values as read (the bytes of each
-// stored value's text) with how each cell shows its value, all in one
-// buffer; a cell's text is made when it is asked for: painted, exported,
-// printed or edited. Texts given to a cell are kept as they are.
+// The ten cells of a row and the row's RowID. They keep the values as read
+// (the bytes of each stored value's text) with how each cell shows its
+// value, all in one allocation; a cell's text is made when it is asked
+// for: painted, exported, printed or edited. Texts given to a cell are
+// kept as they are.
 class ListCells {
 public:
     static constexpr int Count = 10;
+    // Where the RowID is kept, after the cells: a slot that shows nowhere.
+    static constexpr int RowIdSlot = Count;
+    static constexpr int Slots = Count + 1;
 
     // How a cell shows what it holds.
     enum class Form : quint8 {
@@ -37,37 +43,48 @@ public:
     void textInto(int column, QString &out) const;
     // Makes a cell show `text` as it is.
     void set(int column, const QString &text);
-    // Whether every cell shows the same text.
+    // Whether every cell shows the same text (the RowIDs are not compared).
     friend bool operator==(const ListCells &a, const ListCells &b);
     friend bool operator!=(const ListCells &a, const ListCells &b) { return !(a == b); }
 
-    Form form(int column) const { return Form((m_forms >> (FormBits * column)) & FormMask); }
-    QByteArrayView bytes(int column) const
+    QString rowId() const;
+    void setRowId(const QString &rowId);
+    bool hasRowId() const { return form(RowIdSlot) != Form::Empty; }
+    // rowIdHash() of the RowID; 0 without one.
+    size_t idHash() const { return m_idHash; }
+
+    Form form(int slot) const { return Form((header(0) >> (FormBits * slot)) & FormMask); }
+    QByteArrayView bytes(int slot) const
     {
-        const quint32 from = column == 0 ? 0 : m_ends[size_t(column - 1)];
-        return QByteArrayView(m_bytes.constData() + from, m_ends[size_t(column)] - from);
+        if (m_data.isEmpty())
+            return QByteArrayView();
+        const quint32 from = slot == 0 ? 0 : header(slot);
+        return QByteArrayView(m_data.constData() + HeaderSize + from, header(slot + 1) - from);
     }
     // About as many UTF-16 units as the text of a cell holds, to make room.
     qsizetype sizeHint(int column) const;
+    // Where the row's values are kept: the same place as long as they are.
+    const char *storage() const { return m_data.constData(); }
 
     // Makes the cells of one row after another, each row's cells first to
-    // last, in a buffer of its own that grows to the longest row; a row's
-    // cells then take one allocation of just their size.
+    // last and then its RowID, in a buffer of its own that grows to the
+    // longest row; a row's cells then take one allocation of just their
+    // size.
     class Maker {
     public:
         // Where the next cell's bytes go.
         QByteArray &bytes() { return m_bytes; }
-        // Ends the cell `column` with the bytes added since the cell ended
-        // before it; the cells between them are empty.
-        void end(int column, Form form);
-        // Adds a text as it is given, as cell `column`.
-        void text(int column, const QString &text);
+        // Ends the cell (or RowIdSlot) `slot` with the bytes added since
+        // the slot ended before it; the slots between them are empty.
+        void end(int slot, Form form);
+        // Adds a text as it is given, as cell (or RowIdSlot) `slot`.
+        void text(int slot, const QString &text);
         // The row's cells, and a fresh start for the next row.
         ListCells take();
 
     private:
         QByteArray m_bytes;
-        std::array<quint32, Count> m_ends{};
+        std::array<quint32, Slots> m_ends{};
         quint32 m_forms = 0;
         int m_next = 0;
     };
@@ -75,9 +92,20 @@ public:
 private:
     static constexpr int FormBits = 3;
     static constexpr quint32 FormMask = (1u << FormBits) - 1;
-    QByteArray m_bytes;                  // every cell's bytes, one after another
-    std::array<quint32, Count> m_ends{}; // where each cell's bytes end
-    quint32 m_forms = 0;                 // FormBits for each cell
+    // The buffer begins with the forms (FormBits a slot) and where each
+    // slot's bytes end, then the bytes of every slot, one after another.
+    static constexpr qsizetype HeaderSize = qsizetype(sizeof(quint32)) * (1 + Slots);
+    // Word `i` of the header: 0 the forms, 1 + s where slot s ends.
+    quint32 header(int i) const
+    {
+        if (m_data.isEmpty())
+            return 0;
+        quint32 word;
+        std::memcpy(&word, m_data.constData() + sizeof(quint32) * size_t(i), sizeof word);
+        return word;
+    }
+    QByteArray m_data;
+    size_t m_idHash = 0;
 };
 
 class MainListModel : public QAbstractTableModel {
@@ -109,11 +137,13 @@ public:
     };
 
     struct Row {
-        ListCells cells;
-        QString tag0;             // the row's RowID
+        ListCells cells;          // and the row's RowID (tag 0)
         QString tag1;             // the collection row's RowColorText
         qint64 sqlRowid = 0;      // SQLite's own row number, a hint for quick lookups
         bool tag1Pending = false; // tag1 arrives later (setLoadedRowColor)
+
+        QString rowId() const { return cells.rowId(); }
+        void setRowId(const QString &rowId) { cells.setRowId(rowId); }
     };
 
     explicit MainListModel(QObject *parent = nullptr);
@@ -166,10 +196,17 @@ public:
 
 private:
     void invalidateIndex() { m_indexValid = false; }
+    void buildIndex() const;
+    // Where in m_slots the row holding rowId (hashed to `hash`) is, or the
+    // empty slot where it would go.
+    size_t slotOf(const QString &rowId, size_t hash) const;
     QVector<Row> m_rows;
     std::array<QString, ColumnCount> m_headings;
     std::array<Qt::Alignment, ColumnCount> m_alignment;
-    mutable QHash<RowIdKey, int> m_index; // RowID (letter case ignored) -> row
+    // RowID (letter case ignored) -> row: the rows by the hash of their
+    // RowIDs, found by probing from it; -1 where none is. At most half full.
+    mutable std::vector<qint32> m_slots;
+    mutable qsizetype m_indexed = 0; // rows in m_slots
     mutable bool m_indexValid = false;
     // Pending tags read so far, by row; beside the rows rather than in them,
     // so that rows shared with a kept fill are not copied.

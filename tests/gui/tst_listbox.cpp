@@ -23,7 +23,7 @@ void fill(ListBox1 &lb, int rows)
     for (int i = 0; i < rows; ++i) {
         v[i].cells.set(0, QStringLiteral("Cat %1").arg(i));
         v[i].cells.set(9, QStringLiteral("comment %1").arg(i));
-        v[i].tag0 = QStringLiteral("id%1").arg(i);
+        v[i].setRowId(QStringLiteral("id%1").arg(i));
     }
     lb.listModel()->setRows(std::move(v));
 }
@@ -275,7 +275,7 @@ void TestListBox::rowHeightOf100000Rows()
     QVERIFY(QTest::qWaitForWindowExposed(&lb));
     QVector<MainListModel::Row> rows(100000);
     for (int i = 0; i < rows.size(); ++i)
-        rows[i].tag0 = QString::number(i);
+        rows[i].setRowId(QString::number(i));
     lb.listModel()->setRows(std::move(rows));
     QCOMPARE(lb.ListCount(), 100000);
     QCOMPARE(lb.model()->rowCount(), 100000);

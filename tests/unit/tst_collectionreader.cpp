@@ -28,7 +28,7 @@ QStringList cellsOf(const QVector<MainListModel::Row> &rows)
 {
     QStringList cells;
     for (const auto &row : rows) {
-        cells << row.tag0 << row.tag1 << QString::number(row.sqlRowid);
+        cells << row.rowId() << row.tag1 << QString::number(row.sqlRowid);
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
             cells << row.cells.text(c);
     }
@@ -176,8 +176,8 @@ void TestCollectionReader::sameRowsInTheSameOrder()
     QVERIFY(rows);
     QStringList keys, ids;
     for (const auto &row : *rows) {
-        ids << row.tag0;
-        keys << keyOf.value(row.tag0);
+        ids << row.rowId();
+        keys << keyOf.value(row.rowId());
     }
     QCOMPARE(keys, expectedKeys);
     // The very same coins.
@@ -199,7 +199,7 @@ void TestCollectionReader::rowNumbersAreKept()
         const auto &row = rows->at(i * 97 % rows->size());
         auto rs = db.select(QStringLiteral("SELECT RowID FROM Coins WHERE _rowid_ = ?"), {row.sqlRowid});
         QVERIFY(rs && !rs->eof());
-        QCOMPARE(rs->field(0), row.tag0);
+        QCOMPARE(rs->field(0), row.rowId());
     }
 }
 
@@ -242,8 +242,8 @@ void TestCollectionReader::equalKeysKeepRowNumberOrder()
     QVERIFY(rows);
     QStringList ids;
     for (const auto &row : *rows) {
-        ids << row.tag0;
-        const MainListModel::Row &alone = plain.value(row.tag0);
+        ids << row.rowId();
+        const MainListModel::Row &alone = plain.value(row.rowId());
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
             QCOMPARE(row.cells.text(c), alone.cells.text(c));
         QCOMPARE(row.tag1Pending, true);
@@ -310,9 +310,9 @@ void TestCollectionReader::readersWithFewRowsToList()
     QVERIFY(rows);
     QStringList got;
     for (const auto &row : *rows) {
-        QVERIFY(!row.tag0.isEmpty());
+        QVERIFY(!row.rowId().isEmpty());
         QCOMPARE(row.cells.text(7), QStringLiteral(" "));
-        got << row.tag0;
+        got << row.rowId();
     }
     QCOMPARE(got, expected);
 }
@@ -370,7 +370,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     QCOMPARE(kept.rows.size(), whole->rows.size());
     QCOMPARE(kept.keys.size(), whole->keys.size());
     for (int r = 0; r < whole->rows.size(); ++r) {
-        QCOMPARE(kept.rows.at(r).tag0, whole->rows.at(r).tag0);
+        QCOMPARE(kept.rows.at(r).rowId(), whole->rows.at(r).rowId());
         QCOMPARE(kept.rows.at(r).cells, whole->rows.at(r).cells);
     }
     QCOMPARE(keysOf(kept), keysOf(*whole));
@@ -385,14 +385,14 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     QVERIFY(again);
     QCOMPARE(kept.rows.size(), again->rows.size());
     for (int r = 0; r < again->rows.size(); ++r)
-        QCOMPARE(kept.rows.at(r).tag0, again->rows.at(r).tag0);
+        QCOMPARE(kept.rows.at(r).rowId(), again->rows.at(r).rowId());
 
     // A read that fails leaves the kept rows as they were.
     ListQuery broken = all;
     broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
     QVERIFY(!CollectionReader::readAddedInto(kept, db, broken, m_types, false, 0, threads));
     QCOMPARE(kept.rows.size(), again->rows.size());
-    QCOMPARE(kept.rows.first().tag0, again->rows.first().tag0);
+    QCOMPARE(kept.rows.first().rowId(), again->rows.first().rowId());
 }
 
 void TestCollectionReader::largeBlocksAreMappedApart()
@@ -460,7 +460,7 @@ void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
     QVERIFY(rows);
     QCOMPARE(rows->size(), storedText.size());
     for (const auto &row : *rows) {
-        const auto text = storedText.value(row.tag0);
+        const auto text = storedText.value(row.rowId());
         QCOMPARE(row.cells.text(5), MoneyDisplay(text.first, true));
         QCOMPARE(row.cells.text(6), MoneyDisplay(text.second, true));
     }
@@ -553,7 +553,7 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     QVERIFY(kept);
     QStringList keptIds;
     for (const auto &row : std::as_const(kept->rows))
-        keptIds << row.tag0;
+        keptIds << row.rowId();
     const QStringList keptCells = cellsOf(kept->rows);
     const QStringList keptKeys = keysOf(*kept);
     auto rs = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET 499"));
@@ -575,7 +575,7 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     QVERIFY(!SqlCode::isTransient(db.errorCode())); // not taken for another program's lock
     QStringList idsAfter;
     for (const auto &row : std::as_const(kept->rows))
-        idsAfter << row.tag0;
+        idsAfter << row.rowId();
     QCOMPARE(idsAfter, keptIds);
     QCOMPARE(kept->keys.size(), size_t(keptIds.size()));
     QCOMPARE(cellsOf(kept->rows), keptCells);
@@ -657,7 +657,7 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
     QVERIFY(listing);
     QStringList ids;
     for (const auto &row : listing->rows)
-        ids << row.tag0;
+        ids << row.rowId();
     QCOMPARE(ids, expected);
     QCOMPARE(keysOf(*listing), keysOf(*one));
     QCOMPARE(cellsOf(listing->rows), cellsOf(one->rows));

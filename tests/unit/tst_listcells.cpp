@@ -183,12 +183,12 @@ void TestListCells::cellsShowWhatAPlainReadShows()
         QCOMPARE(rows->size(), 2);
         QVector<MainListModel::Row> plainRows;
         for (const MainListModel::Row &row : *rows) {
-            const QStringList cells = expected.value(row.tag0);
+            const QStringList cells = expected.value(row.rowId());
             for (int c = 0; c < MainListModel::ColumnCount; ++c)
                 QCOMPARE(row.cells.text(c), cells.at(c));
             auto one = CollectionReader::selectCoin(
                 db, QStringLiteral("RowID, CatIndex, Year, Mint, Quantity, Grade, Cost, EstValue, Comments, rowColor"),
-                row.tag0, row.sqlRowid);
+                row.rowId(), row.sqlRowid);
             QVERIFY(one && !one->eof());
             const MainListModel::Row alone =
                 CollectionReader::collectionRow(*one, CollectionReader::CoinFields::of(*one), m_types, dollarSign);
@@ -232,8 +232,8 @@ void TestListCells::cellsShowWhatAPlainReadShows()
         QCOMPARE(rows->size(), expected.size());
         QVector<MainListModel::Row> plainRows;
         for (const MainListModel::Row &row : *rows) {
-            QVERIFY(expected.contains(row.tag0));
-            const QStringList cells = expected.value(row.tag0);
+            QVERIFY(expected.contains(row.rowId()));
+            const QStringList cells = expected.value(row.rowId());
             for (int c = 0; c < MainListModel::ColumnCount; ++c)
                 QCOMPARE(row.cells.text(c), cells.at(c));
             plainRows << ListSnapshot::row(cells);

@@ -28,11 +28,11 @@ void TestListModelTester::modelKeepsQtsRulesThroughEveryChange()
     QCOMPARE(model.ListCount(), 3);
     MainListModel::Row row;
     row.cells.set(0, QStringLiteral("rewritten"));
-    row.tag0 = QStringLiteral("idX");
+    row.setRowId(QStringLiteral("idX"));
     model.setRow(1, row);
     QVector<MainListModel::Row> rows(50);
     for (int i = 0; i < rows.size(); ++i) {
-        rows[i].tag0 = QString::number(i);
+        rows[i].setRowId(QString::number(i));
         rows[i].tag1Pending = true;
     }
     model.setRows(rows);

@@ -172,7 +172,7 @@ void TestMainList::keptRowsFollowTheRule()
     const QVector<MainListModel::Row> truth = stored();
     QCOMPARE(m_model->ListCount(), truth.size());
     for (int r = 0; r < truth.size(); ++r) {
-        QCOMPARE(m_model->CellTag(r, 0), truth.at(r).tag0);
+        QCOMPARE(m_model->CellTag(r, 0), truth.at(r).rowId());
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
             QCOMPARE(m_model->Cell(r, c), truth.at(r).cells.text(c));
     }
@@ -270,7 +270,7 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
     QCOMPARE(m_model->ListCount(), 23);
     // A kept row's text, to tell rows moved from rows read again.
     const QString keptId = m_model->CellTag(7, 0);
-    const QChar *keptText = m_model->rowAt(7).tag0.constData();
+    const char *keptText = m_model->rowAt(7).cells.storage();
 
     const QStringList oddYears = {QStringLiteral("1902"),   QStringLiteral(""),       QStringLiteral("circa 1800"),
                                   QStringLiteral("1900.5"), QStringLiteral(" 1901 "), QStringLiteral("1e3"),
@@ -323,7 +323,7 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
     m_list->fill(ViewType::Collection);
     const QVector<MainListModel::Row> appended = m_model->rows();
     QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Hold);
-    QCOMPARE(m_model->rowAt(m_model->rowOfRowID(keptId)).tag0.constData(), keptText); // not read again
+    QCOMPARE(m_model->rowAt(m_model->rowOfRowID(keptId)).cells.storage(), keptText); // not read again
     // The oracle: every coin read again.
     m_list->forgetKeptRows();
     m_list->fill(ViewType::Collection);
@@ -333,7 +333,7 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
                                                                          : coins));
     QCOMPARE(appended.size(), full.size());
     for (int r = 0; r < full.size(); ++r) {
-        QCOMPARE(appended.at(r).tag0, full.at(r).tag0);
+        QCOMPARE(appended.at(r).rowId(), full.at(r).rowId());
         QCOMPARE(appended.at(r).tag1, full.at(r).tag1);
         QCOMPARE(appended.at(r).tag1Pending, full.at(r).tag1Pending);
         QCOMPARE(appended.at(r).sqlRowid, full.at(r).sqlRowid);

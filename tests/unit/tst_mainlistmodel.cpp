@@ -13,7 +13,7 @@ MainListModel::Row makeRow(int i)
     r.cells.set(0, QStringLiteral("Cat %1").arg(i % 7));
     r.cells.set(1, QString::number(1900 + i % 120));
     r.cells.set(9, QStringLiteral("comment %1").arg(i));
-    r.tag0 = QStringLiteral("RowID%1abc").arg(i);
+    r.setRowId(QStringLiteral("RowID%1abc").arg(i));
     r.tag1 = i % 5 ? QString() : QStringLiteral("255,0,0");
     return r;
 }
@@ -31,6 +31,9 @@ private slots:
     void lookupAfterDeleteAllRows();
     void lookupAfterRetagging();
     void firstRowWinsOnDuplicateRowIDs();
+    void rowIdsOfAnyTextAreFound_data();
+    void rowIdsOfAnyTextAreFound();
+    void manyRowsTaggedOneByOneAreFound();
     void setRowRewritesInPlace();
     void dataRolesAndHeadings();
     void signalsForViews();
@@ -81,7 +84,7 @@ void TestMainListModel::onlyTagsZeroAndOneAreKept()
     QCOMPARE(m.CellTag(0, 2), QString());
     QCOMPARE(m.CellTag(0, 9), QString());
     QCOMPARE(m.CellTag(3, 0), QString());
-    QCOMPARE(m.rowAt(0).tag0, QStringLiteral("abc"));
+    QCOMPARE(m.rowAt(0).rowId(), QStringLiteral("abc"));
     QCOMPARE(m.rowAt(0).tag1, QStringLiteral("10,20,30"));
 }
 
@@ -172,11 +175,106 @@ void TestMainListModel::firstRowWinsOnDuplicateRowIDs()
     m.SetCellTag(1, 0, QStringLiteral("other"));
     QCOMPARE(m.rowOfRowID(QStringLiteral("dup")), 3);
     QVector<MainListModel::Row> rows(3);
-    rows[0].tag0 = QStringLiteral("x");
-    rows[1].tag0 = QStringLiteral("y");
-    rows[2].tag0 = QStringLiteral("X");
+    rows[0].setRowId(QStringLiteral("x"));
+    rows[1].setRowId(QStringLiteral("y"));
+    rows[2].setRowId(QStringLiteral("X"));
     m.setRows(rows);
     QCOMPARE(m.rowOfRowID(QStringLiteral("x")), 0);
+}
+
+void TestMainListModel::rowIdsOfAnyTextAreFound_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("asRead"); // as a reader keeps it (UTF-8 bytes) or as given
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    QString long128;
+    for (int i = 0; i < 128; ++i)
+        long128 += QChar(i % 3 == 0 ? 'A' + i % 26 : (i % 3 == 1 ? 'a' + i % 26 : '0' + i % 10));
+    const QString sameStart = QString(40, QLatin1Char('A'));
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
+    for (const bool asRead : {true, false}) {
+        const char *const how = asRead ? "read" : "given";
+        QTest::addRow("%s: 128 letters and digits, asked in lower case", how)
+            << long128 << asRead << long128.toLower() << true;
+        QTest::addRow("%s: 128 letters and digits, asked in upper case", how)
+            << long128 << asRead << long128.toUpper() << true;
+        QTest::addRow("%s: the same first 32 letters, another end", how)
+            << sameStart + QStringLiteral("x") << asRead << sameStart + QStringLiteral("y") << false;
+        QTest::addRow("%s: the same first letters, one more", how)
+            << sameStart << asRead << sameStart + QStringLiteral("a") << false;
+        QTest::addRow("%s: accented capitals", how)
+            << QStringLiteral("ÄÖÜ-coin") << asRead << QStringLiteral("äöü-COIN") << true;
+        QTest::addRow("%s: Greek", how) << QStringLiteral("ΣΑΒ") << asRead << QStringLiteral("σαβ") << true;
+        QTest::addRow("%s: another accented letter", how)
+            << QStringLiteral("Ä-coin") << asRead << QStringLiteral("Ö-coin") << false;
+        QTest::addRow("%s: a single character", how) << QStringLiteral("q") << asRead << QStringLiteral("Q") << true;
+    }
+    // A lone half of a surrogate pair has no UTF-8 form: kept as given.
+    QTest::newRow("given: a lone half of a pair") << lone << false << lone << true;
+    QTest::newRow("given: a lone half of a pair, another end") << lone << false << lone + QStringLiteral("y") << false;
+}
+
+void TestMainListModel::rowIdsOfAnyTextAreFound()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, asRead);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    // Among other rows, so that the lookup probes past rows of other keys.
+    QVector<MainListModel::Row> rows(300);
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = makeRow(i);
+    MainListModel::Row &held = rows[123];
+    if (asRead) {
+        ListCells::Maker made;
+        made.bytes().append("shown");
+        made.end(MainListModel::Comments, ListCells::Form::Text);
+        made.bytes().append(stored.toUtf8());
+        made.end(ListCells::RowIdSlot, ListCells::Form::Text);
+        held.cells = made.take();
+    } else {
+        held.cells.set(MainListModel::Comments, QStringLiteral("shown"));
+        held.setRowId(stored);
+    }
+    QCOMPARE(held.rowId(), stored);
+    QCOMPARE(held.cells.idHash(), rowIdHash(stored));
+    QCOMPARE(held.cells.text(MainListModel::Comments), QStringLiteral("shown")); // the RowID shows nowhere
+
+    MainListModel m;
+    m.setRows(rows);
+    QCOMPARE(m.CellTag(123, 0), stored);
+    QCOMPARE(m.rowOfRowID(stored), 123);
+    QCOMPARE(m.rowOfRowID(asked), found ? 123 : -1);
+    // Tagged anew, one row at a time: the same answers.
+    MainListModel tagged;
+    for (int i = 0; i < rows.size(); ++i) {
+        tagged.AddRow(QString::number(i));
+        QCOMPARE(tagged.rowOfRowID(QStringLiteral("none")), -1); // an index at every step
+        tagged.SetCellTag(i, 0, rows.at(i).rowId());
+    }
+    QCOMPARE(tagged.rowOfRowID(stored), 123);
+    QCOMPARE(tagged.rowOfRowID(asked), found ? 123 : -1);
+    QCOMPARE(tagged.rowOfRowID(QStringLiteral("rowid299ABC")), 299);
+}
+
+void TestMainListModel::manyRowsTaggedOneByOneAreFound()
+{
+    // The index grows while rows are tagged after lookups, and a row whose
+    // RowID changes is found by the new one only.
+    MainListModel m;
+    QCOMPARE(m.rowOfRowID(QStringLiteral("id0")), -1);
+    for (int i = 0; i < 1000; ++i) {
+        m.AddRow(QString::number(i));
+        m.SetCellTag(i, 0, QStringLiteral("id%1").arg(i));
+        QCOMPARE(m.rowOfRowID(QStringLiteral("ID%1").arg(i)), i);
+    }
+    for (int i = 0; i < 1000; i += 7)
+        m.SetCellTag(i, 0, QStringLiteral("new%1").arg(i));
+    for (int i = 0; i < 1000; ++i) {
+        QCOMPARE(m.rowOfRowID(QStringLiteral("id%1").arg(i)), i % 7 ? i : -1);
+        QCOMPARE(m.rowOfRowID(QStringLiteral("NEW%1").arg(i)), i % 7 ? -1 : i);
+    }
 }
 
 void TestMainListModel::setRowRewritesInPlace()
@@ -186,7 +284,7 @@ void TestMainListModel::setRowRewritesInPlace()
     QCOMPARE(m.rowOfRowID(QStringLiteral("rowid1ABC")), 1);
     MainListModel::Row r = makeRow(1);
     r.cells.set(5, QStringLiteral("5.00"));
-    r.tag0 = QStringLiteral("changed");
+    r.setRowId(QStringLiteral("changed"));
     r.tag1 = QStringLiteral("1,2,3");
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
     m.setRow(1, r);
@@ -282,7 +380,7 @@ void TestMainListModel::pendingRowColoursArriveByRowId()
     MainListModel model;
     QVector<MainListModel::Row> rows(4);
     for (int i = 0; i < 4; ++i) {
-        rows[i].tag0 = QStringLiteral("Coin") + QString::number(i);
+        rows[i].setRowId(QStringLiteral("Coin") + QString::number(i));
         rows[i].tag1Pending = true;
     }
     rows[3].tag1Pending = false;

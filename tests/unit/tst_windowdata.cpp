@@ -132,7 +132,7 @@ void TestWindowData::wishListRows()
     QCOMPARE(rows->at(0).cells.text(1), QStringLiteral("1909"));
     QCOMPARE(rows->at(0).cells.text(2), QStringLiteral("S"));
     QCOMPARE(rows->at(0).cells.text(9), QStringLiteral("Dad's pick"));
-    QCOMPARE(rows->at(0).tag0, QStringLiteral("w1"));
+    QCOMPARE(rows->at(0).rowId(), QStringLiteral("w1"));
 
     ListQuery broken = all;
     broken.sql = QStringLiteral("SELECT nothing FROM NoSuchTable");
