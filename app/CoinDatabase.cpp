@@ -285,6 +285,11 @@ void CoinDatabase::configure(SQLite::Database &db)
 
 bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
 {
+    return connectWith(readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE, busyTimeoutMs);
+}
+
+bool CoinDatabase::connectWith(int flags, int busyTimeoutMs)
+{
     close();
     clearError();
     if (busyTimeoutMs >= 0)
@@ -294,9 +299,7 @@ bool CoinDatabase::connect(bool readOnly, int busyTimeoutMs)
         return false;
     }
     return guarded(false, [&] {
-        auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(),
-                                                     readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE,
-                                                     m_busyTimeoutMs);
+        auto db = std::make_shared<SQLite::Database>(QFile::encodeName(m_file).toStdString(), flags, m_busyTimeoutMs);
         // SQLite opens lazily: reading the schema tells a database from any other file.
         db->exec("SELECT count(*) FROM sqlite_master");
         configure(*db);
@@ -801,7 +804,9 @@ qint64 CoinDatabase::rowsChanged() const
 
 bool CoinDatabase::connectReader(int busyTimeoutMs, int cacheKiB)
 {
-    if (!connect(true, busyTimeoutMs))
+    // Used by one thread at a time: SQLite need not take the connection's
+    // lock at every call (a row of the list makes about twenty).
+    if (!connectWith(SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, busyTimeoutMs))
         return false;
     execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
     return true;

@@ -138,6 +138,7 @@ public:
     // waits for another program's lock as long as `busyTimeoutMs`, and its
     // page cache is small (cacheKiB), as a reader reads each page once and
     // the memory of a larger cache would stay behind in its thread's heap.
+    // The connection and its record sets are used by one thread at a time.
     bool connectReader(int busyTimeoutMs, int cacheKiB);
     // Makes a new, empty database file in place of whatever is there (the
     // old file and its journal are removed first) and connects to it.
@@ -243,6 +244,8 @@ private:
     friend class DatabaseTransaction;
     friend class LargerPageCache;
     static void configure(SQLite::Database &db);
+    // connect() with SQLite's open flags.
+    bool connectWith(int flags, int busyTimeoutMs);
     // Removes the partial copies of backups to `target` left behind.
     static void removeLeftoverBackups(const QString &target);
     std::optional<RecordSet> select(const QString &sql, const QVariantList &params, bool reusable);
