@@ -52,6 +52,45 @@ bool isWholeReal(const SQLite::Column &col, qint64 *whole)
     return true;
 }
 
+// The text of a number the program makes itself rather than ask SQLite
+// for (which prints it through its own printf, and turns the stored value
+// into text meanwhile): a REAL holding a whole number as its integer text,
+// and a REAL that is the nearest double to a decimal of at most 15
+// significant digits between 0.001 and 10^13 (every amount of money, for
+// one) as that decimal. SQLite shows such a number with 15 significant
+// digits, trailing zeros dropped: the same decimal, as the double lies far
+// closer to it than to any other 15-digit decimal. Empty for any other
+// value: its text is SQLite's.
+QByteArrayView ownNumberText(const SQLite::Column &col, char (&buf)[32])
+{
+    if (col.getType() != SQLITE_FLOAT)
+        return {};
+    const double value = col.getDouble();
+    qint64 whole = 0;
+    if (isWholeReal(col, &whole))
+        return QByteArrayView(buf, std::to_chars(buf, buf + sizeof buf, whole).ptr - buf);
+    const double size = std::fabs(value);
+    if (!(size >= 0.001 && size < 1e13))
+        return {};
+    // The shortest decimal that reads back as the same double.
+    const std::to_chars_result written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return {};
+    int digits = 0;
+    bool leading = true;
+    for (const char *c = buf; c < written.ptr; ++c) {
+        if (*c < '0' || *c > '9')
+            continue;
+        if (leading && *c == '0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    if (digits > 15)
+        return {};
+    return QByteArrayView(buf, written.ptr - buf);
+}
+
 void bindValue(SQLite::Statement &stmt, int index, const QVariant &value)
 {
     if (value.isNull() || !value.isValid()) {
@@ -105,25 +144,40 @@ bool RecordSet::moveNext()
     if (!m_stmt)
         return !failed();
     try {
-        if (!m_stmt->executeStep()) {
-            m_stmt.reset();
-            m_db.reset();
-        }
+        if (!m_stmt->executeStep())
+            release();
         return true;
     } catch (const SQLite::Exception &e) {
         // The rows end here, but not because there are no more.
         m_errorCode = primaryCode(e);
         m_errorMessage = fromUtf8(e.what());
-        m_stmt.reset();
-        m_db.reset();
+        release();
         return false;
     }
 }
 
-bool RecordSet::rerun(const QVariantList &params)
+void RecordSet::release()
 {
+    m_columns.reset(); // they share the statement
     m_stmt.reset();
     m_db.reset();
+}
+
+const SQLite::Column &RecordSet::column(int index) const
+{
+    if (!m_columns) {
+        auto columns = std::make_shared<std::vector<SQLite::Column>>();
+        columns->reserve(size_t(m_names.size()));
+        for (int i = 0; i < m_names.size(); ++i)
+            columns->push_back(m_stmt->getColumn(i));
+        m_columns = std::move(columns);
+    }
+    return (*m_columns)[size_t(index)];
+}
+
+bool RecordSet::rerun(const QVariantList &params)
+{
+    release();
     m_errorCode = 0;
     m_errorMessage.clear();
     if (!m_reusable) {
@@ -156,10 +210,11 @@ QString RecordSet::field(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
         return QString();
-    const SQLite::Column col = m_stmt->getColumn(index);
-    qint64 whole = 0;
-    if (isWholeReal(col, &whole))
-        return QString::number(whole);
+    const SQLite::Column &col = column(index);
+    char buf[32];
+    const QByteArrayView own = ownNumberText(col, buf);
+    if (!own.isEmpty())
+        return QString::fromLatin1(own);
     return QString::fromUtf8(col.getText(""), col.getBytes());
 }
 
@@ -177,10 +232,11 @@ QByteArray RecordSet::fieldBytes(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
         return QByteArray();
-    const SQLite::Column col = m_stmt->getColumn(index);
-    qint64 whole = 0;
-    if (isWholeReal(col, &whole))
-        return QByteArray::number(whole);
+    const SQLite::Column &col = column(index);
+    char buf[32];
+    const QByteArrayView own = ownNumberText(col, buf);
+    if (!own.isEmpty())
+        return own.toByteArray();
     return QByteArray(col.getText(""), col.getBytes());
 }
 
@@ -188,12 +244,11 @@ void RecordSet::appendField(int index, QByteArray &out) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
         return;
-    const SQLite::Column col = m_stmt->getColumn(index);
-    qint64 whole = 0;
-    if (isWholeReal(col, &whole)) {
-        char digits[24];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, whole);
-        out.append(digits, written.ptr - digits);
+    const SQLite::Column &col = column(index);
+    char buf[32];
+    const QByteArrayView own = ownNumberText(col, buf);
+    if (!own.isEmpty()) {
+        out.append(own);
         return;
     }
     const char *text = col.getText("");
@@ -204,28 +259,28 @@ int RecordSet::fieldType(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
         return SQLITE_NULL;
-    return m_stmt->getColumn(index).getType();
+    return column(index).getType();
 }
 
 qint64 RecordSet::fieldInt64(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
         return 0;
-    return m_stmt->getColumn(index).getInt64();
+    return column(index).getInt64();
 }
 
 double RecordSet::fieldDouble(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
         return 0;
-    return m_stmt->getColumn(index).getDouble();
+    return column(index).getDouble();
 }
 
 QByteArray RecordSet::fieldRaw(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
         return QByteArray();
-    const SQLite::Column col = m_stmt->getColumn(index);
+    const SQLite::Column &col = column(index);
     const void *data = col.getBlob();
     return QByteArray(static_cast<const char *>(data), col.getBytes());
 }
@@ -235,7 +290,7 @@ bool RecordSet::isNull(const QString &name) const
     const int index = indexOf(name);
     if (!m_stmt || index < 0)
         return true;
-    return m_stmt->getColumn(index).isNull();
+    return column(index).isNull();
 }
 
 // ------------------------------------------------------------- CoinDatabase

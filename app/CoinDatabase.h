@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 // SQLite's result codes that callers tell apart (its primary codes, by
 // the same numbers).
@@ -38,6 +39,7 @@ enum : int { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
 }
 
 namespace SQLite {
+class Column;
 class Database;
 class Statement;
 } // namespace SQLite
@@ -82,8 +84,13 @@ public:
 private:
     friend class CoinDatabase;
     int indexOf(const QString &name) const;
-    std::shared_ptr<SQLite::Database> m_db;    // keeps the connection alive while rows are read
-    std::shared_ptr<SQLite::Statement> m_stmt; // released at the end of the rows
+    // The statement and its connection let go, at the end of the rows.
+    void release();
+    // A column of the current row; made once for all the rows.
+    const SQLite::Column &column(int index) const;
+    std::shared_ptr<SQLite::Database> m_db;                         // keeps the connection alive while rows are read
+    std::shared_ptr<SQLite::Statement> m_stmt;                      // released at the end of the rows
+    mutable std::shared_ptr<std::vector<SQLite::Column>> m_columns; // of m_stmt, made when first read
     // The statement and its connection kept for rerun().
     std::shared_ptr<SQLite::Database> m_reusableDb;
     std::shared_ptr<SQLite::Statement> m_reusable;

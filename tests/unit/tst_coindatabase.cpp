@@ -4,9 +4,12 @@
 #include "tests/support/TestDatabases.h"
 #include "tests/support/TestFixtures.h"
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
@@ -20,6 +23,8 @@ private slots:
     void valuesAreBoundAndReadAsStoredText();
     void realsReadAsIntegerTextWhenWhole_data();
     void realsReadAsIntegerTextWhenWhole();
+    void realsReadAsSqlitesOwnText_data();
+    void realsReadAsSqlitesOwnText();
     void transactionRollsBackWholeUnlessCommitted();
     void immediateTransactionTakesTheWriteLockAtOnce();
     void refusedCommitLeavesNoTransactionOpen();
@@ -149,6 +154,76 @@ void TestCoinDatabase::realsReadAsIntegerTextWhenWhole()
     QVERIFY(stored && !stored->eof());
     QCOMPARE(stored->field(0), QStringLiteral("real"));
     QCOMPARE(stored->field(1), QStringLiteral("1"));
+}
+
+void TestCoinDatabase::realsReadAsSqlitesOwnText_data()
+{
+    // Whole numbers aside, a REAL reads as SQLite's own text of it, however
+    // that text is made.
+    QTest::addColumn<QList<double>>("values");
+    QList<double> cents, money, awkward, anyBits, anySize;
+    for (int c = 1; c <= 20000; ++c)
+        cents << c / 100.0 << -c / 100.0;
+    QRandomGenerator random(20261215);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = 1 + i % 6;
+        const qint64 whole = qint64(random.bounded(quint64(1) << 40)) >> (i % 40);
+        money << double(whole) / std::pow(10.0, decimals);
+    }
+    awkward << 0.001 << 0.000999 << 0.0009999999999999 << 0.1 + 0.2 << 1.0 / 3 << 2.0 / 3 << 1e-5 << 0.5
+            << 9999999999999.99 << 9999999999999.5 << 1e13 + 0.5 << 1e13 - 0.25 << 123456789012.345 << 1234567890123.45
+            << 0.1234567890123456 << 0.123456789012345 << 999999999999999.9 << 4503599627370495.5 << 17.23
+            << 17.230000000000004 << 17.229999999999997 << 2.675 << 1.005 << 1e-300
+            << std::numeric_limits<double>::denorm_min() << std::numeric_limits<double>::min()
+            << std::nextafter(0.001, 0.0) << std::nextafter(1e13, 0.0) << std::nextafter(0.1, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        double d;
+        const quint64 bits = random.generate64();
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            anyBits << d;
+        // Anywhere between 10^-5 and 10^15, every digit taken.
+        anySize << std::pow(10.0, random.bounded(20.0) - 5.0) * (i % 2 ? -1 : 1);
+    }
+    QTest::newRow("every cent to 200") << cents;
+    QTest::newRow("amounts of 1 to 6 decimals") << money;
+    QTest::newRow("awkward") << awkward;
+    QTest::newRow("random bits") << anyBits;
+    QTest::newRow("random sizes") << anySize;
+}
+
+void TestCoinDatabase::realsReadAsSqlitesOwnText()
+{
+    QFETCH(QList<double>, values);
+    CoinDatabase db(m_dir.filePath(QStringLiteral("sqlitetext.rdb2")));
+    QVERIFY(db.createDatabaseFile());
+    QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v Double)")));
+    QList<QVariantList> runs;
+    for (const double v : values)
+        runs << QVariantList{v};
+    {
+        DatabaseTransaction tx(db);
+        QVERIFY(db.executeEach(QStringLiteral("INSERT INTO t (v) VALUES (?)"), runs));
+        QVERIFY(tx.commit());
+    }
+    auto rs = db.select(QStringLiteral("SELECT v, CAST(v AS TEXT), v FROM t ORDER BY _rowid_"));
+    QVERIFY(rs);
+    int compared = 0;
+    for (; !rs->eof(); rs->moveNext()) {
+        const double v = rs->fieldDouble(0);
+        const QString sqlites = rs->field(1);
+        QByteArray appended("x");
+        rs->appendField(0, appended);
+        if (std::trunc(v) == v && std::fabs(v) <= 9007199254740992.0)
+            continue; // read as integer text
+        QCOMPARE(rs->field(0), sqlites);
+        QCOMPARE(appended, "x" + sqlites.toUtf8());
+        QCOMPARE(rs->fieldBytes(2), sqlites.toUtf8());
+        QCOMPARE(rs->fieldType(0), SQLITE_FLOAT); // the value itself as stored
+        ++compared;
+    }
+    QVERIFY(!rs->failed());
+    QVERIFY(compared > values.size() / 2);
 }
 
 void TestCoinDatabase::transactionRollsBackWholeUnlessCommitted()
