@@ -208,15 +208,14 @@ private:
     std::vector<ListCells> m_names; // each category's name, then "Unknown"
 };
 
-// Fills a collection row from the current record; with `texts`, its buffers
-// are those of the reader's rows before.
+// Fills a collection row from the current record, but for its cells: they
+// are left made in `t.cells`, to be taken into the row or into a block of
+// many rows' cells.
 void fillRow(MainListModel::Row &row, const RecordSet &rs, const CollectionReader::CoinFields &f,
-             const QStringList &coinTypes, bool dollarSign, RowTexts *texts)
+             const QStringList &coinTypes, bool dollarSign, RowTexts &t)
 {
     using Cell = MainListModel::CoinCell;
     using Form = ListCells::Form;
-    RowTexts own;
-    RowTexts &t = texts ? *texts : own;
     ListCells::Maker &cells = t.cells;
     const auto field = [&rs, &cells](Cell cell, int column, Form form) {
         rs.appendField(column, cells.bytes());
@@ -237,12 +236,15 @@ void fillRow(MainListModel::Row &row, const RecordSet &rs, const CollectionReade
     field(Cell::Comments, f.comments, Form::Text);
     rs.appendField(f.rowId, cells.bytes());
     cells.end(ListCells::RowIdSlot, Form::Text);
-    row.cells = cells.take();
     if (f.rowColor >= 0)
         row.tag1 = rs.field(f.rowColor);
     else
         row.tag1Pending = true; // read in the background once the row is painted
 }
+
+// The most bytes of rows' cells that share one block (where a row's cells
+// begin in it is held in 32 bits).
+constexpr qsizetype MaxCellBlockBytes = qsizetype(1) << 30;
 
 // Reads the rows of one statement; false when it fails.
 bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, const QStringList &coinTypes,
@@ -257,6 +259,20 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
     fields.sqlRowid = cComments + 1; // the _rowid_ the statement adds
     RowTexts texts;
+    // The rows' cells go into blocks of many rows' cells each (one, but
+    // for a list of a gigabyte): one allocation for them all.
+    QByteArray block;
+    std::vector<ListCells::Placed> placed;
+    placed.reserve(size_t(expected));
+    qsizetype placedFrom = 0; // the first row whose cells are in `block`
+    const auto giveCells = [&] {
+        block.squeeze();
+        for (size_t i = 0; i < placed.size(); ++i)
+            out.rows[placedFrom + qsizetype(i)].cells = ListCells(block, placed[i]);
+        placedFrom += qsizetype(placed.size());
+        placed.clear();
+        block = QByteArray();
+    };
     for (; !rs->eof(); rs->moveNext()) {
         ParallelWork::checkpoint();
         // Types and numbers first: reading a value as text may convert it.
@@ -264,8 +280,12 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
             const SortValue category = sortValue(*rs, fields.catIndex, out.keyBytes);
             out.keys.emplace_back(category, sortValue(*rs, fields.year, out.keyBytes));
         }
-        fillRow(out.rows.emplaceBack(), *rs, fields, coinTypes, dollarSign, &texts);
+        fillRow(out.rows.emplaceBack(), *rs, fields, coinTypes, dollarSign, texts);
+        if (block.size() > MaxCellBlockBytes)
+            giveCells();
+        placed.push_back(texts.cells.appendTo(block));
     }
+    giveCells();
     return db.finishRead(*rs); // a read that failed half way is no list
 }
 
@@ -301,7 +321,9 @@ MainListModel::Row collectionRow(const RecordSet &record, const CoinFields &fiel
                                  bool dollarSign)
 {
     MainListModel::Row row;
-    fillRow(row, record, fields, coinTypes, dollarSign, nullptr);
+    RowTexts texts;
+    fillRow(row, record, fields, coinTypes, dollarSign, texts);
+    row.cells = texts.cells.take();
     return row;
 }
 

@@ -164,31 +164,51 @@ void ListCells::Maker::text(int slot, const QString &text)
     }
 }
 
-ListCells ListCells::Maker::take()
+quint32 ListCells::Maker::finish()
 {
     const quint32 last = m_next == 0 ? 0 : m_ends[size_t(m_next - 1)];
     for (int c = m_next; c < Slots; ++c)
         m_ends[size_t(c)] = last;
+    const int idForm = int((m_forms >> (FormBits * RowIdSlot)) & FormMask);
+    if (idForm == int(Form::Empty))
+        return 0;
+    const quint32 from = m_ends[size_t(RowIdSlot - 1)];
+    const QByteArrayView id(m_bytes.constData() + from, m_ends[size_t(RowIdSlot)] - from);
+    if (idForm == int(Form::Text) && isAscii(id))
+        return quint32(rowIdHashOfAscii(id));
+    QString text;
+    slotText(Form(idForm), id, text);
+    return quint32(rowIdHash(text));
+}
+
+ListCells ListCells::Maker::take()
+{
     ListCells cells;
     if (m_forms != 0 || !m_bytes.isEmpty()) {
         // Empty cells hold no bytes but may show something (a blank).
-        cells.m_data = QByteArray(HeaderSize + m_bytes.size(), Qt::Uninitialized);
-        char *to = cells.m_data.data();
-        std::memcpy(to, &m_forms, sizeof m_forms);
-        std::memcpy(to + sizeof m_forms, m_ends.data(), sizeof(quint32) * m_ends.size());
-        if (!m_bytes.isEmpty())
-            std::memcpy(to + HeaderSize, m_bytes.constData(), size_t(m_bytes.size()));
-        if (cells.hasRowId()) {
-            const QByteArrayView id = cells.bytes(RowIdSlot);
-            cells.m_idHash =
-                cells.form(RowIdSlot) == Form::Text && isAscii(id) ? rowIdHashOfAscii(id) : rowIdHash(cells.rowId());
-        }
+        QByteArray block;
+        block.reserve(HeaderSize + m_bytes.size());
+        const Placed placed = appendTo(block);
+        return ListCells(block, placed);
     }
+    m_ends.fill(0);
+    m_next = 0;
+    return cells;
+}
+
+ListCells::Placed ListCells::Maker::appendTo(QByteArray &block)
+{
+    Placed placed;
+    placed.idHash = finish();
+    placed.at = quint32(block.size());
+    block.append(reinterpret_cast<const char *>(&m_forms), sizeof m_forms);
+    block.append(reinterpret_cast<const char *>(m_ends.data()), qsizetype(sizeof(quint32) * m_ends.size()));
+    block.append(m_bytes);
     m_bytes.resize(0);
     m_ends.fill(0);
     m_forms = 0;
     m_next = 0;
-    return cells;
+    return placed;
 }
 
 // ----------------------------------------------------------------- model
@@ -272,7 +292,7 @@ void MainListModel::SetCellTag(int row, int column, const QString &tag)
             return;
         if (m_indexValid && !old.isEmpty()) {
             // The index maps each key to the first row holding it.
-            const qint32 held = m_slots[slotOf(old, rowIdHash(old))];
+            const qint32 held = m_slots[slotOf(old, quint32(rowIdHash(old)))];
             if (held == row)
                 m_indexValid = false; // a later row may hold the same key
         }
@@ -360,7 +380,7 @@ int MainListModel::rowOfRowID(const QString &rowId) const
     }
     if (!m_indexValid)
         buildIndex();
-    return m_slots[slotOf(rowId, rowIdHash(rowId))];
+    return m_slots[slotOf(rowId, quint32(rowIdHash(rowId)))];
 }
 
 void MainListModel::buildIndex() const
@@ -375,7 +395,7 @@ void MainListModel::buildIndex() const
         const ListCells &cells = m_rows.at(i).cells;
         if (!cells.hasRowId())
             continue;
-        const size_t hash = cells.idHash();
+        const quint32 hash = cells.idHash();
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const qint32 held = m_slots[at];
             if (held < 0) {
@@ -392,7 +412,7 @@ void MainListModel::buildIndex() const
     m_indexValid = true;
 }
 
-size_t MainListModel::slotOf(const QString &rowId, size_t hash) const
+size_t MainListModel::slotOf(const QString &rowId, quint32 hash) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {

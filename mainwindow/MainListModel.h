@@ -50,26 +50,37 @@ public:
     QString rowId() const;
     void setRowId(const QString &rowId);
     bool hasRowId() const { return form(RowIdSlot) != Form::Empty; }
-    // rowIdHash() of the RowID; 0 without one.
-    size_t idHash() const { return m_idHash; }
+    // rowIdHash() of the RowID (its low 32 bits); 0 without one.
+    quint32 idHash() const { return m_idHash; }
 
     Form form(int slot) const { return Form((header(0) >> (FormBits * slot)) & FormMask); }
     QByteArrayView bytes(int slot) const
     {
-        if (m_data.isEmpty())
+        if (m_block.isEmpty())
             return QByteArrayView();
         const quint32 from = slot == 0 ? 0 : header(slot);
-        return QByteArrayView(m_data.constData() + HeaderSize + from, header(slot + 1) - from);
+        return QByteArrayView(m_block.constData() + m_at + HeaderSize + from, header(slot + 1) - from);
     }
     // About as many UTF-16 units as the text of a cell holds, to make room.
     qsizetype sizeHint(int column) const;
     // Where the row's values are kept: the same place as long as they are.
-    const char *storage() const { return m_data.constData(); }
+    const char *storage() const { return m_block.constData() + m_at; }
+
+    // Where a row's cells were put in a block of many rows' cells
+    // (Maker::appendTo), to be made into the row's cells once the block is
+    // whole (ListCells(block, placed)).
+    struct Placed {
+        quint32 at = 0;
+        quint32 idHash = 0;
+    };
+    ListCells() = default;
+    // The cells placed in `block`, sharing it with the other rows there.
+    ListCells(const QByteArray &block, Placed placed) : m_block(block), m_at(placed.at), m_idHash(placed.idHash) {}
 
     // Makes the cells of one row after another, each row's cells first to
     // last and then its RowID, in a buffer of its own that grows to the
     // longest row; a row's cells then take one allocation of just their
-    // size.
+    // size, or a place in a block of many rows' cells.
     class Maker {
     public:
         // Where the next cell's bytes go.
@@ -81,8 +92,13 @@ public:
         void text(int slot, const QString &text);
         // The row's cells, and a fresh start for the next row.
         ListCells take();
+        // The same, put at the end of `block`: rows read together share
+        // one allocation rather than take one each.
+        Placed appendTo(QByteArray &block);
 
     private:
+        // Ends the row: where each slot ends, its forms and its RowID's hash.
+        quint32 finish();
         QByteArray m_bytes;
         std::array<quint32, Slots> m_ends{};
         quint32 m_forms = 0;
@@ -92,20 +108,22 @@ public:
 private:
     static constexpr int FormBits = 3;
     static constexpr quint32 FormMask = (1u << FormBits) - 1;
-    // The buffer begins with the forms (FormBits a slot) and where each
-    // slot's bytes end, then the bytes of every slot, one after another.
+    // The row's record in the block begins with the forms (FormBits a
+    // slot) and where each slot's bytes end, then the bytes of every slot,
+    // one after another.
     static constexpr qsizetype HeaderSize = qsizetype(sizeof(quint32)) * (1 + Slots);
     // Word `i` of the header: 0 the forms, 1 + s where slot s ends.
     quint32 header(int i) const
     {
-        if (m_data.isEmpty())
+        if (m_block.isEmpty())
             return 0;
         quint32 word;
-        std::memcpy(&word, m_data.constData() + sizeof(quint32) * size_t(i), sizeof word);
+        std::memcpy(&word, m_block.constData() + m_at + sizeof(quint32) * size_t(i), sizeof word);
         return word;
     }
-    QByteArray m_data;
-    size_t m_idHash = 0;
+    QByteArray m_block;   // the row's record, alone or among other rows'
+    quint32 m_at = 0;     // where the record begins
+    quint32 m_idHash = 0; // idHash()
 };
 
 class MainListModel : public QAbstractTableModel {
@@ -199,7 +217,7 @@ private:
     void buildIndex() const;
     // Where in m_slots the row holding rowId (hashed to `hash`) is, or the
     // empty slot where it would go.
-    size_t slotOf(const QString &rowId, size_t hash) const;
+    size_t slotOf(const QString &rowId, quint32 hash) const;
     QVector<Row> m_rows;
     std::array<QString, ColumnCount> m_headings;
     std::array<Qt::Alignment, ColumnCount> m_alignment;

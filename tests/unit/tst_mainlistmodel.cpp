@@ -238,7 +238,7 @@ void TestMainListModel::rowIdsOfAnyTextAreFound()
         held.setRowId(stored);
     }
     QCOMPARE(held.rowId(), stored);
-    QCOMPARE(held.cells.idHash(), rowIdHash(stored));
+    QCOMPARE(held.cells.idHash(), quint32(rowIdHash(stored)));
     QCOMPARE(held.cells.text(MainListModel::Comments), QStringLiteral("shown")); // the RowID shows nowhere
 
     MainListModel m;
