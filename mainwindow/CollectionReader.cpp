@@ -536,10 +536,9 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         mergeRuns(p, bounds[size_t(s)], bounds[size_t(s) + 1], [&](Ref r) {
             ParallelWork::checkpoint();
             places[at] = std::move(pieceRows[size_t(r.piece)][r.row]);
-            auto key = p.key(r);
-            key.first.offset += byteBase[size_t(r.piece)];
-            key.second.offset += byteBase[size_t(r.piece)];
-            placeKeys[at] = key;
+            const auto &key = p.key(r);
+            const qint32 by = byteBase[size_t(r.piece)];
+            placeKeys[at] = {key.first.movedBy(by), key.second.movedBy(by)};
             ++at;
         });
     };
@@ -694,10 +693,9 @@ void mergeInto(Listing &kept, Pieces &p)
             continue;
         }
         rows[k] = std::move(p.pieces[size_t(r.piece)].rows[r.row]);
-        auto key = p.key(r);
-        key.first.offset += byteBase[size_t(r.piece)];
-        key.second.offset += byteBase[size_t(r.piece)];
-        kept.keys[size_t(k)] = key;
+        const auto &key = p.key(r);
+        const qint32 by = byteBase[size_t(r.piece)];
+        kept.keys[size_t(k)] = {key.first.movedBy(by), key.second.movedBy(by)};
         --j;
     }
 }

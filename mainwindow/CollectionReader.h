@@ -44,10 +44,23 @@ std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId
 struct SortKey {
     qint8 kind = 0; // 0 null, 1 number, 2 text, 3 blob
     bool isInteger = false;
-    qint32 offset = 0, length = 0;
-    qint64 integer = 0;
-    double real = 0;
+    qint32 length = 0; // of a text or blob
+    union {
+        qint64 integer = 0; // a number, isInteger
+        double real;        // a number, !isInteger
+        qint32 offset;      // where a text's or blob's bytes begin
+    };
+    bool hasBytes() const { return kind == 2 || kind == 3; }
+    // The key of bytes kept `by` bytes further on.
+    SortKey movedBy(qint32 by) const
+    {
+        SortKey moved = *this;
+        if (hasBytes())
+            moved.offset += by;
+        return moved;
+    }
 };
+static_assert(sizeof(SortKey) == 16, "a key a value, two a row, 100,000 rows");
 
 // Listed rows with the keys that order them (category, year), row by row.
 struct Listing {
