@@ -201,6 +201,11 @@ ListCells::Placed ListCells::Maker::appendTo(QByteArray &block)
     Placed placed;
     placed.idHash = finish();
     placed.at = quint32(block.size());
+    // Room made by reserve(), which reallocates in place where it can:
+    // append() would copy the whole block to a new one as it grows.
+    const qsizetype needed = block.size() + HeaderSize + m_bytes.size();
+    if (needed > block.capacity())
+        block.reserve(qMax(needed, 2 * block.capacity()));
     block.append(reinterpret_cast<const char *>(&m_forms), sizeof m_forms);
     block.append(reinterpret_cast<const char *>(m_ends.data()), qsizetype(sizeof(quint32) * m_ends.size()));
     block.append(m_bytes);
