@@ -16,6 +16,8 @@
 #ifdef __linux__
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -195,6 +197,22 @@ void mapLargeBlocksApart()
 bool largeBlocksMappedApart()
 {
     return g_largeBlocksApart;
+}
+
+bool populate(void *begin, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (std::uintptr_t(begin) + bytes) & ~(page - 1);
+    if (bytes == 0 || to <= from)
+        return false;
+    return madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(bytes);
+    return false;
+#endif
 }
 
 } // namespace FreedMemory

@@ -15,6 +15,7 @@
 // The allocator policy (mapLargeBlocksApart) is switched on before main()
 // in every program that links the core: the program, the benchmark and
 // every test run with the same heaps.
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 
@@ -57,5 +58,13 @@ constexpr long KeptTopBytes = 256L * 1024 * 1024;
 void mapLargeBlocksApart();
 // Whether mapLargeBlocksApart() has been applied (it is, before main()).
 bool largeBlocksMappedApart();
+
+// Makes the pages wholly inside [begin, begin + bytes), memory of the
+// caller's about to be written, resident at once: one call instead of a
+// fault at the first write of each page (a list of 100,000 rows writes
+// some ten thousand pages; in a virtual machine each fault is dear). The
+// bytes are left as they are. Where the system cannot, the pages come at
+// their first writes, as always. Returns whether it was done.
+bool populate(void *begin, std::size_t bytes);
 
 } // namespace FreedMemory

@@ -521,7 +521,12 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         }
         if (total == 0)
             return;
+        // Their pages made at once rather than each at its first write.
+        merged->rows.reserve(total);
+        FreedMemory::populate(merged->rows.data(), size_t(total) * sizeof(MainListModel::Row));
         merged->rows.resize(total);
+        merged->keys.reserve(size_t(total));
+        FreedMemory::populate(merged->keys.data(), size_t(total) * sizeof(merged->keys.front()));
         merged->keys.resize(size_t(total));
         merged->keyBytes.resize(bytes);
         places = merged->rows.data();

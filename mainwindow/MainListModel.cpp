@@ -2,6 +2,8 @@
 
 #include "mainwindow/ListFormats.h"
 
+#include "app/FreedMemory.h"
+
 #include <cstring>
 
 namespace {
@@ -204,8 +206,10 @@ ListCells::Placed ListCells::Maker::appendTo(QByteArray &block)
     // Room made by reserve(), which reallocates in place where it can:
     // append() would copy the whole block to a new one as it grows.
     const qsizetype needed = block.size() + HeaderSize + m_bytes.size();
-    if (needed > block.capacity())
+    if (needed > block.capacity()) {
         block.reserve(qMax(needed, 2 * block.capacity()));
+        FreedMemory::populate(block.data() + block.size(), size_t(block.capacity() - block.size()));
+    }
     block.append(reinterpret_cast<const char *>(&m_forms), sizeof m_forms);
     block.append(reinterpret_cast<const char *>(m_ends.data()), qsizetype(sizeof(quint32) * m_ends.size()));
     block.append(m_bytes);

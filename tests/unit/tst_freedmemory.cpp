@@ -11,6 +11,8 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +33,8 @@ private slots:
     void giveBackWaitsWhileHeld_data();
     void giveBackWaitsWhileHeld();
     void askFromBeforeAHoldIsNotHeld();
+    void populateMakesWholePagesResident_data();
+    void populateMakesWholePagesResident();
 };
 
 void TestFreedMemory::policyIsOnWithoutAskingForIt()
@@ -117,4 +121,51 @@ void TestFreedMemory::askFromBeforeAHoldIsNotHeld()
 }
 
 QTEST_GUILESS_MAIN(TestFreedMemory)
+void TestFreedMemory::populateMakesWholePagesResident_data()
+{
+    // Ranges in a fresh mapping of 16 pages: first byte, bytes.
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<qsizetype>("bytes");
+    QTest::addColumn<int>("firstPage"); // the pages made resident, none when -1
+    QTest::addColumn<int>("lastPage");
+    const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    QTest::newRow("nothing") << qsizetype(0) << qsizetype(0) << -1 << -1;
+    QTest::newRow("less than a page") << qsizetype(10) << page - 20 << -1 << -1;
+    QTest::newRow("across a page boundary, no whole page") << page / 2 << page << -1 << -1;
+    QTest::newRow("one whole page") << page << page << 1 << 1;
+    QTest::newRow("parts of pages at both ends") << page + 1 << 5 * page << 2 << 5;
+    QTest::newRow("every page") << qsizetype(0) << 16 * page << 0 << 15;
+}
+
+void TestFreedMemory::populateMakesWholePagesResident()
+{
+    QFETCH(qsizetype, from);
+    QFETCH(qsizetype, bytes);
+    QFETCH(int, firstPage);
+    QFETCH(int, lastPage);
+    const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    const size_t size = size_t(16 * page);
+    void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(mapped != MAP_FAILED);
+    char *memory = static_cast<char *>(mapped);
+    // A page already written keeps its bytes.
+    memory[3 * page + 7] = 'x';
+    const bool done = FreedMemory::populate(memory + from, size_t(bytes));
+    if (firstPage >= 0 && !done) {
+        munmap(mapped, size);
+        QSKIP("This system cannot make pages resident ahead of their writes.");
+    }
+    QCOMPARE(done, firstPage >= 0);
+    std::vector<unsigned char> resident(16);
+    QCOMPARE(mincore(mapped, size, resident.data()), 0);
+    for (int i = 0; i < 16; ++i) {
+        const bool expected = (i >= firstPage && i <= lastPage && firstPage >= 0) || i == 3;
+        QVERIFY2(bool(resident[size_t(i)] & 1) == expected, qPrintable(QStringLiteral("page %1").arg(i)));
+    }
+    QCOMPARE(memory[3 * page + 7], 'x');
+    for (int i = 0; i < 16 * page; ++i)
+        QVERIFY(i == 3 * page + 7 || memory[i] == 0);
+    munmap(mapped, size);
+}
+
 #include "tst_freedmemory.moc"
