@@ -5,6 +5,7 @@
 #include "app/ParallelWork.h"
 #include "mainwindow/ListFormats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +93,13 @@ public:
         }
     }
     void append(char16_t c) { append(QStringView(&c, 1)); }
+    // Bytes of ASCII text, which are their own UTF-8.
+    void appendAscii(QByteArrayView ascii)
+    {
+        room(ascii.size());
+        std::memcpy(m_at, ascii.data(), size_t(ascii.size()));
+        m_at += ascii.size();
+    }
     QByteArray take()
     {
         m_bytes.resize(m_at - m_bytes.constData());
@@ -420,6 +428,21 @@ QByteArray htmlRows(const ListSnapshot &list, int from, int to)
     return out;
 }
 
+// Appends the text of a cell. A cell holding ASCII text as it shows it
+// gives its bytes as they are, without a text made of them first.
+void appendCell(Utf8Buffer &out, CellTexts &cell, const ListSnapshot &list, int row, int column)
+{
+    const ListCells &cells = list.rows.at(row).cells;
+    if (cells.form(column) == ListCells::Form::Text) {
+        const QByteArrayView held = cells.bytes(column);
+        if (std::all_of(held.begin(), held.end(), [](char c) { return uchar(c) < 0x80; })) {
+            out.appendAscii(held);
+            return;
+        }
+    }
+    out.append(cell(row, column));
+}
+
 QByteArray textRows(const ListSnapshot &list, int from, int to)
 {
     const int fields = 4 + visibleMiddleColumns(list);
@@ -428,19 +451,19 @@ QByteArray textRows(const ListSnapshot &list, int from, int to)
     for (int r = from; r < to; ++r) {
         ParallelWork::checkpoint();
         for (int c = FirstCell; c <= LastFixedCell; ++c) {
-            out.append(cell(r, c));
+            appendCell(out, cell, list, r, c);
             out.append(TwoSpaces);
         }
         for (int c = FirstOptionalCell; c <= LastOptionalCell; ++c) {
             if (list.columnWidths[size_t(c)] <= 0)
                 continue;
-            out.append(cell(r, c));
+            appendCell(out, cell, list, r, c);
             out.append(TwoSpaces);
         }
         if (isSearches(list))
             out.append(lastField(list, cell, r));
         else
-            out.append(cell(r, Cell::Comments));
+            appendCell(out, cell, list, r, Cell::Comments);
         out.append(u'\n');
     }
     return out.take();
