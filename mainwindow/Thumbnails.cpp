@@ -6,9 +6,11 @@
 #include "mainwindow/CollectionReader.h"
 
 #include <limits>
+#include <mutex>
 #include <QThread>
 #include <QTimer>
 #include <utility>
+#include <vector>
 
 namespace {
 RowIdKey key(const QString &rowId)
@@ -165,10 +167,61 @@ void ThumbnailCache::linkNewest(int index)
 
 // ------------------------------------------------------- threaded source
 
+// The calls each thread has for the other, in the order they were made.
+struct ThreadedThumbnailSource::Queues {
+    std::mutex mutex;
+    std::vector<std::function<void()>> requests; // for the worker's thread
+    std::vector<std::function<void()>> answers;  // for the source's thread
+};
+
 namespace {
+using Calls = std::vector<std::function<void()>>;
+
+// Queues a call for the receiver's thread. The first one queued wakes that
+// thread by calling `wake` (a method of the receiver, by name), which runs
+// every call queued before it does. The wake-up is posted under the lock:
+// even the event Qt makes for it here and deletes there changes threads
+// under the lock.
+void queueCall(std::mutex &mutex, Calls &queue, std::function<void()> call, QObject *receiver, const char *wake)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    queue.push_back(std::move(call));
+    if (queue.size() == 1)
+        QMetaObject::invokeMethod(receiver, wake, Qt::QueuedConnection);
+}
+
+// Runs the queued calls in their order, until none is left (the calls may
+// queue more). Every call ends before the lock is taken once more.
+void runQueued(std::mutex &mutex, Calls &queue)
+{
+    for (;;) {
+        Calls calls;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (queue.empty())
+                return;
+            calls.swap(queue);
+        }
+        for (std::function<void()> &call : calls)
+            call();
+    }
+}
+
 class ThumbnailWorker : public QObject {
     Q_OBJECT
 public:
+    ThumbnailWorker(ThreadedThumbnailSource::Queues &queues, ThumbnailSource *source)
+        : m_queues(queues), m_source(source)
+    {
+    }
+
+    // Called on the source's thread: the call runs on the worker's.
+    void post(std::function<void(ThumbnailWorker &)> work)
+    {
+        queueCall(
+            m_queues.mutex, m_queues.requests, [this, work = std::move(work)] { work(*this); }, this, "serve");
+    }
+
     void setDatabase(const QString &path, quint64 generation)
     {
         m_generation = generation;
@@ -187,7 +240,7 @@ public:
         }
         result.rowId = rowId;
         result.generation = generation;
-        emit loaded(result);
+        answer([source = m_source, result] { emit source->loaded(result); });
     }
     // The batch is read from the database opened last: the scheduler asks
     // for colours of another database only after it has opened that one.
@@ -201,13 +254,15 @@ public:
                 result.failed << coin.rowId;
         }
         result.generation = generation;
-        emit rowColorsLoaded(result);
+        answer([source = m_source, result] { emit source->rowColorsLoaded(result); });
     }
-signals:
-    void loaded(const ThumbnailResult &result);
-    void rowColorsLoaded(const RowColorResult &result);
 
 private:
+    Q_INVOKABLE void serve() { runQueued(m_queues.mutex, m_queues.requests); }
+    void answer(std::function<void()> emitIt)
+    {
+        queueCall(m_queues.mutex, m_queues.answers, std::move(emitIt), m_source, "deliverAnswers");
+    }
     // A database that could not be opened (held by another program) is
     // opened again at the next read.
     bool connected()
@@ -216,6 +271,8 @@ private:
             m_connected = m_db->connect(true);
         return m_connected;
     }
+    ThreadedThumbnailSource::Queues &m_queues;
+    ThumbnailSource *m_source; // its thread runs the answers
     std::unique_ptr<CoinDatabase> m_db;
     bool m_connected = false;
     quint64 m_generation = 0;
@@ -223,15 +280,13 @@ private:
 } // namespace
 
 ThreadedThumbnailSource::ThreadedThumbnailSource(QObject *parent)
-    : ThumbnailSource(parent), m_thread(new QThread(this)), m_worker(new ThumbnailWorker)
+    : ThumbnailSource(parent), m_queues(std::make_unique<Queues>()), m_thread(new QThread(this)),
+      m_worker(new ThumbnailWorker(*m_queues, this))
 {
     qRegisterMetaType<ThumbnailResult>();
     qRegisterMetaType<RowColorResult>();
     m_thread->setObjectName(QStringLiteral("thumbnails"));
     m_worker->moveToThread(m_thread);
-    auto *worker = static_cast<ThumbnailWorker *>(m_worker);
-    connect(worker, &ThumbnailWorker::loaded, this, &ThumbnailSource::loaded, Qt::QueuedConnection);
-    connect(worker, &ThumbnailWorker::rowColorsLoaded, this, &ThumbnailSource::rowColorsLoaded, Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
 }
 
@@ -239,29 +294,37 @@ ThreadedThumbnailSource::~ThreadedThumbnailSource()
 {
     m_thread->quit();
     m_thread->wait();
+    {
+        // What the worker queued last was queued under the lock, after all
+        // it did: taken here, it is all this thread's now.
+        const std::lock_guard<std::mutex> lock(m_queues->mutex);
+        m_queues->requests.clear();
+        m_queues->answers.clear();
+    }
     delete m_worker; // its thread has ended: nothing else touches it now
+}
+
+void ThreadedThumbnailSource::deliverAnswers()
+{
+    runQueued(m_queues->mutex, m_queues->answers);
 }
 
 void ThreadedThumbnailSource::setDatabase(const QString &path, quint64 generation)
 {
-    auto *worker = static_cast<ThumbnailWorker *>(m_worker);
-    QMetaObject::invokeMethod(
-        worker, [worker, path, generation] { worker->setDatabase(path, generation); }, Qt::QueuedConnection);
+    static_cast<ThumbnailWorker *>(m_worker)->post(
+        [path, generation](ThumbnailWorker &worker) { worker.setDatabase(path, generation); });
 }
 
 void ThreadedThumbnailSource::request(const QString &rowId, quint64 generation, qint64 rowidHint)
 {
-    auto *worker = static_cast<ThumbnailWorker *>(m_worker);
-    QMetaObject::invokeMethod(
-        worker, [worker, rowId, generation, rowidHint] { worker->load(rowId, generation, rowidHint); },
-        Qt::QueuedConnection);
+    static_cast<ThumbnailWorker *>(m_worker)->post(
+        [rowId, generation, rowidHint](ThumbnailWorker &worker) { worker.load(rowId, generation, rowidHint); });
 }
 
 void ThreadedThumbnailSource::requestRowColors(const QVector<RowColorRequest> &coins, quint64 generation)
 {
-    auto *worker = static_cast<ThumbnailWorker *>(m_worker);
-    QMetaObject::invokeMethod(
-        worker, [worker, coins, generation] { worker->loadRowColors(coins, generation); }, Qt::QueuedConnection);
+    static_cast<ThumbnailWorker *>(m_worker)->post(
+        [coins, generation](ThumbnailWorker &worker) { worker.loadRowColors(coins, generation); });
 }
 
 // -------------------------------------------------------------- scheduler

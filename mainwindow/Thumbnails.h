@@ -131,7 +131,11 @@ signals:
     void rowColorsLoaded(const RowColorResult &result);
 };
 
-// Decodes on a worker thread with its own read-only connection.
+// Decodes on a worker thread with its own read-only connection. Requests
+// and answers cross between the threads in queues under a std::mutex, as
+// with the program's other threads, so ThreadSanitizer sees every hand-over
+// (Qt's own locks it cannot see: Qt is not built with it). A queued call
+// only wakes the other side; the answers are emitted on this object's thread.
 class ThreadedThumbnailSource : public ThumbnailSource {
     Q_OBJECT
 public:
@@ -145,7 +149,13 @@ public:
     // before a read fails and is left to be tried again later.
     static constexpr int BusyTimeoutMs = 250;
 
+    struct Queues; // shared with the worker, which is defined beside them
+
 private:
+    // Runs, on this object's thread, the answers the worker has queued.
+    Q_INVOKABLE void deliverAnswers();
+
+    std::unique_ptr<Queues> m_queues;
     QThread *m_thread;
     QObject *m_worker;
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/ListThumbnails.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "QtPoolUnwatched.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -99,6 +101,27 @@ RowColors colorsOf(const QSignalSpy &spy, int i)
     return spy.at(i).first().value<RowColors>();
 }
 
+// What an answer of a thumbnail source says, in a line.
+QString describe(const ThumbnailResult &r)
+{
+    return QStringLiteral("picture %1 %2 found %3 front %4x%5 back %6x%7")
+        .arg(r.rowId)
+        .arg(r.generation)
+        .arg(r.found)
+        .arg(r.front.width())
+        .arg(r.front.height())
+        .arg(r.back.width())
+        .arg(r.back.height());
+}
+
+QString describe(const RowColorResult &r)
+{
+    QStringList parts{QStringLiteral("colours %1").arg(r.generation)};
+    for (const auto &color : r.colors)
+        parts << color.first + QLatin1Char('=') + color.second;
+    return parts.join(QLatin1Char(' '));
+}
+
 QList<int> states()
 {
     QList<int> s;
@@ -125,6 +148,7 @@ private slots:
     void decodeReadsOnlyStoredSides_data();
     void decodeReadsOnlyStoredSides();
     void rowNumberHintFindsTheRightCoin();
+    void backgroundWorkerAnswersOnThisThreadInTheOrderAsked();
     void windowPaintsPlaceholderThenThumbnails();
     void repaintTouchesExactlyTheUpdatedRows();
     void clearingDropsTheListedCoinsOnly();
@@ -145,6 +169,7 @@ private slots:
 
 private:
     Window1 *openWindow(RecordingSource **recorder = nullptr);
+    QtPoolUnwatched m_qtPool; // the main window is painted
     QStringList m_ids;
     RecordingSource *m_recorder = nullptr;
 };
@@ -421,6 +446,68 @@ void TestThumbnails::rowNumberHintFindsTheRightCoin()
     const ThumbnailResult other = decodeThumbnails(db, m_ids.at(3), rowid);
     QVERIFY(other.found);
     QVERIFY(!other.hasFront);
+}
+
+void TestThumbnails::backgroundWorkerAnswersOnThisThreadInTheOrderAsked()
+{
+    CoinDatabase db(m_db);
+    QVERIFY(db.connect());
+    QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET rowColor = ? WHERE RowID = ?"),
+                       {QStringLiteral("1,2,3"), m_ids.at(1)}));
+    // The answer a coin's request gets: read here, on this thread.
+    auto pictureAnswer = [&db](const QString &rowId, quint64 generation, bool current) {
+        ThumbnailResult r = current ? decodeThumbnails(db, rowId) : ThumbnailResult();
+        r.rowId = rowId;
+        r.generation = generation;
+        return describe(r);
+    };
+
+    auto *source = new ThreadedThumbnailSource;
+    QStringList answers;
+    bool allOnThisThread = true;
+    connect(source, &ThumbnailSource::loaded, this, [&](const ThumbnailResult &r) {
+        allOnThisThread = allOnThisThread && QThread::currentThread() == thread();
+        answers << describe(r);
+    });
+    connect(source, &ThumbnailSource::rowColorsLoaded, this, [&](const RowColorResult &r) {
+        allOnThisThread = allOnThisThread && QThread::currentThread() == thread();
+        answers << describe(r);
+    });
+
+    // Many requests of both kinds, asked faster than the worker answers.
+    QStringList expected;
+    QVector<RowColorRequest> everyCoin;
+    for (const QString &id : m_ids)
+        everyCoin.append(RowColorRequest{id, 0});
+    RowColorResult everyColor = readRowColors(db, everyCoin);
+    everyColor.generation = 1;
+    QVERIFY(describe(everyColor).contains(QStringLiteral("=1,2,3")));
+    source->setDatabase(m_db, 1);
+    for (int round = 0; round < 20; ++round) {
+        for (const QString &id : m_ids) {
+            source->request(id, 1, 0);
+            expected << pictureAnswer(id, 1, true);
+        }
+        source->requestRowColors(everyCoin, 1);
+        expected << describe(everyColor);
+    }
+    // Another database: a request of the one before is answered empty.
+    source->setDatabase(m_db, 2);
+    source->request(m_ids.at(0), 1, 0);
+    expected << pictureAnswer(m_ids.at(0), 1, false);
+    source->request(m_ids.at(0), 2, 0);
+    expected << pictureAnswer(m_ids.at(0), 2, true);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), expected.size(), 20000);
+    QCOMPARE(answers, expected);
+    QVERIFY(allOnThisThread);
+
+    // Deleted with requests still queued: it stops its thread and waits for
+    // it, and no answer comes after.
+    for (const QString &id : m_ids)
+        source->request(id, 2, 0);
+    delete source;
+    QCoreApplication::processEvents();
+    QCOMPARE(answers.size(), expected.size());
 }
 
 void TestThumbnails::windowPaintsPlaceholderThenThumbnails()
