@@ -12,6 +12,7 @@
 #include "mainwindow/BusyWheel.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
+#include "QtPoolUnwatched.h"
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
 #include "WindowSteps.h"
@@ -103,6 +104,7 @@ private:
     void readFile(frmImport *wizard, const QString &path, bool tabs = false, bool headings = false);
     int coinCount() const;
 
+    QtPoolUnwatched m_qtPool; // the wizard's pages are painted
     std::unique_ptr<QObject> m_guard;
 };
 

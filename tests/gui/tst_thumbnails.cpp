@@ -9,6 +9,7 @@
 #include "mainwindow/ListThumbnails.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "QtPoolUnwatched.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabases.h"
 #include "WindowFixture.h"
@@ -168,6 +169,7 @@ private slots:
 
 private:
     Window1 *openWindow(RecordingSource **recorder = nullptr);
+    QtPoolUnwatched m_qtPool; // the main window is painted
     QStringList m_ids;
     RecordingSource *m_recorder = nullptr;
 };
