@@ -1,4 +1,5 @@
 #include "app/ParallelWork.h"
+#include "app/CrossThreadCall.h"
 
 #include <algorithm>
 #include <new>
@@ -201,7 +202,7 @@ void Task::start(std::function<void()> work, std::function<void(std::exception_p
             m_jobs.runNumbered(number, work);
             // By name: the call is made and queued inside Qt, and nothing of
             // this thread's making crosses to the other but through the join.
-            QMetaObject::invokeMethod(this, "ended", Qt::QueuedConnection);
+            queueCrossThreadCall(this, "ended");
         });
     } catch (...) {
         m_notStarted = std::current_exception(); // no thread: the work failed

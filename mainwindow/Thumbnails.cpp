@@ -2,6 +2,7 @@
 #include "app/CoinColumns.h"
 
 #include "app/CoinDatabase.h"
+#include "app/CrossThreadCall.h"
 #include "app/FreedMemory.h"
 #include "mainwindow/CollectionReader.h"
 
@@ -187,7 +188,7 @@ void queueCall(std::mutex &mutex, Calls &queue, std::function<void()> call, QObj
     const std::lock_guard<std::mutex> lock(mutex);
     queue.push_back(std::move(call));
     if (queue.size() == 1)
-        QMetaObject::invokeMethod(receiver, wake, Qt::QueuedConnection);
+        queueCrossThreadCall(receiver, wake);
 }
 
 // Runs the queued calls in their order, until none is left (the calls may
@@ -292,7 +293,13 @@ ThreadedThumbnailSource::ThreadedThumbnailSource(QObject *parent)
 
 ThreadedThumbnailSource::~ThreadedThumbnailSource()
 {
-    m_thread->quit();
+    // The requests not yet begun are dropped, and the worker's thread ends
+    // its own event loop: it is not stopped from here, under its feet.
+    {
+        const std::lock_guard<std::mutex> lock(m_queues->mutex);
+        m_queues->requests.clear();
+    }
+    static_cast<ThumbnailWorker *>(m_worker)->post([](ThumbnailWorker &) { QThread::currentThread()->quit(); });
     m_thread->wait();
     {
         // What the worker queued last was queued under the lock, after all
