@@ -10,19 +10,10 @@
 // thread, the GUI thread included, is watched as before. A window test that
 // paints and runs under ThreadSanitizer keeps one as a member. In other
 // builds it does nothing.
-#include "SanitizerBuild.h"
+#include "app/ThreadSanitizer.h"
 
 #ifdef TALLOMINT_THREAD_SANITIZER
 #include <QThreadPool>
-
-extern "C" {
-// ThreadSanitizer's dynamic annotations: the calling thread's reads and
-// writes are ignored from Begin to End.
-void AnnotateIgnoreReadsBegin(const char *file, int line);
-void AnnotateIgnoreReadsEnd(const char *file, int line);
-void AnnotateIgnoreWritesBegin(const char *file, int line);
-void AnnotateIgnoreWritesEnd(const char *file, int line);
-}
 
 class QtPoolUnwatched {
 public:
@@ -34,19 +25,13 @@ public:
         pool->setMaxThreadCount(1);
         pool->setExpiryTimeout(-1);
         // The pool's one thread runs this before any piece of painting.
-        pool->start([] {
-            AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-            AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-        });
+        pool->start([] { ThreadSanitizer::ignoreBegin(); });
     }
     ~QtPoolUnwatched()
     {
         // A thread may not end ignored: watched again, it may end.
         QThreadPool *pool = QThreadPool::globalInstance();
-        pool->start([] {
-            AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-            AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-        });
+        pool->start([] { ThreadSanitizer::ignoreEnd(); });
         pool->waitForDone();
         pool->setExpiryTimeout(m_expiry);
         pool->setMaxThreadCount(m_maxThreads);

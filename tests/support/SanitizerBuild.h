@@ -9,12 +9,3 @@
 #define TALLOMINT_SANITIZER_ALLOCATOR 1
 #endif
 #endif
-
-// TALLOMINT_THREAD_SANITIZER is 1 in a build with ThreadSanitizer.
-#if defined(__SANITIZE_THREAD__)
-#define TALLOMINT_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TALLOMINT_THREAD_SANITIZER 1
-#endif
-#endif
