@@ -14,12 +14,6 @@ class QTimer;
 class ThumbnailScheduler;
 class ThumbnailSource;
 
-namespace Module1 {
-// Forgets the loaded thumbnails of the coins listed in the main window, so
-// they are read again when next painted.
-void ClearPictureThumbnails();
-} // namespace Module1
-
 class ListThumbnails : public QObject {
     Q_OBJECT
 public:

@@ -15,7 +15,8 @@
 #include <utility>
 
 namespace {
-CoinDatabase &openDatabase(const char *where)
+// The open coin database, named by what asks for it (see requireCoinDB).
+CoinDatabase &coinDatabase(const char *where)
 {
     return Module1::requireCoinDB(QString::fromLatin1(where));
 }
@@ -54,7 +55,7 @@ QStringList MainList::loadFilterRows()
 {
     std::optional<BoundedLockWait> wait;
     if (Module1::hasCoinDB())
-        wait.emplace(openDatabase("FillCatList"), CoinDatabase::FillWaitMs);
+        wait.emplace(coinDatabase("FillCatList"), CoinDatabase::FillWaitMs);
     const FilterGroupings::Groupings groups = FilterGroupings::loadGroupings(
         Module1::hasCoinDB() ? &Module1::requireCoinDB(QStringLiteral("FillCatList")) : nullptr);
     m_groupCats = groups.cats;
@@ -115,7 +116,7 @@ MainList::Fill MainList::failedFill(const CoinDatabase &db)
 
 MainList::Fill MainList::readCollection()
 {
-    CoinDatabase &db = openDatabase("HandleListFilter");
+    CoinDatabase &db = coinDatabase("HandleListFilter");
     const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::Coins, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
@@ -183,7 +184,7 @@ MainList::Fill MainList::readCollection()
 
 MainList::Fill MainList::readWishList()
 {
-    CoinDatabase &db = openDatabase("FillWishListList");
+    CoinDatabase &db = coinDatabase("FillWishListList");
     const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
     const ListQuery query = ListQueries::forFilterRow(ListQueries::Table::WishList, filterRow(),
                                                       int(Module1::gCoinTypes.size()) - 1, m_groupCats);
@@ -195,7 +196,7 @@ MainList::Fill MainList::readWishList()
 
 MainList::Fill MainList::readSearches()
 {
-    CoinDatabase &db = openDatabase("FillSearchList");
+    CoinDatabase &db = coinDatabase("FillSearchList");
     const BoundedLockWait wait(db, CoinDatabase::FillWaitMs);
     auto rows = ListReaders::readSearches(db);
     if (!rows)
@@ -281,7 +282,7 @@ void MainList::settle(Read read, const QString &failure)
     if (m_waiting)
         return; // told already
     m_waiting = true;
-    const QString file = QDir::toNativeSeparators(openDatabase("MainList").databaseFile());
+    const QString file = QDir::toNativeSeparators(coinDatabase("MainList").databaseFile());
     Module1::ShowMessageBox(Startup::problemMessage(file, Startup::DatabaseProblem::InUse), MessageIcon::Caution);
 }
 
@@ -289,7 +290,7 @@ void MainList::checkInBackground()
 {
     if (!m_waiting || !Module1::hasCoinDB())
         return;
-    const QString file = openDatabase("MainList").databaseFile();
+    const QString file = coinDatabase("MainList").databaseFile();
     // A connection of its own, that waits for no lock: the window goes on
     // meanwhile, and the answer comes back as an event. A check that fails
     // (no memory left) counts as the database still in use: tried again.
@@ -326,7 +327,7 @@ void MainList::databaseChecked(bool free)
 
 void MainList::updateCoinRow(const QString &rowId)
 {
-    CoinDatabase &db = openDatabase("UpdateThisCoinRowID");
+    CoinDatabase &db = coinDatabase("UpdateThisCoinRowID");
     const int row = rowOf(rowId);
     const qint64 hint = row < 0 ? 0 : m_model->rowAt(row).sqlRowid;
     std::optional<RecordSet> record;

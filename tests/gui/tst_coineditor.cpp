@@ -1082,7 +1082,7 @@ void TestCoinEditor::editRefreshesTheRowAndItsThumbnails()
     QVERIFY(!e->isVisible());
     const int row = w->RowID2RowIndex(m_coin);
     QCOMPARE(row, categoryChanged ? 1 : 0);
-    QCOMPARE(w->ListBox1->Cell(row, 4), QStringLiteral("MS-70"));
+    QCOMPARE(w->ListBox1->Cell(row, MainListModel::Grade), QStringLiteral("MS-70"));
     QCOMPARE(w->RowID2PhotoIndex(m_coin), -1); // its thumbnails load again
     QVERIFY(w->RowID2PhotoIndex(other) >= 0);
 }

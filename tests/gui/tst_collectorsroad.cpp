@@ -323,8 +323,8 @@ void TestCollectorsRoad::addsCoinsThroughTheEditor()
     // On screen, in category order.
     QCOMPARE(w->ListBox1->ListCount(), 3);
     QCOMPARE(w->ListBox1->CellTag(0, 0), m_coins.at(1));
-    QCOMPARE(w->ListBox1->Cell(0, 9), hardComments);
-    QCOMPARE(w->ListBox1->Cell(1, 5), QStringLiteral("$1,250.00"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Comments), hardComments);
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Cost), QStringLiteral("$1,250.00"));
 }
 
 void TestCollectorsRoad::editLeavesTheAmountsAlone()
@@ -353,7 +353,7 @@ void TestCollectorsRoad::editLeavesTheAmountsAlone()
     QCOMPARE(coinField(id, amounts), before);
     QCOMPARE(coinField(id, C::Comments), comments);
     QCOMPARE(coinField(id, QStringLiteral("PhotoFront || PhotoBack")), QStringLiteral("11"));
-    QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(id), 4), QStringLiteral("AU-55"));
+    QCOMPARE(w->ListBox1->Cell(w->RowID2RowIndex(id), MainListModel::Grade), QStringLiteral("AU-55"));
 }
 
 void TestCollectorsRoad::movesAWishToTheCollection()
@@ -378,7 +378,7 @@ void TestCollectorsRoad::movesAWishToTheCollection()
                                                        "Comments FROM WishList")),
              QStringList{QStringLiteral("7|1916|D|") + wish});
     QCOMPARE(w->ListBox1->ListCount(), 1);
-    QCOMPARE(w->ListBox1->Cell(0, 9), wish);
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Comments), wish);
 
     w->ListBox1->SetListIndex(0);
     m_prompts->answerConfirm(ConfirmResult::Action);
@@ -442,14 +442,15 @@ void TestCollectorsRoad::recordsSearches()
              (QStringList{"Bank roll, O'Hara's|75.0|2|3", "Jar \u00bb pennies|225.0|1|3"}));
     QStringList shown;
     for (int r = 0; r < w->ListBox1->ListCount(); ++r)
-        shown << w->ListBox1->Cell(r, 0) + QLatin1Char('|') + w->ListBox1->Cell(r, 1);
+        shown << w->ListBox1->Cell(r, MainListModel::Description) + QLatin1Char('|') +
+                     w->ListBox1->Cell(r, MainListModel::Searched);
     shown.sort();
     QCOMPARE(shown, (QStringList{"Bank roll, O'Hara's|75", "Jar \u00bb pennies|225"}));
 
     // Three more coins found in the bank roll, added with the "+" of its editor.
     auto bankRoll = [w] {
         for (int r = 0; r < w->ListBox1->ListCount(); ++r)
-            if (w->ListBox1->Cell(r, 0) == QLatin1String("Bank roll, O'Hara's"))
+            if (w->ListBox1->Cell(r, MainListModel::Description) == QLatin1String("Bank roll, O'Hara's"))
                 return r;
         return -1;
     };
@@ -479,7 +480,7 @@ void TestCollectorsRoad::recordsSearches()
     QCOMPARE(ShellTest::column(m_first, searches),
              (QStringList{"Bank roll, O'Hara's|75.0|5|3", "Jar \u00bb pennies|225.0|1|3"}));
     QVERIFY(bankRoll() >= 0);
-    QCOMPARE(w->ListBox1->Cell(bankRoll(), 2), QStringLiteral("5"));
+    QCOMPARE(w->ListBox1->Cell(bankRoll(), MainListModel::Found), QStringLiteral("5"));
 }
 
 void TestCollectorsRoad::worksOnTheRows()
@@ -657,9 +658,9 @@ void TestCollectorsRoad::showsTheSearchChart()
     // One bar a search in list order, as high as its share of finds.
     QStringList tags, percents, shares, bars;
     for (int r = 0; r < w->ListBox1->ListCount(); ++r) {
-        tags << w->ListBox1->Cell(r, 0);
-        percents << w->ListBox1->Cell(r, 3);
-        shares << QString::number(Module1::Val(w->ListBox1->Cell(r, 3)) * 100);
+        tags << w->ListBox1->Cell(r, MainListModel::Description);
+        percents << w->ListBox1->Cell(r, MainListModel::Percent);
+        shares << QString::number(Module1::Val(w->ListBox1->Cell(r, MainListModel::Percent)) * 100);
     }
     for (const double v : chart->barchart->values)
         bars << QString::number(v);

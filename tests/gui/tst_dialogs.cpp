@@ -311,7 +311,7 @@ void TestDialogs::wishListAddStaysOpenForTheNextYear()
     QCOMPARE(w->ListBox1->ListCount(), 2);
     QStringList years;
     for (int r = 0; r < w->ListBox1->ListCount(); ++r)
-        years << w->ListBox1->Cell(r, 1);
+        years << w->ListBox1->Cell(r, MainListModel::Year);
     QVERIFY(years.contains(QStringLiteral("1969")));
 
     // Typing over the selection and Return adds the next year.
@@ -355,7 +355,7 @@ void TestDialogs::wishListEdit()
              QStringList{WishKey + (chooseCategory ? QStringLiteral("/10") : QStringLiteral("/6")) +
                          QStringLiteral("/1999, Comments=x/S/it's'; DROP TABLE WishList; --")});
     QCOMPARE(w->ListBox1->ListCount(), 1);
-    QCOMPARE(w->ListBox1->Cell(0, 1), QStringLiteral("1999, Comments=x"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Year), QStringLiteral("1999, Comments=x"));
     QCOMPARE(w->DidHide, !chooseCategory); // a chosen category switches to the wish list anew
     QCOMPARE(Module1::gViewType, int(ViewType::WishList));
 }
@@ -446,7 +446,7 @@ void TestDialogs::wishListRefusedSaveKeepsTheInput()
     QCOMPARE(column(m_db, QStringLiteral("SELECT CatIndex || Year || Mint FROM WishList")),
              QStringList{QStringLiteral("51916D")});
     QCOMPARE(w->ListBox1->ListCount(), 1);
-    QCOMPARE(w->ListBox1->Cell(0, 1), QStringLiteral("1916"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Year), QStringLiteral("1916"));
 }
 
 void TestDialogs::mintFieldTypesCapitals_data()
@@ -687,7 +687,7 @@ void TestDialogs::searchAddStaysOpen()
     QTRY_VERIFY(d->EditField1->hasFocus());
     QCOMPARE(d->EditField1->selectedText(), QStringLiteral("Pat's roll"));
     QCOMPARE(w->ListBox1->ListCount(), 2);
-    QCOMPARE(w->ListBox1->Cell(1, 0), QStringLiteral("Pat's roll"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Description), QStringLiteral("Pat's roll"));
 
     d->PushButton1->click(); // the same values again: a second record
     QCOMPARE(column(m_db, QStringLiteral("SELECT count(DISTINCT RowID) FROM SearchStats WHERE Description = ?"),
@@ -711,8 +711,8 @@ void TestDialogs::searchEditClosesAndRefills()
                                          "'|' || CoinType FROM SearchStats")),
              QStringList{SearchKey + QStringLiteral("|Pat's roll', Found='999|12.5|1,500|5")});
     QCOMPARE(w->ListBox1->ListCount(), 1);
-    QCOMPARE(w->ListBox1->Cell(0, 0), QStringLiteral("Pat's roll', Found='999"));
-    QCOMPARE(w->ListBox1->Cell(0, 2), QStringLiteral("1,500"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Description), QStringLiteral("Pat's roll', Found='999"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Found), QStringLiteral("1,500"));
 }
 
 void TestDialogs::searchEditOfARecordThatIsGone()

@@ -190,7 +190,7 @@ void TestExchange::commaSeparatedThroughTheDialog()
     QCOMPARE(m_prompts->calls.at(0).typeNames, QStringLiteral("CSV"));
     QCOMPARE(Module1::gSep, separator);
     // The searched count as the list shows the stored number.
-    expected.replace("{searched}", w->ListBox1->Cell(0, 1).toUtf8());
+    expected.replace("{searched}", w->ListBox1->Cell(0, MainListModel::Searched).toUtf8());
     QCOMPARE(readFile(target), expected);
 }
 
@@ -231,7 +231,7 @@ void TestExchange::webPageAndPlainText()
     QCOMPARE(m_prompts->calls.at(0).text, proposed);
     QCOMPARE(m_prompts->calls.at(0).typeNames, type);
     const QByteArray written = readFile(target);
-    contains.replace("{searched}", w->ListBox1->Cell(0, 1).toUtf8());
+    contains.replace("{searched}", w->ListBox1->Cell(0, MainListModel::Searched).toUtf8());
     QVERIFY2(written.contains(contains), written.constData());
     // The file is the format of the list as shown, nothing else.
     QCOMPARE(written, ListExport::build(format, w->listSnapshot(), QString()));
@@ -444,8 +444,8 @@ void TestExchange::xmlImportStoresAndRefills()
     QCOMPARE(m_prompts->plainMessages(), QStringList{"Import Complete!"});
     QCOMPARE(w->ListBox1->ListCount(), 4);        // refilled at once
     const int row = w->ListBox1->ListCount() - 1; // category 99 sorts last
-    QCOMPARE(w->ListBox1->Cell(row, 0), QStringLiteral("Unknown"));
-    QCOMPARE(w->ListBox1->Cell(row, 2), QStringLiteral("A&B"));
+    QCOMPARE(w->ListBox1->Cell(row, MainListModel::Category), QStringLiteral("Unknown"));
+    QCOMPARE(w->ListBox1->Cell(row, MainListModel::Mint), QStringLiteral("A&B"));
     QCOMPARE(ShellTest::column(*Module1::CoinDB, QStringLiteral("SELECT CatIndex FROM Coins WHERE Year = 1776")),
              QStringList{"99"});
     w->ChoseWishList();

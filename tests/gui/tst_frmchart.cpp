@@ -155,8 +155,8 @@ void TestFrmChart::chartShowsTheSearchList()
     // tagged with the description, all in one colour.
     QStringList shares, tags;
     for (int i = 0; i < w->ListBox1->ListCount(); ++i) {
-        shares << QString::number(Module1::Val(w->ListBox1->Cell(i, 3)) * 100);
-        tags << w->ListBox1->Cell(i, 0);
+        shares << QString::number(Module1::Val(w->ListBox1->Cell(i, MainListModel::Percent)) * 100);
+        tags << w->ListBox1->Cell(i, MainListModel::Description);
     }
     QStringList values;
     for (const double v : bars.values)
@@ -214,7 +214,8 @@ void TestFrmChart::drawnAtTheScreensDevicePixelRatio()
     // Sharp: not the chart of ratio 1 enlarged (at ratio 1 it is that chart).
     QList<SearchChart::Row> rows;
     for (int i = 0; i < w->ListBox1->ListCount(); ++i)
-        rows << SearchChart::Row{w->ListBox1->Cell(i, 3), w->ListBox1->Cell(i, 0)};
+        rows << SearchChart::Row{w->ListBox1->Cell(i, MainListModel::Percent),
+                                 w->ListBox1->Cell(i, MainListModel::Description)};
     const auto plain = SearchChart::draw(chart->Canvas1->size(), rows, 1);
     const QImage enlarged = plain->image().scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QCOMPARE(shot == enlarged.convertToFormat(QImage::Format_RGB32), dpr == 1.0);

@@ -356,7 +356,7 @@ void TestListCommandsWindow::contextualHideAndDelete()
     QCOMPARE(w->ListBox1->ListCount(), 2);
     QVERIFY(w->DidHide);
     w->ListBox1->SetListIndex(0);
-    const QString name = w->ListBox1->Cell(0, 0);
+    const QString name = w->ListBox1->Cell(0, MainListModel::Description);
     m_prompts->answerConfirm(ConfirmResult::Cancel);
     w->ListBox1_ContextualMenuAction(QStringLiteral("Delete"));
     QCOMPARE(m_prompts->calls.last().buttons, (QStringList{"Delete " + name, "Keep " + name}));
@@ -372,8 +372,8 @@ void TestListCommandsWindow::contextualHideAndDelete()
     w->ListBox1->SetListIndex(0);
     m_prompts->answerConfirm(ConfirmResult::Cancel);
     w->ListBox1_ContextualMenuAction(QStringLiteral("Delete"));
-    QCOMPARE(m_prompts->calls.last().text,
-             "Are you sure that you want to delete this search: " + w->ListBox1->Cell(0, 0) + "?");
+    QCOMPARE(m_prompts->calls.last().text, "Are you sure that you want to delete this search: " +
+                                               w->ListBox1->Cell(0, MainListModel::Description) + "?");
 }
 
 void TestListCommandsWindow::changeCategory_data()

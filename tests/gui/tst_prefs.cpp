@@ -561,10 +561,11 @@ void TestPrefs::saveShowsTheChangesAtOnce()
 
     QCOMPARE(w->ListBox1->ListCount(), listed);
     if (view == ViewType::Collection) {
-        QCOMPARE(w->ListBox1->Cell(0, 0), name);
-        QCOMPARE(w->ListBox1->Cell(0, 5), edit ? QStringLiteral("1,234.50") : QStringLiteral("$1,234.50"));
+        QCOMPARE(w->ListBox1->Cell(0, MainListModel::Category), name);
+        QCOMPARE(w->ListBox1->Cell(0, MainListModel::Cost),
+                 edit ? QStringLiteral("1,234.50") : QStringLiteral("$1,234.50"));
     } else if (view == ViewType::WishList) {
-        QCOMPARE(w->ListBox1->Cell(0, 0), name);
+        QCOMPARE(w->ListBox1->Cell(0, MainListModel::Category), name);
     }
     // The alternate rows are drawn in the new colour at once, in every
     // view; looked at in a cell that holds no text.

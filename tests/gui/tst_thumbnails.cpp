@@ -938,9 +938,9 @@ void TestThumbnails::inPlaceEditLoadsTheRowsThumbnailsAgain()
     QVERIFY(db.connect());
     QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET PhotoFrontvc = ? WHERE RowID = ?"),
                        {pictureText(solid(Qt::green)), m_ids.at(0)}));
-    const QString old = w->ListBox1->Cell(0, 2);
-    w->ListBox1->SetCell(0, 2, QStringLiteral("CC"));
-    w->ListBox1_CellAction(0, 2, old);
+    const QString old = w->ListBox1->Cell(0, MainListModel::Mint);
+    w->ListBox1->SetCell(0, MainListModel::Mint, QStringLiteral("CC"));
+    w->ListBox1_CellAction(0, MainListModel::Mint, old);
     QCOMPARE(w->RowID2PhotoIndex(m_ids.at(0)), -1);
     QTRY_VERIFY(!front().isNull() && front() != ProjectPictures::NA());
     QVERIFY(qAbs(front().pixelColor(10, 10).green() - 255) < 8);

@@ -8,7 +8,6 @@
 #include "app/HelpFile.h"
 #include "app/Module1.h"
 #include "mainwindow/ListBox1.h"
-#include "mainwindow/ListThumbnails.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"
@@ -81,7 +80,7 @@ private slots:
     void picturesOffHidesTheirColumnsWhateverTheStoredWidths_data();
     void picturesOffHidesTheirColumnsWhateverTheStoredWidths();
     void nothingHidesTheToolbar();
-    void everyCommandHasAHandlerOrIsNotYetIn();
+    void everyCommandHasAHandler();
     void clearingThumbnailsWithoutAWindowMakesNone();
     void noRowIsSelectedUntilTheUserSelectsOne();
     void refillShowsEveryChange_data();
@@ -159,12 +158,12 @@ void TestWindow1::startsOnTheCollection()
     QCOMPARE(w->ListBox1->ColumnWidths(), QStringLiteral("135,50,50,55,55,64,64,66,66,1*"));
     QCOMPARE(w->ListBox1->ListCount(), 3);
     // Ordered by category, then year; money as shown to the user.
-    QCOMPARE(w->ListBox1->Cell(0, 0), QStringLiteral("Colonial"));
-    QCOMPARE(w->ListBox1->Cell(1, 0), QStringLiteral("Two Cents"));
-    QCOMPARE(w->ListBox1->Cell(1, 5), QStringLiteral("$1,234.50"));
-    QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("O'Hara's"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Category), QStringLiteral("Colonial"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Category), QStringLiteral("Two Cents"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Cost), QStringLiteral("$1,234.50"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Comments), QStringLiteral("O'Hara's"));
     QCOMPARE(w->ListBox1->CellTag(1, 0), m_rowIds.at(0));
-    QCOMPARE(w->ListBox1->Cell(1, 7), QStringLiteral(" "));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::FrontPicture), QStringLiteral(" "));
     // The row colour, stored behind the pictures, is read in the background
     // once the row has been painted.
     QTRY_COMPARE(w->ListBox1->CellTag(1, 1), QStringLiteral("255,0,0"));
@@ -250,8 +249,8 @@ void TestWindow1::viewSetUp()
     QCOMPARE(w->ListBox1->DefaultRowHeight(), rowHeight);
     QVERIFY(w->ListBox1->isVisible());
     if (view == 3) {
-        QCOMPARE(w->ListBox1->Cell(0, 3), QStringLiteral("33.333%"));
-        QCOMPARE(w->ListBox1->Cell(0, 9), QStringLiteral("3"));
+        QCOMPARE(w->ListBox1->Cell(0, MainListModel::Percent), QStringLiteral("33.333%"));
+        QCOMPARE(w->ListBox1->Cell(0, MainListModel::CoinType), QStringLiteral("3"));
     }
 }
 
@@ -313,8 +312,8 @@ void TestWindow1::filterRowSurvivesViewSwitch()
     QCOMPARE(w->ListBox1->ListCount(), 1);
     w->ChoseWishList();
     QCOMPARE(w->ListBox1->ListCount(), 1);
-    QCOMPARE(w->ListBox1->Cell(0, 0), QStringLiteral("Two Cents"));
-    QCOMPARE(w->ListBox1->Cell(0, 9), QStringLiteral("want"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Category), QStringLiteral("Two Cents"));
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Comments), QStringLiteral("want"));
     w->PopupMenu1->setCurrentIndex(3); // category 1: no wishes
     QCOMPARE(w->ListBox1->ListCount(), 0);
     w->ChoseSearchStats();
@@ -605,7 +604,7 @@ void TestWindow1::searchedCountsReadAsStored()
     Window1 *w = openWindow();
     w->ChoseSearchStats();
     QCOMPARE(w->ListBox1->ListCount(), 1);
-    QCOMPARE(w->ListBox1->Cell(0, 1), shown);
+    QCOMPARE(w->ListBox1->Cell(0, MainListModel::Searched), shown);
     // The stored value is as it was written: a REAL.
     QCOMPARE(TestDatabases::column(*Module1::CoinDB, QStringLiteral("SELECT typeof(Searched) FROM SearchStats")),
              QStringList{"real"});
@@ -697,8 +696,8 @@ void TestWindow1::updateOneRowInPlace()
     QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET Year = ?, Comments = ? WHERE RowID = ?"),
                                      {QStringLiteral("2001"), QStringLiteral("it's new"), m_rowIds.at(0)}));
     w->UpdateThisCoinRowID(m_rowIds.at(0));
-    QCOMPARE(w->ListBox1->Cell(1, 1), QStringLiteral("2001"));
-    QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("it's new"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Year), QStringLiteral("2001"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Comments), QStringLiteral("it's new"));
     QCOMPARE(w->ListBox1->CellTag(1, 0), m_rowIds.at(0));
     // A coin whose row was hidden brings the whole list back.
     w->ListBox1->RemoveRow(1);
@@ -797,35 +796,27 @@ void TestWindow1::quitFromTheFileMenusChooserSavesTheWindowState()
     QCOMPARE(setting(QStringLiteral("Window"), QStringLiteral("Height")), QStringLiteral("600"));
 }
 
-// The commands of the main menu bar still waiting for their handlers (none
-// now: every command has one). Each
-// one comes off this list when its handler lands.
-static const QStringList NotYetHandled{};
-
-void TestWindow1::everyCommandHasAHandlerOrIsNotYetIn()
+// Every command of the main menu bar reaches a handler of the window, but
+// Quit, which the bar handles itself.
+void TestWindow1::everyCommandHasAHandler()
 {
     Window1 *w = openWindow();
     const QStringList handled = w->menuHandlerNames();
-    QStringList commands;
+    int commands = 0;
     for (QAction *action : MenuBar1::instance()->allItems()) {
         if (action->menu() || action->isSeparator())
             continue;
         const QString name = action->objectName();
         QVERIFY2(!name.isEmpty(), qPrintable(action->text()));
-        commands << name;
+        ++commands;
         if (name == QLatin1String("FileQuit")) {
             // Quitting belongs to the bar itself: it closes every window.
             QVERIFY(!handled.contains(name));
             continue;
         }
-        QVERIFY2(handled.contains(name) != NotYetHandled.contains(name),
-                 qPrintable(name + (handled.contains(name) ? QStringLiteral(" has a handler: take it off the list")
-                                                           : QStringLiteral(" has no handler"))));
+        QVERIFY2(handled.contains(name), qPrintable(name + QStringLiteral(" has no handler")));
     }
-    // The list names commands of the bar only, each once.
-    for (const QString &name : NotYetHandled)
-        QVERIFY2(commands.count(name) == 1, qPrintable(name));
-    QCOMPARE(QSet<QString>(NotYetHandled.cbegin(), NotYetHandled.cend()).size(), NotYetHandled.size());
+    QVERIFY(commands > 0);
     // Handlers are registered once each.
     QCOMPARE(QSet<QString>(handled.cbegin(), handled.cend()).size(), handled.size());
 }
@@ -1010,7 +1001,7 @@ void TestWindow1::refillShowsEveryChange()
     Window1 *w = openWindow();
     w->PopupMenu1->setCurrentIndex(3);
     w->PopupMenu1->setCurrentIndex(0); // "All" again: rows kept from the first fill
-    QCOMPARE(w->ListBox1->Cell(1, 1), QStringLiteral("1950"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Year), QStringLiteral("1950"));
     if (change == QLatin1String("own")) {
         QVERIFY(Module1::CoinDB->execute(QStringLiteral("UPDATE Coins SET Year = ? WHERE RowID = ?"),
                                          {QStringLiteral("1951"), m_rowIds.at(0)}));
@@ -1043,11 +1034,11 @@ void TestWindow1::refillShowsEveryChange()
     }
     w->HandleListFilter();
     if (change == QLatin1String("sign"))
-        QCOMPARE(w->ListBox1->Cell(1, 5), QStringLiteral("1,234.50"));
+        QCOMPARE(w->ListBox1->Cell(1, MainListModel::Cost), QStringLiteral("1,234.50"));
     else if (change == QLatin1String("category"))
-        QCOMPARE(w->ListBox1->Cell(1, 0), QStringLiteral("Two Cent Pieces"));
+        QCOMPARE(w->ListBox1->Cell(1, MainListModel::Category), QStringLiteral("Two Cent Pieces"));
     else
-        QCOMPARE(w->ListBox1->Cell(1, 1), QStringLiteral("1951"));
+        QCOMPARE(w->ListBox1->Cell(1, MainListModel::Year), QStringLiteral("1951"));
 }
 
 void TestWindow1::newColourKeepsTheRowsOfTheLastFill()
@@ -1055,7 +1046,7 @@ void TestWindow1::newColourKeepsTheRowsOfTheLastFill()
     Window1 *w = openWindow();
     w->PopupMenu1->setCurrentIndex(3);
     w->PopupMenu1->setCurrentIndex(0);
-    const QString comment = w->ListBox1->Cell(1, 9);
+    const QString comment = w->ListBox1->Cell(1, MainListModel::Comments);
     QCOMPARE(comment, QStringLiteral("O'Hara's"));
     // The row keeps the value as read; its text is made when asked for.
     const char *commentRead = w->ListBox1->listModel()->rowAt(1).cells.bytes(9).data();
@@ -1068,14 +1059,14 @@ void TestWindow1::newColourKeepsTheRowsOfTheLastFill()
                 .updateMany(CoinTables::Coins, m_rowIds, {{CoinColumns::rowColor, QStringLiteral("200,120,40")}})
                 .ok);
     w->HandleListFilter();
-    QCOMPARE(w->ListBox1->Cell(1, 9), comment);
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Comments), comment);
     QVERIFY(w->ListBox1->listModel()->rowAt(1).cells.bytes(9).data() == commentRead);
     // A change they show is read again.
     QVERIFY(CoinStore(*Module1::CoinDB)
                 .update(CoinTables::Coins, m_rowIds.at(0), {{CoinColumns::Comments, QStringLiteral("new")}})
                 .ok);
     w->HandleListFilter();
-    QCOMPARE(w->ListBox1->Cell(1, 9), QStringLiteral("new"));
+    QCOMPARE(w->ListBox1->Cell(1, MainListModel::Comments), QStringLiteral("new"));
 }
 
 QTEST_MAIN(TestWindow1)

@@ -51,14 +51,14 @@ void TestMainListModel::addSetAndReadCells()
     QCOMPARE(m.LastIndex(), 1);
     QCOMPARE(m.rowCount(), 2);
     QCOMPARE(m.columnCount(), 10);
-    QCOMPARE(m.Cell(0, 0), QStringLiteral("Cents"));
-    QCOMPARE(m.Cell(1, 0), QStringLiteral("Dimes"));
-    QCOMPARE(m.Cell(1, 5), QString());
-    m.SetCell(1, 5, QStringLiteral("1,234.50"));
-    m.SetCell(0, 9, QStringLiteral("nice"));
-    QCOMPARE(m.Cell(1, 5), QStringLiteral("1,234.50"));
-    QCOMPARE(m.Cell(0, 9), QStringLiteral("nice"));
-    QCOMPARE(m.rowAt(1).cells.text(5), QStringLiteral("1,234.50"));
+    QCOMPARE(m.Cell(0, MainListModel::Category), QStringLiteral("Cents"));
+    QCOMPARE(m.Cell(1, MainListModel::Category), QStringLiteral("Dimes"));
+    QCOMPARE(m.Cell(1, MainListModel::Cost), QString());
+    m.SetCell(1, MainListModel::Cost, QStringLiteral("1,234.50"));
+    m.SetCell(0, MainListModel::Comments, QStringLiteral("nice"));
+    QCOMPARE(m.Cell(1, MainListModel::Cost), QStringLiteral("1,234.50"));
+    QCOMPARE(m.Cell(0, MainListModel::Comments), QStringLiteral("nice"));
+    QCOMPARE(m.rowAt(1).cells.text(MainListModel::Cost), QStringLiteral("1,234.50"));
     // Out of range reads give "" and writes change nothing.
     QCOMPARE(m.Cell(2, 0), QString());
     QCOMPARE(m.Cell(0, 10), QString());
@@ -67,7 +67,7 @@ void TestMainListModel::addSetAndReadCells()
     QCOMPARE(m.ListCount(), 2);
     m.RemoveRow(0);
     QCOMPARE(m.ListCount(), 1);
-    QCOMPARE(m.Cell(0, 0), QStringLiteral("Dimes"));
+    QCOMPARE(m.Cell(0, MainListModel::Category), QStringLiteral("Dimes"));
     m.RemoveRow(7); // nothing
     QCOMPARE(m.ListCount(), 1);
 }
@@ -290,7 +290,7 @@ void TestMainListModel::setRowRewritesInPlace()
     m.setRow(1, r);
     QVERIFY(changed.count() >= 1);
     QCOMPARE(m.ListCount(), 3);
-    QCOMPARE(m.Cell(1, 5), QStringLiteral("5.00"));
+    QCOMPARE(m.Cell(1, MainListModel::Cost), QStringLiteral("5.00"));
     QCOMPARE(m.CellTag(1, 1), QStringLiteral("1,2,3"));
     QCOMPARE(m.rowOfRowID(QStringLiteral("RowID1abc")), -1);
     QCOMPARE(m.rowOfRowID(QStringLiteral("CHANGED")), 1);
@@ -370,7 +370,7 @@ void TestMainListModel::setRowsOf100000()
     m.RemoveRow(0);
     QCOMPARE(m.rowOfRowID(QStringLiteral("rowid99999abc")), 99998);
     QCOMPARE(m.rowOfRowID(QStringLiteral("rowid0abc")), -1);
-    QCOMPARE(m.Cell(0, 9), QStringLiteral("comment 1"));
+    QCOMPARE(m.Cell(0, MainListModel::Comments), QStringLiteral("comment 1"));
     QCOMPARE(m.CellTag(0, 1), QString());
     QCOMPARE(m.CellTag(4, 1), QStringLiteral("255,0,0"));
 }

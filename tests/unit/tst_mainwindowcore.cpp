@@ -1,5 +1,6 @@
-// The main window's data: the groupings of the filter, compacting and the
-// rows of the wish list and the search statistics.
+// The core pieces behind the main window: the groupings of the filter
+// (FilterGroupings), compacting and the backup copy's name (DatabaseUpkeep),
+// and the rows of the wish list and the search statistics (ListReaders).
 #include "app/CoinDatabase.h"
 #include "mainwindow/DatabaseUpkeep.h"
 #include "mainwindow/FilterGroupings.h"
@@ -11,7 +12,7 @@
 #include <QFile>
 #include <QTest>
 
-class TestWindowData : public QObject {
+class TestMainWindowCore : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -29,14 +30,14 @@ private:
     QString m_path;
 };
 
-void TestWindowData::init()
+void TestMainWindowCore::init()
 {
     QVERIFY(m_dir.isValid());
     m_path = m_dir.filePath(QStringLiteral("coins.rdb"));
     TestDatabases::make(m_path, TestDatabases::Form::Current);
 }
 
-void TestWindowData::groupingsInTableOrder_data()
+void TestMainWindowCore::groupingsInTableOrder_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("cats");
@@ -49,7 +50,7 @@ void TestWindowData::groupingsInTableOrder_data()
     // clang-format on
 }
 
-void TestWindowData::groupingsInTableOrder()
+void TestMainWindowCore::groupingsInTableOrder()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, cats);
@@ -66,7 +67,7 @@ void TestWindowData::groupingsInTableOrder()
         QCOMPARE(groups.cats[i], cats[i].isNull() ? QString() : cats[i]);
 }
 
-void TestWindowData::groupingsWithoutTableOrDatabase()
+void TestMainWindowCore::groupingsWithoutTableOrDatabase()
 {
     const FilterGroupings::Groupings none = FilterGroupings::loadGroupings(nullptr);
     QVERIFY(none.names.isEmpty() && none.cats.isEmpty());
@@ -78,7 +79,7 @@ void TestWindowData::groupingsWithoutTableOrDatabase()
     QVERIFY(groups.names.isEmpty() && groups.cats.isEmpty());
 }
 
-void TestWindowData::compactReportsSuccessAndFailure()
+void TestMainWindowCore::compactReportsSuccessAndFailure()
 {
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
@@ -95,7 +96,7 @@ void TestWindowData::compactReportsSuccessAndFailure()
     QVERIFY(DatabaseUpkeep::compact(db, nullptr)); // no failure text wanted
 }
 
-void TestWindowData::backupFileName_data()
+void TestMainWindowCore::backupFileName_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("name");
@@ -107,14 +108,14 @@ void TestWindowData::backupFileName_data()
     // clang-format on
 }
 
-void TestWindowData::backupFileName()
+void TestMainWindowCore::backupFileName()
 {
     QFETCH(QDate, date);
     QFETCH(QString, name);
     QCOMPARE(DatabaseUpkeep::backupFileName(date), name);
 }
 
-void TestWindowData::wishListRows()
+void TestMainWindowCore::wishListRows()
 {
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
@@ -139,7 +140,7 @@ void TestWindowData::wishListRows()
     QVERIFY(!ListReaders::readWishList(db, broken, types));
 }
 
-void TestWindowData::searchRowsAndAFailedQuery()
+void TestMainWindowCore::searchRowsAndAFailedQuery()
 {
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
@@ -151,5 +152,5 @@ void TestWindowData::searchRowsAndAFailedQuery()
     QVERIFY(!ListReaders::readSearches(db));
 }
 
-QTEST_GUILESS_MAIN(TestWindowData)
-#include "tst_windowdata.moc"
+QTEST_GUILESS_MAIN(TestMainWindowCore)
+#include "tst_mainwindowcore.moc"
