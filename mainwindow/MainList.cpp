@@ -228,20 +228,29 @@ void MainList::show(Fill &fill)
 
 bool MainList::fill(int view)
 {
+    return fillView(view).has_value();
+}
+
+std::optional<MainList::Read> MainList::fillView(int view)
+{
     if (!mayChange())
-        return false;
+        return std::nullopt;
     m_pendingView = 0;
     Fill fill = readView(view);
     show(fill);
     settle(fill);
-    return true;
+    return fill.read;
 }
 
 bool MainList::filterChanged()
 {
-    if (view() == ViewType::Collection || view() == ViewType::WishList)
-        return fill(view());
-    return true;
+    if (view() != ViewType::Collection && view() != ViewType::WishList)
+        return true;
+    // A read that waits for another program's lock fills the new filter's
+    // rows later; one that failed otherwise has been named, and the rows
+    // shown are still the old filter's.
+    const std::optional<Read> read = fillView(view());
+    return read && *read != Read::Failed;
 }
 
 void MainList::switchTo(int view)

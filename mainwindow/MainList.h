@@ -65,8 +65,10 @@ public:
     bool fill(int view);
     // Another filter row was chosen: the collection or wish list shown is
     // filled again (the search statistics have no filter). False when the
-    // change gate kept the list as it was: the filter of its rows is then
-    // still shownFilterRow().
+    // change gate kept the list as it was, or when the read failed for a
+    // reason other than another program's lock (named to the user): the
+    // filter of its rows is then still shownFilterRow(). A read that waits
+    // for the lock is true: the new filter's rows come once it is free.
     bool filterChanged();
     // The filter row that the rows shown were read with.
     int shownFilterRow() const { return m_shownFilterRow; }
@@ -142,6 +144,8 @@ private:
     Fill readSearches();
     Fill readView(int view);
     void show(Fill &fill);
+    // fill(): how the read went; none when the change gate kept the list.
+    std::optional<Read> fillView(int view);
     // After a fill: a list the database was in use for is tried again later
     // (the user is told when the waiting begins); a failed read is named;
     // any other end stops the waiting.

@@ -382,8 +382,9 @@ void Window1::FillCatList()
 void Window1::PopupMenu1_Change()
 {
     if (!m_list->filterChanged()) {
-        // An edit that could not be stored is still open: the list keeps
-        // its rows, and the filter they were read with.
+        // An edit that could not be stored is still open, or the new
+        // filter's rows could not be read: the list keeps its rows, and the
+        // box the filter they were read with.
         const QSignalBlocker blocker(PopupMenu1);
         PopupMenu1->setCurrentIndex(m_list->shownFilterRow());
     }

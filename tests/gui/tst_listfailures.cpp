@@ -51,7 +51,7 @@ QList<QLineEdit *> openEditors(ListBox1 *list)
 }
 
 enum class Fault { DamagedPage, MissingColumn };
-enum class Road { Switch, Refill };
+enum class Road { Switch, Refill, Filter };
 } // namespace
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Road)
@@ -103,7 +103,7 @@ void TestListFailures::failedReadIsNamedAndTheViewStays_data()
     QTest::addColumn<int>("rows");       // rows in the failing table
     QTest::addColumn<QString>("column"); // the column another program drops
     const int coins = ViewType::Collection, wishes = ViewType::WishList, searches = ViewType::Searches;
-    const Road sw = Road::Switch, re = Road::Refill;
+    const Road sw = Road::Switch, re = Road::Refill, fi = Road::Filter;
     const Fault damaged = Fault::DamagedPage, missing = Fault::MissingColumn;
     // clang-format off
     QTest::newRow("collection, damaged page, switch") << coins << wishes << sw << damaged << 200 << "";
@@ -111,10 +111,15 @@ void TestListFailures::failedReadIsNamedAndTheViewStays_data()
     QTest::newRow("collection, damaged page, refill") << coins << coins << re << damaged << 200 << "";
     QTest::newRow("collection, missing column, refill") << coins << coins << re << missing << 0 << "Grade";
     QTest::newRow("collection of many coins (several readers), damaged page, refill") << coins << coins << re << damaged << 6000 << "";
+    QTest::newRow("collection, damaged page, filter") << coins << coins << fi << damaged << 200 << "";
+    QTest::newRow("collection, missing column, filter") << coins << coins << fi << missing << 0 << "Grade";
+    QTest::newRow("collection of many coins (several readers), damaged page, filter") << coins << coins << fi << damaged << 6000 << "";
     QTest::newRow("wish list, damaged page, switch") << wishes << coins << sw << damaged << 200 << "";
     QTest::newRow("wish list, missing column, switch") << wishes << coins << sw << missing << 0 << "Mint";
     QTest::newRow("wish list, damaged page, refill") << wishes << wishes << re << damaged << 200 << "";
     QTest::newRow("wish list, missing column, refill") << wishes << wishes << re << missing << 0 << "Mint";
+    QTest::newRow("wish list, damaged page, filter") << wishes << wishes << fi << damaged << 200 << "";
+    QTest::newRow("wish list, missing column, filter") << wishes << wishes << fi << missing << 0 << "Mint";
     QTest::newRow("searches, damaged page, switch") << searches << coins << sw << damaged << 200 << "";
     QTest::newRow("searches, missing column, switch") << searches << wishes << sw << missing << 0 << "Found";
     QTest::newRow("searches, damaged page, refill") << searches << searches << re << damaged << 200 << "";
@@ -140,6 +145,7 @@ void TestListFailures::failedReadIsNamedAndTheViewStays()
     const QString title = w->windowTitle();
     const QStringList heads = headings(w->ListBox1);
     const QStringList cells = allCells(w->ListBox1);
+    const int filter = w->PopupMenu1->currentIndex();
     QVERIFY(w->ListBox1->ListCount() > 0);
 
     QString expected;
@@ -153,16 +159,20 @@ void TestListFailures::failedReadIsNamedAndTheViewStays()
         expected = QStringLiteral("The coin database \"%1\" could not be read: no such column: %2.").arg(m_db, column);
     }
     m_prompts->expectMessage(expected);
-    if (road == Road::Switch) {
+    if (road == Road::Switch)
         WindowSteps::chooseView(w, view);
-    } else {
+    else if (road == Road::Filter)
+        w->PopupMenu1->setCurrentIndex(filter == 1 ? 2 : 1); // a category of its own
+    else
         w->mainList()->fill(w->mainList()->view());
-    }
 
-    // Named once, with the file and SQLite's reason; the view shown stays whole.
+    // Named once, with the file and SQLite's reason; the view shown stays
+    // whole, with the filter its rows were read with in the box.
     QCOMPARE(m_prompts->messages(), QStringList{expected});
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
     QCOMPARE(Module1::gViewType, shownView);
+    QCOMPARE(w->PopupMenu1->currentIndex(), filter);
+    QCOMPARE(w->mainList()->shownFilterRow(), filter);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(headings(w->ListBox1), heads);
     QCOMPARE(allCells(w->ListBox1), cells);
@@ -396,7 +406,7 @@ void TestListFailures::quitStoresTheCellEditOrStays()
         } else {
             // The refusal said the change was not saved; the list shows what is stored.
             QTRY_VERIFY(openEditors(w->ListBox1).isEmpty());
-            QCOMPARE(w->ListBox1->Cell(row, 9), before.first());
+            QCOMPARE(w->ListBox1->Cell(row, MainListModel::Comments), before.first());
         }
     }
     if (refusal == "lock")
