@@ -4,6 +4,7 @@
 #include "app/Module1.h"
 #include "mainwindow/RowPainter.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -70,23 +72,17 @@ public:
         if (textDone)
             return;
 
-        const MainListModel *model = m_list->listModel();
-        QString text = model->Cell(row, column);
-        if (text.isEmpty())
-            return;
-        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-            text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        }
         const QWidget *widget = option.widget;
         const QStyle *style = widget ? widget->style() : nullptr;
         const int margin = (style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) : 2) + 1;
         const QRect textRect = r.adjusted(margin, 0, -margin, 0);
         if (textRect.width() <= 0)
             return;
-        const QFontMetrics fm(option.font);
-        const QString shown = fm.elidedText(text, Qt::ElideRight, textRect.width());
+        const QString shown =
+            ListBox1::shownText(*m_list->listModel(), row, column, QFontMetrics(option.font), textRect.width());
+        if (shown.isEmpty())
+            return;
+        const MainListModel *model = m_list->listModel();
         painter->save();
         painter->setClipRect(r, Qt::IntersectClip);
         painter->setFont(option.font);
@@ -98,6 +94,52 @@ public:
 private:
     ListBox1 *m_list;
 };
+
+std::atomic<qsizetype> longestLaidOut{0};
+
+} // namespace
+
+QString ListBox1::shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width)
+{
+    // A cell shows one line, cut with an ellipsis where it is too wide. Of a
+    // long text (a comment of millions of characters) only its start is
+    // made and laid out: more than could show in the width, even with
+    // characters of a quarter of a pixel.
+    const qsizetype most = 4 * qsizetype(std::max(width, 0)) + 16;
+    QString text = model.CellStart(row, column, most + 1);
+    const bool cut = text.size() > most;
+    if (cut) {
+        text.truncate(most);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    }
+    qsizetype longest = longestLaidOut.load(std::memory_order_relaxed);
+    while (text.size() > longest &&
+           !longestLaidOut.compare_exchange_weak(longest, text.size(), std::memory_order_relaxed)) {
+    }
+    QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    // The start fits whole (marks of no width): what follows is not shown.
+    if (cut && shown == text)
+        shown += QChar(0x2026);
+    return shown;
+}
+
+qsizetype ListBox1::Testing::longestTextLaidOut()
+{
+    return longestLaidOut.load(std::memory_order_relaxed);
+}
+
+void ListBox1::Testing::resetLongestTextLaidOut()
+{
+    longestLaidOut.store(0, std::memory_order_relaxed);
+}
+
+namespace {
 
 // The list's vertical scroll bar is repainted at every step of a scroll. Its
 // background (the groove under the whole bar) is the same at every step, but

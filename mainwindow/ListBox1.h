@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTableView>
 
+class QFontMetrics;
 class QPainter;
 
 class ListBox1 : public QTableView {
@@ -23,6 +24,16 @@ public:
     int LastIndex() const { return m_model->LastIndex(); }
     void AddRow(const QString &cell0) { m_model->AddRow(cell0); }
     QString Cell(int row, int column) const { return m_model->Cell(row, column); }
+    // What a cell of the model shows in `width` pixels: its text on one line,
+    // cut with an ellipsis where it is too wide. Only the start of a long
+    // text is made and laid out.
+    static QString shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width);
+    // For tests: the most characters that shownText() has laid out for one
+    // cell since the last reset.
+    struct Testing {
+        static qsizetype longestTextLaidOut();
+        static void resetLongestTextLaidOut();
+    };
     void SetCell(int row, int column, const QString &text) { m_model->SetCell(row, column, text); }
     QString CellTag(int row, int column) const { return m_model->CellTag(row, column); }
     void SetCellTag(int row, int column, const QString &tag) { m_model->SetCellTag(row, column, tag); }

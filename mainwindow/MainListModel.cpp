@@ -4,7 +4,9 @@
 
 #include "app/FreedMemory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <QStringDecoder>
 
 namespace {
 
@@ -81,6 +83,38 @@ void ListCells::textInto(int column, QString &out) const
         return;
     }
     slotText(form(column), bytes(column), out);
+}
+
+QString ListCells::textStart(int column, qsizetype most) const
+{
+    most = std::max<qsizetype>(most, 0);
+    if (column < 0 || column >= Count)
+        return QString();
+    QByteArrayView held = bytes(column);
+    const Form shows = form(column);
+    QString text;
+    // A text has no more units than bytes: more are never asked of it.
+    if (shows == Form::Text && held.size() > 3 * std::min(most, held.size()) + 4) {
+        // A character of UTF-8 takes at most three bytes for each of its
+        // UTF-16 units: the bytes are decoded piece by piece, the decoder
+        // keeping a character cut between pieces (and reading a wrong byte
+        // as QString::fromUtf8 does), until there are units enough.
+        QStringDecoder decode(QStringDecoder::Utf8); // a BOM first is skipped, as fromUtf8 does
+        qsizetype at = 0;
+        qsizetype piece = 3 * most + 4;
+        while (text.size() < most && at < held.size()) {
+            piece = std::min(piece, held.size() - at);
+            text += decode(held.sliced(at, piece));
+            at += piece;
+        }
+    } else {
+        if (shows == Form::Utf16)
+            held = held.first(std::min(held.size() / 2, most) * 2);
+        slotText(shows, held, text);
+    }
+    if (text.size() > most)
+        text.truncate(most);
+    return text;
 }
 
 QString ListCells::rowId() const
@@ -243,6 +277,13 @@ QString MainListModel::Cell(int row, int column) const
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return QString();
     return m_rows.at(row).cells.text(column);
+}
+
+QString MainListModel::CellStart(int row, int column, qsizetype most) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return QString();
+    return m_rows.at(row).cells.textStart(column, most);
 }
 
 void MainListModel::SetCell(int row, int column, const QString &text)

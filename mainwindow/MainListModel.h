@@ -1,7 +1,9 @@
 #pragma once
-// The rows of the main list, kept as plain structs: ten cells, the two cell
-// tags that are read (0: RowID, 1: RowColorText), and ten headings. Rows
-// are found by RowID through a hash table, never by a scan.
+// The rows of the main list, each a packed record of its ten cells' values
+// and its RowID (tag 0), with the row's colour (tag 1, RowColorText); and the
+// ten headings. A row is found by its RowID through a table of row numbers
+// probed by the hash each row keeps; the rows without a RowID are kept out
+// of that table, and a look-up of the empty RowID scans for one.
 #include "mainwindow/RowIdKey.h"
 
 #include <array>
@@ -41,6 +43,9 @@ public:
     // The same text, made into `out`: a buffer that is reused from cell to
     // cell is not allocated anew for each.
     void textInto(int column, QString &out) const;
+    // The first `most` UTF-16 units of a cell's text, or all of it when it is
+    // shorter: a long text is not made whole for a look at its start.
+    QString textStart(int column, qsizetype most) const;
     // Makes a cell show `text` as it is.
     void set(int column, const QString &text);
     // Whether every cell shows the same text (the RowIDs are not compared).
@@ -171,6 +176,8 @@ public:
     int LastIndex() const { return int(m_rows.size()) - 1; }
     void AddRow(const QString &cell0);
     QString Cell(int row, int column) const;
+    // The first `most` UTF-16 units of Cell(row, column) (see ListCells::textStart).
+    QString CellStart(int row, int column, qsizetype most) const;
     void SetCell(int row, int column, const QString &text);
     // Only tags 0 and 1 are kept; other columns read "". Never reads the
     // database: a row colour still pending reads "".

@@ -64,6 +64,9 @@ private slots:
     void whatLiesUnderAKeptBarIsNotPainted();
     void freedMemoryWaitsForTheFirstPaintOfRows_data();
     void freedMemoryWaitsForTheFirstPaintOfRows();
+    void cellsShowTheStartOfLongTexts_data();
+    void cellsShowTheStartOfLongTexts();
+    void longTextsAreNotLaidOutWhole();
 };
 
 void TestListBox::computeWidths_data()
@@ -789,4 +792,67 @@ void TestListBox::freedMemoryWaitsForTheFirstPaintOfRows()
     }
     QVERIFY(FreedMemory::stats().lastThread != std::this_thread::get_id());
     QCOMPARE(FreedMemory::stats().holds, before.holds);
+}
+
+void TestListBox::cellsShowTheStartOfLongTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("marksOnly"); // no width after the first character
+    const QString marks = QStringLiteral("a") + QString(100000, QChar(0x0301));
+    // clang-format off
+    QTest::newRow("short") << QStringLiteral("Morgan dollar, O'Hara's") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("100,000 letters") << QString(100000, QLatin1Char('x')) << false;
+    QTest::newRow("lines") << (QStringLiteral("ab\r\ncd\ne\rf ") + QString(30000, QLatin1Char('g'))) << false;
+    QTest::newRow("accents, a euro sign, a pair of halves") << QStringLiteral("\u00e9\u20ac\U0001F600").repeated(20000) << false;
+    QTest::newRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd ").repeated(20000) << false;
+    QTest::newRow("marks of no width") << marks << true;
+    // clang-format on
+}
+
+// A cell shows the start of its text as the whole text would show it; of a
+// long one only the start is made and laid out.
+void TestListBox::cellsShowTheStartOfLongTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, marksOnly);
+    MainListModel model;
+    model.AddRow(QString());
+    model.SetCell(0, MainListModel::Comments, text);
+    const QFontMetrics metrics(QApplication::font());
+    QString oneLine = text;
+    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    for (const int width : {1, 5, 60, 300, 2000}) {
+        ListBox1::Testing::resetLongestTextLaidOut();
+        const QString shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
+        QVERIFY(ListBox1::Testing::longestTextLaidOut() <= 4 * width + 16);
+        if (marksOnly && metrics.horizontalAdvance(text.left(1)) <= width) {
+            // The start fits whole: an ellipsis says that more follows.
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+        } else {
+            QCOMPARE(shown, metrics.elidedText(oneLine, Qt::ElideRight, width));
+        }
+    }
+    QCOMPARE(ListBox1::shownText(model, 0, MainListModel::Comments, metrics, 0).isEmpty(), true);
+}
+
+// A coin whose comments hold 10,000,000 characters: painting its row lays
+// out no more than its cells can show.
+void TestListBox::longTextsAreNotLaidOutWhole()
+{
+    ListBox1 lb;
+    fill(lb, 3);
+    lb.SetCell(1, MainListModel::Comments, QString(10000000, QLatin1Char('w')));
+    lb.resize(800, 200);
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    ListBox1::Testing::resetLongestTextLaidOut();
+    const QImage shot = lb.viewport()->grab().toImage();
+    QVERIFY(!shot.isNull());
+    QVERIFY(ListBox1::Testing::longestTextLaidOut() > 0);
+    QVERIFY(ListBox1::Testing::longestTextLaidOut() <= 4 * lb.columnWidth(MainListModel::Comments) + 16);
 }

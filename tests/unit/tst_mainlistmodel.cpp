@@ -38,6 +38,8 @@ private slots:
     void dataRolesAndHeadings();
     void signalsForViews();
     void setRowsOf100000();
+    void textStartIsTheStartOfTheText_data();
+    void textStartIsTheStartOfTheText();
 };
 
 void TestMainListModel::addSetAndReadCells()
@@ -432,6 +434,64 @@ void TestMainListModel::pendingRowColoursArriveByRowId()
     model.setRows(rows);
     QVERIFY(model.rowColorPending(1));
     QCOMPARE(model.CellTag(1, 1), QString());
+}
+
+void TestMainListModel::textStartIsTheStartOfTheText_data()
+{
+    QTest::addColumn<QByteArray>("held"); // the cell's bytes
+    QTest::addColumn<int>("form");        // ListCells::Form
+    using F = ListCells::Form;
+    const QByteArray pair = QStringLiteral("\U0001F600").toUtf8(); // two UTF-16 units in four bytes
+    QByteArray mixed;
+    for (int i = 0; i < 5000; ++i)
+        mixed += QByteArrayLiteral("a\xc3\xa9\xe2\x82\xac") + pair;
+    QByteArray wrong = mixed;
+    for (int i = 0; i < wrong.size(); i += 7)
+        wrong[i] = char(0x80 + i % 0x40); // bytes that begin no character, and characters cut
+    QByteArray random;
+    quint32 seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        random += char(seed >> 24);
+    }
+    const QByteArray utf16 = QByteArray(reinterpret_cast<const char *>(u"\u00e9t\U0001F600\u00e9"), 10).repeated(3000);
+    // clang-format off
+    QTest::newRow("empty") << QByteArray() << int(F::Empty);
+    QTest::newRow("short ASCII") << QByteArray("1909-S VDB") << int(F::Text);
+    QTest::newRow("10,000,000 ASCII characters") << QByteArray(10000000, 'x') << int(F::Text);
+    QTest::newRow("two, three and four bytes a character") << mixed << int(F::Text);
+    QTest::newRow("a BOM first") << (QByteArray("\xef\xbb\xbf") + mixed) << int(F::Text);
+    QTest::newRow("wrong UTF-8") << wrong << int(F::Text);
+    QTest::newRow("random bytes") << random << int(F::Text);
+    QTest::newRow("UTF-16") << utf16 << int(F::Utf16);
+    QTest::newRow("money") << QByteArray("1234567.5") << int(F::Money);
+    QTest::newRow("money with a dollar sign") << QByteArray("-0.5") << int(F::DollarMoney);
+    QTest::newRow("a picture cell") << QByteArray() << int(F::Blank);
+    // clang-format on
+}
+
+// A cell's start, made without its whole text, is the whole text's start,
+// whatever the text holds and wherever the cut falls.
+void TestMainListModel::textStartIsTheStartOfTheText()
+{
+    QFETCH(QByteArray, held);
+    QFETCH(int, form);
+    ListCells::Maker made;
+    made.bytes().append(held);
+    made.end(MainListModel::Comments, ListCells::Form(form));
+    MainListModel m;
+    MainListModel::Row row;
+    row.cells = made.take();
+    m.setRows({row});
+    const QString whole = m.Cell(0, MainListModel::Comments);
+    QVERIFY(form == int(ListCells::Form::Empty) || !whole.isEmpty());
+    for (const qsizetype most :
+         {qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(17),
+          qsizetype(1000), qsizetype(4097), whole.size() - 1, whole.size(), whole.size() + 1, qsizetype(1) << 40}) {
+        QCOMPARE(m.CellStart(0, MainListModel::Comments, most), whole.left(std::max<qsizetype>(most, 0)));
+    }
+    QCOMPARE(m.CellStart(0, 10, 5), QString());
+    QCOMPARE(m.CellStart(1, MainListModel::Comments, 5), QString());
 }
 
 QTEST_GUILESS_MAIN(TestMainListModel)
