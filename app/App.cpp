@@ -11,6 +11,7 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 
+#include <cstdio>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,28 @@ namespace {
 bool g_quitRequested = false;
 int g_exitStatus = 0;
 App::MainWindowAccess g_mainWindow;
+
+// Says why the program could not start, in the message box; where that
+// cannot be shown (no memory left for it, as a start-up that failed for
+// want of memory often finds), on standard error instead.
+void tellStartFailed(const QString &step, const char *reason) noexcept
+{
+    try {
+        const QString message = QStringLiteral("Tallomint could not start: an error occurred while %1.\n%2")
+                                    .arg(step, QString::fromUtf8(reason));
+        try {
+            Module1::ShowMessageBox(message, MessageIcon::Stop);
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        }
+        return;
+    } catch (...) {
+    }
+    // Not even the text could be made: what needs no memory.
+    std::fputs("Tallomint could not start: ", stderr);
+    std::fputs(reason, stderr);
+    std::fputc('\n', stderr);
+}
 } // namespace
 
 void App::setMainWindow(MainWindowAccess access)
@@ -143,9 +166,7 @@ bool App::Event_Open()
         mainWindow()->show();
         return true;
     } catch (const std::exception &e) {
-        Module1::ShowMessageBox(QStringLiteral("Tallomint could not start: an error occurred while %1.\n%2")
-                                    .arg(step, QString::fromUtf8(e.what())),
-                                MessageIcon::Stop);
+        tellStartFailed(step, e.what());
         quitApplication(1);
         return false;
     }

@@ -13,15 +13,18 @@
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
 
+#include <cstdio>
 #include <functional>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <thread>
+#include <unistd.h>
 
 using namespace ShellTest;
 using TestDatabases::BadFile;
@@ -61,6 +64,7 @@ private slots:
     void badStoredDatabaseIsNamedThenTheChooser();
     void readOnlyDatabaseLeadsToTheChooser();
     void currentDatabaseOpensWithoutAWrite();
+    void unreadableSettingsEndTheStartUp_data();
     void unreadableSettingsEndTheStartUp();
 
     void openDocument_data();
@@ -365,24 +369,61 @@ void TestAppStartup::currentDatabaseOpensWithoutAWrite()
     QCOMPARE(readBytes(database), before);
 }
 
+void TestAppStartup::unreadableSettingsEndTheStartUp_data()
+{
+    QTest::addColumn<bool>("boxFails"); // no memory left to show the message box
+    QTest::newRow("the message box shows") << false;
+    QTest::newRow("no memory left for the message box: standard error") << true;
+}
+
 void TestAppStartup::unreadableSettingsEndTheStartUp()
 {
+    QFETCH(bool, boxFails);
     // A folder in the settings file's place cannot be read.
     QVERIFY(QDir().mkpath(settingsFile()));
-    m_prompts->expectMessage();
+    m_prompts->expectMessage(QStringLiteral("Tallomint could not start: an error occurred while reading the settings"));
+    if (boxFails)
+        m_prompts->failNextMessageForWantOfMemory();
     onNextModal(m_guard, [this](QDialog *dialog) {
         m_modals << dialog->objectName();
         dialog->done(QDialog::Rejected);
     });
+    App::quitApplication(99); // a status of our own first, so the one start-up sets shows
+    clearQuitRequest();
 
-    const bool goesOn = App::instance()->Event_Open();
+    // What the start-up writes to standard error goes to a file meanwhile.
+    QTemporaryFile errors;
+    QVERIFY(errors.open());
+    std::fflush(stderr);
+    const int savedError = ::dup(STDERR_FILENO);
+    QVERIFY(savedError >= 0);
+    QVERIFY(::dup2(errors.handle(), STDERR_FILENO) >= 0);
+    bool goesOn = true;
+    try {
+        goesOn = App::instance()->Event_Open();
+    } catch (...) {
+        std::fflush(stderr);
+        ::dup2(savedError, STDERR_FILENO);
+        ::close(savedError);
+        QFAIL("the start-up's failure escaped it");
+    }
+    std::fflush(stderr);
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
     const bool quit = App::quitRequested();
+    const int status = App::exitStatus();
     clearQuitRequest();
 
     QVERIFY(!goesOn);
     QVERIFY(quit);
+    QCOMPARE(status, 1);
     QCOMPARE(m_modals, QStringList{});
+    QCOMPARE(m_prompts->calls.size(), 1);
     QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
+    // Said once: in the box, or where the box could not show, on standard error.
+    QVERIFY(errors.seek(0));
+    const QByteArray written = errors.readAll();
+    QCOMPARE(written.contains(m_prompts->calls.first().text.toLocal8Bit()), boxFails);
     QVERIFY(!Module1::CoinDB);
     QVERIFY(!Window1::exists());
 }

@@ -2,6 +2,7 @@
 
 #include "app/UrlOpener.h"
 
+#include <new>
 #include <QTest>
 #include <QTimer>
 
@@ -119,6 +120,10 @@ void ScriptedPrompts::message(const Call &call)
             unexpected << problem;
             QTest::qFail(problem.toUtf8().constData(), __FILE__, __LINE__);
         }
+    }
+    if (m_failNextMessage) {
+        m_failNextMessage = false;
+        throw std::bad_alloc();
     }
 }
 

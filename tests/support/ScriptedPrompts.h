@@ -36,6 +36,9 @@ public:
     void answerColor(const QColor &color);    // invalid colour cancels
     void answerPageSetup(bool ok);
     void answerPrint(bool ok);
+    // The next message box, once recorded, throws std::bad_alloc: as a box
+    // that finds no memory left to show itself.
+    void failNextMessageForWantOfMemory() { m_failNextMessage = true; }
 
     // What a confirmed print dialog sets on the printer (the test's output
     // file and page, say); nothing when unset.
@@ -79,5 +82,6 @@ private:
     bool take(Kind kind, const QString &what, QVariant *value);
     void message(const Call &call);
     QList<Answer> m_answers;
+    bool m_failNextMessage = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // late answers check it
 };
