@@ -63,11 +63,14 @@ struct UpgradeResult {
 // done the work meanwhile) and makes every change in that one transaction.
 // A missing CoinCats is made from categoryNames; one found empty gets the
 // built-in names. A file without the coin tables is never written to.
-// When a change fails, the file is put back as it was and checked: byte for
-// byte what it was before the first change, and no journal beside it (the
-// connection may be opened again on the way, to play the journal back).
-// Where that cannot be done, the message says so after the reason
-// (notPutBackAdvice). The database's error is the failure's either way.
+// When a change fails, the transaction is rolled back, which lets the write
+// lock go, and the file is then checked against its bytes taken under the
+// lock before the first change: byte for byte as it was, and no journal
+// beside it (the connection may be opened again on the way, to play the
+// journal back). Another program that writes to the file between the
+// rollback and the check makes it differ: that, like a file that could not
+// be put back, is said after the reason (notPutBackAdvice). The database's
+// error is the failure's either way.
 UpgradeResult upgrade(CoinDatabase &db, const QStringList &categoryNames);
 
 // What a failed upgrade says after its reason when the file is not back as
