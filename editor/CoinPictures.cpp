@@ -1,9 +1,19 @@
 #include "editor/CoinPictures.h"
 
+#include "app/FileTypes.h"
+
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +42,129 @@ struct MemoryReader {
     QImageReader reader;
 };
 
+// A file descriptor, closed when it goes.
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    const int fd;
+};
+
+// What a file that is not a regular one is, as the user is told it.
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("A named pipe, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("A device, not a regular file");
+    if (S_ISDIR(mode))
+        return QStringLiteral("A folder, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("A socket, not a regular file");
+    return QStringLiteral("Not a regular file");
+}
+
+// A size in whole megabytes (of 1,000,000 bytes) where it is one, else in bytes.
+QString sizeText(qint64 bytes)
+{
+    const qint64 mega = 1000 * 1000;
+    return bytes % mega == 0 ? QStringLiteral("%1 MB").arg(bytes / mega) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// The first bytes read of a file whose size is not known beforehand.
+constexpr qint64 FirstReadBytes = 64 * 1024;
+
 } // namespace
 
 namespace CoinPictures {
+
+QString PictureFile::failureMessage(const QString &path) const
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (status) {
+    case Status::Read:
+        return QString();
+    case Status::CannotOpen:
+        return FileTypes::failureMessage(QStringLiteral("The file \"%1\" could not be opened.").arg(name), path,
+                                         reason);
+    case Status::NotRegular:
+        return FileTypes::failureMessage(QStringLiteral("The file \"%1\" is not a picture that can be read.").arg(name),
+                                         path, reason);
+    case Status::TooLarge:
+        return FileTypes::failureMessage(QStringLiteral("The file \"%1\" is too large to be a picture.").arg(name),
+                                         path, QStringLiteral("Larger than %1").arg(sizeText(limit)));
+    case Status::CannotRead:
+        return FileTypes::failureMessage(QStringLiteral("The file \"%1\" could not be read.").arg(name), path, reason);
+    }
+    return QString();
+}
+
+PictureFile readPictureFile(const QString &path, qint64 limit)
+{
+    PictureFile result;
+    result.limit = limit;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer; a regular
+    // file reads the same with it. O_NOCTTY: a terminal named here never
+    // becomes the program's own.
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.fd < 0) {
+        result.reason = FileTypes::systemReason(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        result.status = PictureFile::Status::CannotRead;
+        result.reason = FileTypes::systemReason(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.status = PictureFile::Status::NotRegular;
+        result.reason = kindOf(info.st_mode);
+        return result;
+    }
+    if (info.st_size > limit) {
+        result.status = PictureFile::Status::TooLarge;
+        return result;
+    }
+    // One byte more than the size told is asked for, so a file that grew
+    // since is seen; the buffer grows up to limit + 1 bytes, never beyond.
+    QByteArray bytes;
+    qint64 capacity = std::min<qint64>(limit + 1, std::max<qint64>(info.st_size + 1, FirstReadBytes));
+    bytes.resize(capacity);
+    qint64 got = 0;
+    for (;;) {
+        if (got == capacity) {
+            if (capacity > limit)
+                break;
+            capacity = std::min<qint64>(limit + 1, capacity * 2);
+            bytes.resize(capacity);
+        }
+        const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(capacity - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.status = PictureFile::Status::CannotRead;
+            result.reason = FileTypes::systemReason(errno);
+            return result;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > limit) {
+        result.status = PictureFile::Status::TooLarge;
+        return result;
+    }
+    bytes.resize(got);
+    result.status = PictureFile::Status::Read;
+    result.bytes = std::move(bytes);
+    return result;
+}
 
 QString pictureText(const QByteArray &bytes)
 {

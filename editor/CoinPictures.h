@@ -2,7 +2,8 @@
 // A coin's pictures as the database keeps them, and reading picture files in
 // memory: base64 text in lines of 76 characters, thumbnails of at most 64 by
 // 64 pixels saved as JPEG, and pictures read at the size they are shown at,
-// turned upright by their EXIF orientation.
+// turned upright by their EXIF orientation. Also reading the file of a
+// picture the user names.
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -45,6 +46,33 @@ QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr);
 // The thumbnail as stored: JPEG (the encoder's default quality) of the
 // picture over white, in pictureText() form. Empty when it cannot be encoded.
 QString thumbnailText(const QImage &thumbnail);
+
+// A picture file that the user named, as it was read, or why it was not.
+struct PictureFile {
+    enum class Status { Read, CannotOpen, NotRegular, TooLarge, CannotRead };
+    Status status = Status::CannotOpen;
+    QByteArray bytes; // Read: the whole file
+    // CannotOpen, CannotRead: the system's reason; NotRegular: what the file is.
+    QString reason;
+    qint64 limit = 0; // the size above which the file was refused
+
+    bool read() const { return status == Status::Read; }
+    // What the user is told when the file was not read: the file's name and
+    // why, then the file and the reason on a second line
+    // (FileTypes::failureMessage); "" when it was read.
+    QString failureMessage(const QString &path) const;
+};
+
+// More bytes than any photograph's file holds: a larger file is refused
+// before any of it is read.
+constexpr qint64 MaxPictureFileBytes = 250 * 1000 * 1000;
+
+// Reads a picture file whole. It is opened without blocking (a named pipe
+// without a writer does not hold the caller), and read only when it is a
+// regular file (a named pipe, a device or a folder is refused unread) of at
+// most `limit` bytes; one that grows past the limit as it is read is
+// refused too, after at most limit + 1 bytes.
+PictureFile readPictureFile(const QString &path, qint64 limit = MaxPictureFileBytes);
 
 // The blank of a picture box: 100 by 100, filled white.
 QImage blankPicture();

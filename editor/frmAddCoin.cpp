@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -411,17 +410,15 @@ void frmAddCoin::ClearBack()
 void frmAddCoin::takePictureFile(PictureSide &side, PictureBox *box, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Module1::ShowMessageBox(
-            FileTypes::failureMessage(QStringLiteral("The file \"%1\" could not be opened.").arg(name), path,
-                                      file.errorString()),
-            MessageIcon::Caution);
+    // A pipe, a device or a file too large is refused before it is read.
+    const CoinPictures::PictureFile file = CoinPictures::readPictureFile(path);
+    if (!file.read()) {
+        Module1::ShowMessageBox(file.failureMessage(path), MessageIcon::Caution);
         box->update();
         return;
     }
     // The bytes are kept now: the coin is stored even if the file goes away.
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = file.bytes;
     QString reason;
     const QImage thumbnail = CoinPictures::makeThumbnail(bytes, &reason);
     if (thumbnail.isNull()) {

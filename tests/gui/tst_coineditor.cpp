@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +41,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace C = CoinColumns;
 
@@ -63,6 +67,8 @@ private slots:
     void clearValuesOnAdd();
     void fileThatIsNoPicture_data();
     void fileThatIsNoPicture();
+    void pipeDeviceOrHugeFileRefusedUnread_data();
+    void pipeDeviceOrHugeFileRefusedUnread();
     void dropTakesTheFirstFile();
     void dropWithoutFileChangesNothing();
     void cancelledOpenDialogKeepsThePicture();
@@ -553,6 +559,80 @@ void TestCoinEditor::fileThatIsNoPicture()
     QCOMPARE(e->front().thumbnail, before.thumbnail);
     QCOMPARE(e->front().fileName, picture);
     QCOMPARE(e->front().fileBytes, before.fileBytes);
+}
+
+void TestCoinEditor::pipeDeviceOrHugeFileRefusedUnread_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QString>("kind");    // what the named file is: pipe, device, huge
+    QTest::addColumn<QString>("message"); // the first line, %1 the file's name
+    QTest::addColumn<QString>("reason");  // after the path on the second line
+    const QString notPicture = QStringLiteral("The file \"%1\" is not a picture that can be read.");
+    const QString tooLarge = QStringLiteral("The file \"%1\" is too large to be a picture.");
+    const QString pipe = QStringLiteral("A named pipe, not a regular file");
+    const QString device = QStringLiteral("A device, not a regular file");
+    const QString huge = QStringLiteral("Larger than 250 MB");
+    // clang-format off
+    QTest::newRow("chosen named pipe without a writer") << false << "pipe" << notPicture << pipe;
+    QTest::newRow("dropped named pipe without a writer") << true << "pipe" << notPicture << pipe;
+    QTest::newRow("chosen link to /dev/zero") << false << "device" << notPicture << device;
+    QTest::newRow("dropped link to /dev/zero") << true << "device" << notPicture << device;
+    QTest::newRow("chosen sparse file of 2 GB") << false << "huge" << tooLarge << huge;
+    QTest::newRow("dropped sparse file of 2 GB") << true << "huge" << tooLarge << huge;
+    // clang-format on
+}
+
+void TestCoinEditor::pipeDeviceOrHugeFileRefusedUnread()
+{
+    QFETCH(bool, dropped);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    const QString name = kind + QStringLiteral(".png");
+    const QString path = m_folders->path(name);
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(2) << 30)); // a hole: no disk is taken
+    }
+    const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    e->EditField1->setText(QStringLiteral("1999"));
+    e->EditField6->setPlainText(QStringLiteral("Typed before the picture"));
+    m_prompts->answerOpenFile(picture);
+    e->Canvas1_MouseUp();
+    const PictureSide before = e->front();
+    QCOMPARE(before.thumbnail.size(), QSize(50, 30));
+    const int messagesBefore = int(m_prompts->messages().size());
+
+    if (!dropped)
+        m_prompts->answerOpenFile(path);
+    m_prompts->expectMessage(QLatin1Char('"') + name + QLatin1Char('"'));
+    if (dropped)
+        drop(e->Canvas1, {QUrl::fromLocalFile(path)});
+    else
+        QTest::mouseClick(e->Canvas1, Qt::LeftButton, {}, QPoint(30, 30));
+
+    QVERIFY(m_prompts->allAnswered());
+    const QStringList messages = m_prompts->messages().mid(messagesBefore);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first(), message.arg(name) + QStringLiteral("\n\"") + QDir::toNativeSeparators(path) +
+                                   QStringLiteral("\": ") + reason);
+    // The form keeps what was typed and its earlier picture; nothing of the
+    // named file was taken.
+    QVERIFY(e->isVisible());
+    QCOMPARE(e->EditField1->text(), QStringLiteral("1999"));
+    QCOMPARE(e->EditField6->toPlainText(), QStringLiteral("Typed before the picture"));
+    QVERIFY(e->front().has && e->front().hasFile);
+    QCOMPARE(e->front().fileName, picture);
+    QCOMPARE(e->front().fileBytes, before.fileBytes);
+    QCOMPARE(e->front().thumbnail, before.thumbnail);
+    QVERIFY(!e->back().has);
 }
 
 void TestCoinEditor::dropTakesTheFirstFile()

@@ -11,10 +11,16 @@
 #include "tests/support/TestDatabases.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace C = CoinColumns;
 
@@ -99,6 +105,8 @@ private slots:
     void thumbnailIsJpegOnWhite();
     void notAPicture_data();
     void notAPicture();
+    void pictureFileRead_data();
+    void pictureFileRead();
     void exifOrientationApplied();
     void largePhotoReadSmall();
     void fitToScreen_data();
@@ -474,6 +482,91 @@ void TestCoinEditing::notAPicture()
     QVERIFY(CoinPictures::readPicture(bytes).isNull());
     QVERIFY(!CoinPictures::pictureSize(bytes).isValid());
     QCOMPARE(CoinPictures::thumbnailText(QImage()), QString());
+}
+
+void TestCoinEditing::pictureFileRead_data()
+{
+    using S = CoinPictures::PictureFile::Status;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("limit"); // 0: the program's own
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("size"); // of the bytes read
+    QTest::addColumn<QString>("reason");
+    const qint64 bound = CoinPictures::MaxPictureFileBytes;
+    // clang-format off
+    QTest::newRow("regular file, read whole") << "picture" << qint64(0) << int(S::Read) << qint64(100000) << QString();
+    QTest::newRow("empty file") << "empty" << qint64(0) << int(S::Read) << qint64(0) << QString();
+    QTest::newRow("sparse file of exactly the bound") << "bound" << qint64(0) << int(S::Read) << bound << QString();
+    QTest::newRow("sparse file one byte over the bound") << "over" << qint64(0) << int(S::TooLarge) << qint64(0) << QString();
+    QTest::newRow("file of exactly a smaller limit") << "picture" << qint64(100000) << int(S::Read) << qint64(100000) << QString();
+    QTest::newRow("file over a smaller limit") << "picture" << qint64(99999) << int(S::TooLarge) << qint64(0) << QString();
+    QTest::newRow("file that holds more than its size tells") << "proc" << qint64(16) << int(S::TooLarge) << qint64(0) << QString();
+    QTest::newRow("named pipe without a writer") << "pipe" << qint64(0) << int(S::NotRegular) << qint64(0) << "A named pipe, not a regular file";
+    QTest::newRow("link to /dev/zero") << "device" << qint64(0) << int(S::NotRegular) << qint64(0) << "A device, not a regular file";
+    QTest::newRow("folder") << "folder" << qint64(0) << int(S::NotRegular) << qint64(0) << "A folder, not a regular file";
+    QTest::newRow("missing file") << "missing" << qint64(0) << int(S::CannotOpen) << qint64(0) << "No such file or directory";
+    // clang-format on
+}
+
+void TestCoinEditing::pictureFileRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, limit);
+    QFETCH(int, status);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(kind + QStringLiteral(".png"));
+    QByteArray content;
+    if (kind == QLatin1String("picture") || kind == QLatin1String("empty")) {
+        for (int i = 0; i < (kind == QLatin1String("empty") ? 0 : 100000); ++i)
+            content.append(char(i * 7 + i / 256));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    } else if (kind == QLatin1String("bound") || kind == QLatin1String("over")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // A hole: no disk is taken.
+        QVERIFY(file.resize(CoinPictures::MaxPictureFileBytes + (kind == QLatin1String("over") ? 1 : 0)));
+    } else if (kind == QLatin1String("proc")) {
+        // A regular file whose size says 0, as one that grows after its
+        // size was taken.
+        path = QStringLiteral("/proc/self/status");
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0)
+            QSKIP("no /proc/self/status of size 0 here");
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(kind + QStringLiteral(".png")));
+    }
+
+    const CoinPictures::PictureFile read =
+        limit > 0 ? CoinPictures::readPictureFile(path, limit) : CoinPictures::readPictureFile(path);
+    QCOMPARE(int(read.status), status);
+    QCOMPARE(read.read(), status == int(CoinPictures::PictureFile::Status::Read));
+    QCOMPARE(qint64(read.bytes.size()), size);
+    if (kind == QLatin1String("picture") && read.read())
+        QCOMPARE(read.bytes, content);
+    if (kind == QLatin1String("bound"))
+        QVERIFY(std::all_of(read.bytes.cbegin(), read.bytes.cend(), [](char c) { return c == 0; }));
+    const QString message = read.failureMessage(path);
+    if (read.read()) {
+        QCOMPARE(message, QString());
+        return;
+    }
+    // The message names the file, and on its second line the path and why.
+    const QString name = QFileInfo(path).fileName();
+    QVERIFY2(message.startsWith(QStringLiteral("The file \"%1\" ").arg(name)), qPrintable(message));
+    const QString why = !reason.isEmpty() ? reason
+                        : limit > 0       ? QStringLiteral("Larger than %1 bytes").arg(limit)
+                                          : QStringLiteral("Larger than 250 MB");
+    QVERIFY2(message.endsWith(QStringLiteral("\n\"%1\": %2").arg(QDir::toNativeSeparators(path), why)),
+             qPrintable(message));
 }
 
 void TestCoinEditing::exifOrientationApplied()
