@@ -69,23 +69,24 @@ QPen linePen(const QColor &colour, qint64 width)
 }
 
 // The row of pixels that a row of device pixels lies in (the one that holds
-// its middle), at the picture's device pixel ratio.
-int pixelRow(int deviceRow, qreal ratio)
+// its middle), at the picture's device pixel ratio; `shift` is where pixel
+// row 0 starts, in device rows (see chartingPicture::m_plotShift).
+int pixelRow(int deviceRow, qreal ratio, qreal shift = 0)
 {
-    return qFloor((deviceRow + 0.5) / ratio);
+    return qFloor((deviceRow + 0.5 - shift) / ratio);
 }
 
 // Rows first to last of the picture, `height` pixels high, in the gradient
 // from the light blue at the top to white at the bottom. Each device row
 // takes the colour of the row of pixels it lies in, so every pixel has the
 // colour it has at ratio 1.
-void fillGradient(QImage &picture, int height, int first)
+void fillGradient(QImage &picture, int height, int first, qreal shift = 0)
 {
     const qreal ratio = picture.devicePixelRatio();
     const double h = height;
     const int w = picture.width();
     for (int row = 0; row < picture.height(); ++row) {
-        const int y = pixelRow(row, ratio);
+        const int y = pixelRow(row, ratio, shift);
         if (y < first)
             continue;
         int part[3];
@@ -234,6 +235,7 @@ void chartingPicture::drawChart()
     // Too small a picture has no plot area: background, band and frame only.
     chartPicture = newPicture(Trunc(chartWidth), chartHeight);
     m_plotSize = chartPicture.isNull() ? QSize() : QSize(TruncInt(chartWidth), int(chartHeight));
+    placePlotArea(QPoint(5, int(headerHeight) + 5));
     if (m_own.isNull())
         return;
 
@@ -251,9 +253,40 @@ void chartingPicture::drawChart()
     else if (chartType == Line)
         lineChart();
 
-    QPainter p(&m_own);
+    copyPlotArea();
+}
+
+void chartingPicture::placePlotArea(const QPoint &at)
+{
+    // The first device pixel whose middle lies in the plot area, and how
+    // far the area's edge lies from that pixel's edge (at most half a
+    // device pixel either way; none at a whole ratio).
+    const auto first = [this](int pixels) { return qCeil(pixels * m_ratio - 0.5); };
+    m_plotOrigin = QPoint(first(at.x()), first(at.y()));
+    m_plotShift = QPointF(at.x() * m_ratio - m_plotOrigin.x(), at.y() * m_ratio - m_plotOrigin.y());
+}
+
+void chartingPicture::beginPlot(QPainter &p) const
+{
     plain(p);
-    p.drawImage(QPoint(5, int(headerHeight) + 5), chartPicture);
+    p.translate(m_plotShift / m_ratio);
+}
+
+void chartingPicture::copyPlotArea()
+{
+    // The device pixels whose middles lie in the plot area, one for one: at
+    // a fractional ratio (the area at 5 x 1.5 = 7.5) a drawn picture would
+    // land half a device pixel off.
+    const auto count = [this](int pixels, qreal shift) { return qCeil(pixels * m_ratio + shift - 0.5); };
+    const int columns =
+        std::min({count(m_plotSize.width(), m_plotShift.x()), chartPicture.width(), m_own.width() - m_plotOrigin.x()});
+    const int rows = std::min(
+        {count(m_plotSize.height(), m_plotShift.y()), chartPicture.height(), m_own.height() - m_plotOrigin.y()});
+    for (int row = 0; row < rows; ++row) {
+        const auto *from = reinterpret_cast<const QRgb *>(chartPicture.constScanLine(row));
+        auto *to = reinterpret_cast<QRgb *>(m_own.scanLine(m_plotOrigin.y() + row)) + m_plotOrigin.x();
+        std::copy(from, from + columns, to);
+    }
 }
 
 void chartingPicture::setGradient()
@@ -261,9 +294,9 @@ void chartingPicture::setGradient()
     if (!m_own.isNull())
         fillGradient(m_own, height(), int(headerHeight));
     if (hasPlotArea()) {
-        fillGradient(chartPicture, m_plotSize.height(), 0);
+        fillGradient(chartPicture, m_plotSize.height(), 0, m_plotShift.y());
         // The top edge: every device row of the first pixel row.
-        for (int row = 0; row < chartPicture.height() && pixelRow(row, m_ratio) == 0; ++row) {
+        for (int row = 0; row < chartPicture.height() && pixelRow(row, m_ratio, m_plotShift.y()) == 0; ++row) {
             auto *top = reinterpret_cast<QRgb *>(chartPicture.scanLine(row));
             std::fill(top, top + chartPicture.width(), qRgb(GradientTop[0], GradientTop[1], GradientTop[2]));
         }
@@ -334,7 +367,7 @@ QList<chartingPicture::GridLine> chartingPicture::gridLines() const
 void chartingPicture::drawChartLines()
 {
     QPainter p(&chartPicture);
-    plain(p);
+    beginPlot(p);
     p.setPen(linePen(titleColor, chartLineWidth));
     m_plotFont = textFont(9, false);
     p.setFont(m_plotFont);
@@ -392,7 +425,7 @@ void chartingPicture::barChart()
     if (values.isEmpty())
         return;
     QPainter p(&chartPicture);
-    plain(p);
+    beginPlot(p);
     const QList<QRect> bars = barRects();
     for (qsizetype k = 0; k < bars.size(); ++k) {
         const QColor colour =
@@ -452,7 +485,7 @@ void chartingPicture::createXAxisTags()
     if (tags.isEmpty())
         return;
     QPainter p(&chartPicture);
-    plain(p);
+    beginPlot(p);
     p.setFont(m_plotFont);
     for (const Tag &tag : tags) {
         if (tag.label.isEmpty())
@@ -503,7 +536,7 @@ void chartingPicture::pieChart()
     if (slices.isEmpty())
         return;
     QPainter p(&chartPicture);
-    plain(p);
+    beginPlot(p);
     p.setPen(Qt::NoPen);
     for (const Slice &slice : slices) {
         p.setBrush(slice.color);
@@ -529,7 +562,7 @@ void chartingPicture::lineChart()
     const QList<QPointF> points = linePoints();
     {
         QPainter p(&chartPicture);
-        plain(p);
+        beginPlot(p);
         for (qsizetype i = 1; i < points.size(); ++i) {
             const QPointF from(double(Trunc(points.at(i - 1).x())), double(Trunc(points.at(i - 1).y())));
             p.setPen(linePen(QColor(int(valueR.at(i)), int(valueG.at(i)), int(valueB.at(i))), chartLineWidth));

@@ -19,10 +19,13 @@
 #include <QImage>
 #include <QList>
 #include <QPageLayout>
+#include <QPointF>
 #include <QRandomGenerator>
 #include <QRect>
 #include <QStringList>
 #include <QVariantMap>
+
+class QPainter;
 
 class chartingPicture {
 public:
@@ -151,11 +154,24 @@ private:
     // A picture of this size in pixels at the picture's ratio; null when
     // either side is not positive.
     QImage newPicture(qint64 width, qint64 height) const;
+    // The plot area lies at `at` of the picture. Its picture is drawn on
+    // the device pixels of the whole picture, so that a shape in it covers
+    // the device pixels it would cover drawn on the whole picture, at any
+    // ratio; drawChart copies those device pixels one for one.
+    void placePlotArea(const QPoint &at);
+    // A painter on the plot area's picture: plain, its pixels placed so.
+    void beginPlot(QPainter &p) const;
+    void copyPlotArea();
 
     qreal m_ratio = 1;
     int m_width = 0;
     int m_height = 0;
     QSize m_plotSize; // chartPicture's size in pixels
+    // chartPicture's device pixel (0, 0) is the whole picture's device
+    // pixel m_plotOrigin; the plot area's top-left corner lies m_plotShift
+    // device pixels right of and below that pixel's (-0.5 < shift <= 0.5).
+    QPoint m_plotOrigin;
+    QPointF m_plotShift;
     QImage m_own;
     QFont m_ownFont;  // the own surface's text settings (drawHeader leaves 11, bold)
     QFont m_plotFont; // the plot area's text settings

@@ -610,21 +610,32 @@ void TestListBox::scrollBarKeptWhileItsSliderStays()
         return whole;
     };
 
+    // The bar is kept only where it covers whole device pixels: at a ratio
+    // of 1, 1.5 or 2 the bar, 14 pixels wide, does; at 1.25 it is 17.5
+    // device pixels wide, and the style draws it at every paint. Which of
+    // the two holds follows from the bar's size at the screen's ratio; both
+    // must look as the style draws the bar.
+    const qreal dpr = bar->devicePixelRatioF();
+    const auto onWholePixels = [dpr](int length) { return std::floor(length * dpr) == length * dpr; };
+    const bool kept = onWholePixels(bar->width()) && onWholePixels(bar->height());
+    const int copiesBefore = lb.scrollBarBackgroundCopies();
+
     bar->setValue(50000);
     const QImage middle = grabbed();
     const int drawn = lb.scrollBarsDrawn();
     bar->setValue(50001);
     const QImage oneRowOn = grabbed();
     QCOMPARE(lb.scrollBarsDrawn(), drawn);
+    QCOMPARE(lb.scrollBarBackgroundCopies() > copiesBefore, kept);
     QVERIFY(oneRowOn == middle);
     QVERIFY(oneRowOn == asTheStyleDrawsIt());
 
-    // At either end the slider stands on other pixels: the bar is drawn anew.
+    // At either end the slider stands on other pixels: a kept bar is drawn anew.
     for (const int value : {bar->maximum(), bar->minimum()}) {
         const int before = lb.scrollBarsDrawn();
         bar->setValue(value);
         const QImage atTheEnd = grabbed();
-        QVERIFY(lb.scrollBarsDrawn() > before);
+        QCOMPARE(lb.scrollBarsDrawn() > before, kept);
         QVERIFY(atTheEnd != middle);
         QVERIFY(atTheEnd == asTheStyleDrawsIt());
     }

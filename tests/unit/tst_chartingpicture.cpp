@@ -22,11 +22,22 @@ const QColor Band(100, 100, 100);
 const QColor Red(200, 0, 0);
 const QColor Blue(0, 0, 200);
 
-// The device pixel ratio of the screen: 1, or 2 where the tests run on a
-// screen of ratio 2. The pixel tests draw their charts at it.
-qreal screenRatio()
+// The device pixel ratios the pixel tests draw their charts at, named here
+// rather than taken from the screen the tests run on: whole and fractional
+// ones, where a pixel's edges lie between device pixels.
+const QList<qreal> Ratios{1.0, 1.25, 1.5, 2.0};
+
+QByteArray ratioName(qreal ratio)
 {
-    return qApp->devicePixelRatio();
+    return "ratio " + QByteArray::number(ratio);
+}
+
+// A "ratio" column with a row per ratio.
+void ratioRows()
+{
+    QTest::addColumn<qreal>("ratio");
+    for (const qreal ratio : Ratios)
+        QTest::newRow(ratioName(ratio).constData()) << ratio;
 }
 
 QString rgb(const QColor &c)
@@ -44,6 +55,21 @@ QString rgbAt(const QImage &img, int x, int y)
 {
     return rgb(colourAt(img, x, y));
 }
+// Whether any device pixel of the picture's pixel (x, y) has the colour:
+// at a fractional ratio a stroke one device pixel wide may miss the device
+// pixel under the centre. A device pixel belongs to the pixel that holds
+// its middle.
+bool anyDevicePixel(const QImage &img, int x, int y, const QColor &colour)
+{
+    const qreal ratio = img.devicePixelRatio();
+    const auto first = [ratio](int pixel) { return qCeil(pixel * ratio - 0.5); };
+    for (int dy = first(y); dy < first(y + 1) && dy < img.height(); ++dy)
+        for (int dx = first(x); dx < first(x + 1) && dx < img.width(); ++dx)
+            if (QColor(img.pixel(dx, dy)) == colour)
+                return true;
+    return false;
+}
+
 // The picture's size in pixels, whatever its device pixel ratio.
 QRect pixelRect(const QImage &img)
 {
@@ -102,17 +128,20 @@ private slots:
 
     void scale_data();
     void scale();
+    void gridOfTheWorkedExample_data();
     void gridOfTheWorkedExample();
     void gridLabelsLieInsideRightAligned_data();
     void gridLabelsLieInsideRightAligned();
     void barRects_data();
     void barRects();
     void barsOfTheWorkedExample();
+    void pixelsOfTheWorkedExample_data();
     void pixelsOfTheWorkedExample();
     void equalValuesGiveFullBars_data();
     void equalValuesGiveFullBars();
     void zeroChartsDrawNoBars_data();
     void zeroChartsDrawNoBars();
+    void valueLabelsInsideAndAboveBars_data();
     void valueLabelsInsideAndAboveBars();
     void tags_data();
     void tags();
@@ -127,13 +156,16 @@ private slots:
 
     void pieSlices_data();
     void pieSlices();
+    void piePixels_data();
     void piePixels();
     void pieOfNothingDrawsNothing_data();
     void pieOfNothingDrawsNothing();
     void linePoints();
+    void linePixels_data();
     void linePixels();
     void lineOfZeros();
 
+    void copyChartPutsThePictureOnTheClipboard_data();
     void copyChartPutsThePictureOnTheClipboard();
 
     void drawnAtTheDevicePixelRatio_data();
@@ -257,9 +289,15 @@ void TestChartingPicture::scale()
     }
 }
 
+void TestChartingPicture::gridOfTheWorkedExample_data()
+{
+    ratioRows();
+}
+
 void TestChartingPicture::gridOfTheWorkedExample()
 {
-    const auto chart = searchChart({12.5, 30}, QSize(586, 300), screenRatio());
+    QFETCH(qreal, ratio);
+    const auto chart = searchChart({12.5, 30}, QSize(586, 300), ratio);
     QCOMPARE(chart->values, (QList<double>{1250, 3000}));
     const QList<chartingPicture::GridLine> grid = chart->gridLines();
     QStringList labels;
@@ -288,26 +326,33 @@ void TestChartingPicture::gridLabelsLieInsideRightAligned_data()
 {
     QTest::addColumn<QList<double>>("percents");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
 
     const QSize usual(586, 300);
-    // clang-format off
-    QTest::newRow("worked example") << QList<double>{12.5, 30} << usual;
-    QTest::newRow("small shares") << QList<double>{3.37, 1.12} << usual;
-    QTest::newRow("tiny") << QList<double>{0.01, 0.03, 0.02} << usual;
-    QTest::newRow("one hundred") << QList<double>{100} << usual;
-    QTest::newRow("huge") << QList<double>{123456789.87, 5} << usual;
-    QTest::newRow("all zero") << QList<double>{0, 0} << usual;
-    QTest::newRow("negative") << QList<double>{-5, 2} << usual;
-    QTest::newRow("narrow picture") << QList<double>{33.33, 66.67} << QSize(60, 300);
-    // clang-format on
+    for (const qreal ratio : Ratios) {
+        const auto row = [ratio](const char *name) -> QTestData & {
+            return QTest::newRow(QByteArray(name + QByteArray(", ") + ratioName(ratio)).constData());
+        };
+        // clang-format off
+        row("worked example") << QList<double>{12.5, 30} << usual << ratio;
+        row("small shares") << QList<double>{3.37, 1.12} << usual << ratio;
+        row("tiny") << QList<double>{0.01, 0.03, 0.02} << usual << ratio;
+        row("one hundred") << QList<double>{100} << usual << ratio;
+        row("huge") << QList<double>{123456789.87, 5} << usual << ratio;
+        row("all zero") << QList<double>{0, 0} << usual << ratio;
+        row("negative") << QList<double>{-5, 2} << usual << ratio;
+        row("narrow picture") << QList<double>{33.33, 66.67} << QSize(60, 300) << ratio;
+        // clang-format on
+    }
 }
 
 void TestChartingPicture::gridLabelsLieInsideRightAligned()
 {
     QFETCH(QList<double>, percents);
     QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
 
-    const auto chart = searchChart(percents, size, screenRatio());
+    const auto chart = searchChart(percents, size, ratio);
     const QList<chartingPicture::GridLine> grid = chart->gridLines();
     QVERIFY(!grid.isEmpty());
     // Measured here in the plot's own text: the system font at 9 pixels.
@@ -327,14 +372,18 @@ void TestChartingPicture::gridLabelsLieInsideRightAligned()
         QVERIFY2(line.labelX >= 0, qPrintable(line.label));
         QCOMPARE(line.labelX + width, int(chart->xOffset) - 5);
         // Its ink: the whole label, nothing cut at the left edge, ending
-        // just before the gap to the grid line.
+        // just before the gap to the grid line. A pixel is inked where any
+        // of its device pixels is (a point of text is one device pixel
+        // wide).
         const QRect band(0, line.y - 10, int(chart->xOffset), 17);
         int first = -1, last = -1;
         for (int x = 0; x < band.width(); ++x)
-            if (countColour(plot, QRect(x, band.top(), 1, band.height()), black) > 0) {
-                first = first < 0 ? x : first;
-                last = x;
-            }
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                if (anyDevicePixel(plot, x, y, black)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
         QVERIFY2(first >= 0, qPrintable(line.label));
         QVERIFY2(last < int(chart->xOffset) - 5 && last >= int(chart->xOffset) - 5 - 3, qPrintable(line.label));
         QVERIFY2(last - first + 1 >= width - 3, qPrintable(line.label));
@@ -405,12 +454,18 @@ void TestChartingPicture::barsOfTheWorkedExample()
     QVERIFY(bars.at(1).right() < 576);
 }
 
+void TestChartingPicture::pixelsOfTheWorkedExample_data()
+{
+    ratioRows();
+}
+
 void TestChartingPicture::pixelsOfTheWorkedExample()
 {
-    const auto chart = searchChart({12.5, 30}, QSize(586, 300), screenRatio());
+    QFETCH(qreal, ratio);
+    const auto chart = searchChart({12.5, 30}, QSize(586, 300), ratio);
     const QImage &img = chart->image();
     QCOMPARE(pixelRect(img).size(), QSize(586, 300));
-    QCOMPARE(img.devicePixelRatio(), screenRatio());
+    QCOMPARE(img.devicePixelRatio(), ratio);
 
     // The background: light blue at the top of the picture, white at the bottom.
     QCOMPARE(rgbAt(img, 2, 100), QStringLiteral("198,221,240"));
@@ -461,17 +516,24 @@ void TestChartingPicture::equalValuesGiveFullBars()
 void TestChartingPicture::zeroChartsDrawNoBars_data()
 {
     QTest::addColumn<QList<double>>("percents");
-    // clang-format off
-    QTest::newRow("no values") << QList<double>{};
-    QTest::newRow("one value 0") << QList<double>{0};
-    QTest::newRow("every value 0") << QList<double>{0, 0, 0, 0};
-    // clang-format on
+    QTest::addColumn<qreal>("ratio");
+    for (const qreal ratio : Ratios) {
+        const auto row = [ratio](const char *name) -> QTestData & {
+            return QTest::newRow(QByteArray(name + QByteArray(", ") + ratioName(ratio)).constData());
+        };
+        // clang-format off
+        row("no values") << QList<double>{} << ratio;
+        row("one value 0") << QList<double>{0} << ratio;
+        row("every value 0") << QList<double>{0, 0, 0, 0} << ratio;
+        // clang-format on
+    }
 }
 
 void TestChartingPicture::zeroChartsDrawNoBars()
 {
     QFETCH(QList<double>, percents);
-    const auto chart = searchChart(percents, QSize(586, 300), screenRatio());
+    QFETCH(qreal, ratio);
+    const auto chart = searchChart(percents, QSize(586, 300), ratio);
     const QImage &img = chart->image();
     // Background, band, frame and grid as always.
     QCOMPARE(rgbAt(img, 500, 10), rgb(Band));
@@ -489,9 +551,15 @@ void TestChartingPicture::zeroChartsDrawNoBars()
     QCOMPARE(countColour(img, QRect(5, 29 + 251, 576, 15), Bar) > 0, !percents.isEmpty());
 }
 
+void TestChartingPicture::valueLabelsInsideAndAboveBars_data()
+{
+    ratioRows();
+}
+
 void TestChartingPicture::valueLabelsInsideAndAboveBars()
 {
-    chartingPicture chart(586, 300, 32, screenRatio());
+    QFETCH(qreal, ratio);
+    chartingPicture chart(586, 300, 32, ratio);
     chart.addColoredValue(3000, QString(), Bar, QStringLiteral("tall"));
     chart.addColoredValue(0, QString(), Bar, QStringLiteral("none"));
     chart.chartType = chartingPicture::Bar;
@@ -732,9 +800,15 @@ void TestChartingPicture::pieSlices()
     }
 }
 
+void TestChartingPicture::piePixels_data()
+{
+    ratioRows();
+}
+
 void TestChartingPicture::piePixels()
 {
-    chartingPicture chart(586, 300, 32, screenRatio());
+    QFETCH(qreal, ratio);
+    chartingPicture chart(586, 300, 32, ratio);
     chart.addColoredValue(5, QString(), Red, QStringLiteral("first"));
     chart.addColoredValue(5, QString(), Blue, QStringLiteral("second"));
     chart.chartType = chartingPicture::Pie;
@@ -752,21 +826,28 @@ void TestChartingPicture::piePixels()
 void TestChartingPicture::pieOfNothingDrawsNothing_data()
 {
     QTest::addColumn<QList<double>>("values");
-    // clang-format off
-    QTest::newRow("no values") << QList<double>{};
-    QTest::newRow("every value 0") << QList<double>{0, 0};
-    QTest::newRow("values that truncate to 0") << QList<double>{0.5, 0.4};
-    QTest::newRow("values that cancel out") << QList<double>{4, -4};
-    // clang-format on
+    QTest::addColumn<qreal>("ratio");
+    for (const qreal ratio : Ratios) {
+        const auto row = [ratio](const char *name) -> QTestData & {
+            return QTest::newRow(QByteArray(name + QByteArray(", ") + ratioName(ratio)).constData());
+        };
+        // clang-format off
+        row("no values") << QList<double>{} << ratio;
+        row("every value 0") << QList<double>{0, 0} << ratio;
+        row("values that truncate to 0") << QList<double>{0.5, 0.4} << ratio;
+        row("values that cancel out") << QList<double>{4, -4} << ratio;
+        // clang-format on
+    }
 }
 
 void TestChartingPicture::pieOfNothingDrawsNothing()
 {
     QFETCH(QList<double>, values);
-    chartingPicture empty(586, 300, 32, screenRatio());
+    QFETCH(qreal, ratio);
+    chartingPicture empty(586, 300, 32, ratio);
     empty.chartType = chartingPicture::Pie;
     empty.drawChart();
-    chartingPicture chart(586, 300, 32, screenRatio());
+    chartingPicture chart(586, 300, 32, ratio);
     for (const double v : values)
         chart.addColoredValue(v, QString(), Red, QString());
     chart.chartType = chartingPicture::Pie;
@@ -801,9 +882,15 @@ void TestChartingPicture::linePoints()
     QCOMPARE(one.xAxisTags().size(), 1);
 }
 
+void TestChartingPicture::linePixels_data()
+{
+    ratioRows();
+}
+
 void TestChartingPicture::linePixels()
 {
-    chartingPicture chart(586, 300, 32, screenRatio());
+    QFETCH(qreal, ratio);
+    chartingPicture chart(586, 300, 32, ratio);
     chart.addColoredValue(30, QString(), Red, QString());
     chart.addColoredValue(10, QString(), Blue, QString());
     chart.chartType = chartingPicture::Line;
@@ -823,7 +910,7 @@ void TestChartingPicture::linePixels()
     // The label of the top point would stand above the grid: it goes below
     // the point. Its pixels are the black ones that only a chart with
     // labels has.
-    chartingPicture bare(586, 300, 32, screenRatio());
+    chartingPicture bare(586, 300, 32, ratio);
     bare.addColoredValue(30, QString(), Red, QString());
     bare.addColoredValue(10, QString(), Blue, QString());
     bare.chartType = chartingPicture::Line;
@@ -855,10 +942,15 @@ void TestChartingPicture::lineOfZeros()
 
 // ------------------------------------------------------------------ copy
 
+void TestChartingPicture::copyChartPutsThePictureOnTheClipboard_data()
+{
+    ratioRows();
+}
+
 void TestChartingPicture::copyChartPutsThePictureOnTheClipboard()
 {
+    QFETCH(qreal, ratio);
     ScriptedPrompts prompts;
-    const qreal ratio = screenRatio();
     const auto chart = searchChart({12.5, 30}, QSize(640, 320), ratio);
     QCOMPARE(chart->drawCount(), 1);
     chart->copyChart();
@@ -886,6 +978,7 @@ void TestChartingPicture::drawnAtTheDevicePixelRatio_data()
     QTest::newRow("bar chart, ratio 1") << 1.0 << qint64(chartingPicture::Bar);
     QTest::newRow("bar chart, ratio 2") << 2.0 << qint64(chartingPicture::Bar);
     QTest::newRow("bar chart, ratio 1.5") << 1.5 << qint64(chartingPicture::Bar);
+    QTest::newRow("bar chart, ratio 1.25") << 1.25 << qint64(chartingPicture::Bar);
     QTest::newRow("bar chart, ratio 3") << 3.0 << qint64(chartingPicture::Bar);
     QTest::newRow("pie chart, ratio 2") << 2.0 << qint64(chartingPicture::Pie);
     QTest::newRow("line chart, ratio 2") << 2.0 << qint64(chartingPicture::Line);
@@ -934,12 +1027,11 @@ void TestChartingPicture::drawnAtTheDevicePixelRatio()
         QCOMPARE(chart->gridLines().at(i).labelX, one->gridLines().at(i).labelX);
     }
 
-    // At a whole ratio, background, band, frame, grid lines and bars: every
-    // pixel as at ratio 1, but for where text is written (the title, the
-    // grid labels and the tags under the base line). At 1.5 the plot area
-    // starts between two device pixels (29 x 1.5) and may lie half a device
-    // pixel off.
-    if (type == chartingPicture::Bar && ratio == qFloor(ratio)) {
+    // Background, band, frame, grid lines and bars: every pixel as at ratio
+    // 1, but for where text is written (the title, the grid labels and the
+    // tags under the base line). Also where the plot area starts between
+    // two device pixels (29 x 1.5): it lies where it is drawn.
+    if (type == chartingPicture::Bar) {
         const QList<QRect> text{QRect(4, 0, chart->textWidth(chart->title) + 4, 24),
                                 QRect(5, 29, int(chart->xOffset), 266), QRect(5, 29 + 251, 576, 15)};
         for (int y = 0; y < 300; ++y)
