@@ -18,6 +18,9 @@ std::atomic<int> failingJob{0};
 std::atomic<int> failingAfter{0};
 // Jobs numbered so far (by the thread that starts them).
 std::atomic<int> jobsNumbered{0};
+// Threads of work let go that have not ended yet. Trivially destroyed: a
+// thread still blocked when the program ends finds it there.
+std::atomic<int> letGoRunning{0};
 
 // Checkpoints left before the job on this thread fails; 0: it does not.
 thread_local int checkpointsLeft = 0;
@@ -176,13 +179,33 @@ const std::atomic_bool *stopFlag()
     return currentJobs ? &currentJobs->m_stop : nullptr;
 }
 
+// What work that is let go shares with its Task: its thread holds it as
+// long as it runs, the Task as long as it lives, so neither end frees what
+// the other still uses, and a thread still blocked when the program ends
+// holds it still.
+struct Task::LetGo {
+    Jobs jobs; // the stop flag and what the work threw; it starts no thread
+    std::function<void()> work;
+    std::mutex mutex;
+    // The Task to tell that the work has ended; nullptr once it has gone.
+    Task *receiver = nullptr; // guarded by mutex
+};
+
 Task::Task(QObject *context) : QObject(context) {}
 
 Task::~Task()
 {
-    // Gone before the work ended (its context went): it is asked to stop and
-    // waited for; what it posts then is dropped with this object.
     stop();
+    if (m_letGo) {
+        // Gone first: the work is let go, not waited for. Once this lock is
+        // left it posts nothing here; what it posted before goes with this
+        // object.
+        const std::lock_guard<std::mutex> lock(m_letGo->mutex);
+        m_letGo->receiver = nullptr;
+        return;
+    }
+    // Gone before the work ended (its context went): it is waited for; what
+    // it posts then is dropped with this object.
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -190,7 +213,7 @@ Task::~Task()
 void Task::stop()
 {
     m_stopAsked = true;
-    m_jobs.stop();
+    (m_letGo ? m_letGo->jobs : m_jobs).stop();
 }
 
 void Task::start(std::function<void()> work, std::function<void(std::exception_ptr)> deliver)
@@ -210,13 +233,47 @@ void Task::start(std::function<void()> work, std::function<void(std::exception_p
     }
 }
 
+void Task::startLetGo(std::function<void()> work, std::function<void(std::exception_ptr)> deliver)
+{
+    m_deliver = std::move(deliver);
+    m_letGo = std::make_shared<LetGo>();
+    m_letGo->work = std::move(work);
+    m_letGo->receiver = this;
+    const int number = reserveNumbers(1);
+    letGoRunning.fetch_add(1);
+    try {
+        std::thread([shared = m_letGo, number]() mutable {
+            shared->jobs.runNumbered(number, shared->work);
+            {
+                // What the work left (its value, its failure) crosses to
+                // the Task's thread through this lock.
+                const std::lock_guard<std::mutex> lock(shared->mutex);
+                if (shared->receiver)
+                    queueCrossThreadCall(shared->receiver, "ended");
+            }
+            shared.reset(); // the last owner frees the work and its captures here
+            letGoRunning.fetch_sub(1);
+        }).detach();
+    } catch (...) {
+        letGoRunning.fetch_sub(1);
+        m_notStarted = std::current_exception(); // no thread: the work failed
+        QMetaObject::invokeMethod(this, "ended", Qt::QueuedConnection);
+    }
+}
+
 void Task::ended()
 {
-    if (m_thread.joinable())
+    if (m_letGo) {
+        // Its thread has posted this call after its work ended: past this
+        // lock it only lets go of its share of what they own.
+        const std::lock_guard<std::mutex> lock(m_letGo->mutex);
+        m_letGo->receiver = nullptr;
+    } else if (m_thread.joinable()) {
         m_thread.join(); // it has posted this call: it is ending
+    }
     std::exception_ptr failure = m_notStarted;
     try {
-        m_jobs.finish();
+        (m_letGo ? m_letGo->jobs : m_jobs).finish();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -226,6 +283,11 @@ void Task::ended()
     deleteLater();
     const auto deliver = std::move(m_deliver);
     deliver(failure);
+}
+
+int workLetGo()
+{
+    return letGoRunning.load();
 }
 
 QString failureMessage(const std::exception_ptr &failure)

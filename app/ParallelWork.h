@@ -1,12 +1,16 @@
 #pragma once
-// The one way the program runs work on other threads (the list's readers,
+// The way the program runs its work on other threads (the list's readers,
 // the exports, the XML file, the import's reading, the check whether a
-// database is free again, the give-back of freed memory): the thread count
-// picked by one rule, every thread joined before its work's data goes away,
-// and an exception thrown on a thread carried back to the caller instead of
-// ending the program. Built on the standard library's threads, so
-// ThreadSanitizer sees all of it; only the word that background work has
-// ended goes through Qt's event loop (runThen()).
+// database is free again, the give-back of freed memory); the one other way
+// is the thumbnail worker, a QThread with its worker object and its queues
+// (mainwindow/ListThumbnails*). Here the thread count is picked by one rule,
+// an exception thrown on a thread is carried back to the caller instead of
+// ending the program, and every thread is joined before its work's data goes
+// away, but for work started by runThenLetGo(): work that may block on
+// something outside the program (a pipe, a stalled mount) and is let go when
+// its caller goes, owning all that it uses. Built on the standard library's
+// threads, so ThreadSanitizer sees all of it; only the word that background
+// work has ended goes through Qt's event loop (runThen(), runThenLetGo()).
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -118,11 +122,14 @@ private:
     std::exception_ptr m_failure;
 };
 
-// One piece of work on a thread of its own, started by runThen(), whose end
-// comes back to the thread of the QObject it was started for. The Task is a
-// child of that object: when the object goes, or the Task is deleted, the
-// work is asked to stop and waited for, and its end is not delivered. After
-// delivering its end, the Task deletes itself: keep it in a QPointer.
+// One piece of work on a thread of its own, started by runThen() or
+// runThenLetGo(), whose end comes back to the thread of the QObject it was
+// started for. The Task is a child of that object: when the object goes, or
+// the Task is deleted, the work is asked to stop and its end is not
+// delivered. Work started by runThen() is then waited for; work started by
+// runThenLetGo() is let go: nobody waits for it, it ends when what it waits
+// on returns, and what it returns then is dropped. After delivering its end,
+// the Task deletes itself: keep it in a QPointer.
 class Task : public QObject {
     Q_OBJECT
 public:
@@ -140,17 +147,25 @@ public:
 private:
     template <typename Work, typename Then>
     friend Task *runThen(QObject *context, Work work, Then then);
+    template <typename Work, typename Then>
+    friend Task *runThenLetGo(QObject *context, Work work, Then then);
+    // What work that is let go owns with its Task, for as long as either
+    // lasts (see ParallelWork.cpp).
+    struct LetGo;
 
     explicit Task(QObject *context);
     // Runs the work on a thread of its own; `deliver` gets, on the context's
     // thread, what the work threw (nullptr when nothing).
     void start(std::function<void()> work, std::function<void(std::exception_ptr)> deliver);
-    // Back on the context's thread: the thread is joined and the end
-    // delivered.
+    // The same on a thread that is let go when the Task goes first.
+    void startLetGo(std::function<void()> work, std::function<void(std::exception_ptr)> deliver);
+    // Back on the context's thread: the thread is joined, or has let go of
+    // all it shares with this Task, and the end delivered.
     Q_INVOKABLE void ended();
 
     Jobs m_jobs;
     std::thread m_thread;
+    std::shared_ptr<LetGo> m_letGo;  // work let go: its stop flag and failure are there
     std::exception_ptr m_notStarted; // no thread could be made
     bool m_stopAsked = false;
     std::function<void(std::exception_ptr)> m_deliver;
@@ -161,6 +176,8 @@ private:
 // exception it threw (the test hooks below count it as one job). Called on
 // the context's thread; work and then are moved in, and work() must take
 // nothing of the caller by reference that may go before the context does.
+// When the context goes first, the work is asked to stop and waited for: for
+// work whose results the program needs.
 template <typename Work, typename Then>
 Task *runThen(QObject *context, Work work, Then then)
 {
@@ -178,6 +195,37 @@ Task *runThen(QObject *context, Work work, Then then)
                 });
     return task;
 }
+
+// The same for work that may block on something outside the program (a
+// file, a pipe, a network mount) and may outlive its caller: when the
+// context goes first, the work is asked to stop and let go. Nobody waits for
+// it; it ends when what it waits on returns, and what it returns then is
+// dropped, then() never called. The work, what it captures, its value and its
+// stop flag are owned by its thread as much as by the Task, so its late end
+// touches nothing freed; work() must capture by value, and reach nothing of
+// its caller's. then() stays with the Task, on the context's thread.
+template <typename Work, typename Then>
+Task *runThenLetGo(QObject *context, Work work, Then then)
+{
+    using Value = std::invoke_result_t<Work &>;
+    static_assert(!std::is_void_v<Value>, "the work returns what it found");
+    // Written by the work's thread before it says that it has ended, read on
+    // the context's thread after it has said so.
+    auto value = std::make_shared<std::optional<Value>>();
+    auto *task = new Task(context);
+    task->startLetGo([value, work = std::move(work)]() mutable { value->emplace(work()); },
+                     [value, then = std::move(then)](std::exception_ptr failure) mutable {
+                         if (failure)
+                             then(Result<Value>(std::move(failure)));
+                         else
+                             then(Result<Value>(std::move(**value)));
+                     });
+    return task;
+}
+
+// Work started by runThenLetGo() whose thread has not ended yet, whether its
+// Task is there or has gone.
+int workLetGo();
 
 // A point in a job where tests may make it fail (see Testing below); costs a
 // thread-local read otherwise.

@@ -197,7 +197,7 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
 
 frmImport::~frmImport()
 {
-    stopReading(); // its Task, a child, then waits for it
+    stopReading(); // its Task, a child, then lets it go
 }
 
 QList<QComboBox *> frmImport::fieldPopups() const
@@ -278,11 +278,12 @@ void frmImport::GetFields()
     setFilePageEnabled(false);
     // The file is read, decoded and its fields found off the GUI thread;
     // its end comes back here (or nowhere, when the wizard has gone: the
-    // reading is stopped and waited for then).
+    // reading is stopped and let go then, as its read may not return). It
+    // takes copies of what it reads, nothing of the wizard.
     const QString path = f;
     const QChar delimiter = Delim.at(0);
     const bool headings = CheckBox1->isChecked();
-    m_reading = ParallelWork::runThen(
+    m_reading = ParallelWork::runThenLetGo(
         this,
         [path, delimiter, headings] {
             return CoinImport::readImportFile(path, delimiter, headings, ParallelWork::stopFlag());

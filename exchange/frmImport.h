@@ -116,6 +116,6 @@ private:
 
     std::unique_ptr<CoinImportRun> m_run;
     // The reading under way: a child of the wizard, so that it is stopped
-    // and waited for when the wizard goes.
+    // and let go when the wizard goes, never waited for.
     QPointer<ParallelWork::Task> m_reading;
 };

@@ -1,7 +1,8 @@
 // The coin import wizard, driven by its widgets' names: a new wizard, the
 // file choice, a reading that fails, the mapping page and reading again, an
 // import through the menu command into the collection, a refused row that
-// keeps every coin out, and the keys that close the wizard or do not.
+// keeps every coin out, a Cancel that leaves a reading that does not return,
+// and the keys that close the wizard or do not.
 #include "app/Categories.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/Window1.h"
 #include "QtPoolUnwatched.h"
 #include "ShellTestHelpers.h"
+#include "SilentPipe.h"
 #include "WindowFixture.h"
 #include "WindowSteps.h"
 
@@ -91,6 +93,7 @@ private slots:
     void refusesOrCapsWhatIsNoCoinList_data();
     void refusesOrCapsWhatIsNoCoinList();
     void cancelWhileReading();
+    void cancelLetsASilentReadingGo();
     void escapeClosesOnlyBeforeTheImport_data();
     void escapeClosesOnlyBeforeTheImport();
     void returnPressesNoButton();
@@ -134,6 +137,8 @@ void TestImport::cleanup()
     ParallelWork::Testing::failJob(0); // a test that failed half way leaves no fault behind
     if (frmImport::exists())
         delete frmImport::instance();
+    // No reading that was let go is left running after the test.
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0);
     m_guard.reset();
     tearDownWindowTest();
 }
@@ -872,6 +877,56 @@ void TestImport::cancelWhileReading()
     frmImport *next = openWizard();
     readFile(next, writeFile(QStringLiteral("more.csv"), "1910,D\n"));
     QCOMPARE(rowsOf(child<QListWidget>(next, "ListBox1")), (QStringList{"Field1 - 1910", "Field2 - D"}));
+    QCOMPARE(coinCount(), 1);
+}
+
+void TestImport::cancelLetsASilentReadingGo()
+{
+    // The file is a pipe whose writer says nothing, as a network file that
+    // has stopped answering: the reading waits in its read. Cancel closes
+    // the wizard at once and the main window goes on; the reading ends when
+    // the pipe does, later, and shows nothing.
+    const QString path = m_folders->path(QStringLiteral("silent.csv"));
+    SilentPipe pipe(path);
+    QVERIFY(pipe.isMade());
+    Window1 *w = Window1::instance();
+    w->show();
+    w->ChoseWishList();
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+
+    bool cancelled = false;
+    ShellTest::onNextModal(m_guard.get(), [&](QDialog *dialog) {
+        auto *d = qobject_cast<frmImport *>(dialog);
+        QVERIFY(d);
+        m_prompts->answerOpenFile(path);
+        QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
+        QVERIFY(d->isReading());
+        QTRY_VERIFY(pipe.readerHasOpened()); // the reading now waits in its read
+        QTest::mouseClick(child<QPushButton>(d, "PushButton1"), Qt::LeftButton);
+        cancelled = true;
+    });
+    QCOMPARE(w->invokeMenuHandler(QStringLiteral("mnuImportCoins")), false);
+    QVERIFY(cancelled);
+    QVERIFY(!frmImport::exists());
+    // Back while the reading still waits: nobody waited for it.
+    QCOMPARE(CoinImport::readingsUnderWay(), 1);
+    QCOMPARE(ParallelWork::workLetGo(), 1);
+
+    // The window is in use meanwhile: it switches its list, and a new wizard
+    // reads a file.
+    w->ChoseCollection();
+    QCOMPARE(Module1::gViewType, int(ViewType::Collection));
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    frmImport *next = openWizard();
+    readFile(next, writeFile(QStringLiteral("more.csv"), "1910,D\n"));
+    QCOMPARE(rowsOf(child<QListWidget>(next, "ListBox1")), (QStringList{"Field1 - 1910", "Field2 - D"}));
+    delete next;
+
+    // The pipe ends, and so does the reading that was let go.
+    pipe.release();
+    QTRY_COMPARE(CoinImport::readingsUnderWay(), 0);
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0);
     QCOMPARE(coinCount(), 1);
 }
 

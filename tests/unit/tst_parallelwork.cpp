@@ -1,9 +1,12 @@
 // The one way work runs on other threads: every job runs once, an exception
 // on any thread comes back to the caller, stopping wakes the jobs that wait,
 // and no thread is left running once the caller has gone, whichever way.
-// Background work hands its end, value or exception, to the caller's thread.
+// Background work hands its end, value or exception, to the caller's thread;
+// work that is let go leaves a caller that goes at once, even while it waits
+// on a read that does not return.
 #include "app/ParallelWork.h"
 #include "FirstProcessorsOnly.h"
+#include "SilentPipe.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <stdexcept>
@@ -19,6 +23,8 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestParallelWork : public QObject {
     Q_OBJECT
@@ -39,9 +45,12 @@ private slots:
     void failureIsNamed();
     void backgroundWorkEndsOnTheCallersThread_data();
     void backgroundWorkEndsOnTheCallersThread();
+    void stoppedWorkStillEnds_data();
     void stoppedWorkStillEnds();
     void goneCallerStopsAndJoinsTheWork_data();
     void goneCallerStopsAndJoinsTheWork();
+    void goneCallerLetsBlockedWorkGo_data();
+    void goneCallerLetsBlockedWorkGo();
     void endMayDeleteTheCaller();
     void serviceIsNoJobOfTheTestHooks();
 };
@@ -68,11 +77,23 @@ struct StopGate {
     }
 };
 
+// Background work, waited for when its caller goes or let go.
+template <typename Work, typename Then>
+ParallelWork::Task *startWork(bool letGo, QObject *context, Work work, Then then)
+{
+    if (letGo)
+        return ParallelWork::runThenLetGo(context, std::move(work), std::move(then));
+    return ParallelWork::runThen(context, std::move(work), std::move(then));
+}
+
 } // namespace
 
 void TestParallelWork::cleanup()
 {
     ParallelWork::Testing::failJob(0);
+    // No work let go is left running when the next test starts, nor when
+    // the program ends.
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0);
 }
 
 void TestParallelWork::threadCountFollowsTheMachine()
@@ -331,18 +352,21 @@ void TestParallelWork::backgroundWorkEndsOnTheCallersThread_data()
 {
     QTest::addColumn<int>("kind"); // 0 a value, 1 the test hook, 2 an error with a text, 3 anything else
     QTest::addColumn<QString>("named");
-    // clang-format off
-    QTest::newRow("a value") << 0 << "";
-    QTest::newRow("no memory left") << 1 << "not enough memory";
-    QTest::newRow("an error with its text") << 2 << "the disk went away";
-    QTest::newRow("something thrown that is no error") << 3 << "unknown error";
-    // clang-format on
+    QTest::addColumn<bool>("letGo"); // started by runThenLetGo(), else by runThen()
+    for (const bool letGo : {false, true}) {
+        const char *const how = letGo ? ", let go" : "";
+        QTest::addRow("a value%s", how) << 0 << "" << letGo;
+        QTest::addRow("no memory left%s", how) << 1 << "not enough memory" << letGo;
+        QTest::addRow("an error with its text%s", how) << 2 << "the disk went away" << letGo;
+        QTest::addRow("something thrown that is no error%s", how) << 3 << "unknown error" << letGo;
+    }
 }
 
 void TestParallelWork::backgroundWorkEndsOnTheCallersThread()
 {
     QFETCH(int, kind);
     QFETCH(QString, named);
+    QFETCH(bool, letGo);
     ParallelWork::Testing::failJob(kind == 1 ? 1 : 0);
     QObject context;
     std::atomic<bool> ranElsewhere{false};
@@ -351,8 +375,8 @@ void TestParallelWork::backgroundWorkEndsOnTheCallersThread()
     std::optional<ParallelWork::Result<QString>> end;
     QPointer<ParallelWork::Task> task;
     bool stopAskedAtEnd = true;
-    task = ParallelWork::runThen(
-        &context,
+    task = startWork(
+        letGo, &context,
         [kind, &ranElsewhere, caller = QThread::currentThread()] {
             ranElsewhere = QThread::currentThread() != caller;
             if (kind == 2)
@@ -395,15 +419,25 @@ void TestParallelWork::backgroundWorkEndsOnTheCallersThread()
     QCOMPARE(ends, 1);
 }
 
+void TestParallelWork::stoppedWorkStillEnds_data()
+{
+    QTest::addColumn<bool>("letGo"); // started by runThenLetGo(), else by runThen()
+    // clang-format off
+    QTest::newRow("waited for") << false;
+    QTest::newRow("let go") << true;
+    // clang-format on
+}
+
 void TestParallelWork::stoppedWorkStillEnds()
 {
     // Stopping asks the work to end early; what it returned then comes back.
+    QFETCH(bool, letGo);
     ParallelWork::Testing::failJob(0);
     QObject context;
     std::atomic<bool> started{false};
     std::optional<ParallelWork::Result<int>> end;
-    const QPointer<ParallelWork::Task> task = ParallelWork::runThen(
-        &context,
+    const QPointer<ParallelWork::Task> task = startWork(
+        letGo, &context,
         [&started] {
             const std::atomic_bool *stop = ParallelWork::stopFlag();
             started = true;
@@ -462,6 +496,80 @@ void TestParallelWork::goneCallerStopsAndJoinsTheWork()
     data.reset();
     QVERIFY(task.isNull());
     // Whatever it posted went with it: its end never comes.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ends, 0);
+}
+
+void TestParallelWork::goneCallerLetsBlockedWorkGo_data()
+{
+    QTest::addColumn<bool>("deleteTheTask"); // else the context goes, and the task with it
+    // clang-format off
+    QTest::newRow("the caller goes") << false;
+    QTest::newRow("the task is deleted") << true;
+    // clang-format on
+}
+
+void TestParallelWork::goneCallerLetsBlockedWorkGo()
+{
+    // Work let go that waits on a read that does not return (a pipe whose
+    // writer says nothing): its caller goes at once, and the work ends later
+    // touching only what it owns.
+    QFETCH(bool, deleteTheTask);
+    ParallelWork::Testing::failJob(0);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("silent"));
+    SilentPipe pipe(path);
+    QVERIFY(pipe.isMade());
+    // What the work writes after its caller has gone, kept by the work
+    // itself (the test holds it too, to look).
+    struct Seen {
+        std::atomic<bool> opened{false};
+        std::atomic<bool> stopSeen{false};
+        std::atomic<bool> ended{false};
+    };
+    const auto seen = std::make_shared<Seen>();
+    // Something only the work holds: freed when the work's thread lets go.
+    auto owned = std::make_shared<int>(1);
+    const std::weak_ptr<int> ownedWatch = owned;
+    int ends = 0;
+    auto context = std::make_unique<QObject>();
+    const QPointer<ParallelWork::Task> task = ParallelWork::runThenLetGo(
+        context.get(),
+        [seen, owned = std::move(owned), file = path.toLocal8Bit()] {
+            const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+            seen->opened = fd >= 0;
+            char byte = 0;
+            const ssize_t n = fd >= 0 ? ::read(fd, &byte, 1) : -1; // waits while the writer is silent
+            if (fd >= 0)
+                ::close(fd);
+            // Its stop flag is its own: still there once its caller has gone.
+            const std::atomic_bool *stop = ParallelWork::stopFlag();
+            seen->stopSeen = stop && stop->load() && ParallelWork::stopRequested();
+            seen->ended = true;
+            return *owned + int(n);
+        },
+        [&ends](ParallelWork::Result<int>) { ++ends; });
+    QVERIFY(task);
+    QTRY_VERIFY(seen->opened.load());
+    QTRY_VERIFY(pipe.readerHasOpened()); // its writer says nothing: the work waits in its read
+    QCOMPARE(ParallelWork::workLetGo(), 1);
+    if (deleteTheTask)
+        delete task.data();
+    else
+        context.reset();
+    // Back while the work still waits on the pipe: nobody waited for it.
+    QVERIFY(task.isNull());
+    QVERIFY(!seen->ended.load());
+    QCOMPARE(ParallelWork::workLetGo(), 1);
+    context.reset();
+    // The pipe ends; so does the work, seeing that it was asked to stop.
+    pipe.release();
+    QTRY_VERIFY(seen->ended.load());
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0);
+    QVERIFY(seen->stopSeen.load());
+    QVERIFY(ownedWatch.expired()); // its captures went with its thread
+    // Its end was dropped: nothing was posted, nothing comes.
     QCoreApplication::sendPostedEvents();
     QCOMPARE(ends, 0);
 }
