@@ -23,6 +23,22 @@ using namespace ListQueries;
 
 namespace {
 
+// The coins of the shared fixture and the step between their row numbers:
+// they span more row numbers than one reader takes, even after the first
+// 700 coins (a reader takes ranges of row numbers, whatever the coins in
+// them). A sanitizer build, several times slower, lists fewer coins, their
+// row numbers two apart.
+constexpr int FixtureCoins = SlowSanitizerBuild ? 3200 : int(CollectionReader::ParallelThreshold) + 1500;
+constexpr int RowNumberStep = SlowSanitizerBuild ? 2 : 1;
+static_assert((FixtureCoins - 700) * RowNumberStep > CollectionReader::ParallelThreshold, "several readers");
+
+// Puts the row numbers of the coins `step` apart, in the order they had.
+bool spreadRowNumbers(CoinDatabase &db, int step)
+{
+    return step == 1 || (db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = -_rowid_ * ?"), {step}) &&
+                         db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = -_rowid_")));
+}
+
 // Every cell and tag of the rows, row by row.
 QStringList cellsOf(const QVector<MainListModel::Row> &rows)
 {
@@ -104,8 +120,7 @@ void TestCollectionReader::initTestCase()
     QVERIFY(db.connect());
     QRandomGenerator random(7);
     DatabaseTransaction tx(db);
-    const int count = int(CollectionReader::ParallelThreshold) + 1500;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < FixtureCoins; ++i) {
         // Years of every storage class: numbers, reals, empty texts, other texts, NULL.
         QVariant year;
         switch (random.bounded(6)) {
@@ -135,6 +150,7 @@ void TestCollectionReader::initTestCase()
                                  {QStringLiteral("EstValue"), double(i) / 4.0},
                                  {QStringLiteral("Comments"), QStringLiteral("it's #%1").arg(i)}}));
     }
+    QVERIFY(spreadRowNumbers(db, RowNumberStep));
     QVERIFY(tx.commit());
 }
 
@@ -321,7 +337,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead_data()
 {
     QTest::addColumn<int>("keptCoins"); // the coins with the lowest row numbers, read before
     QTest::addColumn<int>("threads");
-    const int all = int(CollectionReader::ParallelThreshold) + 1500;
+    const int all = FixtureCoins;
     // clang-format off
     QTest::newRow("none kept") << 0 << 3;
     QTest::newRow("one kept") << 1 << 3;
@@ -616,7 +632,7 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
         CoinDatabase db(path);
         QVERIFY(db.connect());
         DatabaseTransaction tx(db);
-        const int count = layout == QLatin1String("gap") ? 12000 : 6000;
+        const int count = layout == QLatin1String("gap") ? 12000 : (SlowSanitizerBuild ? 4500 : 6000);
         for (int i = 0; i < count; ++i) {
             QVariant category = i / 97, year = QString::number(1700 + i % 300);
             if (layout == QLatin1String("falling")) {
