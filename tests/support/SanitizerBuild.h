@@ -9,3 +9,15 @@
 #define TALLOMINT_SANITIZER_ALLOCATOR 1
 #endif
 #endif
+
+// True in a build that a sanitizer slows down several times over: address
+// or thread, the same two (UndefinedBehaviorSanitizer alone costs little,
+// and GCC gives no macro for it). Tests whose fixtures are large pick
+// smaller ones there, still of the sizes where the code under test changes
+// its way (several readers, several pieces), so that a loaded machine of
+// few processors runs them well within their time limit.
+#ifdef TALLOMINT_SANITIZER_ALLOCATOR
+constexpr bool SlowSanitizerBuild = true;
+#else
+constexpr bool SlowSanitizerBuild = false;
+#endif

@@ -4,6 +4,7 @@
 #include "app/Module1.h"
 #include "app/ParallelWork.h"
 #include "exchange/ListExport.h"
+#include "SanitizerBuild.h"
 
 #include <algorithm>
 #include <QDir>
@@ -415,15 +416,18 @@ void TestListExport::rowsWrittenByThreadsInOrder_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("expectedPieces"); // row pieces: one per thread, each of 10,000 rows or more
+    // A sanitizer build, several times slower, writes no more rows than
+    // the pieces need.
+    const bool fewer = SlowSanitizerBuild;
     // clang-format off
     QTest::newRow("no rows") << int(ViewType::Collection) << 0 << 8 << 1;
     QTest::newRow("one row") << int(ViewType::WishList) << 1 << 8 << 1;
     QTest::newRow("just below two ranges") << int(ViewType::Collection) << 19999 << 8 << 1;
     QTest::newRow("two ranges") << int(ViewType::Searches) << 20000 << 8 << 2;
-    QTest::newRow("three threads, uneven") << int(ViewType::Collection) << 45001 << 3 << 3;
-    QTest::newRow("more threads than ranges") << int(ViewType::WishList) << 45001 << 7 << 4;
-    QTest::newRow("one thread asked") << int(ViewType::Collection) << 30000 << 1 << 1;
-    QTest::newRow("as the machine has") << int(ViewType::Collection) << 40000 << 0 << -1;
+    QTest::newRow("three threads, uneven") << int(ViewType::Collection) << (fewer ? 30001 : 45001) << 3 << 3;
+    QTest::newRow("more threads than ranges") << int(ViewType::WishList) << (fewer ? 40001 : 45001) << 7 << 4;
+    QTest::newRow("one thread asked") << int(ViewType::Collection) << (fewer ? 20000 : 30000) << 1 << 1;
+    QTest::newRow("as the machine has") << int(ViewType::Collection) << (fewer ? 20000 : 40000) << 0 << -1;
     // clang-format on
 }
 
@@ -462,7 +466,7 @@ void TestListExport::saveWritesThePiecesWhole()
 {
     QRandomGenerator random(11);
     Rows cells;
-    for (int r = 0; r < 30000; ++r)
+    for (int r = 0; r < (SlowSanitizerBuild ? 20000 : 30000); ++r) // two ranges or more
         cells << randomCells(random);
     const ListSnapshot list = snapshot(ViewType::Collection, cells, CollectionWidths);
     QTemporaryDir dir;

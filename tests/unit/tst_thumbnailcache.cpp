@@ -2,6 +2,7 @@
 // longest ago), and look-ups after many evictions, against a plain model
 // that keeps the coins in a list in order of use.
 #include "mainwindow/Thumbnails.h"
+#include "SanitizerBuild.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -133,10 +134,13 @@ void TestThumbnailCache::againstModel_data()
     QTest::addColumn<int>("coins"); // the coins that steps choose from
     QTest::addColumn<int>("steps");
     QTest::addColumn<quint32>("seed");
+    // Each step compares the whole cache with the model: a sanitizer build
+    // takes fewer steps, still well past the first hundred evictions.
+    const bool fewer = SlowSanitizerBuild;
     // clang-format off
-    QTest::newRow("program's size, scrolling through many coins") << 600 << 2000 << 8000 << 1u;
-    QTest::newRow("program's size, coins revisited") << 600 << 1000 << 8000 << 2u;
-    QTest::newRow("room for all") << 600 << 500 << 5000 << 3u;
+    QTest::newRow("program's size, scrolling through many coins") << 600 << 2000 << (fewer ? 2000 : 8000) << 1u;
+    QTest::newRow("program's size, coins revisited") << 600 << 1000 << (fewer ? 3000 : 8000) << 2u;
+    QTest::newRow("room for all") << 600 << 500 << (fewer ? 1000 : 5000) << 3u;
     QTest::newRow("capacity one") << 1 << 5 << 3000 << 4u;
     QTest::newRow("capacity two") << 2 << 6 << 3000 << 5u;
     QTest::newRow("no bound") << 0 << 300 << 3000 << 6u;

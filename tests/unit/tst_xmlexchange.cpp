@@ -6,6 +6,7 @@
 #include "app/ParallelWork.h"
 #include "exchange/XmlExchange.h"
 #include "mainwindow/ListFormats.h"
+#include "SanitizerBuild.h"
 #include "TestFixtures.h"
 
 #include <QBuffer>
@@ -400,8 +401,10 @@ void TestXmlExchange::exportMatchesStreamWriter()
                        {"PhotoBack", i % 7 ? QVariant(QStringLiteral("1")) : QVariant(QStringLiteral("0"))}});
     }
     QCOMPARE(exportText(db()), streamWriterExport(db(), CoinTypes));
-    // Large enough to go to the device in several pieces.
-    const QString big = QString::fromLatin1(QByteArray(200000, 'b').toBase64());
+    // Large enough to go to the device in several pieces: each value alone
+    // is more than a piece (64 KiB), even in a sanitizer build, which writes
+    // less of them.
+    const QString big = QString::fromLatin1(QByteArray(SlowSanitizerBuild ? 60000 : 200000, 'b').toBase64());
     for (int i = 0; i < 4; ++i)
         addCoin(db(),
                 {{"CatIndex", QStringLiteral("1")}, {"PhotoFrontvc", big}, {"PhotoBackvc", big}, {"Mint", hard()}});
