@@ -377,7 +377,9 @@ public:
         }
     }
     qint64 first(int i) const { return qint64(quint64(m_first) + m_size * quint64(i) + qMin(quint64(i), m_longer)); }
-    qint64 last(int i) const { return first(i + 1) - 1; }
+    // In unsigned arithmetic: the last range may end at the largest row
+    // number, where the first of a range after it would be out of range.
+    qint64 last(int i) const { return qint64(quint64(first(i)) + size(i) - 1); }
     quint64 size(int i) const { return m_size + (quint64(i) < m_longer ? 1 : 0); }
 
 private:
@@ -441,6 +443,9 @@ std::vector<std::vector<qsizetype>> splitRuns(const Pieces &p, int shares)
 std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                                      bool dollarSign, int threads, qint64 after, Listing *merged)
 {
+    // No row number is larger than the largest that SQLite gives.
+    if (after == std::numeric_limits<qint64>::max())
+        return PiecesRead();
     // The range of row numbers, to share out among the readers. Each end
     // alone is one step down the table's tree; asked together, SQLite
     // would read every row.

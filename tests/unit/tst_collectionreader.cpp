@@ -12,6 +12,7 @@
 #include "SanitizerBuild.h"
 #include "TestDatabases.h"
 
+#include <limits>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -599,6 +600,8 @@ void TestCollectionReader::mergedAsOneOrderedQuery_data()
     QTest::newRow("one key for every coin, 8 readers") << QStringLiteral("same") << 8;
     QTest::newRow("row numbers with a wide gap, 4 readers") << QStringLiteral("gap") << 4;
     QTest::newRow("row numbers with a wide gap, 7 readers") << QStringLiteral("gap") << 7;
+    QTest::newRow("row numbers up to 2^63-1, 4 readers") << QStringLiteral("top") << 4;
+    QTest::newRow("row numbers far apart, 6 readers") << QStringLiteral("far") << 6;
     // clang-format on
 }
 
@@ -636,6 +639,16 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
         }
         if (layout == QLatin1String("gap"))
             QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ BETWEEN 2000 AND 9000")));
+        // The last hundred coins moved up to the largest row number SQLite
+        // allows; the last coin alone far from the others.
+        if (layout == QLatin1String("top")) {
+            QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = _rowid_ + (? - ?) WHERE _rowid_ > ?"),
+                               {std::numeric_limits<qint64>::max(), count, count - 100}));
+        }
+        if (layout == QLatin1String("far")) {
+            QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = ? WHERE _rowid_ = ?"),
+                               {qint64(1000000000000000), count}));
+        }
         QVERIFY(tx.commit());
     }
     CoinDatabase db(path);
@@ -678,6 +691,12 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
     QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, after, threads));
     QCOMPARE(cellsOf(kept.rows), cellsOf(one->rows));
     QCOMPARE(keysOf(kept), keysOf(*one));
+
+    // None is added after the last row number.
+    auto top = db.select(QStringLiteral("SELECT max(_rowid_) FROM Coins"));
+    QVERIFY(top && !top->eof());
+    QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, top->fieldInt64(0), threads));
+    QCOMPARE(cellsOf(kept.rows), cellsOf(one->rows));
 }
 
 void TestCollectionReader::readersFollowTheProcessorsAllowed_data()
