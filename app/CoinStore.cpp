@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 
 #include <QDir>
+#include <QtNumeric>
 
 namespace {
 
@@ -110,8 +111,11 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         return failure();
     if (result.rowsChanged > 0 && changeObserver()) {
         change.after = m_db.changeCount();
-        if (lastBefore >= 0 && m_db.lastInsertRowid() == lastBefore + result.rowsChanged &&
-            change.after.first - change.before.first == result.rowsChanged)
+        // Once the largest row number is taken, SQLite gives the rows added
+        // free numbers at random: none after the last before.
+        qint64 lastAdded = 0;
+        if (lastBefore >= 0 && !qAddOverflow(lastBefore, result.rowsChanged, &lastAdded) &&
+            m_db.lastInsertRowid() == lastAdded && change.after.first - change.before.first == result.rowsChanged)
             change.addedAfter = lastBefore;
         changeObserver()(change);
     }

@@ -246,6 +246,9 @@ void fillRow(MainListModel::Row &row, const RecordSet &rs, const CollectionReade
 // begin in it is held in 32 bits).
 constexpr qsizetype MaxCellBlockBytes = qsizetype(1) << 30;
 
+// The rows that room was reserved for, for the tests.
+std::atomic<qint64> rowsReserved{0};
+
 // Reads the rows of one statement; false when it fails.
 bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, const QStringList &coinTypes,
               bool dollarSign, bool withKeys, qsizetype expected, Part &out)
@@ -254,6 +257,7 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     if (!rs)
         return false;
     out.rows.reserve(expected);
+    rowsReserved.fetch_add(expected, std::memory_order_relaxed);
     if (withKeys)
         out.keys.reserve(size_t(expected));
     CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
@@ -377,16 +381,15 @@ public:
         }
     }
     qint64 first(int i) const { return qint64(quint64(m_first) + m_size * quint64(i) + qMin(quint64(i), m_longer)); }
-    qint64 last(int i) const { return first(i + 1) - 1; }
+    // In unsigned arithmetic: the last range may end at the largest row
+    // number, where the first of a range after it would be out of range.
+    qint64 last(int i) const { return qint64(quint64(first(i)) + size(i) - 1); }
     quint64 size(int i) const { return m_size + (quint64(i) < m_longer ? 1 : 0); }
 
 private:
     qint64 m_first;
     quint64 m_size = 0, m_longer = 0;
 };
-
-// Rows reserved ahead for a range that may be sparse.
-constexpr quint64 MaxRowsReserved = 1 << 20;
 
 // Where the shares of a merge of the runs begin in each run: bounds[s][r]
 // for share s of `shares` (bounds[shares]: the runs' ends). The shares hold
@@ -441,18 +444,28 @@ std::vector<std::vector<qsizetype>> splitRuns(const Pieces &p, int shares)
 std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                                      bool dollarSign, int threads, qint64 after, Listing *merged)
 {
-    // The range of row numbers, to share out among the readers. Each end
-    // alone is one step down the table's tree; asked together, SQLite
-    // would read every row.
-    qint64 first = 0, last = -1;
+    // No row number is larger than the largest that SQLite gives.
+    if (after == std::numeric_limits<qint64>::max())
+        return PiecesRead();
+    // The range of row numbers, to share out among the readers, and the
+    // rows the readers go through (whatever the condition keeps of them).
+    // Each end alone is one step down the table's tree; asked together,
+    // SQLite would read every row. The count of the whole table goes
+    // through the pages of its smallest tree (the index of RowIDs) without
+    // reading a row; that of the rows after `after` steps through those.
+    qint64 first = 0, last = -1, rows = 0;
     {
-        auto range =
-            db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"));
+        const QString count = after > 0 ? QStringLiteral("(SELECT count(*) FROM Coins WHERE _rowid_ > ?)")
+                                        : QStringLiteral("(SELECT count(*) FROM Coins)");
+        auto range = db.select(
+            QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins), ") + count,
+            after > 0 ? QVariantList{after} : QVariantList());
         if (!range)
             return std::nullopt; // the database cannot be read now: not asked twice
         if (!range->eof() && range->fieldType(0) != SqlType::Null) {
             first = range->fieldInt64(0);
             last = range->fieldInt64(1);
+            rows = range->fieldInt64(2);
         }
     }
     if (after > 0)
@@ -461,14 +474,13 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         return PiecesRead();
     if (threads <= 0)
         threads = ParallelWork::threadCount();
-    const quint64 width = quint64(last) - quint64(first); // the span less one
     const QString file = db.databaseFile();
 
     auto readHere = [&]() -> std::optional<PiecesRead> {
         PiecesRead here;
         Part &part = here.pieces.pieces.emplace_back();
         // Room for every row only when every row is asked for.
-        const qsizetype expected = query.condition.isEmpty() ? qsizetype(qMin(width + 1, MaxRowsReserved)) : 0;
+        const qsizetype expected = query.condition.isEmpty() ? qsizetype(rows) : 0;
         QVariantList params = query.params;
         if (after > 0)
             params << after + 1 << std::numeric_limits<qint64>::max();
@@ -481,12 +493,18 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         }
         return here;
     };
-    if (threads <= 1 || width < quint64(ParallelThreshold) - 1 || file.isEmpty() || db.inTransaction())
+    if (threads <= 1 || rows < ParallelThreshold || file.isEmpty() || db.inTransaction())
         return readHere();
 
     const int readers = threads;
     const int count = PiecesPerReader * readers;
     const Ranges ranges(first, last, count);
+    // A piece reserves room for the rows of its range while the table uses
+    // half its row numbers or more (as one does after deletions); where the
+    // row numbers lie further apart, for twice its share of the rows at
+    // most, so that the pieces together never reserve room for much more
+    // than the rows there are. A piece that holds more grows as it reads.
+    const quint64 mostReserved = 2 * (quint64(rows) / quint64(count) + 1);
     const QString sql = rangeStatement(query, true, false);
     PiecesRead result;
     Pieces &p = result.pieces;
@@ -575,7 +593,7 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
                     QVariantList params = query.params;
                     params << ranges.first(i) << ranges.last(i);
                     const qsizetype expected =
-                        query.condition.isEmpty() ? qsizetype(qMin(ranges.size(i), MaxRowsReserved)) : 0;
+                        query.condition.isEmpty() ? qsizetype(qMin(ranges.size(i), mostReserved)) : 0;
                     if (!readRows(reader, sql, params, coinTypes, dollarSign, true, expected, piece)) {
                         fail();
                         break;
@@ -742,5 +760,14 @@ bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, cons
     giveBackFreedMemory();
     return true;
 }
+
+namespace Testing {
+
+qint64 takeRowsReserved()
+{
+    return rowsReserved.exchange(0, std::memory_order_relaxed);
+}
+
+} // namespace Testing
 
 } // namespace CollectionReader

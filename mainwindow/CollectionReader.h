@@ -84,7 +84,10 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
                    bool dollarSign, qint64 after, int threads = 0);
 
-// Below this many rows a single reader on the open connection is used.
+// Below this many rows to go through (the table's, or those after `after`
+// when only the rows added are read) a single reader on the open
+// connection is used. Whatever a condition keeps of them, the readers go
+// through every row of their ranges.
 constexpr qint64 ParallelThreshold = 4000;
 // The ranges of row numbers the rows are cut into, for each reader: a
 // reader that is done takes the next range left, so that none waits long
@@ -92,5 +95,11 @@ constexpr qint64 ParallelThreshold = 4000;
 constexpr int PiecesPerReader = 4;
 // The page cache of each of the several readers.
 constexpr int ReaderCacheKiB = 256;
+
+namespace Testing {
+// The rows that the reads have reserved room for ahead of reading them,
+// added up over all their pieces, since the last call.
+qint64 takeRowsReserved();
+} // namespace Testing
 
 } // namespace CollectionReader

@@ -4,6 +4,7 @@
 #include "app/CoinStore.h"
 #include "tests/support/TestDatabases.h"
 
+#include <limits>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private slots:
     void insertManyStoresEachRowsOwnColumns();
     void changesJoinTheCallersTransaction();
     void observerHearsOnlyStoredChanges();
+    void observerHearsWhereAddedRowsBegin_data();
+    void observerHearsWhereAddedRowsBegin();
     void largeChangesKeepMorePagesWhileTheyRun_data();
     void largeChangesKeepMorePagesWhileTheyRun();
     void clearEmptiesTheTableOrChangesNothing();
@@ -232,6 +235,44 @@ void TestCoinStore::observerHearsOnlyStoredChanges()
     QCOMPARE(heard.at(2).before, heard.at(1).after); // nothing came between those two
     QCOMPARE(heard.at(2).after, m_db->changeCount());
     CoinStore::setChangeObserver(nullptr);
+}
+
+void TestCoinStore::observerHearsWhereAddedRowsBegin_data()
+{
+    QTest::addColumn<qint64>("lastRow"); // the row number the last coin is moved to; 0: left where it is
+    QTest::addColumn<bool>("after");     // whether the rows added all come after it
+    // clang-format off
+    QTest::newRow("after the last coin") << qint64(0) << true;
+    QTest::newRow("after a last coin far up") << qint64(1000000000000000) << true;
+    QTest::newRow("the largest row number taken: free numbers below it") << std::numeric_limits<qint64>::max()
+                                                                           << false;
+    // clang-format on
+}
+
+void TestCoinStore::observerHearsWhereAddedRowsBegin()
+{
+    // The list reads only the rows after the number it hears of; where
+    // SQLite numbers the rows added otherwise, it hears of none.
+    QFETCH(qint64, lastRow);
+    QFETCH(bool, after);
+    if (lastRow > 0)
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE Coins SET _rowid_ = ? WHERE RowID = ?"), {lastRow, m_ids.last()}));
+    const qint64 last =
+        TestDatabases::column(*m_db, QStringLiteral("SELECT max(_rowid_) FROM Coins")).value(0).toLongLong();
+    QList<StoreChange> heard;
+    CoinStore::setChangeObserver([&heard](const StoreChange &change) { heard << change; });
+    CoinStore store(*m_db);
+    const StoreResult added = store.insertMany(CoinTables::Coins, {{{C::RowID, QStringLiteral("a")}, {C::Year, 1950}},
+                                                                   {{C::RowID, QStringLiteral("b")}, {C::Year, 1960}}});
+    CoinStore::setChangeObserver(nullptr);
+    QVERIFY(added.ok);
+    QCOMPARE(added.rowsChanged, qint64(2));
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard.at(0).addedAfter, after ? last : qint64(-1));
+    // The added rows as SQLite numbered them.
+    const QStringList numbered = TestDatabases::column(
+        *m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE RowID IN ('a', 'b') AND _rowid_ > ?"), {last});
+    QCOMPARE(numbered, QStringList{after ? QStringLiteral("2") : QStringLiteral("0")});
 }
 
 void TestCoinStore::largeChangesKeepMorePagesWhileTheyRun_data()

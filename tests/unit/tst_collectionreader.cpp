@@ -12,6 +12,7 @@
 #include "SanitizerBuild.h"
 #include "TestDatabases.h"
 
+#include <limits>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -86,6 +87,8 @@ private slots:
     void mergedAsOneOrderedQuery();
     void readersFollowTheProcessorsAllowed_data();
     void readersFollowTheProcessorsAllowed();
+    void readersAndRoomFollowTheRowsThere_data();
+    void readersAndRoomFollowTheRowsThere();
 
 private:
     QTemporaryDir m_dir;
@@ -599,6 +602,8 @@ void TestCollectionReader::mergedAsOneOrderedQuery_data()
     QTest::newRow("one key for every coin, 8 readers") << QStringLiteral("same") << 8;
     QTest::newRow("row numbers with a wide gap, 4 readers") << QStringLiteral("gap") << 4;
     QTest::newRow("row numbers with a wide gap, 7 readers") << QStringLiteral("gap") << 7;
+    QTest::newRow("row numbers up to 2^63-1, 4 readers") << QStringLiteral("top") << 4;
+    QTest::newRow("row numbers far apart, 6 readers") << QStringLiteral("far") << 6;
     // clang-format on
 }
 
@@ -636,6 +641,16 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
         }
         if (layout == QLatin1String("gap"))
             QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ BETWEEN 2000 AND 9000")));
+        // The last hundred coins moved up to the largest row number SQLite
+        // allows; the last coin alone far from the others.
+        if (layout == QLatin1String("top")) {
+            QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = _rowid_ + (? - ?) WHERE _rowid_ > ?"),
+                               {std::numeric_limits<qint64>::max(), count, count - 100}));
+        }
+        if (layout == QLatin1String("far")) {
+            QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = ? WHERE _rowid_ = ?"),
+                               {qint64(1000000000000000), count}));
+        }
         QVERIFY(tx.commit());
     }
     CoinDatabase db(path);
@@ -678,6 +693,12 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
     QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, after, threads));
     QCOMPARE(cellsOf(kept.rows), cellsOf(one->rows));
     QCOMPARE(keysOf(kept), keysOf(*one));
+
+    // None is added after the last row number.
+    auto top = db.select(QStringLiteral("SELECT max(_rowid_) FROM Coins"));
+    QVERIFY(top && !top->eof());
+    QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, top->fieldInt64(0), threads));
+    QCOMPARE(cellsOf(kept.rows), cellsOf(one->rows));
 }
 
 void TestCollectionReader::readersFollowTheProcessorsAllowed_data()
@@ -727,6 +748,83 @@ void TestCollectionReader::readersFollowTheProcessorsAllowed()
 #else
     QSKIP("the processors a process may run on are asked for on Linux only");
 #endif
+}
+
+void TestCollectionReader::readersAndRoomFollowTheRowsThere_data()
+{
+    QTest::addColumn<int>("coins");      // numbered from 1 on, but for the last
+    QTest::addColumn<qint64>("lastRow"); // the last coin's row number
+    QTest::addColumn<int>("threads");    // the readers at most
+    QTest::addColumn<int>("jobs");       // the jobs the read runs: each reader's, then each share of the merge's
+    const int threshold = int(CollectionReader::ParallelThreshold);
+    const qint64 far = 1000000000000000;
+    // clang-format off
+    QTest::newRow("100 coins with a gap: one reader, on this thread") << 100 << qint64(100000) << 4 << 0;
+    QTest::newRow("100 coins up to 2^63-1: one reader") << 100 << std::numeric_limits<qint64>::max() << 4 << 0;
+    QTest::newRow("a coin fewer than the threshold, far apart: one reader") << threshold - 1 << far << 3 << 0;
+    QTest::newRow("as many coins as the threshold, far apart: the read shared out") << threshold << far << 3 << 6;
+    QTest::newRow("as many coins as the threshold, far apart, 8 readers") << threshold << far << 8 << 16;
+    QTest::newRow("as many coins as the threshold, far apart, one reader") << threshold << far << 1 << 0;
+    // clang-format on
+}
+
+void TestCollectionReader::readersAndRoomFollowTheRowsThere()
+{
+    // However far apart their row numbers lie, the rows decide: a few are
+    // read by one reader, and the room reserved ahead for the rows (each
+    // reader's pieces' together) is not much more than the rows there are,
+    // never room for the span of their numbers.
+    QFETCH(int, coins);
+    QFETCH(qint64, lastRow);
+    QFETCH(int, threads);
+    QFETCH(int, jobs);
+    const QString path = m_dir.filePath(QStringLiteral("apart-%1-%2.rdb2").arg(coins).arg(lastRow));
+    if (!QFile::exists(path)) {
+        TestDatabases::make(path, TestDatabases::Form::Current);
+        CoinDatabase db(path);
+        QVERIFY(db.connect());
+        DatabaseTransaction tx(db);
+        for (int i = 0; i < coins; ++i) {
+            QVERIFY(db.insertRecord(QStringLiteral("Coins"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                              {QStringLiteral("CatIndex"), i % 7},
+                                                              {QStringLiteral("Year"), 1800 + i % 150},
+                                                              {QStringLiteral("Comments"), QString::number(i)}}));
+        }
+        QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = ? WHERE _rowid_ = ?"), {lastRow, coins}));
+        QVERIFY(tx.commit());
+    }
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    QCOMPARE(TestDatabases::column(
+                 db, QStringLiteral("SELECT count(*) FROM Coins UNION ALL SELECT max(_rowid_) FROM Coins")),
+             (QStringList{QString::number(coins), QString::number(lastRow)}));
+    const ListQuery query = forFilterRow(Table::Coins, 0, 73, {});
+    QString oracle = query.sql;
+    oracle.replace(QStringLiteral(" ORDER BY CatIndex, Year"), QStringLiteral(" ORDER BY CatIndex, Year, _rowid_"));
+    QVERIFY(oracle != query.sql);
+    QStringList expected;
+    {
+        auto rs = db.select(oracle, query.params);
+        QVERIFY(rs);
+        for (; !rs->eof(); rs->moveNext())
+            expected << rs->field(cRowID);
+    }
+    QCOMPARE(expected.size(), coins);
+
+    ParallelWork::Testing::failJob(0); // counts the jobs afresh
+    CollectionReader::Testing::takeRowsReserved();
+    const auto listing = CollectionReader::readListing(db, query, m_types, false, threads);
+    const int started = ParallelWork::Testing::jobsStarted();
+    const qint64 reserved = CollectionReader::Testing::takeRowsReserved();
+    QVERIFY(listing);
+    QStringList ids;
+    for (const auto &row : listing->rows)
+        ids << row.rowId();
+    QCOMPARE(ids, expected);
+    QCOMPARE(started, jobs);
+    // Room for twice the rows there are, and two rows a piece, at most.
+    const qint64 pieces = jobs == 0 ? 1 : qint64(threads) * CollectionReader::PiecesPerReader;
+    QVERIFY2(reserved <= 2 * (coins + pieces), qPrintable(QString::number(reserved)));
 }
 
 void TestCollectionReader::cleanup()
