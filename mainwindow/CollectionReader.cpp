@@ -391,6 +391,10 @@ private:
     quint64 m_size = 0, m_longer = 0;
 };
 
+// The rows that a read whose row numbers span less reserves room for ahead,
+// without counting them.
+constexpr quint64 MaxRowsReserved = 1 << 20;
+
 // Where the shares of a merge of the runs begin in each run: bounds[s][r]
 // for share s of `shares` (bounds[shares]: the runs' ends). The shares hold
 // about as many rows each, whatever the keys of each run: they are cut at
@@ -447,25 +451,18 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
     // No row number is larger than the largest that SQLite gives.
     if (after == std::numeric_limits<qint64>::max())
         return PiecesRead();
-    // The range of row numbers, to share out among the readers, and the
-    // rows the readers go through (whatever the condition keeps of them).
-    // Each end alone is one step down the table's tree; asked together,
-    // SQLite would read every row. The count of the whole table goes
-    // through the pages of its smallest tree (the index of RowIDs) without
-    // reading a row; that of the rows after `after` steps through those.
-    qint64 first = 0, last = -1, rows = 0;
+    // The range of row numbers, to share out among the readers. Each end
+    // alone is one step down the table's tree; asked together, SQLite
+    // would read every row.
+    qint64 first = 0, last = -1;
     {
-        const QString count = after > 0 ? QStringLiteral("(SELECT count(*) FROM Coins WHERE _rowid_ > ?)")
-                                        : QStringLiteral("(SELECT count(*) FROM Coins)");
-        auto range = db.select(
-            QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins), ") + count,
-            after > 0 ? QVariantList{after} : QVariantList());
+        auto range =
+            db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"));
         if (!range)
             return std::nullopt; // the database cannot be read now: not asked twice
         if (!range->eof() && range->fieldType(0) != SqlType::Null) {
             first = range->fieldInt64(0);
             last = range->fieldInt64(1);
-            rows = range->fieldInt64(2);
         }
     }
     if (after > 0)
@@ -474,13 +471,37 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         return PiecesRead();
     if (threads <= 0)
         threads = ParallelWork::threadCount();
+    const quint64 width = quint64(last) - quint64(first); // the span less one
     const QString file = db.databaseFile();
+
+    // The rows the readers go through (whatever the condition keeps of
+    // them), counted up to the threshold of several readers: a few steps
+    // through the table's smallest tree (the index of RowIDs). Where the row
+    // numbers span more than room is reserved for ahead, they may lie far
+    // apart: the rows are then all counted, and room reserved for them alone.
+    const bool dense = width < MaxRowsReserved;
+    qint64 rows = 0;
+    {
+        const QString rowsRead =
+            after > 0 ? QStringLiteral("SELECT 1 FROM Coins WHERE _rowid_ > ?") : QStringLiteral("SELECT 1 FROM Coins");
+        QVariantList params;
+        if (after > 0)
+            params << after;
+        params << (dense ? ParallelThreshold : qint64(-1)); // -1: no limit
+        auto counted =
+            db.select(QStringLiteral("SELECT count(*) FROM (") + rowsRead + QStringLiteral(" LIMIT ?)"), params);
+        if (!counted)
+            return std::nullopt;
+        if (!counted->eof())
+            rows = counted->fieldInt64(0);
+    }
 
     auto readHere = [&]() -> std::optional<PiecesRead> {
         PiecesRead here;
         Part &part = here.pieces.pieces.emplace_back();
         // Room for every row only when every row is asked for.
-        const qsizetype expected = query.condition.isEmpty() ? qsizetype(rows) : 0;
+        const qsizetype expected =
+            !query.condition.isEmpty() ? 0 : qsizetype(rows < ParallelThreshold || !dense ? quint64(rows) : width + 1);
         QVariantList params = query.params;
         if (after > 0)
             params << after + 1 << std::numeric_limits<qint64>::max();
@@ -499,12 +520,12 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
     const int readers = threads;
     const int count = PiecesPerReader * readers;
     const Ranges ranges(first, last, count);
-    // A piece reserves room for the rows of its range while the table uses
-    // half its row numbers or more (as one does after deletions); where the
-    // row numbers lie further apart, for twice its share of the rows at
-    // most, so that the pieces together never reserve room for much more
-    // than the rows there are. A piece that holds more grows as it reads.
-    const quint64 mostReserved = 2 * (quint64(rows) / quint64(count) + 1);
+    // A piece reserves room for the rows of its range where the row numbers
+    // span less than MaxRowsReserved; where they span more, for twice its
+    // share of the rows at most, so that the pieces together never reserve
+    // room for much more than the rows there are. A piece that holds more
+    // grows as it reads.
+    const quint64 mostReserved = dense ? MaxRowsReserved : 2 * (quint64(rows) / quint64(count) + 1);
     const QString sql = rangeStatement(query, true, false);
     PiecesRead result;
     Pieces &p = result.pieces;
