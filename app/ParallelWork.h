@@ -153,6 +153,33 @@ private:
     // lasts (see ParallelWork.cpp).
     struct LetGo;
 
+    // A Task for `context` that runs work() on a thread of its own, joined
+    // or (letGo) let go, and hands then() its Result on the context's thread.
+    template <typename Work, typename Then>
+    static Task *make(QObject *context, bool letGo, Work work, Then then)
+    {
+        using Value = std::invoke_result_t<Work &>;
+        static_assert(!std::is_void_v<Value>, "the work returns what it found");
+        // Written by the work's thread before it says that it has ended (a
+        // joined thread: before the join), read on the context's thread
+        // after that.
+        auto value = std::make_shared<std::optional<Value>>();
+        auto *task = new Task(context);
+        std::function<void()> run = [value, work = std::move(work)]() mutable { value->emplace(work()); };
+        std::function<void(std::exception_ptr)> deliver = [value,
+                                                           then = std::move(then)](std::exception_ptr failure) mutable {
+            if (failure)
+                then(Result<Value>(std::move(failure)));
+            else
+                then(Result<Value>(std::move(**value)));
+        };
+        if (letGo)
+            task->startLetGo(std::move(run), std::move(deliver));
+        else
+            task->start(std::move(run), std::move(deliver));
+        return task;
+    }
+
     explicit Task(QObject *context);
     // Runs the work on a thread of its own; `deliver` gets, on the context's
     // thread, what the work threw (nullptr when nothing).
@@ -181,19 +208,7 @@ private:
 template <typename Work, typename Then>
 Task *runThen(QObject *context, Work work, Then then)
 {
-    using Value = std::invoke_result_t<Work &>;
-    static_assert(!std::is_void_v<Value>, "the work returns what it found");
-    // Written by the work's thread, read after it has been joined.
-    auto value = std::make_shared<std::optional<Value>>();
-    auto *task = new Task(context);
-    task->start([value, work = std::move(work)]() mutable { value->emplace(work()); },
-                [value, then = std::move(then)](std::exception_ptr failure) mutable {
-                    if (failure)
-                        then(Result<Value>(std::move(failure)));
-                    else
-                        then(Result<Value>(std::move(**value)));
-                });
-    return task;
+    return Task::make(context, false, std::move(work), std::move(then));
 }
 
 // The same for work that may block on something outside the program (a
@@ -207,20 +222,7 @@ Task *runThen(QObject *context, Work work, Then then)
 template <typename Work, typename Then>
 Task *runThenLetGo(QObject *context, Work work, Then then)
 {
-    using Value = std::invoke_result_t<Work &>;
-    static_assert(!std::is_void_v<Value>, "the work returns what it found");
-    // Written by the work's thread before it says that it has ended, read on
-    // the context's thread after it has said so.
-    auto value = std::make_shared<std::optional<Value>>();
-    auto *task = new Task(context);
-    task->startLetGo([value, work = std::move(work)]() mutable { value->emplace(work()); },
-                     [value, then = std::move(then)](std::exception_ptr failure) mutable {
-                         if (failure)
-                             then(Result<Value>(std::move(failure)));
-                         else
-                             then(Result<Value>(std::move(**value)));
-                     });
-    return task;
+    return Task::make(context, true, std::move(work), std::move(then));
 }
 
 // Work started by runThenLetGo() whose thread has not ended yet, whether its

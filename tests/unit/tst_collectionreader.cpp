@@ -24,6 +24,21 @@ using namespace ListQueries;
 
 namespace {
 
+// The RowIDs of the query's rows as one plain query orders them, equal keys
+// in row-number order (empty when the query fails).
+QStringList rowIdsInPlainOrder(CoinDatabase &db, const ListQuery &query)
+{
+    QString oracle = query.sql;
+    oracle.replace(QStringLiteral(" ORDER BY CatIndex, Year"), QStringLiteral(" ORDER BY CatIndex, Year, _rowid_"));
+    QStringList ids;
+    if (oracle == query.sql)
+        return ids;
+    auto rs = db.select(oracle, query.params);
+    for (; rs && !rs->eof(); rs->moveNext())
+        ids << rs->field(cRowID);
+    return ids;
+}
+
 // Every cell and tag of the rows, row by row.
 QStringList cellsOf(const QVector<MainListModel::Row> &rows)
 {
@@ -656,14 +671,7 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
     CoinDatabase db(path);
     QVERIFY(db.connect());
     const ListQuery query = forFilterRow(Table::Coins, 0, 73, {});
-    QString oracle = query.sql;
-    oracle.replace(QStringLiteral(" ORDER BY CatIndex, Year"), QStringLiteral(" ORDER BY CatIndex, Year, _rowid_"));
-    QVERIFY(oracle != query.sql);
-    QStringList expected;
-    auto rs = db.select(oracle, query.params);
-    QVERIFY(rs);
-    for (; !rs->eof(); rs->moveNext())
-        expected << rs->field(cRowID);
+    const QStringList expected = rowIdsInPlainOrder(db, query);
     QVERIFY(expected.size() > int(CollectionReader::ParallelThreshold));
     const auto one = CollectionReader::readListing(db, query, m_types, false, 1);
     QVERIFY(one);
@@ -799,16 +807,7 @@ void TestCollectionReader::readersAndRoomFollowTheRowsThere()
                  db, QStringLiteral("SELECT count(*) FROM Coins UNION ALL SELECT max(_rowid_) FROM Coins")),
              (QStringList{QString::number(coins), QString::number(lastRow)}));
     const ListQuery query = forFilterRow(Table::Coins, 0, 73, {});
-    QString oracle = query.sql;
-    oracle.replace(QStringLiteral(" ORDER BY CatIndex, Year"), QStringLiteral(" ORDER BY CatIndex, Year, _rowid_"));
-    QVERIFY(oracle != query.sql);
-    QStringList expected;
-    {
-        auto rs = db.select(oracle, query.params);
-        QVERIFY(rs);
-        for (; !rs->eof(); rs->moveNext())
-            expected << rs->field(cRowID);
-    }
+    const QStringList expected = rowIdsInPlainOrder(db, query);
     QCOMPARE(expected.size(), coins);
 
     ParallelWork::Testing::failJob(0); // counts the jobs afresh
