@@ -6,6 +6,7 @@
 #include "mainwindow/ListFormats.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -174,15 +175,16 @@ bool needsQuotes(QStringView field, const QString &separator)
 
 // Rows of a list are written by several threads at once, each its own
 // range into its own piece; the pieces, in order, are the file. A range
-// smaller than this is not worth a thread.
-constexpr int RowsPerThread = 10000;
+// smaller than RowsPerThread (or what a test set) is not worth a thread.
+std::atomic<int> testRowsPerThread{0};
 
 template <typename Rows>
 QList<QByteArray> inPieces(int rowCount, int threads, const Rows &rows)
 {
     if (threads <= 0)
         threads = ParallelWork::threadCount();
-    threads = qBound(1, rowCount / RowsPerThread, threads);
+    const int set = testRowsPerThread.load(std::memory_order_relaxed);
+    threads = qBound(1, rowCount / (set > 0 ? set : ListExport::RowsPerThread), threads);
     QList<QByteArray> pieces(threads);
     QByteArray *piece = pieces.data(); // each thread writes its own, nothing else of the list
     ParallelWork::run(threads, [&](int t) {
@@ -545,5 +547,14 @@ SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &cu
         return {true, current};
     }
 }
+
+namespace Testing {
+
+void setRowsPerThread(int rows)
+{
+    testRowsPerThread.store(std::max(rows, 0), std::memory_order_relaxed);
+}
+
+} // namespace Testing
 
 } // namespace ListExport

@@ -85,4 +85,14 @@ struct SeparatorChoice {
 };
 SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &current);
 
+// The rows from which a list is written by several threads: a range
+// smaller than this is not worth a thread.
+constexpr int RowsPerThread = 10000;
+
+namespace Testing {
+// From now on a range of `rows` rows is worth a thread (a test's smaller
+// lists, in a build that runs many times slower); 0 gives RowsPerThread back.
+void setRowsPerThread(int rows);
+} // namespace Testing
+
 } // namespace ListExport

@@ -248,6 +248,8 @@ constexpr qsizetype MaxCellBlockBytes = qsizetype(1) << 30;
 
 // The rows that room was reserved for, for the tests.
 std::atomic<qint64> rowsReserved{0};
+// The threshold of several readers that a test set (0: none set).
+std::atomic<qint64> testThreshold{0};
 
 // Reads the rows of one statement; false when it fails.
 bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, const QStringList &coinTypes,
@@ -480,6 +482,7 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
     // numbers span more than room is reserved for ahead, they may lie far
     // apart: the rows are then all counted, and room reserved for them alone.
     const bool dense = width < MaxRowsReserved;
+    const qint64 threshold = parallelThreshold();
     qint64 rows = 0;
     {
         const QString rowsRead =
@@ -487,7 +490,7 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         QVariantList params;
         if (after > 0)
             params << after;
-        params << (dense ? ParallelThreshold : qint64(-1)); // -1: no limit
+        params << (dense ? threshold : qint64(-1)); // -1: no limit
         auto counted =
             db.select(QStringLiteral("SELECT count(*) FROM (") + rowsRead + QStringLiteral(" LIMIT ?)"), params);
         if (!counted)
@@ -501,7 +504,7 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         Part &part = here.pieces.pieces.emplace_back();
         // Room for every row only when every row is asked for.
         const qsizetype expected =
-            !query.condition.isEmpty() ? 0 : qsizetype(rows < ParallelThreshold || !dense ? quint64(rows) : width + 1);
+            !query.condition.isEmpty() ? 0 : qsizetype(rows < threshold || !dense ? quint64(rows) : width + 1);
         QVariantList params = query.params;
         if (after > 0)
             params << after + 1 << std::numeric_limits<qint64>::max();
@@ -514,7 +517,7 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         }
         return here;
     };
-    if (threads <= 1 || rows < ParallelThreshold || file.isEmpty() || db.inTransaction())
+    if (threads <= 1 || rows < threshold || file.isEmpty() || db.inTransaction())
         return readHere();
 
     const int readers = threads;
@@ -782,7 +785,18 @@ bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, cons
     return true;
 }
 
+qint64 parallelThreshold()
+{
+    const qint64 set = testThreshold.load(std::memory_order_relaxed);
+    return set > 0 ? set : ParallelThreshold;
+}
+
 namespace Testing {
+
+void setParallelThreshold(qint64 rows)
+{
+    testThreshold.store(std::max<qint64>(rows, 0), std::memory_order_relaxed);
+}
 
 qint64 takeRowsReserved()
 {

@@ -89,6 +89,8 @@ bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, cons
 // connection is used. Whatever a condition keeps of them, the readers go
 // through every row of their ranges.
 constexpr qint64 ParallelThreshold = 4000;
+// The threshold the reads use: ParallelThreshold, unless a test set another.
+qint64 parallelThreshold();
 // The ranges of row numbers the rows are cut into, for each reader: a
 // reader that is done takes the next range left, so that none waits long
 // for the slowest.
@@ -100,6 +102,10 @@ namespace Testing {
 // The rows that the reads have reserved room for ahead of reading them,
 // added up over all their pieces, since the last call.
 qint64 takeRowsReserved();
+// From now on the reads use `rows` as their threshold of several readers
+// (a test's smaller tables, in a build that runs many times slower); 0
+// gives ParallelThreshold back.
+void setParallelThreshold(qint64 rows);
 } // namespace Testing
 
 } // namespace CollectionReader

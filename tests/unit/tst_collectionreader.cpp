@@ -24,6 +24,13 @@ using namespace ListQueries;
 
 namespace {
 
+// The rows from which a read is shared out among several readers. A build
+// under a sanitizer runs many times slower: its tables are smaller, and the
+// reads share them out from a smaller threshold, so that they still take
+// every road of the full-size tables.
+constexpr int SlowBuildShrink = SlowSanitizerBuild ? 2 : 1;
+constexpr int Threshold = int(CollectionReader::ParallelThreshold) / SlowBuildShrink;
+
 // The RowIDs of the query's rows as one plain query orders them, equal keys
 // in row-number order (empty when the query fails).
 QStringList rowIdsInPlainOrder(CoinDatabase &db, const ListQuery &query)
@@ -113,6 +120,8 @@ private:
 
 void TestCollectionReader::initTestCase()
 {
+    CollectionReader::Testing::setParallelThreshold(Threshold);
+    QCOMPARE(CollectionReader::parallelThreshold(), qint64(Threshold));
     m_types = QStringList{QString()};
     Categories::CreateCoinTypes(m_types);
     Module1::gCoinTypes = m_types;
@@ -122,7 +131,7 @@ void TestCollectionReader::initTestCase()
     QVERIFY(db.connect());
     QRandomGenerator random(7);
     DatabaseTransaction tx(db);
-    const int count = int(CollectionReader::ParallelThreshold) + 1500;
+    const int count = Threshold + 1500;
     for (int i = 0; i < count; ++i) {
         // Years of every storage class: numbers, reals, empty texts, other texts, NULL.
         QVariant year;
@@ -339,7 +348,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead_data()
 {
     QTest::addColumn<int>("keptCoins"); // the coins with the lowest row numbers, read before
     QTest::addColumn<int>("threads");
-    const int all = int(CollectionReader::ParallelThreshold) + 1500;
+    const int all = Threshold + 1500;
     // clang-format off
     QTest::newRow("none kept") << 0 << 3;
     QTest::newRow("one kept") << 1 << 3;
@@ -636,7 +645,7 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
         CoinDatabase db(path);
         QVERIFY(db.connect());
         DatabaseTransaction tx(db);
-        const int count = layout == QLatin1String("gap") ? 12000 : 6000;
+        const int count = (layout == QLatin1String("gap") ? 12000 : 6000) / SlowBuildShrink;
         for (int i = 0; i < count; ++i) {
             QVariant category = i / 97, year = QString::number(1700 + i % 300);
             if (layout == QLatin1String("falling")) {
@@ -655,7 +664,8 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
                                                               {QStringLiteral("Comments"), QString::number(i)}}));
         }
         if (layout == QLatin1String("gap"))
-            QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ BETWEEN 2000 AND 9000")));
+            QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ BETWEEN ? AND ?"),
+                               {2000 / SlowBuildShrink, 9000 / SlowBuildShrink}));
         // The last hundred coins moved up to the largest row number SQLite
         // allows; the last coin alone far from the others.
         if (layout == QLatin1String("top")) {
@@ -672,7 +682,7 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
     QVERIFY(db.connect());
     const ListQuery query = forFilterRow(Table::Coins, 0, 73, {});
     const QStringList expected = rowIdsInPlainOrder(db, query);
-    QVERIFY(expected.size() > int(CollectionReader::ParallelThreshold));
+    QVERIFY(expected.size() > Threshold);
     const auto one = CollectionReader::readListing(db, query, m_types, false, 1);
     QVERIFY(one);
 
@@ -764,7 +774,7 @@ void TestCollectionReader::readersAndRoomFollowTheRowsThere_data()
     QTest::addColumn<qint64>("lastRow"); // the last coin's row number
     QTest::addColumn<int>("threads");    // the readers at most
     QTest::addColumn<int>("jobs");       // the jobs the read runs: each reader's, then each share of the merge's
-    const int threshold = int(CollectionReader::ParallelThreshold);
+    const int threshold = Threshold;
     const qint64 far = 1000000000000000;
     // clang-format off
     QTest::newRow("100 coins with a gap: one reader, on this thread") << 100 << qint64(100000) << 4 << 0;

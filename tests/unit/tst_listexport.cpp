@@ -20,6 +20,12 @@ Q_DECLARE_METATYPE(ListExport::Format)
 
 namespace {
 
+// The rows from which the export writes a list on several threads. A build
+// under a sanitizer runs many times slower: its lists are smaller, and the
+// export shares them out from a smaller range, so that they still take
+// every road of the full-size lists.
+constexpr int RowsPerThread = ListExport::RowsPerThread / (SlowSanitizerBuild ? 4 : 1);
+
 const Widths CollectionWidths{135, 50, 50, 55, 55, 64, 64, 66, 66, 200};
 const Widths WishWidths{135, 50, 50, 0, 0, 0, 0, 0, 0, 300};
 const Widths SearchWidths{125, 70, 70, 70, 0, 0, 0, 0, 0, 300};
@@ -74,6 +80,7 @@ Widths hiding(Widths widths, std::initializer_list<int> columns)
 class TestListExport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cleanup();
     void formats_data();
     void formats();
@@ -415,19 +422,17 @@ void TestListExport::rowsWrittenByThreadsInOrder_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("threads");
-    QTest::addColumn<int>("expectedPieces"); // row pieces: one per thread, each of 10,000 rows or more
-    // A sanitizer build, several times slower, writes no more rows than
-    // the pieces need.
-    const bool fewer = SlowSanitizerBuild;
+    QTest::addColumn<int>("expectedPieces"); // row pieces: one per thread, each of a range of rows or more
+    const int range = RowsPerThread;
     // clang-format off
     QTest::newRow("no rows") << int(ViewType::Collection) << 0 << 8 << 1;
     QTest::newRow("one row") << int(ViewType::WishList) << 1 << 8 << 1;
-    QTest::newRow("just below two ranges") << int(ViewType::Collection) << 19999 << 8 << 1;
-    QTest::newRow("two ranges") << int(ViewType::Searches) << 20000 << 8 << 2;
-    QTest::newRow("three threads, uneven") << int(ViewType::Collection) << (fewer ? 30001 : 45001) << 3 << 3;
-    QTest::newRow("more threads than ranges") << int(ViewType::WishList) << (fewer ? 40001 : 45001) << 7 << 4;
-    QTest::newRow("one thread asked") << int(ViewType::Collection) << (fewer ? 20000 : 30000) << 1 << 1;
-    QTest::newRow("as the machine has") << int(ViewType::Collection) << (fewer ? 20000 : 40000) << 0 << -1;
+    QTest::newRow("just below two ranges") << int(ViewType::Collection) << 2 * range - 1 << 8 << 1;
+    QTest::newRow("two ranges") << int(ViewType::Searches) << 2 * range << 8 << 2;
+    QTest::newRow("three threads, uneven") << int(ViewType::Collection) << 9 * range / 2 + 1 << 3 << 3;
+    QTest::newRow("more threads than ranges") << int(ViewType::WishList) << 9 * range / 2 + 1 << 7 << 4;
+    QTest::newRow("one thread asked") << int(ViewType::Collection) << 3 * range << 1 << 1;
+    QTest::newRow("as the machine has") << int(ViewType::Collection) << 4 * range << 0 << -1;
     // clang-format on
 }
 
@@ -466,7 +471,7 @@ void TestListExport::saveWritesThePiecesWhole()
 {
     QRandomGenerator random(11);
     Rows cells;
-    for (int r = 0; r < (SlowSanitizerBuild ? 20000 : 30000); ++r) // two ranges or more
+    for (int r = 0; r < 3 * RowsPerThread; ++r) // two ranges or more
         cells << randomCells(random);
     const ListSnapshot list = snapshot(ViewType::Collection, cells, CollectionWidths);
     QTemporaryDir dir;
@@ -499,10 +504,10 @@ void TestListExport::aFailingThreadWritesNothing_data()
     QTest::addColumn<int>("checkpoints"); // 0: as it starts; else after that many rows
     // clang-format off
     QTest::newRow("comma-separated, this thread, as it starts") << Format::Csv << 1 << 0;
-    QTest::newRow("comma-separated, another thread, half way") << Format::Csv << 2 << 5000;
+    QTest::newRow("comma-separated, another thread, half way") << Format::Csv << 2 << RowsPerThread / 2;
     QTest::newRow("web page, another thread, as it starts") << Format::Html << 2 << 0;
-    QTest::newRow("web page, this thread, half way") << Format::Html << 1 << 9000;
-    QTest::newRow("plain text, another thread, half way") << Format::Text << 2 << 7000;
+    QTest::newRow("web page, this thread, half way") << Format::Html << 1 << RowsPerThread * 9 / 10;
+    QTest::newRow("plain text, another thread, half way") << Format::Text << 2 << RowsPerThread * 7 / 10;
     // clang-format on
 }
 
@@ -517,7 +522,7 @@ void TestListExport::aFailingThreadWritesNothing()
         QSKIP("this machine writes the list on one thread");
     QRandomGenerator random(5);
     Rows cells;
-    for (int r = 0; r < 20000; ++r) // two ranges
+    for (int r = 0; r < 2 * RowsPerThread; ++r) // two ranges
         cells << randomCells(random);
     const ListSnapshot list = snapshot(ViewType::Collection, cells, CollectionWidths);
     QTemporaryDir dir;
@@ -668,6 +673,11 @@ void TestListExport::writeFileFailures()
     QVERIFY(!ListExport::writeFile(path, "data"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+}
+
+void TestListExport::initTestCase()
+{
+    ListExport::Testing::setRowsPerThread(RowsPerThread);
 }
 
 void TestListExport::cleanup()
