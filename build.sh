@@ -11,7 +11,7 @@ mode="${1:-run}"
 shift || true
 
 packages=(qt6-base-dev qt6-qpa-plugins libsqlitecpp-dev libsqlite3-dev sqlite3
-          libhunspell-dev hunspell-en-us pkg-config
+          libhunspell-dev hunspell-en-us pkg-config ninja-build
           fonts-dejavu-core cmake g++ make xvfb xauth clang-format)
 missing=()
 for p in "${packages[@]}"; do
@@ -31,6 +31,9 @@ if [ "$mode" = format-check ]; then
   exit
 fi
 
+# Ninja keeps both processors of a small machine busier than make does. A
+# build folder made earlier keeps the generator it was made with.
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 # WERROR=1 makes compiler warnings errors (CI sets it).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOMINT_WERROR="${WERROR:-OFF}"
 # Each mode builds only what it runs.
