@@ -189,6 +189,14 @@ struct Task::LetGo {
     std::mutex mutex;
     // The Task to tell that the work has ended; nullptr once it has gone.
     Task *receiver = nullptr; // guarded by mutex
+
+    // The Task has gone, or heard the end: once this lock is left, the
+    // work's thread posts nothing to it, and only lets go of its share.
+    void forgetReceiver()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        receiver = nullptr;
+    }
 };
 
 Task::Task(QObject *context) : QObject(context) {}
@@ -197,11 +205,9 @@ Task::~Task()
 {
     stop();
     if (m_letGo) {
-        // Gone first: the work is let go, not waited for. Once this lock is
-        // left it posts nothing here; what it posted before goes with this
-        // object.
-        const std::lock_guard<std::mutex> lock(m_letGo->mutex);
-        m_letGo->receiver = nullptr;
+        // Gone first: the work is let go, not waited for. What it posted
+        // before goes with this object.
+        m_letGo->forgetReceiver();
         return;
     }
     // Gone before the work ended (its context went): it is waited for; what
@@ -213,7 +219,12 @@ Task::~Task()
 void Task::stop()
 {
     m_stopAsked = true;
-    (m_letGo ? m_letGo->jobs : m_jobs).stop();
+    jobs().stop();
+}
+
+Jobs &Task::jobs()
+{
+    return m_letGo ? m_letGo->jobs : m_jobs;
 }
 
 void Task::start(std::function<void()> work, std::function<void(std::exception_ptr)> deliver)
@@ -264,16 +275,13 @@ void Task::startLetGo(std::function<void()> work, std::function<void(std::except
 void Task::ended()
 {
     if (m_letGo) {
-        // Its thread has posted this call after its work ended: past this
-        // lock it only lets go of its share of what they own.
-        const std::lock_guard<std::mutex> lock(m_letGo->mutex);
-        m_letGo->receiver = nullptr;
+        m_letGo->forgetReceiver(); // its thread has posted this call after its work ended
     } else if (m_thread.joinable()) {
         m_thread.join(); // it has posted this call: it is ending
     }
     std::exception_ptr failure = m_notStarted;
     try {
-        (m_letGo ? m_letGo->jobs : m_jobs).finish();
+        jobs().finish();
     } catch (...) {
         failure = std::current_exception();
     }

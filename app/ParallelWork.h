@@ -190,6 +190,9 @@ private:
     // all it shares with this Task, and the end delivered.
     Q_INVOKABLE void ended();
 
+    // The stop flag and failure of the work: m_jobs, or the let-go work's own.
+    Jobs &jobs();
+
     Jobs m_jobs;
     std::thread m_thread;
     std::shared_ptr<LetGo> m_letGo;  // work let go: its stop flag and failure are there
