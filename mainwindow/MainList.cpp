@@ -56,8 +56,8 @@ QStringList MainList::loadFilterRows()
     std::optional<BoundedLockWait> wait;
     if (Module1::hasCoinDB())
         wait.emplace(coinDatabase("FillCatList"), CoinDatabase::FillWaitMs);
-    const FilterGroupings::Groupings groups = FilterGroupings::loadGroupings(
-        Module1::hasCoinDB() ? &Module1::requireCoinDB(QStringLiteral("FillCatList")) : nullptr);
+    const FilterGroupings::Groupings groups =
+        FilterGroupings::loadGroupings(Module1::hasCoinDB() ? &coinDatabase("FillCatList") : nullptr);
     m_groupCats = groups.cats;
     return ListQueries::filterRowTexts(Module1::gCoinTypes, groups.names);
 }
