@@ -86,6 +86,16 @@ ParallelWork::Task *startWork(bool letGo, QObject *context, Work work, Then then
     return ParallelWork::runThen(context, std::move(work), std::move(then));
 }
 
+// The two ways a caller goes: its context is deleted, or its task.
+void addGoneCallerRows()
+{
+    QTest::addColumn<bool>("deleteTheTask"); // else the context goes, and the task with it
+    // clang-format off
+    QTest::newRow("the caller goes") << false;
+    QTest::newRow("the task is deleted") << true;
+    // clang-format on
+}
+
 } // namespace
 
 void TestParallelWork::cleanup()
@@ -459,11 +469,7 @@ void TestParallelWork::stoppedWorkStillEnds()
 
 void TestParallelWork::goneCallerStopsAndJoinsTheWork_data()
 {
-    QTest::addColumn<bool>("deleteTheTask"); // else the context goes, and the task with it
-    // clang-format off
-    QTest::newRow("the caller goes") << false;
-    QTest::newRow("the task is deleted") << true;
-    // clang-format on
+    addGoneCallerRows();
 }
 
 void TestParallelWork::goneCallerStopsAndJoinsTheWork()
@@ -502,11 +508,7 @@ void TestParallelWork::goneCallerStopsAndJoinsTheWork()
 
 void TestParallelWork::goneCallerLetsBlockedWorkGo_data()
 {
-    QTest::addColumn<bool>("deleteTheTask"); // else the context goes, and the task with it
-    // clang-format off
-    QTest::newRow("the caller goes") << false;
-    QTest::newRow("the task is deleted") << true;
-    // clang-format on
+    addGoneCallerRows();
 }
 
 void TestParallelWork::goneCallerLetsBlockedWorkGo()
