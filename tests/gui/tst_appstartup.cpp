@@ -373,7 +373,7 @@ void TestAppStartup::unreadableSettingsEndTheStartUp_data()
 {
     QTest::addColumn<bool>("boxFails"); // no memory left to show the message box
     QTest::newRow("the message box shows") << false;
-    QTest::newRow("no memory left for the message box: standard error") << true;
+    QTest::newRow("no memory left for the message box") << true;
 }
 
 void TestAppStartup::unreadableSettingsEndTheStartUp()
@@ -391,9 +391,16 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
     App::quitApplication(99); // a status of our own first, so the one start-up sets shows
     clearQuitRequest();
 
-    // What the start-up writes to standard error goes to a file meanwhile.
+    // What the start-up writes to standard error goes to a file meanwhile;
+    // what the file holds when the box comes up is noted.
     QTemporaryFile errors;
     QVERIFY(errors.open());
+    QByteArray writtenBeforeTheBox;
+    m_prompts->onMessage = [&errors, &writtenBeforeTheBox](const ScriptedPrompts::Call &) {
+        QFile written(errors.fileName());
+        if (written.open(QIODevice::ReadOnly))
+            writtenBeforeTheBox = written.readAll();
+    };
     std::fflush(stderr);
     const int savedError = ::dup(STDERR_FILENO);
     QVERIFY(savedError >= 0);
@@ -410,6 +417,7 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
     std::fflush(stderr);
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
+    m_prompts->onMessage = nullptr;
     const bool quit = App::quitRequested();
     const int status = App::exitStatus();
     clearQuitRequest();
@@ -420,10 +428,13 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
     QCOMPARE(m_modals, QStringList{});
     QCOMPARE(m_prompts->calls.size(), 1);
     QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
-    // Said once: in the box, or where the box could not show, on standard error.
+    // On standard error before the box came up (the toolkit may fail while
+    // it makes the box), and once, whether the box showed or not.
+    const QByteArray said = m_prompts->calls.first().text.toLocal8Bit() + '\n';
     QVERIFY(errors.seek(0));
     const QByteArray written = errors.readAll();
-    QCOMPARE(written.contains(m_prompts->calls.first().text.toLocal8Bit()), boxFails);
+    QVERIFY2(writtenBeforeTheBox.contains(said), writtenBeforeTheBox.constData());
+    QCOMPARE(written.count(said), 1);
     QVERIFY(!Module1::CoinDB);
     QVERIFY(!Window1::exists());
 }
