@@ -178,6 +178,17 @@ bool App::Event_Open()
     }
 }
 
+void App::Event_Close()
+{
+    // The window's own connections (its thumbnails' worker, the list's
+    // readers) go first and the database's connection last: SQLite's last
+    // close of a file that another program put in write-ahead-log mode
+    // writes the log back into the file and removes it, with its index.
+    if (g_mainWindow.close)
+        g_mainWindow.close();
+    Module1::CoinDB.reset();
+}
+
 void App::Event_OpenDocument(const QString &file)
 {
     if (FileTypes::typeOf(file).compare(FileTypes::RDB()->displayName, Qt::CaseInsensitive) != 0)
@@ -212,6 +223,9 @@ void App::Event_OpenDocument(const QString &file)
 
 int App::run(const QString &document)
 {
+    // A run ends only by a quit asked for while it runs.
+    g_quitRequested = false;
+    g_exitStatus = 0;
     if (handOverToRunningProgram(document))
         return 0;
     if (!Event_Open())

@@ -4,15 +4,19 @@
 #include "app/Categories.h"
 #include "app/CoinSchema.h"
 #include "app/FileTypes.h"
+#include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/QtPrompts.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <QComboBox>
@@ -71,6 +75,7 @@ private slots:
     void openDocument();
 
     void titlesAreTheWindowsOwn();
+    void quitLeavesTheDatabaseOneFile();
 
     void laterStartHandsOverItsDocument();
     void laterStartWithoutADocumentBringsTheWindowForward();
@@ -669,6 +674,61 @@ void TestAppStartup::documentHandedOverUnderADialogWaitsForIt()
     QTRY_COMPARE(Module1::CoinDB->databaseFile(), document);
     QVERIFY(App::instance()->pendingDocuments().isEmpty());
     QVERIFY(Window1::instance()->isVisible());
+}
+
+// Another program put the database in write-ahead-log mode: while the
+// program runs the log and its index lie beside the file; at Quit every
+// connection is closed, and the last close writes the log back into the file
+// and removes both.
+void TestAppStartup::quitLeavesTheDatabaseOneFile()
+{
+    const QString database = file(QStringLiteral("logged.rdb2"));
+    const QString log = database + QStringLiteral("-wal");
+    const QString index = database + QStringLiteral("-shm");
+    makeDatabase(database, Form::Current);
+    QStringList coins;
+    {
+        CoinDatabase other(database);
+        QVERIFY(other.connect());
+        QCOMPARE(column(other, QStringLiteral("PRAGMA journal_mode = WAL")), QStringList{"wal"});
+        for (int i = 1; i <= 3; ++i)
+            coins << TestDatabases::addCoin(other, 1, QString::number(1900 + i));
+    }
+    storeSettings(QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
+
+    // Once the collection is shown, a coin is added through the program's
+    // own connection (it lies in the log), then File > Quit.
+    bool loggedWhileOpen = false;
+    QTimer quitOnceShown;
+    quitOnceShown.setInterval(5);
+    connect(&quitOnceShown, &QTimer::timeout, m_guard, [&] {
+        if (!Window1::exists() || !Window1::instance()->isVisible() ||
+            Window1::instance()->ListBox1->ListCount() != coins.size())
+            return;
+        quitOnceShown.stop();
+        coins << TestDatabases::addCoin(*Module1::CoinDB, 1, QStringLiteral("1999"));
+        loggedWhileOpen = QFileInfo::exists(log) && QFileInfo::exists(index);
+        MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger();
+    });
+    quitOnceShown.start();
+    const int status = App::instance()->run(QString());
+    quitOnceShown.stop();
+
+    QCOMPARE(status, 0);
+    QVERIFY(loggedWhileOpen);
+    QVERIFY(!QFileInfo::exists(log));
+    QVERIFY(!QFileInfo::exists(index));
+    QVERIFY(!Window1::exists());
+    // The file alone holds every coin, and stays in the mode it was put in.
+    const QString alone = file(QStringLiteral("copy of the file alone.rdb2"));
+    QVERIFY(QFile::copy(database, alone));
+    std::sort(coins.begin(), coins.end());
+    QCOMPARE(column(alone, QStringLiteral("SELECT RowID FROM Coins ORDER BY RowID")), coins);
+    QCOMPARE(column(alone, QStringLiteral("PRAGMA journal_mode")), QStringList{"wal"});
+    // The window's place was saved at its close, as before.
+    QString width;
+    QVERIFY(iniClass(settingsFile()).GetPreference(QStringLiteral("Window"), QStringLiteral("Width"), width) > 0);
+    QVERIFY(width.toInt() > 0);
 }
 
 int main(int argc, char **argv)
