@@ -24,26 +24,32 @@ bool g_quitRequested = false;
 int g_exitStatus = 0;
 App::MainWindowAccess g_mainWindow;
 
-// Says why the program could not start, in the message box; where that
-// cannot be shown (no memory left for it, as a start-up that failed for
-// want of memory often finds), on standard error instead.
+// Says why the program could not start: on standard error first, as the
+// message box may not come up (a start-up that failed for want of memory
+// often finds the toolkit itself failing while it makes the box), then in
+// the message box.
 void tellStartFailed(const QString &step, const char *reason) noexcept
 {
+    QString message;
     try {
-        const QString message = QStringLiteral("Tallomint could not start: an error occurred while %1.\n%2")
-                                    .arg(step, QString::fromUtf8(reason));
-        try {
-            Module1::ShowMessageBox(message, MessageIcon::Stop);
-        } catch (...) {
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        }
-        return;
+        message = QStringLiteral("Tallomint could not start: an error occurred while %1.\n%2")
+                      .arg(step, QString::fromUtf8(reason));
+        const QByteArray text = message.toLocal8Bit();
+        std::fprintf(stderr, "%s\n", text.constData());
     } catch (...) {
+        // Not even the text could be made: what needs no memory.
+        std::fputs("Tallomint could not start: ", stderr);
+        std::fputs(reason, stderr);
+        std::fputc('\n', stderr);
     }
-    // Not even the text could be made: what needs no memory.
-    std::fputs("Tallomint could not start: ", stderr);
-    std::fputs(reason, stderr);
-    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    if (message.isEmpty())
+        return; // no box without its text
+    try {
+        Module1::ShowMessageBox(message, MessageIcon::Stop);
+    } catch (...) {
+        // Already said on standard error.
+    }
 }
 } // namespace
 
@@ -172,6 +178,17 @@ bool App::Event_Open()
     }
 }
 
+void App::Event_Close()
+{
+    // The window's own connections (its thumbnails' worker, the list's
+    // readers) go first and the database's connection last: SQLite's last
+    // close of a file that another program put in write-ahead-log mode
+    // writes the log back into the file and removes it, with its index.
+    if (g_mainWindow.close)
+        g_mainWindow.close();
+    Module1::CoinDB.reset();
+}
+
 void App::Event_OpenDocument(const QString &file)
 {
     if (FileTypes::typeOf(file).compare(FileTypes::RDB()->displayName, Qt::CaseInsensitive) != 0)
@@ -206,6 +223,9 @@ void App::Event_OpenDocument(const QString &file)
 
 int App::run(const QString &document)
 {
+    // A run ends only by a quit asked for while it runs.
+    g_quitRequested = false;
+    g_exitStatus = 0;
     if (handOverToRunningProgram(document))
         return 0;
     if (!Event_Open())

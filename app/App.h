@@ -21,6 +21,7 @@ public:
         std::function<QWidget *()> window;    // the main window, made and opened on first use
         std::function<bool()> exists;         // whether it has been made
         std::function<void()> openedDatabase; // shows the database Module1::CoinDB now holds
+        std::function<void()> close;          // closes the window for good, with its connections to the database
     };
     static void setMainWindow(MainWindowAccess access);
 
@@ -28,7 +29,9 @@ public:
     bool Event_Open();
     bool Event_UnhandledException(const std::exception &error);
     void Event_OpenDocument(const QString &file);
-    void Event_Close() {}
+    // The program ends: the main window and every connection to the
+    // database are closed.
+    void Event_Close();
 
     // Runs the whole program: start-up, the document given, the event loop.
     int run(const QString &document);

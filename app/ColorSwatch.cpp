@@ -1,4 +1,5 @@
 #include "app/ColorSwatch.h"
+#include "toolkit/PixelFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,9 +20,7 @@ void ColorSwatch::paintEvent(QPaintEvent *)
 {
     QPainter g(this);
     g.fillRect(rect(), m_color);
-    g.setPen(QColor(0, 0, 0));
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(rect().adjusted(0, 0, -1, -1));
+    PixelFrame::draw(g, rect(), QColor(0, 0, 0));
 }
 
 void ColorSwatch::mousePressEvent(QMouseEvent *event)

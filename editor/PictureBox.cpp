@@ -1,4 +1,5 @@
 #include "editor/PictureBox.h"
+#include "toolkit/PixelFrame.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -21,9 +22,7 @@ void PictureBox::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().window());
     if (!picture.isNull())
         painter.drawImage(0, 0, picture);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    PixelFrame::draw(painter, rect(), Qt::black);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

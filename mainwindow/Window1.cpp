@@ -103,7 +103,8 @@ bool Window1::exists()
 
 void Window1::attachToApp()
 {
-    App::setMainWindow({[]() -> QWidget * { return instance(); }, &Window1::exists, [] { instance()->OpenDB(); }});
+    App::setMainWindow({[]() -> QWidget * { return instance(); }, &Window1::exists, [] { instance()->OpenDB(); },
+                        &Window1::destroyInstance});
 }
 
 void Window1::destroyInstance()

@@ -4,15 +4,19 @@
 #include "app/Categories.h"
 #include "app/CoinSchema.h"
 #include "app/FileTypes.h"
+#include "app/iniClass.h"
 #include "app/Module1.h"
 #include "app/QtPrompts.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
+#include "mainwindow/ListBox1.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <QComboBox>
@@ -71,6 +75,7 @@ private slots:
     void openDocument();
 
     void titlesAreTheWindowsOwn();
+    void quitLeavesTheDatabaseOneFile();
 
     void laterStartHandsOverItsDocument();
     void laterStartWithoutADocumentBringsTheWindowForward();
@@ -373,7 +378,7 @@ void TestAppStartup::unreadableSettingsEndTheStartUp_data()
 {
     QTest::addColumn<bool>("boxFails"); // no memory left to show the message box
     QTest::newRow("the message box shows") << false;
-    QTest::newRow("no memory left for the message box: standard error") << true;
+    QTest::newRow("no memory left for the message box") << true;
 }
 
 void TestAppStartup::unreadableSettingsEndTheStartUp()
@@ -391,9 +396,16 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
     App::quitApplication(99); // a status of our own first, so the one start-up sets shows
     clearQuitRequest();
 
-    // What the start-up writes to standard error goes to a file meanwhile.
+    // What the start-up writes to standard error goes to a file meanwhile;
+    // what the file holds when the box comes up is noted.
     QTemporaryFile errors;
     QVERIFY(errors.open());
+    QByteArray writtenBeforeTheBox;
+    m_prompts->onMessage = [&errors, &writtenBeforeTheBox](const ScriptedPrompts::Call &) {
+        QFile written(errors.fileName());
+        if (written.open(QIODevice::ReadOnly))
+            writtenBeforeTheBox = written.readAll();
+    };
     std::fflush(stderr);
     const int savedError = ::dup(STDERR_FILENO);
     QVERIFY(savedError >= 0);
@@ -410,6 +422,7 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
     std::fflush(stderr);
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
+    m_prompts->onMessage = nullptr;
     const bool quit = App::quitRequested();
     const int status = App::exitStatus();
     clearQuitRequest();
@@ -420,10 +433,13 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
     QCOMPARE(m_modals, QStringList{});
     QCOMPARE(m_prompts->calls.size(), 1);
     QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Stop));
-    // Said once: in the box, or where the box could not show, on standard error.
+    // On standard error before the box came up (the toolkit may fail while
+    // it makes the box), and once, whether the box showed or not.
+    const QByteArray said = m_prompts->calls.first().text.toLocal8Bit() + '\n';
     QVERIFY(errors.seek(0));
     const QByteArray written = errors.readAll();
-    QCOMPARE(written.contains(m_prompts->calls.first().text.toLocal8Bit()), boxFails);
+    QVERIFY2(writtenBeforeTheBox.contains(said), writtenBeforeTheBox.constData());
+    QCOMPARE(written.count(said), 1);
     QVERIFY(!Module1::CoinDB);
     QVERIFY(!Window1::exists());
 }
@@ -658,6 +674,61 @@ void TestAppStartup::documentHandedOverUnderADialogWaitsForIt()
     QTRY_COMPARE(Module1::CoinDB->databaseFile(), document);
     QVERIFY(App::instance()->pendingDocuments().isEmpty());
     QVERIFY(Window1::instance()->isVisible());
+}
+
+// Another program put the database in write-ahead-log mode: while the
+// program runs the log and its index lie beside the file; at Quit every
+// connection is closed, and the last close writes the log back into the file
+// and removes both.
+void TestAppStartup::quitLeavesTheDatabaseOneFile()
+{
+    const QString database = file(QStringLiteral("logged.rdb2"));
+    const QString log = database + QStringLiteral("-wal");
+    const QString index = database + QStringLiteral("-shm");
+    makeDatabase(database, Form::Current);
+    QStringList coins;
+    {
+        CoinDatabase other(database);
+        QVERIFY(other.connect());
+        QCOMPARE(column(other, QStringLiteral("PRAGMA journal_mode = WAL")), QStringList{"wal"});
+        for (int i = 1; i <= 3; ++i)
+            coins << TestDatabases::addCoin(other, 1, QString::number(1900 + i));
+    }
+    storeSettings(QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
+
+    // Once the collection is shown, a coin is added through the program's
+    // own connection (it lies in the log), then File > Quit.
+    bool loggedWhileOpen = false;
+    QTimer quitOnceShown;
+    quitOnceShown.setInterval(5);
+    connect(&quitOnceShown, &QTimer::timeout, m_guard, [&] {
+        if (!Window1::exists() || !Window1::instance()->isVisible() ||
+            Window1::instance()->ListBox1->ListCount() != coins.size())
+            return;
+        quitOnceShown.stop();
+        coins << TestDatabases::addCoin(*Module1::CoinDB, 1, QStringLiteral("1999"));
+        loggedWhileOpen = QFileInfo::exists(log) && QFileInfo::exists(index);
+        MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger();
+    });
+    quitOnceShown.start();
+    const int status = App::instance()->run(QString());
+    quitOnceShown.stop();
+
+    QCOMPARE(status, 0);
+    QVERIFY(loggedWhileOpen);
+    QVERIFY(!QFileInfo::exists(log));
+    QVERIFY(!QFileInfo::exists(index));
+    QVERIFY(!Window1::exists());
+    // The file alone holds every coin, and stays in the mode it was put in.
+    const QString alone = file(QStringLiteral("copy of the file alone.rdb2"));
+    QVERIFY(QFile::copy(database, alone));
+    std::sort(coins.begin(), coins.end());
+    QCOMPARE(column(alone, QStringLiteral("SELECT RowID FROM Coins ORDER BY RowID")), coins);
+    QCOMPARE(column(alone, QStringLiteral("PRAGMA journal_mode")), QStringList{"wal"});
+    // The window's place was saved at its close, as before.
+    QString width;
+    QVERIFY(iniClass(settingsFile()).GetPreference(QStringLiteral("Window"), QStringLiteral("Width"), width) > 0);
+    QVERIFY(width.toInt() > 0);
 }
 
 int main(int argc, char **argv)

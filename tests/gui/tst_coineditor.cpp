@@ -56,6 +56,8 @@ private slots:
     void opensInEachMode_data();
     void opensInEachMode();
     void newAddEditorIsBlank();
+    void framesHaveFourEdgesAtEveryRatio_data();
+    void framesHaveFourEdgesAtEveryRatio();
     void requiredLabelsAreRed();
     void keyboardOrder();
     void dialogMenuBar();
@@ -135,8 +137,9 @@ void typeChar(QWidget *w, QChar c)
 }
 
 // The widget as shown, one pixel of the image for each of its pixels: on a
-// screen of device pixel ratio r, the device pixel (x * r, y * r) at the
-// pixel's top left.
+// screen of device pixel ratio r, the device pixel under the pixel's centre,
+// ((x + 0.5) * r, (y + 0.5) * r). (At 1.25 or 1.5 the device pixel at the
+// pixel's top left may belong to the pixel before it as much.)
 QImage grabbed(QWidget *w)
 {
     const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -144,7 +147,7 @@ QImage grabbed(QWidget *w)
     QImage pixels(w->size(), QImage::Format_RGB32);
     for (int y = 0; y < pixels.height(); ++y)
         for (int x = 0; x < pixels.width(); ++x)
-            pixels.setPixel(x, y, shot.pixel(int(x * ratio), int(y * ratio)));
+            pixels.setPixel(x, y, shot.pixel(int((x + 0.5) * ratio), int((y + 0.5) * ratio)));
     return pixels;
 }
 
@@ -314,6 +317,29 @@ void TestCoinEditor::newAddEditorIsBlank()
                                     : e->Canvas2_ConstructContextualMenu(&menu)));
         QVERIFY(menu.actions().isEmpty());
     }
+}
+
+void TestCoinEditor::framesHaveFourEdgesAtEveryRatio_data()
+{
+    QTest::addColumn<QString>("box"); // its objectName
+    QTest::addColumn<qreal>("ratio"); // device pixels to a pixel of the editor
+    const QList<QPair<const char *, const char *>> boxes{
+        {"Front box", "Canvas1"}, {"Back box", "Canvas2"}, {"Row Color strip", "Rectangle1"}};
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0})
+        for (const auto &[what, name] : boxes)
+            QTest::addRow("%s at %g", what, ratio) << QString::fromLatin1(name) << ratio;
+}
+
+// Each frame is as wide on all four sides, at whole device pixels: at a
+// ratio where a pixel's edges lie between device pixels too (1.25, 1.5).
+void TestCoinEditor::framesHaveFourEdgesAtEveryRatio()
+{
+    QFETCH(QString, box);
+    QFETCH(qreal, ratio);
+    frmAddCoin *e = open(2, m_coin); // both pictures and a row colour, drawn under the frames
+    QWidget *widget = e->findChild<QWidget *>(box);
+    QVERIFY(widget);
+    TestWidgets::checkFrameEdges(widget, ratio);
 }
 
 void TestCoinEditor::requiredLabelsAreRed()

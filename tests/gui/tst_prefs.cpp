@@ -4,6 +4,7 @@
 // the main window shows at once, or that fails and keeps the dialog open.
 #include "app/Categories.h"
 #include "app/CoinColumns.h"
+#include "app/ColorSwatch.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "mainwindow/BusyWheel.h"
@@ -77,6 +78,8 @@ private slots:
     void swatchTakesThePickedColour_data();
     void swatchTakesThePickedColour();
     void defaultColourChangesTheSwatchOnly();
+    void swatchHasFourEdgesAtEveryRatio_data();
+    void swatchHasFourEdgesAtEveryRatio();
     void leavingWithoutSavingChangesNothing_data();
     void leavingWithoutSavingChangesNothing();
 
@@ -295,6 +298,22 @@ void TestPrefs::defaultColourChangesTheSwatchOnly()
     QCOMPARE(d->ListBox1->currentRow(), 3);
     QVERIFY(!d->CatDirty());
     QCOMPARE(Module1::AltGridColor, QColor(1, 2, 3));
+}
+
+void TestPrefs::swatchHasFourEdgesAtEveryRatio_data()
+{
+    QTest::addColumn<qreal>("ratio"); // device pixels to a pixel of the dialog
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0})
+        QTest::addRow("at %g", ratio) << ratio;
+}
+
+// The swatch's frame is as wide on all four sides, at whole device pixels:
+// at a ratio where a pixel's edges lie between device pixels too.
+void TestPrefs::swatchHasFourEdgesAtEveryRatio()
+{
+    QFETCH(qreal, ratio);
+    frmPrefs *d = openPrefs();
+    TestWidgets::checkFrameEdges(d->Rectangle1, ratio);
 }
 
 void TestPrefs::leavingWithoutSavingChangesNothing_data()

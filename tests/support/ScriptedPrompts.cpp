@@ -121,6 +121,8 @@ void ScriptedPrompts::message(const Call &call)
             QTest::qFail(problem.toUtf8().constData(), __FILE__, __LINE__);
         }
     }
+    if (onMessage)
+        onMessage(call);
     if (m_failNextMessage) {
         m_failNextMessage = false;
         throw std::bad_alloc();

@@ -40,6 +40,10 @@ public:
     // that finds no memory left to show itself.
     void failNextMessageForWantOfMemory() { m_failNextMessage = true; }
 
+    // Called with each message as its box comes up (before a failure of
+    // failNextMessageForWantOfMemory): what the test looks at then.
+    std::function<void(const Call &)> onMessage;
+
     // What a confirmed print dialog sets on the printer (the test's output
     // file and page, say); nothing when unset.
     std::function<void(QPrinter *)> printerChoice;
