@@ -79,6 +79,23 @@ QString sizeText(qint64 bytes)
 // The first bytes read of a file whose size is not known beforehand.
 constexpr qint64 FirstReadBytes = 64 * 1024;
 
+// The picture drawn over white, scaled to `size`: opaque, 32 bits per pixel.
+// It is drawn from premultiplied 32-bit pixels, whatever its own format: the
+// painter does not blend every format onto every other alike (a 16-bit
+// picture drawn onto non-premultiplied 32 bits came out black where it is
+// half transparent).
+QImage overWhite(const QImage &picture, const QSize &size)
+{
+    QImage opaque(size, QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    {
+        QPainter painter(&opaque);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    return opaque;
+}
+
 } // namespace
 
 namespace CoinPictures {
@@ -236,24 +253,14 @@ QImage makeThumbnail(const QByteArray &fileBytes, QString *reason)
     if (scaled.isNull())
         return QImage();
     // Transparent parts show white: the thumbnail is stored as JPEG.
-    QImage thumbnail(size, QImage::Format_ARGB32);
-    thumbnail.fill(Qt::white);
-    QPainter painter(&thumbnail);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), scaled);
-    return thumbnail;
+    return overWhite(scaled, size);
 }
 
 QString thumbnailText(const QImage &thumbnail)
 {
     if (thumbnail.isNull())
         return QString();
-    QImage opaque(thumbnail.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    {
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, thumbnail);
-    }
+    const QImage opaque = overWhite(thumbnail, thumbnail.size());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -39,12 +39,14 @@ QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString
 QSize thumbnailSize(const QSize &source);
 
 // The thumbnail of a picture file's bytes: the whole picture scaled into
-// thumbnailSize(), over white, 32 bits per pixel. Null when the bytes are no
-// picture that can be read (with the reader's reason in `reason`).
+// thumbnailSize(), over white (its transparent and half-transparent parts
+// blended with white, at any depth), opaque, 32 bits per pixel. Null when the
+// bytes are no picture that can be read (with the reader's reason in `reason`).
 QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr);
 
 // The thumbnail as stored: JPEG (the encoder's default quality) of the
-// picture over white, in pictureText() form. Empty when it cannot be encoded.
+// picture over white, blended as makeThumbnail() blends, in pictureText()
+// form. Empty when it cannot be encoded.
 QString thumbnailText(const QImage &thumbnail);
 
 // A picture file that the user named, as it was read, or why it was not.
