@@ -649,21 +649,25 @@ void TestCoinEditing::pictureFileRead_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("limit"); // 0: the program's own
     QTest::addColumn<int>("status");
-    QTest::addColumn<qint64>("size"); // of the bytes read
+    QTest::addColumn<qint64>("size"); // of the bytes kept
+    QTest::addColumn<qint64>("bytesRead");
     QTest::addColumn<QString>("reason");
+    const qint64 head = CoinPictures::PictureHeadBytes;
     const qint64 bound = CoinPictures::MaxPictureFileBytes;
     // clang-format off
-    QTest::newRow("regular file, read whole") << "picture" << qint64(0) << int(S::Read) << qint64(100000) << QString();
-    QTest::newRow("empty file") << "empty" << qint64(0) << int(S::Read) << qint64(0) << QString();
-    QTest::newRow("sparse file of exactly the bound") << "bound" << qint64(0) << int(S::Read) << bound << QString();
-    QTest::newRow("sparse file one byte over the bound") << "over" << qint64(0) << int(S::TooLarge) << qint64(0) << QString();
-    QTest::newRow("file of exactly a smaller limit") << "picture" << qint64(100000) << int(S::Read) << qint64(100000) << QString();
-    QTest::newRow("file over a smaller limit") << "picture" << qint64(99999) << int(S::TooLarge) << qint64(0) << QString();
-    QTest::newRow("file that holds more than its size tells") << "proc" << qint64(16) << int(S::TooLarge) << qint64(0) << QString();
-    QTest::newRow("named pipe without a writer") << "pipe" << qint64(0) << int(S::NotRegular) << qint64(0) << "A named pipe, not a regular file";
-    QTest::newRow("link to /dev/zero") << "device" << qint64(0) << int(S::NotRegular) << qint64(0) << "A device, not a regular file";
-    QTest::newRow("folder") << "folder" << qint64(0) << int(S::NotRegular) << qint64(0) << "A folder, not a regular file";
-    QTest::newRow("missing file") << "missing" << qint64(0) << int(S::CannotOpen) << qint64(0) << "No such file or directory";
+    QTest::newRow("regular file, read whole") << "picture" << qint64(0) << int(S::Read) << qint64(100000) << qint64(100000) << QString();
+    QTest::newRow("empty file") << "empty" << qint64(0) << int(S::NotAPicture) << qint64(0) << qint64(0) << "The file is empty";
+    QTest::newRow("sparse file of exactly the bound") << "bound" << qint64(0) << int(S::Read) << bound << bound << QString();
+    QTest::newRow("sparse file one byte over the bound") << "over" << qint64(0) << int(S::TooLarge) << qint64(0) << qint64(0) << QString();
+    QTest::newRow("file of exactly a smaller limit") << "picture" << qint64(100000) << int(S::Read) << qint64(100000) << qint64(100000) << QString();
+    QTest::newRow("file over a smaller limit") << "picture" << qint64(99999) << int(S::TooLarge) << qint64(0) << qint64(0) << QString();
+    QTest::newRow("file that holds more than its size tells") << "proc" << qint64(16) << int(S::TooLarge) << qint64(0) << qint64(17) << QString();
+    QTest::newRow("sparse file of 249 MB, no picture") << "no picture" << qint64(0) << int(S::NotAPicture) << qint64(0) << head << "Unsupported image format";
+    QTest::newRow("text, then a hole up to 249 MB") << "text" << qint64(0) << int(S::NotAPicture) << qint64(0) << head << "Unsupported image format";
+    QTest::newRow("named pipe without a writer") << "pipe" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A named pipe, not a regular file";
+    QTest::newRow("link to /dev/zero") << "device" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A device, not a regular file";
+    QTest::newRow("folder") << "folder" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A folder, not a regular file";
+    QTest::newRow("missing file") << "missing" << qint64(0) << int(S::CannotOpen) << qint64(0) << qint64(0) << "No such file or directory";
     // clang-format on
 }
 
@@ -673,22 +677,34 @@ void TestCoinEditing::pictureFileRead()
     QFETCH(qint64, limit);
     QFETCH(int, status);
     QFETCH(qint64, size);
+    QFETCH(qint64, bytesRead);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString path = dir.filePath(kind + QStringLiteral(".png"));
+    // A picture's head, then bytes of no meaning up to 100,000 bytes.
+    const QByteArray png = encode(halves(30, 20), "PNG");
     QByteArray content;
-    if (kind == QLatin1String("picture") || kind == QLatin1String("empty")) {
-        for (int i = 0; i < (kind == QLatin1String("empty") ? 0 : 100000); ++i)
+    if (kind == QLatin1String("picture")) {
+        content = png;
+        for (int i = 0; content.size() < 100000; ++i)
             content.append(char(i * 7 + i / 256));
+    } else if (kind == QLatin1String("text")) {
+        content = "Year,Mint\n1999,D\n";
+    } else if (kind == QLatin1String("bound")) {
+        content = png;
+    }
+    if (kind == QLatin1String("picture") || kind == QLatin1String("empty") || kind == QLatin1String("text") ||
+        kind == QLatin1String("bound") || kind == QLatin1String("no picture") || kind == QLatin1String("over")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
-    } else if (kind == QLatin1String("bound") || kind == QLatin1String("over")) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        // A hole: no disk is taken.
-        QVERIFY(file.resize(CoinPictures::MaxPictureFileBytes + (kind == QLatin1String("over") ? 1 : 0)));
+        // Past what was written, a hole: no disk is taken.
+        const qint64 bound = limit > 0 ? limit : CoinPictures::MaxPictureFileBytes;
+        if (kind == QLatin1String("bound") || kind == QLatin1String("over"))
+            QVERIFY(file.resize(bound + (kind == QLatin1String("over") ? 1 : 0)));
+        else if (kind == QLatin1String("text") || kind == QLatin1String("no picture"))
+            QVERIFY(file.resize(249 * 1000 * 1000));
     } else if (kind == QLatin1String("proc")) {
         // A regular file whose size says 0, as one that grows after its
         // size was taken.
@@ -709,10 +725,15 @@ void TestCoinEditing::pictureFileRead()
     QCOMPARE(int(read.status), status);
     QCOMPARE(read.read(), status == int(CoinPictures::PictureFile::Status::Read));
     QCOMPARE(qint64(read.bytes.size()), size);
+    // A file refused for what it is, or for its size, is read no further
+    // than that shows.
+    QCOMPARE(read.bytesRead, bytesRead);
     if (kind == QLatin1String("picture") && read.read())
         QCOMPARE(read.bytes, content);
-    if (kind == QLatin1String("bound"))
-        QVERIFY(std::all_of(read.bytes.cbegin(), read.bytes.cend(), [](char c) { return c == 0; }));
+    if (kind == QLatin1String("bound")) {
+        QVERIFY(read.bytes.startsWith(png));
+        QVERIFY(std::all_of(read.bytes.cbegin() + png.size(), read.bytes.cend(), [](char c) { return c == 0; }));
+    }
     const QString message = read.failureMessage(path);
     if (read.read()) {
         QCOMPARE(message, QString());
