@@ -653,11 +653,13 @@ void TestCoinEditing::pictureFileRead_data()
     QTest::addColumn<qint64>("bytesRead");
     QTest::addColumn<QString>("reason");
     const qint64 head = CoinPictures::PictureHeadBytes;
-    const qint64 bound = CoinPictures::MaxPictureFileBytes;
+    // A file read whole is kept small, sparse or not: each of its bytes is
+    // read. The program's own bound is tried on a file refused unread.
+    const qint64 smallBound = 3 * 1000 * 1000;
     // clang-format off
     QTest::newRow("regular file, read whole") << "picture" << qint64(0) << int(S::Read) << qint64(100000) << qint64(100000) << QString();
     QTest::newRow("empty file") << "empty" << qint64(0) << int(S::NotAPicture) << qint64(0) << qint64(0) << "The file is empty";
-    QTest::newRow("sparse file of exactly the bound") << "bound" << qint64(0) << int(S::Read) << bound << bound << QString();
+    QTest::newRow("sparse file of exactly a smaller bound") << "bound" << smallBound << int(S::Read) << smallBound << smallBound << QString();
     QTest::newRow("sparse file one byte over the bound") << "over" << qint64(0) << int(S::TooLarge) << qint64(0) << qint64(0) << QString();
     QTest::newRow("file of exactly a smaller limit") << "picture" << qint64(100000) << int(S::Read) << qint64(100000) << qint64(100000) << QString();
     QTest::newRow("file over a smaller limit") << "picture" << qint64(99999) << int(S::TooLarge) << qint64(0) << qint64(0) << QString();
