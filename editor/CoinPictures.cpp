@@ -155,6 +155,15 @@ PictureFile readPictureFile(const QString &path, qint64 limit)
         result.status = PictureFile::Status::TooLarge;
         return result;
     }
+    // A regular file: from here it is read as any other, blocking. (Where a
+    // file system heeds O_NONBLOCK for regular files, a read might otherwise
+    // fail with EAGAIN instead of waiting.)
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        result.status = PictureFile::Status::CannotRead;
+        result.reason = FileTypes::systemReason(errno);
+        return result;
+    }
     // Reads until `bytes` is full or the file ends (then `got` is short of
     // its size); false on an error.
     QByteArray bytes;

@@ -76,12 +76,12 @@ constexpr qint64 MaxPictureFileBytes = 250 * 1000 * 1000;
 constexpr qint64 PictureHeadBytes = 64 * 1024;
 
 // Reads a picture file whole. It is opened without blocking (a named pipe
-// without a writer does not hold the caller), and read only when it is a
-// regular file (a named pipe, a device or a folder is refused unread) of at
-// most `limit` bytes; one that grows past the limit as it is read is
-// refused too, after at most limit + 1 bytes. A file that is empty, or whose
-// first PictureHeadBytes the picture reader does not take for a picture of a
-// kind it reads, is refused unread beyond them.
+// without a writer does not hold the caller), and read (with blocking reads)
+// only when it is a regular file (a named pipe, a device or a folder is
+// refused unread) of at most `limit` bytes; one that grows past the limit as
+// it is read is refused too, after at most limit + 1 bytes. A file that is
+// empty, or whose first PictureHeadBytes the picture reader does not take for
+// a picture of a kind it reads, is refused unread beyond them.
 PictureFile readPictureFile(const QString &path, qint64 limit = MaxPictureFileBytes);
 
 // The blank of a picture box: 100 by 100, filled white.
