@@ -76,8 +76,32 @@ QString sizeText(qint64 bytes)
     return bytes % mega == 0 ? QStringLiteral("%1 MB").arg(bytes / mega) : QStringLiteral("%1 bytes").arg(bytes);
 }
 
-// The first bytes read of a file whose size is not known beforehand.
-constexpr qint64 FirstReadBytes = 64 * 1024;
+// Why the first bytes of a file are no picture that can be read, or "" when
+// the picture reader takes them for the head of one of the kinds it reads.
+QString notAPictureReason(const QByteArray &head)
+{
+    if (head.isEmpty())
+        return QStringLiteral("The file is empty");
+    MemoryReader r(head);
+    return r.reader.canRead() ? QString() : r.reader.errorString();
+}
+
+// The picture drawn over white, scaled to `size`: opaque, 32 bits per pixel.
+// It is drawn from premultiplied 32-bit pixels, whatever its own format: the
+// painter does not blend every format onto every other alike (a 16-bit
+// picture drawn onto non-premultiplied 32 bits came out black where it is
+// half transparent).
+QImage overWhite(const QImage &picture, const QSize &size)
+{
+    QImage opaque(size, QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    {
+        QPainter painter(&opaque);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    return opaque;
+}
 
 } // namespace
 
@@ -93,6 +117,7 @@ QString PictureFile::failureMessage(const QString &path) const
         return FileTypes::failureMessage(QStringLiteral("The file \"%1\" could not be opened.").arg(name), path,
                                          reason);
     case Status::NotRegular:
+    case Status::NotAPicture:
         return FileTypes::failureMessage(QStringLiteral("The file \"%1\" is not a picture that can be read.").arg(name),
                                          path, reason);
     case Status::TooLarge:
@@ -108,9 +133,8 @@ PictureFile readPictureFile(const QString &path, qint64 limit)
 {
     PictureFile result;
     result.limit = limit;
-    // Without O_NONBLOCK, opening a named pipe waits for a writer; a regular
-    // file reads the same with it. O_NOCTTY: a terminal named here never
-    // becomes the program's own.
+    // Without O_NONBLOCK, opening a named pipe waits for a writer. O_NOCTTY:
+    // a terminal named here never becomes the program's own.
     const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.fd < 0) {
         result.reason = FileTypes::systemReason(errno);
@@ -131,31 +155,63 @@ PictureFile readPictureFile(const QString &path, qint64 limit)
         result.status = PictureFile::Status::TooLarge;
         return result;
     }
-    // One byte more than the size told is asked for, so a file that grew
-    // since is seen; the buffer grows up to limit + 1 bytes, never beyond.
+    // A regular file: from here it is read as any other, blocking. (Where a
+    // file system heeds O_NONBLOCK for regular files, a read might otherwise
+    // fail with EAGAIN instead of waiting.)
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        result.status = PictureFile::Status::CannotRead;
+        result.reason = FileTypes::systemReason(errno);
+        return result;
+    }
+    // Reads until `bytes` is full or the file ends (then `got` is short of
+    // its size); false on an error.
     QByteArray bytes;
-    qint64 capacity = std::min<qint64>(limit + 1, std::max<qint64>(info.st_size + 1, FirstReadBytes));
-    bytes.resize(capacity);
     qint64 got = 0;
-    for (;;) {
-        if (got == capacity) {
-            if (capacity > limit)
-                break;
-            capacity = std::min<qint64>(limit + 1, capacity * 2);
-            bytes.resize(capacity);
-        }
-        const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(capacity - got));
-        if (n < 0) {
-            if (errno == EINTR)
+    const auto fill = [&](qint64 capacity) {
+        bytes.resize(capacity);
+        while (got < capacity) {
+            const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(capacity - got));
+            if (n < 0 && errno == EINTR)
                 continue;
-            result.status = PictureFile::Status::CannotRead;
-            result.reason = FileTypes::systemReason(errno);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return true;
+    };
+    const auto failed = [&] {
+        result.status = PictureFile::Status::CannotRead;
+        result.reason = FileTypes::systemReason(errno);
+        result.bytesRead = got;
+        return result;
+    };
+    // The head first: a file that is no picture is refused from it, however
+    // large. One byte more than the limit is asked for, so a file that holds
+    // more than its size told is seen.
+    qint64 capacity = std::min<qint64>(limit + 1, PictureHeadBytes);
+    if (!fill(capacity))
+        return failed();
+    if (got <= limit) {
+        const QString notAPicture = notAPictureReason(QByteArray::fromRawData(bytes.constData(), got));
+        if (!notAPicture.isEmpty()) {
+            result.status = PictureFile::Status::NotAPicture;
+            result.reason = notAPicture;
+            result.bytesRead = got;
             return result;
         }
-        if (n == 0)
-            break;
-        got += n;
     }
+    // Then the rest, into a buffer of one byte more than the size told (a
+    // file that grew since is seen), which grows up to limit + 1 bytes,
+    // never beyond.
+    while (got == capacity && capacity <= limit) {
+        capacity = std::min<qint64>(limit + 1, std::max<qint64>(info.st_size + 1, capacity * 2));
+        if (!fill(capacity))
+            return failed();
+    }
+    result.bytesRead = got;
     if (got > limit) {
         result.status = PictureFile::Status::TooLarge;
         return result;
@@ -236,24 +292,14 @@ QImage makeThumbnail(const QByteArray &fileBytes, QString *reason)
     if (scaled.isNull())
         return QImage();
     // Transparent parts show white: the thumbnail is stored as JPEG.
-    QImage thumbnail(size, QImage::Format_ARGB32);
-    thumbnail.fill(Qt::white);
-    QPainter painter(&thumbnail);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), scaled);
-    return thumbnail;
+    return overWhite(scaled, size);
 }
 
 QString thumbnailText(const QImage &thumbnail)
 {
     if (thumbnail.isNull())
         return QString();
-    QImage opaque(thumbnail.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    {
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, thumbnail);
-    }
+    const QImage opaque = overWhite(thumbnail, thumbnail.size());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -39,22 +39,26 @@ QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString
 QSize thumbnailSize(const QSize &source);
 
 // The thumbnail of a picture file's bytes: the whole picture scaled into
-// thumbnailSize(), over white, 32 bits per pixel. Null when the bytes are no
-// picture that can be read (with the reader's reason in `reason`).
+// thumbnailSize(), over white (its transparent and half-transparent parts
+// blended with white, at any depth), opaque, 32 bits per pixel. Null when the
+// bytes are no picture that can be read (with the reader's reason in `reason`).
 QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr);
 
 // The thumbnail as stored: JPEG (the encoder's default quality) of the
-// picture over white, in pictureText() form. Empty when it cannot be encoded.
+// picture over white, blended as makeThumbnail() blends, in pictureText()
+// form. Empty when it cannot be encoded.
 QString thumbnailText(const QImage &thumbnail);
 
 // A picture file that the user named, as it was read, or why it was not.
 struct PictureFile {
-    enum class Status { Read, CannotOpen, NotRegular, TooLarge, CannotRead };
+    enum class Status { Read, CannotOpen, NotRegular, TooLarge, CannotRead, NotAPicture };
     Status status = Status::CannotOpen;
     QByteArray bytes; // Read: the whole file
-    // CannotOpen, CannotRead: the system's reason; NotRegular: what the file is.
+    // CannotOpen, CannotRead: the system's reason; NotRegular: what the file
+    // is; NotAPicture: the picture reader's reason.
     QString reason;
-    qint64 limit = 0; // the size above which the file was refused
+    qint64 limit = 0;     // the size above which the file was refused
+    qint64 bytesRead = 0; // how many of the file's bytes were read
 
     bool read() const { return status == Status::Read; }
     // What the user is told when the file was not read: the file's name and
@@ -67,11 +71,17 @@ struct PictureFile {
 // before any of it is read.
 constexpr qint64 MaxPictureFileBytes = 250 * 1000 * 1000;
 
+// The first bytes of a picture file, read before the rest: more than the
+// picture reader needs to tell a picture's kind from its header.
+constexpr qint64 PictureHeadBytes = 64 * 1024;
+
 // Reads a picture file whole. It is opened without blocking (a named pipe
-// without a writer does not hold the caller), and read only when it is a
-// regular file (a named pipe, a device or a folder is refused unread) of at
-// most `limit` bytes; one that grows past the limit as it is read is
-// refused too, after at most limit + 1 bytes.
+// without a writer does not hold the caller), and read (with blocking reads)
+// only when it is a regular file (a named pipe, a device or a folder is
+// refused unread) of at most `limit` bytes; one that grows past the limit as
+// it is read is refused too, after at most limit + 1 bytes. A file that is
+// empty, or whose first PictureHeadBytes the picture reader does not take for
+// a picture of a kind it reads, is refused unread beyond them.
 PictureFile readPictureFile(const QString &path, qint64 limit = MaxPictureFileBytes);
 
 // The blank of a picture box: 100 by 100, filled white.

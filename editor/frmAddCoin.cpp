@@ -410,7 +410,8 @@ void frmAddCoin::ClearBack()
 void frmAddCoin::takePictureFile(PictureSide &side, PictureBox *box, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    // A pipe, a device or a file too large is refused before it is read.
+    // A pipe, a device or a file too large is refused before it is read, a
+    // file whose first bytes are no picture before the rest is.
     const CoinPictures::PictureFile file = CoinPictures::readPictureFile(path);
     if (!file.read()) {
         Module1::ShowMessageBox(file.failureMessage(path), MessageIcon::Caution);

@@ -59,6 +59,121 @@ QByteArray jpegTurnedQuarter(const QImage &image)
     return jpeg;
 }
 
+// A disc of `colour` on a transparent background (whose pixels are black
+// where the format keeps a colour for them), in the given format: opaque
+// inside, half transparent at its edge.
+QImage discWithHalfTransparentEdge(const QSize &size, QImage::Format format, const QColor &colour)
+{
+    QImage image(size, format);
+    image.fill(Qt::transparent);
+    const double cx = size.width() / 2.0, cy = size.height() / 2.0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
+            const double d = dx * dx + dy * dy;
+            if (d < 1.0) {
+                QColor c = colour;
+                c.setAlpha(d < 0.6 ? 255 : 128);
+                image.setPixelColor(x, y, c);
+            }
+        }
+    }
+    return image;
+}
+
+// A GIF of an indexed picture of at most 256 colours, the colour `transparent`
+// marked transparent. Its codes are written uncompressed: each colour is a
+// code of 9 bits, and the code table is cleared before it grows to 10 bits.
+QByteArray gifOf(const QImage &indexed, int transparent)
+{
+    QByteArray out("GIF89a");
+    const auto put16 = [&out](int v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    put16(indexed.width());
+    put16(indexed.height());
+    out.append(char(0xF7)); // a table of 256 colours
+    out.append(char(0));    // background colour
+    out.append(char(0));    // pixel aspect
+    const QList<QRgb> table = indexed.colorTable();
+    for (int i = 0; i < 256; ++i) {
+        const QRgb rgb = table.value(i, qRgb(0, 0, 0));
+        out.append(char(qRed(rgb)));
+        out.append(char(qGreen(rgb)));
+        out.append(char(qBlue(rgb)));
+    }
+    out.append("\x21\xF9\x04\x01", 4); // graphic control: a transparent colour
+    put16(0);
+    out.append(char(transparent));
+    out.append(char(0));
+    out.append(',');
+    put16(0);
+    put16(0);
+    put16(indexed.width());
+    put16(indexed.height());
+    out.append(char(0));
+    out.append(char(8)); // codes of 8 bits at least
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    const auto code = [&](int value) {
+        bits |= quint32(value) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            codes.append(char(bits & 0xFF));
+    };
+    const int clear = 256, end = 257;
+    int sinceClear = 0;
+    code(clear);
+    for (int y = 0; y < indexed.height(); ++y) {
+        for (int x = 0; x < indexed.width(); ++x) {
+            code(indexed.pixelIndex(x, y));
+            if (++sinceClear == 250) {
+                code(clear);
+                sinceClear = 0;
+            }
+        }
+    }
+    code(end);
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    for (qsizetype i = 0; i < codes.size(); i += 255) {
+        const qsizetype n = qMin<qsizetype>(255, codes.size() - i);
+        out.append(char(n));
+        out.append(codes.constData() + i, n);
+    }
+    out.append(char(0));
+    out.append(';');
+    return out;
+}
+
+// The largest difference of a channel between a pixel of the picture and the
+// blend of `colour` with white nearest to it: small when every pixel is
+// `colour`, white, or a mix of the two.
+int furthestFromBlend(const QImage &image, const QColor &colour)
+{
+    const int own[3] = {colour.red(), colour.green(), colour.blue()};
+    int worst = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int seen[3] = {qRed(p), qGreen(p), qBlue(p)};
+            // The share of the colour in the nearest blend (least squares).
+            double num = 0, den = 0;
+            for (int c = 0; c < 3; ++c) {
+                num += double(255 - seen[c]) * (255 - own[c]);
+                den += double(255 - own[c]) * (255 - own[c]);
+            }
+            const double share = std::clamp(num / den, 0.0, 1.0);
+            for (int c = 0; c < 3; ++c) {
+                const double blend = 255 - share * (255 - own[c]);
+                worst = std::max(worst, int(std::lround(std::abs(seen[c] - blend))));
+            }
+        }
+    }
+    return worst;
+}
+
 bool linesOf76(const QString &text)
 {
     if (!text.endsWith(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
@@ -103,6 +218,8 @@ private slots:
     void thumbnailSizes_data();
     void thumbnailSizes();
     void thumbnailIsJpegOnWhite();
+    void thumbnailBlendsEdgeWithWhite_data();
+    void thumbnailBlendsEdgeWithWhite();
     void notAPicture_data();
     void notAPicture();
     void pictureFileRead_data();
@@ -465,6 +582,48 @@ void TestCoinEditing::thumbnailIsJpegOnWhite()
     QVERIFY(qGray(stored.pixel(5, 20)) < 20);
 }
 
+void TestCoinEditing::thumbnailBlendsEdgeWithWhite_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("thumbnail");
+    const QColor gold(200, 150, 50);
+    const QSize big(200, 160), small(48, 40);
+    // A GIF knows no half transparency: its edge is half transparent once
+    // scaled down.
+    QImage indexed = discWithHalfTransparentEdge(big, QImage::Format_ARGB32, gold)
+                         .convertToFormat(QImage::Format_Indexed8, {qRgb(0, 0, 0), gold.rgb()}, Qt::ThresholdDither);
+    // clang-format off
+    QTest::newRow("8-bit PNG") << encode(discWithHalfTransparentEdge(big, QImage::Format_ARGB32, gold), "PNG") << QSize(64, 64);
+    QTest::newRow("16-bit PNG") << encode(discWithHalfTransparentEdge(big, QImage::Format_RGBA64, gold), "PNG") << QSize(64, 64);
+    QTest::newRow("16-bit PNG at its own size") << encode(discWithHalfTransparentEdge(small, QImage::Format_RGBA64, gold), "PNG") << small;
+    QTest::newRow("GIF with a transparent colour") << gifOf(indexed, 0) << QSize(64, 64);
+    // clang-format on
+}
+
+void TestCoinEditing::thumbnailBlendsEdgeWithWhite()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, thumbnail);
+    const QColor gold(200, 150, 50);
+    const QImage made = CoinPictures::makeThumbnail(file);
+    QCOMPARE(made.size(), thumbnail);
+    const QImage stored = CoinPictures::readPicture(CoinPictures::pictureBytes(CoinPictures::thumbnailText(made)));
+    QCOMPARE(stored.size(), thumbnail);
+    for (const QImage &image : {made, stored}) {
+        // The disc in the middle, white at the corners.
+        const QRgb middle = image.pixel(thumbnail.width() / 2, thumbnail.height() / 2);
+        QVERIFY(std::abs(qRed(middle) - gold.red()) < 12 && std::abs(qBlue(middle) - gold.blue()) < 12);
+        QVERIFY(qGray(image.pixel(0, 0)) > 245);
+    }
+    // Each pixel is gold, white or a blend of the two, never darker: a
+    // black edge strays by 150 and more. The picture reader's scaling strays
+    // a little where the edge is faint, the stored JPEG a little more.
+    const int madeOff = furthestFromBlend(made, gold);
+    QVERIFY2(madeOff <= 32, qPrintable(QStringLiteral("a pixel %1 off").arg(madeOff)));
+    const int storedOff = furthestFromBlend(stored, gold);
+    QVERIFY2(storedOff <= 48, qPrintable(QStringLiteral("a stored pixel %1 off").arg(storedOff)));
+}
+
 void TestCoinEditing::notAPicture_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -490,21 +649,27 @@ void TestCoinEditing::pictureFileRead_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("limit"); // 0: the program's own
     QTest::addColumn<int>("status");
-    QTest::addColumn<qint64>("size"); // of the bytes read
+    QTest::addColumn<qint64>("size"); // of the bytes kept
+    QTest::addColumn<qint64>("bytesRead");
     QTest::addColumn<QString>("reason");
-    const qint64 bound = CoinPictures::MaxPictureFileBytes;
+    const qint64 head = CoinPictures::PictureHeadBytes;
+    // A file read whole is kept small, sparse or not: each of its bytes is
+    // read. The program's own bound is tried on a file refused unread.
+    const qint64 smallBound = 3 * 1000 * 1000;
     // clang-format off
-    QTest::newRow("regular file, read whole") << "picture" << qint64(0) << int(S::Read) << qint64(100000) << QString();
-    QTest::newRow("empty file") << "empty" << qint64(0) << int(S::Read) << qint64(0) << QString();
-    QTest::newRow("sparse file of exactly the bound") << "bound" << qint64(0) << int(S::Read) << bound << QString();
-    QTest::newRow("sparse file one byte over the bound") << "over" << qint64(0) << int(S::TooLarge) << qint64(0) << QString();
-    QTest::newRow("file of exactly a smaller limit") << "picture" << qint64(100000) << int(S::Read) << qint64(100000) << QString();
-    QTest::newRow("file over a smaller limit") << "picture" << qint64(99999) << int(S::TooLarge) << qint64(0) << QString();
-    QTest::newRow("file that holds more than its size tells") << "proc" << qint64(16) << int(S::TooLarge) << qint64(0) << QString();
-    QTest::newRow("named pipe without a writer") << "pipe" << qint64(0) << int(S::NotRegular) << qint64(0) << "A named pipe, not a regular file";
-    QTest::newRow("link to /dev/zero") << "device" << qint64(0) << int(S::NotRegular) << qint64(0) << "A device, not a regular file";
-    QTest::newRow("folder") << "folder" << qint64(0) << int(S::NotRegular) << qint64(0) << "A folder, not a regular file";
-    QTest::newRow("missing file") << "missing" << qint64(0) << int(S::CannotOpen) << qint64(0) << "No such file or directory";
+    QTest::newRow("regular file, read whole") << "picture" << qint64(0) << int(S::Read) << qint64(100000) << qint64(100000) << QString();
+    QTest::newRow("empty file") << "empty" << qint64(0) << int(S::NotAPicture) << qint64(0) << qint64(0) << "The file is empty";
+    QTest::newRow("sparse file of exactly a smaller bound") << "bound" << smallBound << int(S::Read) << smallBound << smallBound << QString();
+    QTest::newRow("sparse file one byte over the bound") << "over" << qint64(0) << int(S::TooLarge) << qint64(0) << qint64(0) << QString();
+    QTest::newRow("file of exactly a smaller limit") << "picture" << qint64(100000) << int(S::Read) << qint64(100000) << qint64(100000) << QString();
+    QTest::newRow("file over a smaller limit") << "picture" << qint64(99999) << int(S::TooLarge) << qint64(0) << qint64(0) << QString();
+    QTest::newRow("file that holds more than its size tells") << "proc" << qint64(16) << int(S::TooLarge) << qint64(0) << qint64(17) << QString();
+    QTest::newRow("sparse file of 249 MB, no picture") << "no picture" << qint64(0) << int(S::NotAPicture) << qint64(0) << head << "Unsupported image format";
+    QTest::newRow("text, then a hole up to 249 MB") << "text" << qint64(0) << int(S::NotAPicture) << qint64(0) << head << "Unsupported image format";
+    QTest::newRow("named pipe without a writer") << "pipe" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A named pipe, not a regular file";
+    QTest::newRow("link to /dev/zero") << "device" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A device, not a regular file";
+    QTest::newRow("folder") << "folder" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A folder, not a regular file";
+    QTest::newRow("missing file") << "missing" << qint64(0) << int(S::CannotOpen) << qint64(0) << qint64(0) << "No such file or directory";
     // clang-format on
 }
 
@@ -514,22 +679,34 @@ void TestCoinEditing::pictureFileRead()
     QFETCH(qint64, limit);
     QFETCH(int, status);
     QFETCH(qint64, size);
+    QFETCH(qint64, bytesRead);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString path = dir.filePath(kind + QStringLiteral(".png"));
+    // A picture's head, then bytes of no meaning up to 100,000 bytes.
+    const QByteArray png = encode(halves(30, 20), "PNG");
     QByteArray content;
-    if (kind == QLatin1String("picture") || kind == QLatin1String("empty")) {
-        for (int i = 0; i < (kind == QLatin1String("empty") ? 0 : 100000); ++i)
+    if (kind == QLatin1String("picture")) {
+        content = png;
+        for (int i = 0; content.size() < 100000; ++i)
             content.append(char(i * 7 + i / 256));
+    } else if (kind == QLatin1String("text")) {
+        content = "Year,Mint\n1999,D\n";
+    } else if (kind == QLatin1String("bound")) {
+        content = png;
+    }
+    if (kind == QLatin1String("picture") || kind == QLatin1String("empty") || kind == QLatin1String("text") ||
+        kind == QLatin1String("bound") || kind == QLatin1String("no picture") || kind == QLatin1String("over")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
-    } else if (kind == QLatin1String("bound") || kind == QLatin1String("over")) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        // A hole: no disk is taken.
-        QVERIFY(file.resize(CoinPictures::MaxPictureFileBytes + (kind == QLatin1String("over") ? 1 : 0)));
+        // Past what was written, a hole: no disk is taken.
+        const qint64 bound = limit > 0 ? limit : CoinPictures::MaxPictureFileBytes;
+        if (kind == QLatin1String("bound") || kind == QLatin1String("over"))
+            QVERIFY(file.resize(bound + (kind == QLatin1String("over") ? 1 : 0)));
+        else if (kind == QLatin1String("text") || kind == QLatin1String("no picture"))
+            QVERIFY(file.resize(249 * 1000 * 1000));
     } else if (kind == QLatin1String("proc")) {
         // A regular file whose size says 0, as one that grows after its
         // size was taken.
@@ -550,10 +727,15 @@ void TestCoinEditing::pictureFileRead()
     QCOMPARE(int(read.status), status);
     QCOMPARE(read.read(), status == int(CoinPictures::PictureFile::Status::Read));
     QCOMPARE(qint64(read.bytes.size()), size);
+    // A file refused for what it is, or for its size, is read no further
+    // than that shows.
+    QCOMPARE(read.bytesRead, bytesRead);
     if (kind == QLatin1String("picture") && read.read())
         QCOMPARE(read.bytes, content);
-    if (kind == QLatin1String("bound"))
-        QVERIFY(std::all_of(read.bytes.cbegin(), read.bytes.cend(), [](char c) { return c == 0; }));
+    if (kind == QLatin1String("bound")) {
+        QVERIFY(read.bytes.startsWith(png));
+        QVERIFY(std::all_of(read.bytes.cbegin() + png.size(), read.bytes.cend(), [](char c) { return c == 0; }));
+    }
     const QString message = read.failureMessage(path);
     if (read.read()) {
         QCOMPARE(message, QString());
