@@ -28,6 +28,15 @@ struct WishHandOver {
     QString comments;
 };
 
+// The program's static objects are these globals (the open database, the
+// settings file, the thumbnail loaders' queue) and the caches and shared
+// instances of other files (ProjectPictures' pictures, the spell checker,
+// the giver of freed memory, the file types). None of them holds state still
+// to be written, now or later: every change reaches its file when it is made
+// (the settings file at each SetPreference, the coin database at each
+// commit), never in a destructor. main() relies on it: when work let go still
+// runs as the program ends, it ends with std::_Exit, which destroys none of
+// them. Keep it so for every static object added.
 extern std::unique_ptr<CoinDatabase> CoinDB;
 extern std::unique_ptr<iniClass> myINI;
 extern QStringList gCoinTypes;
