@@ -78,12 +78,6 @@ QImage Transparent(const QImage &picture);
 // Deletes a file, trying again for up to half a second while it is still there.
 void MacDeleteBug(const QString &file);
 
-// Forgets the loaded thumbnails of the coins listed in the main window, so
-// they are read again when next painted; nothing without a main window.
-// The main window's thumbnails hold them: defined with those, in the window
-// library (mainwindow/ListThumbnails.cpp), and called from windows only.
-void ClearPictureThumbnails();
-
 // Schema: brings the open database up to the current tables and columns
 // (see CoinSchema::upgrade). False, with the reason in failure, when that
 // could not be done; the database is then left as it was.

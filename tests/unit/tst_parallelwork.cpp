@@ -1,9 +1,10 @@
-// The one way work runs on other threads: every job runs once, an exception
-// on any thread comes back to the caller, stopping wakes the jobs that wait,
-// and no thread is left running once the caller has gone, whichever way.
-// Background work hands its end, value or exception, to the caller's thread;
-// work that is let go leaves a caller that goes at once, even while it waits
-// on a read that does not return.
+// The way the program runs its work on other threads (all but the thumbnail
+// worker's): every job runs once, an exception on any thread comes back to
+// the caller, stopping wakes the jobs that wait, and no thread is left
+// running once the caller has gone, whichever way. Background work hands its
+// end, value or exception, to the caller's thread; work that is let go
+// leaves a caller that goes at once, even while it waits on a read that does
+// not return, and counts as running until its thread has ended.
 #include "app/ParallelWork.h"
 #include "FirstProcessorsOnly.h"
 #include "SilentPipe.h"
