@@ -7,6 +7,8 @@
 #include <system_error>
 
 namespace {
+// Descriptions only: main() may end the program without destroying them,
+// as every static object (see app/Module1.h).
 std::unique_ptr<FileType> pRDB, pCSV, pHTML, pTXT, pXML, pPng, pJpeg, pBmp;
 
 std::unique_ptr<FileType> makeType(const char *name, const char *extensions, const char *macType,

@@ -154,6 +154,9 @@ private:
 
 Giver &giver()
 {
+    // A static object: it holds nothing to be written, as main() may end
+    // the program without destroying it (see app/Module1.h); its thread
+    // then ends with the process, never joined.
     static Giver instance;
     return instance;
 }

@@ -28,6 +28,15 @@ struct WishHandOver {
     QString comments;
 };
 
+// The program's static objects are these globals (the open database, the
+// settings file, the thumbnail loaders' queue) and the caches and shared
+// instances of other files (ProjectPictures' pictures, the spell checker,
+// the giver of freed memory, the file types). None of them holds state still
+// to be written, now or later: every change reaches its file when it is made
+// (the settings file at each SetPreference, the coin database at each
+// commit), never in a destructor. main() relies on it: when work let go still
+// runs as the program ends, it ends with std::_Exit, which destroys none of
+// them. Keep it so for every static object added.
 extern std::unique_ptr<CoinDatabase> CoinDB;
 extern std::unique_ptr<iniClass> myINI;
 extern QStringList gCoinTypes;
@@ -68,12 +77,6 @@ QImage Transparent(const QImage &picture);
 
 // Deletes a file, trying again for up to half a second while it is still there.
 void MacDeleteBug(const QString &file);
-
-// Forgets the loaded thumbnails of the coins listed in the main window, so
-// they are read again when next painted; nothing without a main window.
-// The main window's thumbnails hold them: defined with those, in the window
-// library (mainwindow/ListThumbnails.cpp), and called from windows only.
-void ClearPictureThumbnails();
 
 // Schema: brings the open database up to the current tables and columns
 // (see CoinSchema::upgrade). False, with the reason in failure, when that

@@ -18,9 +18,6 @@ std::atomic<int> failingJob{0};
 std::atomic<int> failingAfter{0};
 // Jobs numbered so far (by the thread that starts them).
 std::atomic<int> jobsNumbered{0};
-// Threads of work let go that have not ended yet. Trivially destroyed: a
-// thread still blocked when the program ends finds it there.
-std::atomic<int> letGoRunning{0};
 
 // Checkpoints left before the job on this thread fails; 0: it does not.
 thread_local int checkpointsLeft = 0;
@@ -52,6 +49,78 @@ public:
 private:
     int m_saved;
 };
+
+// The threads of work let go, from their start until they are joined.
+// Nobody waits for one that has not ended; one that has said so is joined
+// at the next look, which then waits only for the end of its teardown (its
+// thread-local objects). A thread is counted until it is joined, so the
+// count falls only once the thread has ended whole.
+class LetGoThreads {
+public:
+    // Runs body() on a thread of its own, kept here until it is joined.
+    // Throws what making a thread throws; nothing is started then.
+    template <typename Body>
+    void start(Body body)
+    {
+        joinEnded();
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_threads.reserve(m_threads.size() + 1); // the thread is not made when its place cannot be
+        m_threads.push_back({std::thread([body = std::move(body), ended]() mutable {
+                                 body();
+                                 ended->store(true, std::memory_order_release);
+                             }),
+                             ended});
+        m_count.fetch_add(1);
+    }
+
+    // The threads not joined yet, once those that have ended are.
+    int running()
+    {
+        joinEnded();
+        return m_count.load();
+    }
+
+private:
+    struct Kept {
+        std::thread thread;
+        std::shared_ptr<const std::atomic<bool>> ended; // set by the thread as its body returns
+    };
+
+    void joinEnded()
+    {
+        std::vector<std::thread> ended;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto here = std::this_thread::get_id(); // a thread never joins itself
+            for (auto kept = m_threads.begin(); kept != m_threads.end();) {
+                if (kept->ended->load(std::memory_order_acquire) && kept->thread.get_id() != here) {
+                    ended.push_back(std::move(kept->thread));
+                    kept = m_threads.erase(kept);
+                } else {
+                    ++kept;
+                }
+            }
+        }
+        // Outside the lock: a thread's teardown may look at the count too.
+        for (std::thread &thread : ended) {
+            thread.join();
+            m_count.fetch_sub(1);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Kept> m_threads; // guarded by m_mutex
+    std::atomic<int> m_count{0}; // started and not yet joined
+};
+
+// Made at the first use and never destroyed: a thread still blocked when
+// the program ends (see main()) finds it there.
+LetGoThreads &letGoThreads()
+{
+    static auto *const threads = new LetGoThreads;
+    return *threads;
+}
 
 } // namespace
 
@@ -179,13 +248,13 @@ const std::atomic_bool *stopFlag()
     return currentJobs ? &currentJobs->m_stop : nullptr;
 }
 
-// What work that is let go shares with its Task: its thread holds it as
-// long as it runs, the Task as long as it lives, so neither end frees what
-// the other still uses, and a thread still blocked when the program ends
+// What the work shares with its Task: its thread holds it as long as it
+// runs, the Task as long as it lives, so neither end frees what the other
+// still uses. Of work let go, a thread still blocked when the program ends
 // holds it still.
-struct Task::LetGo {
-    Jobs jobs; // the stop flag and what the work threw; it starts no thread
-    std::function<void()> work;
+struct Task::Shared {
+    Jobs jobs;                  // the stop flag and what the work threw; it starts no thread
+    std::function<void()> work; // run, then emptied, by the work's thread
     std::mutex mutex;
     // The Task to tell that the work has ended; nullptr once it has gone.
     Task *receiver = nullptr; // guarded by mutex
@@ -199,19 +268,16 @@ struct Task::LetGo {
     }
 };
 
-Task::Task(QObject *context) : QObject(context) {}
+Task::Task(QObject *context) : QObject(context), m_shared(std::make_shared<Shared>()) {}
 
 Task::~Task()
 {
     stop();
-    if (m_letGo) {
-        // Gone first: the work is let go, not waited for. What it posted
-        // before goes with this object.
-        m_letGo->forgetReceiver();
-        return;
-    }
-    // Gone before the work ended (its context went): it is waited for; what
-    // it posts then is dropped with this object.
+    // Gone first: the work's thread posts nothing more; what it posted
+    // before goes with this object.
+    m_shared->forgetReceiver();
+    // Work joined is waited for (its context went, or the Task was
+    // deleted); work let go is not.
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -219,54 +285,37 @@ Task::~Task()
 void Task::stop()
 {
     m_stopAsked = true;
-    jobs().stop();
+    m_shared->jobs.stop();
 }
 
-Jobs &Task::jobs()
+void Task::runShared(std::shared_ptr<Shared> shared, int number)
 {
-    return m_letGo ? m_letGo->jobs : m_jobs;
+    shared->jobs.runNumbered(number, shared->work);
+    shared->work = nullptr; // its captures go here, before its end is told
+    // What the work left (its value, its failure) crosses to the Task's
+    // thread through this lock. By name: the call is made and queued inside
+    // Qt, and nothing of this thread's making crosses to the other but
+    // through the lock (and the join of work joined).
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    if (shared->receiver)
+        queueCrossThreadCall(shared->receiver, "ended");
 }
 
-void Task::start(std::function<void()> work, std::function<void(std::exception_ptr)> deliver)
-{
-    m_deliver = std::move(deliver);
-    const int number = reserveNumbers(1);
-    try {
-        m_thread = std::thread([this, number, work = std::move(work)] {
-            m_jobs.runNumbered(number, work);
-            // By name: the call is made and queued inside Qt, and nothing of
-            // this thread's making crosses to the other but through the join.
-            queueCrossThreadCall(this, "ended");
-        });
-    } catch (...) {
-        m_notStarted = std::current_exception(); // no thread: the work failed
-        QMetaObject::invokeMethod(this, "ended", Qt::QueuedConnection);
-    }
-}
-
-void Task::startLetGo(std::function<void()> work, std::function<void(std::exception_ptr)> deliver)
+void Task::start(IfCallerGoes ifCallerGoes, std::function<void()> work, std::function<void(std::exception_ptr)> deliver)
 {
     m_deliver = std::move(deliver);
-    m_letGo = std::make_shared<LetGo>();
-    m_letGo->work = std::move(work);
-    m_letGo->receiver = this;
+    m_shared->work = std::move(work);
+    m_shared->receiver = this;
     const int number = reserveNumbers(1);
-    letGoRunning.fetch_add(1);
+    // The thread's share, let go as its last step but its teardown: the
+    // last owner frees the block there.
+    auto run = [shared = m_shared, number]() mutable { runShared(std::move(shared), number); };
     try {
-        std::thread([shared = m_letGo, number]() mutable {
-            shared->jobs.runNumbered(number, shared->work);
-            {
-                // What the work left (its value, its failure) crosses to
-                // the Task's thread through this lock.
-                const std::lock_guard<std::mutex> lock(shared->mutex);
-                if (shared->receiver)
-                    queueCrossThreadCall(shared->receiver, "ended");
-            }
-            shared.reset(); // the last owner frees the work and its captures here
-            letGoRunning.fetch_sub(1);
-        }).detach();
+        if (ifCallerGoes == IfCallerGoes::Join)
+            m_thread = std::thread(std::move(run));
+        else
+            letGoThreads().start(std::move(run));
     } catch (...) {
-        letGoRunning.fetch_sub(1);
         m_notStarted = std::current_exception(); // no thread: the work failed
         QMetaObject::invokeMethod(this, "ended", Qt::QueuedConnection);
     }
@@ -274,14 +323,12 @@ void Task::startLetGo(std::function<void()> work, std::function<void(std::except
 
 void Task::ended()
 {
-    if (m_letGo) {
-        m_letGo->forgetReceiver(); // its thread has posted this call after its work ended
-    } else if (m_thread.joinable()) {
-        m_thread.join(); // it has posted this call: it is ending
-    }
+    m_shared->forgetReceiver(); // its thread has posted this call after its work ended
+    if (m_thread.joinable())
+        m_thread.join(); // work joined: it is ending
     std::exception_ptr failure = m_notStarted;
     try {
-        jobs().finish();
+        m_shared->jobs.finish();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -295,7 +342,7 @@ void Task::ended()
 
 int workLetGo()
 {
-    return letGoRunning.load();
+    return letGoThreads().running();
 }
 
 QString failureMessage(const std::exception_ptr &failure)

@@ -122,14 +122,23 @@ private:
     std::exception_ptr m_failure;
 };
 
+// What becomes of work on a thread of its own when its caller goes before
+// the work has ended. Either way the work is asked to stop.
+enum class IfCallerGoes {
+    Join,  // it is waited for: work whose results the program needs
+    LetGo, // nobody waits for it: work that may block on something outside the program
+};
+
 // One piece of work on a thread of its own, started by runThen() or
 // runThenLetGo(), whose end comes back to the thread of the QObject it was
 // started for. The Task is a child of that object: when the object goes, or
 // the Task is deleted, the work is asked to stop and its end is not
 // delivered. Work started by runThen() is then waited for; work started by
 // runThenLetGo() is let go: nobody waits for it, it ends when what it waits
-// on returns, and what it returns then is dropped. After delivering its end,
-// the Task deletes itself: keep it in a QPointer.
+// on returns, and what it returns then is dropped. Either way the Task and
+// the work's thread share one block (the work, its stop flag, what it threw),
+// which the last of them to let go frees. After delivering its end, the Task
+// deletes itself: keep it in a QPointer.
 class Task : public QObject {
     Q_OBJECT
 public:
@@ -149,20 +158,20 @@ private:
     friend Task *runThen(QObject *context, Work work, Then then);
     template <typename Work, typename Then>
     friend Task *runThenLetGo(QObject *context, Work work, Then then);
-    // What work that is let go owns with its Task, for as long as either
-    // lasts (see ParallelWork.cpp).
-    struct LetGo;
+    // What the work shares with its Task, for as long as either lasts (see
+    // ParallelWork.cpp).
+    struct Shared;
 
     // A Task for `context` that runs work() on a thread of its own, joined
-    // or (letGo) let go, and hands then() its Result on the context's thread.
+    // or let go when the context goes first, and hands then() its Result on
+    // the context's thread.
     template <typename Work, typename Then>
-    static Task *make(QObject *context, bool letGo, Work work, Then then)
+    static Task *make(QObject *context, IfCallerGoes ifCallerGoes, Work work, Then then)
     {
         using Value = std::invoke_result_t<Work &>;
         static_assert(!std::is_void_v<Value>, "the work returns what it found");
-        // Written by the work's thread before it says that it has ended (a
-        // joined thread: before the join), read on the context's thread
-        // after that.
+        // Written by the work's thread before it says that it has ended,
+        // read on the context's thread after that.
         auto value = std::make_shared<std::optional<Value>>();
         auto *task = new Task(context);
         std::function<void()> run = [value, work = std::move(work)]() mutable { value->emplace(work()); };
@@ -173,29 +182,23 @@ private:
             else
                 then(Result<Value>(std::move(**value)));
         };
-        if (letGo)
-            task->startLetGo(std::move(run), std::move(deliver));
-        else
-            task->start(std::move(run), std::move(deliver));
+        task->start(ifCallerGoes, std::move(run), std::move(deliver));
         return task;
     }
 
     explicit Task(QObject *context);
     // Runs the work on a thread of its own; `deliver` gets, on the context's
     // thread, what the work threw (nullptr when nothing).
-    void start(std::function<void()> work, std::function<void(std::exception_ptr)> deliver);
-    // The same on a thread that is let go when the Task goes first.
-    void startLetGo(std::function<void()> work, std::function<void(std::exception_ptr)> deliver);
-    // Back on the context's thread: the thread is joined, or has let go of
-    // all it shares with this Task, and the end delivered.
+    void start(IfCallerGoes ifCallerGoes, std::function<void()> work, std::function<void(std::exception_ptr)> deliver);
+    // The work's thread: runs it, tells the Task that it has ended while
+    // there is one to tell, then lets go of its share.
+    static void runShared(std::shared_ptr<Shared> shared, int number);
+    // Back on the context's thread: the work has ended, its thread (when
+    // joined) with it, and the end is delivered.
     Q_INVOKABLE void ended();
 
-    // The stop flag and failure of the work: m_jobs, or the let-go work's own.
-    Jobs &jobs();
-
-    Jobs m_jobs;
-    std::thread m_thread;
-    std::shared_ptr<LetGo> m_letGo;  // work let go: its stop flag and failure are there
+    const std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;            // work joined: its thread (a thread let go is kept elsewhere)
     std::exception_ptr m_notStarted; // no thread could be made
     bool m_stopAsked = false;
     std::function<void(std::exception_ptr)> m_deliver;
@@ -211,7 +214,7 @@ private:
 template <typename Work, typename Then>
 Task *runThen(QObject *context, Work work, Then then)
 {
-    return Task::make(context, false, std::move(work), std::move(then));
+    return Task::make(context, IfCallerGoes::Join, std::move(work), std::move(then));
 }
 
 // The same for work that may block on something outside the program (a
@@ -225,11 +228,14 @@ Task *runThen(QObject *context, Work work, Then then)
 template <typename Work, typename Then>
 Task *runThenLetGo(QObject *context, Work work, Then then)
 {
-    return Task::make(context, true, std::move(work), std::move(then));
+    return Task::make(context, IfCallerGoes::LetGo, std::move(work), std::move(then));
 }
 
 // Work started by runThenLetGo() whose thread has not ended yet, whether its
-// Task is there or has gone.
+// Task is there or has gone. A thread counts until it has ended whole, the
+// teardown of its thread-local objects included: threads that have ended
+// are joined here first (their teardown only is waited for). When it gives
+// 0, no thread of such work runs any longer.
 int workLetGo();
 
 // A point in a job where tests may make it fail (see Testing below); costs a

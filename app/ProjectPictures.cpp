@@ -17,6 +17,8 @@ namespace ProjectPictures {
 const QImage &picture(const QString &name)
 {
     initPictureResources();
+    // Read only, never written back: main() may end the program without
+    // destroying it, as every static object (see app/Module1.h).
     static QHash<QString, QImage> kept;
     QImage &slot = kept[name];
     if (slot.isNull())

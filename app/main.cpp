@@ -24,6 +24,8 @@ int main(int argc, char **argv)
     // does not answer. The program ends without waiting for it; as it may
     // wake at any moment, the static objects of the program and its
     // libraries are then left as they are instead of destroyed under it.
+    // That loses nothing, as none of the program's holds state still to be
+    // written (the rule stated where they are declared: app/Module1.h).
     if (ParallelWork::workLetGo() > 0) {
         std::fflush(nullptr);
         std::_Exit(status);

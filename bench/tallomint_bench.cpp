@@ -26,6 +26,7 @@
 #include "exchange/XmlExchange.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/ListQueries.h"
+#include "mainwindow/ListThumbnails.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
 #include "printing/PainterPage.h"

@@ -6,7 +6,6 @@
 #include "mainwindow/ListFormats.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -175,16 +174,12 @@ bool needsQuotes(QStringView field, const QString &separator)
 
 // Rows of a list are written by several threads at once, each its own
 // range into its own piece; the pieces, in order, are the file. A range
-// smaller than RowsPerThread (or what a test set) is not worth a thread.
-std::atomic<int> testRowsPerThread{0};
-
+// smaller than the sharing's rows per thread is not worth a thread.
 template <typename Rows>
-QList<QByteArray> inPieces(int rowCount, int threads, const Rows &rows)
+QList<QByteArray> inPieces(int rowCount, ListExport::Sharing sharing, const Rows &rows)
 {
-    if (threads <= 0)
-        threads = ParallelWork::threadCount();
-    const int set = testRowsPerThread.load(std::memory_order_relaxed);
-    threads = qBound(1, rowCount / (set > 0 ? set : ListExport::RowsPerThread), threads);
+    int threads = sharing.threads > 0 ? sharing.threads : ParallelWork::threadCount();
+    threads = qBound(1, rowCount / std::max(sharing.rowsPerThread, 1), threads);
     QList<QByteArray> pieces(threads);
     QByteArray *piece = pieces.data(); // each thread writes its own, nothing else of the list
     ParallelWork::run(threads, [&](int t) {
@@ -488,20 +483,20 @@ QByteArray text(const ListSnapshot &list)
     return build(Format::Text, list, QString());
 }
 
-QList<QByteArray> pieces(Format format, const ListSnapshot &list, const QString &separator, int threads)
+QList<QByteArray> pieces(Format format, const ListSnapshot &list, const QString &separator, Sharing sharing)
 {
     const int rows = int(list.rows.size());
     switch (format) {
     case Format::Csv:
-        return inPieces(rows, threads, [&](int from, int to) { return csvRows(list, separator, from, to); });
+        return inPieces(rows, sharing, [&](int from, int to) { return csvRows(list, separator, from, to); });
     case Format::Html: {
         QList<QByteArray> page{htmlHead(list)};
-        page += inPieces(rows, threads, [&](int from, int to) { return htmlRows(list, from, to); });
+        page += inPieces(rows, sharing, [&](int from, int to) { return htmlRows(list, from, to); });
         page += htmlTail();
         return page;
     }
     case Format::Text:
-        return inPieces(rows, threads, [&](int from, int to) { return textRows(list, from, to); });
+        return inPieces(rows, sharing, [&](int from, int to) { return textRows(list, from, to); });
     }
     return {};
 }
@@ -511,11 +506,12 @@ QByteArray build(Format format, const ListSnapshot &list, const QString &separat
     return joined(pieces(format, list, separator));
 }
 
-bool save(Format format, const ListSnapshot &list, const QString &separator, const QString &path, QString *reason)
+bool save(Format format, const ListSnapshot &list, const QString &separator, const QString &path, QString *reason,
+          Sharing sharing)
 {
     QList<QByteArray> text;
     try {
-        text = pieces(format, list, separator);
+        text = pieces(format, list, separator, sharing);
     } catch (...) {
         // A thread that ran out of memory: no file is written, an old one stays.
         if (reason)
@@ -547,14 +543,5 @@ SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &cu
         return {true, current};
     }
 }
-
-namespace Testing {
-
-void setRowsPerThread(int rows)
-{
-    testRowsPerThread.store(std::max(rows, 0), std::memory_order_relaxed);
-}
-
-} // namespace Testing
 
 } // namespace ListExport

@@ -59,17 +59,28 @@ QByteArray text(const ListSnapshot &list);
 // The text of a format ("separator" only for comma-separated values).
 QByteArray build(Format format, const ListSnapshot &list, const QString &separator);
 
+// The rows from which a list is written by several threads: a range
+// smaller than this is not worth a thread.
+constexpr int RowsPerThread = 10000;
+
+// How the rows of a list are shared out over threads.
+struct Sharing {
+    int threads = 0;                   // at most; 0: as many as the machine has, at most 8
+    int rowsPerThread = RowsPerThread; // the fewest rows of a thread's range
+};
+
 // The same text in pieces that follow each other: the rows are written by
-// `threads` threads at once (0: as many as the machine has, at most 8),
-// each a range of at least ten thousand rows. What a thread throws (no
-// memory left) is thrown here, once every thread has ended.
-QList<QByteArray> pieces(Format format, const ListSnapshot &list, const QString &separator, int threads = 0);
+// up to `sharing.threads` threads at once, each a range of at least
+// `sharing.rowsPerThread` rows. What a thread throws (no memory left) is
+// thrown here, once every thread has ended.
+QList<QByteArray> pieces(Format format, const ListSnapshot &list, const QString &separator, Sharing sharing = {});
 
 // Writes the text of a format as the whole new content of the file, as
-// writeFile() does, without putting its pieces together first. False, with
-// the reason, when it cannot be made or written; the file is then as it was.
+// writeFile() does, without putting its pieces together first (shared out
+// as pieces() does). False, with the reason, when it cannot be made or
+// written; the file is then as it was.
 bool save(Format format, const ListSnapshot &list, const QString &separator, const QString &path,
-          QString *reason = nullptr);
+          QString *reason = nullptr, Sharing sharing = {});
 
 // Writes the bytes as the whole new content of the file: the old file (if
 // any) is replaced only by a complete new one. False when it cannot be,
@@ -84,15 +95,5 @@ struct SeparatorChoice {
     QString separator;
 };
 SeparatorChoice chooseSeparator(int row, const QString &typed, const QString &current);
-
-// The rows from which a list is written by several threads: a range
-// smaller than this is not worth a thread.
-constexpr int RowsPerThread = 10000;
-
-namespace Testing {
-// From now on a range of `rows` rows is worth a thread (a test's smaller
-// lists, in a build that runs many times slower); 0 gives RowsPerThread back.
-void setRowsPerThread(int rows);
-} // namespace Testing
 
 } // namespace ListExport

@@ -44,3 +44,9 @@ private:
     QTimer *m_repaint;
     QTimer *m_load;
 };
+
+namespace Module1 {
+// Forgets the loaded thumbnails of the coins listed in the main window, so
+// they are read again when next painted; nothing without a main window.
+void ClearPictureThumbnails();
+} // namespace Module1

@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "app/Prompts.h"
 #include "mainwindow/BusyWheel.h"
+#include "mainwindow/ListThumbnails.h"
 #include "mainwindow/Window1.h"
 #include "preferences/PreferencesStore.h"
 #include "toolkit/DialogFrame.h"

@@ -41,7 +41,10 @@ public:
     SpellChecker &operator=(const SpellChecker &) = delete;
 
     // The checker of this program run, loaded at its first use (the user's
-    // locale, the installed dictionaries, the personal list).
+    // locale, the installed dictionaries, the personal list). A static
+    // object: it holds nothing still to be written (a word added is written
+    // at once), as main() may end the program without destroying it (see
+    // app/Module1.h).
     static SpellChecker &shared();
 
     // False when no dictionary could be loaded: every word counts as right.

@@ -8,6 +8,7 @@
 #include "app/HelpFile.h"
 #include "app/Module1.h"
 #include "mainwindow/ListBox1.h"
+#include "mainwindow/ListThumbnails.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Toolbar1.h"

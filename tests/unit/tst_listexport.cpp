@@ -20,10 +20,10 @@ Q_DECLARE_METATYPE(ListExport::Format)
 
 namespace {
 
-// The rows from which the export writes a list on several threads. A build
-// under a sanitizer runs many times slower: its lists are smaller, and the
-// export shares them out from a smaller range, so that they still take
-// every road of the full-size lists.
+// The rows from which the tests have the export write a list on several
+// threads. A build under a sanitizer runs many times slower: its lists are
+// smaller, and the export shares them out from a smaller range, so that
+// they still take every road of the full-size lists.
 constexpr int RowsPerThread = ListExport::RowsPerThread / (SlowSanitizerBuild ? 4 : 1);
 
 const Widths CollectionWidths{135, 50, 50, 55, 55, 64, 64, 66, 66, 200};
@@ -80,7 +80,6 @@ Widths hiding(Widths widths, std::initializer_list<int> columns)
 class TestListExport : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void cleanup();
     void formats_data();
     void formats();
@@ -89,6 +88,8 @@ private slots:
     void fastBuildMatchesPlainBuild();
     void rowsWrittenByThreadsInOrder_data();
     void rowsWrittenByThreadsInOrder();
+    void programsOwnRangeUnlessGiven_data();
+    void programsOwnRangeUnlessGiven();
     void saveWritesThePiecesWhole();
     void aFailingThreadWritesNothing_data();
     void aFailingThreadWritesNothing();
@@ -422,17 +423,21 @@ void TestListExport::rowsWrittenByThreadsInOrder_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("range");          // the fewest rows of a thread's range
     QTest::addColumn<int>("expectedPieces"); // row pieces: one per thread, each of a range of rows or more
     const int range = RowsPerThread;
     // clang-format off
-    QTest::newRow("no rows") << int(ViewType::Collection) << 0 << 8 << 1;
-    QTest::newRow("one row") << int(ViewType::WishList) << 1 << 8 << 1;
-    QTest::newRow("just below two ranges") << int(ViewType::Collection) << 2 * range - 1 << 8 << 1;
-    QTest::newRow("two ranges") << int(ViewType::Searches) << 2 * range << 8 << 2;
-    QTest::newRow("three threads, uneven") << int(ViewType::Collection) << 9 * range / 2 + 1 << 3 << 3;
-    QTest::newRow("more threads than ranges") << int(ViewType::WishList) << 9 * range / 2 + 1 << 7 << 4;
-    QTest::newRow("one thread asked") << int(ViewType::Collection) << 3 * range << 1 << 1;
-    QTest::newRow("as the machine has") << int(ViewType::Collection) << 4 * range << 0 << -1;
+    QTest::newRow("no rows") << int(ViewType::Collection) << 0 << 8 << range << 1;
+    QTest::newRow("one row") << int(ViewType::WishList) << 1 << 8 << range << 1;
+    QTest::newRow("just below two ranges") << int(ViewType::Collection) << 2 * range - 1 << 8 << range << 1;
+    QTest::newRow("two ranges") << int(ViewType::Searches) << 2 * range << 8 << range << 2;
+    QTest::newRow("three threads, uneven") << int(ViewType::Collection) << 9 * range / 2 + 1 << 3 << range << 3;
+    QTest::newRow("more threads than ranges") << int(ViewType::WishList) << 9 * range / 2 + 1 << 7 << range << 4;
+    QTest::newRow("one thread asked") << int(ViewType::Collection) << 3 * range << 1 << range << 1;
+    QTest::newRow("as the machine has") << int(ViewType::Collection) << 4 * range << 0 << range << -1;
+    QTest::newRow("ranges of a hundred rows") << int(ViewType::Collection) << 1000 << 8 << 100 << 8;
+    QTest::newRow("ranges of a hundred rows, uneven") << int(ViewType::Searches) << 450 << 8 << 100 << 4;
+    QTest::newRow("a range of one row") << int(ViewType::WishList) << 5 << 8 << 1 << 5;
     // clang-format on
 }
 
@@ -443,28 +448,59 @@ void TestListExport::rowsWrittenByThreadsInOrder()
     QFETCH(int, view);
     QFETCH(int, rows);
     QFETCH(int, threads);
+    QFETCH(int, range);
     QFETCH(int, expectedPieces);
     QRandomGenerator random(quint32(rows + threads));
     Rows cells;
     for (int r = 0; r < rows; ++r)
         cells << randomCells(random);
     const ListSnapshot list = snapshot(view, cells, CollectionWidths);
+    const ListExport::Sharing sharing{threads, range};
     for (const QString &sep : {QStringLiteral(","), QStringLiteral("::")}) {
-        const QList<QByteArray> csvPieces = ListExport::pieces(ListExport::Format::Csv, list, sep, threads);
+        const QList<QByteArray> csvPieces = ListExport::pieces(ListExport::Format::Csv, list, sep, sharing);
         if (expectedPieces > 0)
             QCOMPARE(csvPieces.size(), expectedPieces);
         QCOMPARE(csvPieces.join(), plainCsv(list, sep));
     }
-    const QList<QByteArray> textPieces = ListExport::pieces(ListExport::Format::Text, list, QString(), threads);
+    const QList<QByteArray> textPieces = ListExport::pieces(ListExport::Format::Text, list, QString(), sharing);
+    if (expectedPieces > 0)
+        QCOMPARE(textPieces.size(), expectedPieces);
     QCOMPARE(textPieces.join(), plainText(list));
     // The page: its head, the rows' pieces, its tail.
-    const QList<QByteArray> page = ListExport::pieces(ListExport::Format::Html, list, QString(), threads);
-    const QList<QByteArray> onePass = ListExport::pieces(ListExport::Format::Html, list, QString(), 1);
+    const QList<QByteArray> page = ListExport::pieces(ListExport::Format::Html, list, QString(), sharing);
+    const QList<QByteArray> onePass = ListExport::pieces(ListExport::Format::Html, list, QString(), {1, range});
     QCOMPARE(onePass.size(), 3);
     if (expectedPieces > 0)
         QCOMPARE(page.size(), expectedPieces + 2);
     QCOMPARE(page.join(), onePass.join());
     QCOMPARE(page.join().count("<TR><TD>"), rows);
+}
+
+void TestListExport::programsOwnRangeUnlessGiven_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("expectedPieces"); // on up to 8 threads, in ranges of the program's own size
+    const int range = ListExport::RowsPerThread;
+    // clang-format off
+    QTest::newRow("just below two ranges") << 2 * range - 1 << 1;
+    QTest::newRow("two ranges") << 2 * range << 2;
+    // clang-format on
+}
+
+void TestListExport::programsOwnRangeUnlessGiven()
+{
+    // Where a caller gives no range, as the program's own menus do, a thread
+    // takes a range of RowsPerThread rows at least, whatever others asked.
+    QFETCH(int, rows);
+    QFETCH(int, expectedPieces);
+    ListSnapshot list = snapshot(ViewType::Collection, {}, CollectionWidths);
+    list.rows.fill(ListSnapshot::row(QStringList(10, QString())), rows); // empty rows: their count is what counts
+    const QList<QByteArray> smallRanges = ListExport::pieces(Format::Text, list, QString(), {8, 100});
+    QCOMPARE(smallRanges.size(), 8);
+    const QList<QByteArray> own = ListExport::pieces(Format::Text, list, QString(), {8});
+    QCOMPARE(own.size(), expectedPieces);
+    QCOMPARE(own.join(), smallRanges.join());
+    QCOMPARE(own.join().count('\n'), rows);
 }
 
 void TestListExport::saveWritesThePiecesWhole()
@@ -474,6 +510,7 @@ void TestListExport::saveWritesThePiecesWhole()
     for (int r = 0; r < 3 * RowsPerThread; ++r) // two ranges or more
         cells << randomCells(random);
     const ListSnapshot list = snapshot(ViewType::Collection, cells, CollectionWidths);
+    const ListExport::Sharing sharing{3, RowsPerThread};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.txt"));
     {
@@ -482,8 +519,8 @@ void TestListExport::saveWritesThePiecesWhole()
         old.write(QByteArray(100, 'x'));
     }
     for (const auto format : {ListExport::Format::Csv, ListExport::Format::Html, ListExport::Format::Text}) {
-        QVERIFY(ListExport::pieces(format, list, QStringLiteral(","), 3).size() > 1);
-        QVERIFY(ListExport::save(format, list, QStringLiteral(","), path));
+        QVERIFY(ListExport::pieces(format, list, QStringLiteral(","), sharing).size() > 1);
+        QVERIFY(ListExport::save(format, list, QStringLiteral(","), path, nullptr, sharing));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), ListExport::build(format, list, QStringLiteral(",")));
@@ -535,7 +572,7 @@ void TestListExport::aFailingThreadWritesNothing()
     }
     QString reason;
     ParallelWork::Testing::failJob(failing, checkpoints);
-    const bool saved = ListExport::save(format, list, QStringLiteral(","), path, &reason);
+    const bool saved = ListExport::save(format, list, QStringLiteral(","), path, &reason, {0, RowsPerThread});
     const int started = ParallelWork::Testing::jobsStarted();
     ParallelWork::Testing::failJob(0);
     QVERIFY(!saved);
@@ -547,7 +584,7 @@ void TestListExport::aFailingThreadWritesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
     // The pieces themselves give the failure to their caller.
     ParallelWork::Testing::failJob(failing, checkpoints);
-    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ListExport::pieces(format, list, QStringLiteral(","), 2));
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ListExport::pieces(format, list, QStringLiteral(","), {2, RowsPerThread}));
     ParallelWork::Testing::failJob(0);
 }
 
@@ -673,11 +710,6 @@ void TestListExport::writeFileFailures()
     QVERIFY(!ListExport::writeFile(path, "data"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
-}
-
-void TestListExport::initTestCase()
-{
-    ListExport::Testing::setRowsPerThread(RowsPerThread);
 }
 
 void TestListExport::cleanup()

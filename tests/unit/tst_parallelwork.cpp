@@ -1,9 +1,10 @@
-// The one way work runs on other threads: every job runs once, an exception
-// on any thread comes back to the caller, stopping wakes the jobs that wait,
-// and no thread is left running once the caller has gone, whichever way.
-// Background work hands its end, value or exception, to the caller's thread;
-// work that is let go leaves a caller that goes at once, even while it waits
-// on a read that does not return.
+// The way the program runs its work on other threads (all but the thumbnail
+// worker's): every job runs once, an exception on any thread comes back to
+// the caller, stopping wakes the jobs that wait, and no thread is left
+// running once the caller has gone, whichever way. Background work hands its
+// end, value or exception, to the caller's thread; work that is let go
+// leaves a caller that goes at once, even while it waits on a read that does
+// not return, and counts as running until its thread has ended.
 #include "app/ParallelWork.h"
 #include "FirstProcessorsOnly.h"
 #include "SilentPipe.h"
@@ -51,6 +52,8 @@ private slots:
     void goneCallerStopsAndJoinsTheWork();
     void goneCallerLetsBlockedWorkGo_data();
     void goneCallerLetsBlockedWorkGo();
+    void workLetGoCountsUntilItsThreadHasEnded_data();
+    void workLetGoCountsUntilItsThreadHasEnded();
     void endMayDeleteTheCaller();
     void serviceIsNoJobOfTheTestHooks();
 };
@@ -574,6 +577,73 @@ void TestParallelWork::goneCallerLetsBlockedWorkGo()
     // Its end was dropped: nothing was posted, nothing comes.
     QCoreApplication::sendPostedEvents();
     QCOMPARE(ends, 0);
+}
+
+namespace {
+
+// What workLetGo() said on a thread of work let go as the thread's own
+// teardown destroyed its thread-local objects; -1 before. Static: the thread
+// writes it whenever it ends, whatever the test has come to by then.
+std::atomic<int> countAtThreadTeardown{-1};
+
+// Destroyed in the teardown of each thread that has used it, after the work
+// has returned and the thread has let go of all it shared with its Task.
+struct AtThreadTeardown {
+    bool used = false;
+    ~AtThreadTeardown()
+    {
+        if (used)
+            countAtThreadTeardown.store(ParallelWork::workLetGo());
+    }
+};
+thread_local AtThreadTeardown atThreadTeardown;
+
+} // namespace
+
+void TestParallelWork::workLetGoCountsUntilItsThreadHasEnded_data()
+{
+    QTest::addColumn<bool>("callerGoesFirst"); // else its end is delivered
+    // clang-format off
+    QTest::newRow("its end delivered") << false;
+    QTest::newRow("its caller gone first") << true;
+    // clang-format on
+}
+
+void TestParallelWork::workLetGoCountsUntilItsThreadHasEnded()
+{
+    // A thread of work let go still runs after its work: the teardown of its
+    // thread-local objects (the libraries' too, Qt's data of the thread) is
+    // the last thing it does. It counts until that has ended: a program that
+    // sees none running may destroy its static objects.
+    QFETCH(bool, callerGoesFirst);
+    ParallelWork::Testing::failJob(0);
+    countAtThreadTeardown.store(-1);
+    const auto gate = std::make_shared<StopGate>(); // kept by the work: it may outlive this test
+    int ends = 0;
+    auto context = std::make_unique<QObject>();
+    const QPointer<ParallelWork::Task> task = ParallelWork::runThenLetGo(
+        context.get(),
+        [gate] {
+            atThreadTeardown.used = true;
+            gate->wait();
+            return 1;
+        },
+        [&ends](ParallelWork::Result<int>) { ++ends; });
+    QVERIFY(task);
+    if (callerGoesFirst)
+        context.reset();
+    gate->release();
+    QTRY_VERIFY(countAtThreadTeardown.load() != -1);
+    QCOMPARE(countAtThreadTeardown.load(), 1);  // its teardown ran: still counted
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0); // then joined, and no longer
+    if (callerGoesFirst) {
+        QVERIFY(task.isNull());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ends, 0);
+    } else {
+        QTRY_COMPARE(ends, 1);
+        QTRY_VERIFY(task.isNull());
+    }
 }
 
 void TestParallelWork::endMayDeleteTheCaller()
