@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <memory>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -157,7 +159,45 @@ QString systemReason(int systemError)
     return QString::fromStdString(std::generic_category().message(systemError));
 }
 
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("A named pipe, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("A device, not a regular file");
+    if (S_ISDIR(mode))
+        return QStringLiteral("A folder, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("A socket, not a regular file");
+    return QStringLiteral("Not a regular file");
+}
+
+QString saveTargetRefusal(const QString &path)
+{
+    // stat() follows links to their end, as the writing does.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return S_ISREG(info.st_mode) ? QString() : kindOf(info.st_mode);
+    const int error = errno;
+    // A loop of links leads to no file: QSaveFile would replace the link
+    // itself. Anything else (nothing there yet, a link to a file still to be
+    // made, a folder that is missing or closed) is left to the writing,
+    // which makes the file or says why it cannot.
+    return error == ELOOP ? systemReason(error) : QString();
+}
+
 SavingFile::SavingFile(const QString &path) : QSaveFile(path) {}
+
+bool SavingFile::open(OpenMode mode)
+{
+    const QString refusal = saveTargetRefusal(fileName());
+    if (!refusal.isEmpty()) {
+        m_reason = refusal;
+        setErrorString(refusal);
+        return false;
+    }
+    return QSaveFile::open(mode);
+}
 
 qint64 SavingFile::writeData(const char *data, qint64 len)
 {

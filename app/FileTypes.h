@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <sys/types.h>
 
 struct FileType {
     QString displayName;
@@ -52,16 +53,31 @@ QString failureMessage(const QString &message, const QString &path, const QStrin
 // The system's own text for an error number (errno): "No space left on device".
 QString systemReason(int systemError);
 
+// What a file that is not a regular one is, as the user is told it, by its
+// mode (st_mode): "A named pipe, not a regular file".
+QString kindOf(mode_t mode);
+// Why what is at `path` may not be replaced by a file that the program
+// writes there: "" when it may be (nothing is there yet, a regular file, or
+// a link to either: the link is followed, as SavingFile follows it, and
+// kept), else what is there ("A named pipe, not a regular file"; a loop of
+// links gives the system's reason). Nothing is opened, so a named pipe
+// never holds the caller.
+QString saveTargetRefusal(const QString &path);
+
 // What an export says when its file could not be made or written.
 inline const QString CreateFileFailed = QStringLiteral("Error creating file.");
 
 // A file written whole through QSaveFile that keeps the system's reason of
 // a failed write. A write that the disk takes only in part leaves
 // QFileDevice without a reason of its own ("Unknown error"); the reason
-// (errno) is taken here right where the write fails.
+// (errno) is taken here right where the write fails. Only a regular file
+// is ever replaced: open() refuses any other target (saveTargetRefusal).
 class SavingFile : public QSaveFile {
 public:
     explicit SavingFile(const QString &path);
+    // Opens the file aside for writing; false, with the reason, when the
+    // target may not be replaced or the file cannot be made.
+    bool open(OpenMode mode) override;
     // Writes what is still buffered, then puts the file in its place (so
     // that a disk that fills up fails the commit: QSaveFile::commit alone
     // overlooks a failure of that last write and puts a short file in

@@ -9,6 +9,10 @@
 #define TALLOMINT_INSTALLED_HELP "../share/tallomint/help"
 #endif
 
+namespace {
+QString g_programFolder; // set by tests only; read by the GUI thread's help command
+} // namespace
+
 namespace HelpFile {
 
 QString find(const QString &programFolder)
@@ -26,7 +30,12 @@ QString find(const QString &programFolder)
 
 QString find()
 {
-    return find(QCoreApplication::applicationDirPath());
+    return find(g_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_programFolder);
+}
+
+void setProgramFolderForTests(const QString &folder)
+{
+    g_programFolder = folder;
 }
 
 QString openFailedMessage(const QString &file)

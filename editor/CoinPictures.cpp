@@ -55,20 +55,6 @@ struct Descriptor {
     const int fd;
 };
 
-// What a file that is not a regular one is, as the user is told it.
-QString kindOf(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QStringLiteral("A named pipe, not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("A device, not a regular file");
-    if (S_ISDIR(mode))
-        return QStringLiteral("A folder, not a regular file");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("A socket, not a regular file");
-    return QStringLiteral("Not a regular file");
-}
-
 // A size in whole megabytes (of 1,000,000 bytes) where it is one, else in bytes.
 QString sizeText(qint64 bytes)
 {
@@ -148,7 +134,7 @@ PictureFile readPictureFile(const QString &path, qint64 limit)
     }
     if (!S_ISREG(info.st_mode)) {
         result.status = PictureFile::Status::NotRegular;
-        result.reason = kindOf(info.st_mode);
+        result.reason = FileTypes::kindOf(info.st_mode);
         return result;
     }
     if (info.st_size > limit) {

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private slots:
     void hiddenRowsAndColumnsAreLeftOut();
     void cancelledSaveWritesNothing();
     void fileThatCannotBeCreated();
+    void linkToAPipeIsLeftAsItIs();
     void menuItemsReachTheHandlers();
 
     void separatorDialogStartsOnComma();
@@ -294,6 +296,31 @@ void TestExchange::fileThatCannotBeCreated()
     }
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing"))));
     QVERIFY(QFileInfo(path(QStringLiteral("taken"))).isDir());
+}
+
+void TestExchange::linkToAPipeIsLeftAsItIs()
+{
+    // A target that leads to something other than a regular file is
+    // refused, named in the message; nothing takes the pipe's place.
+    Window1 *w = openMainWindow(1);
+    const QString pipe = path(QStringLiteral("pipe"));
+    const QString target = path(QStringLiteral("list.txt"));
+    QVERIFY(TestFiles::makePipe(pipe));
+    QVERIFY(QFile::link(pipe, target));
+    m_prompts->answerSaveFile(target);
+    m_prompts->expectMessage(QStringLiteral("Error creating file."));
+    QVERIFY(w->invokeMenuHandler(QStringLiteral("mnuExportText")));
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QCOMPARE(m_prompts->messages().first(),
+             QStringLiteral("Error creating file.\n\"%1\": A named pipe, not a regular file")
+                 .arg(QDir::toNativeSeparators(target)));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(TestFiles::isPipe(pipe));
+    QCOMPARE(QFileInfo(target).symLinkTarget(), pipe);
+    QCOMPARE(QDir(path(QString()))
+                 .entryList({QStringLiteral("*list*"), QStringLiteral("*pipe*")},
+                            QDir::AllEntries | QDir::System | QDir::Hidden),
+             (QStringList{QStringLiteral("list.txt"), QStringLiteral("pipe")}));
 }
 
 void TestExchange::menuItemsReachTheHandlers()

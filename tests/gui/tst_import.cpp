@@ -902,7 +902,9 @@ void TestImport::cancelLetsASilentReadingGo()
         QTest::mouseClick(child<QPushButton>(d, "PushButton3"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(d, "PushButton2"), Qt::LeftButton);
         QVERIFY(d->isReading());
-        QTRY_VERIFY(pipe.readerHasOpened()); // the reading now waits in its read
+        // The reading has opened the file and gone past its look at the
+        // stop flag: it waits in its read, where Cancel cannot reach it.
+        QTRY_VERIFY(pipe.readerWaitsInRead());
         QTest::mouseClick(child<QPushButton>(d, "PushButton1"), Qt::LeftButton);
         cancelled = true;
     });

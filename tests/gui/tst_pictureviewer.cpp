@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
@@ -37,6 +39,7 @@ private slots:
     void exportSavesThePictureAsShown();
     void exportCancelledDoesNothing();
     void exportThatFailsSaysSo();
+    void exportToALinkToAPipeLeavesItAsItIs();
     void closing_data();
     void closing();
 
@@ -258,6 +261,32 @@ void TestPictureViewer::exportThatFailsSaysSo()
     m_prompts->expectMessage(QStringLiteral("could not be saved"));
     v->_mnuExportPicture_Action();
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+}
+
+void TestPictureViewer::exportToALinkToAPipeLeavesItAsItIs()
+{
+    // A target that leads to something other than a regular file is
+    // refused, named in the message; nothing takes the pipe's place.
+    const QString pipe = m_folders->path(QStringLiteral("pipe"));
+    const QString target = m_folders->path(QStringLiteral("out.png"));
+    QVERIFY(TestFiles::makePipe(pipe));
+    QVERIFY(QFile::link(pipe, target));
+    frmBigShow *v = frmBigShow::instance();
+    v->myPicture = halves(50, 50);
+    m_prompts->answerSaveFile(target);
+    m_prompts->expectMessage(QStringLiteral("could not be saved"));
+    v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QCOMPARE(m_prompts->messages().first(),
+             QStringLiteral("The picture could not be saved as \"out.png\".\n\"%1\": A named pipe, not a regular file")
+                 .arg(QDir::toNativeSeparators(target)));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(TestFiles::isPipe(pipe));
+    QCOMPARE(QFileInfo(target).symLinkTarget(), pipe);
+    QCOMPARE(QDir(m_folders->path(QString()))
+                 .entryList({QStringLiteral("*out*"), QStringLiteral("*pipe*")},
+                            QDir::AllEntries | QDir::System | QDir::Hidden),
+             (QStringList{QStringLiteral("out.png"), QStringLiteral("pipe")}));
 }
 
 void TestPictureViewer::closing_data()

@@ -38,6 +38,7 @@ private slots:
     void collectionKeepsTheLinePositionsOfItsPages();
     void printerFailureIsReported();
     void pdfFileIsReplacedWhole();
+    void linkToAPipeIsLeftAsItIs();
     void menuItemsRunTheCommands_data();
     void menuItemsRunTheCommands();
 
@@ -243,6 +244,31 @@ void TestPrinting::pdfFileIsReplacedWhole()
     QVERIFY(printed.read(5) == "%PDF-");
     QCOMPARE(QDir(QFileInfo(m_pdf).absolutePath()).entryList({QStringLiteral("printed*")}, QDir::Files),
              QStringList{QStringLiteral("printed.pdf")});
+}
+
+void TestPrinting::linkToAPipeIsLeftAsItIs()
+{
+    // A PDF file chosen where a link to a named pipe lies is refused, named
+    // in the message; nothing takes the pipe's place.
+    const QString pipe = m_folders->path(QStringLiteral("pipe"));
+    QVERIFY(TestFiles::makePipe(pipe));
+    QVERIFY(QFile::link(pipe, m_pdf));
+    Window1 *w = openMainWindow(ViewType::Searches);
+    printToPdf();
+    m_prompts->answerPageSetup(true);
+    m_prompts->answerPrint(true);
+    m_prompts->expectMessage(QStringLiteral("Unable to print."));
+    w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QCOMPARE(m_prompts->messages().first(), QStringLiteral("Unable to print.\n\"%1\": A named pipe, not a regular file")
+                                                .arg(QDir::toNativeSeparators(m_pdf)));
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(TestFiles::isPipe(pipe));
+    QCOMPARE(QFileInfo(m_pdf).symLinkTarget(), pipe);
+    QCOMPARE(QDir(QFileInfo(m_pdf).absolutePath())
+                 .entryList({QStringLiteral("*printed*"), QStringLiteral("*pipe*")},
+                            QDir::AllEntries | QDir::System | QDir::Hidden),
+             (QStringList{QStringLiteral("pipe"), QStringLiteral("printed.pdf")}));
 }
 
 void TestPrinting::menuItemsRunTheCommands_data()

@@ -32,7 +32,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -126,10 +125,14 @@ void TestWindow1::init()
     QVERIFY(db.insertRecord(QStringLiteral("Groupings"), {{QStringLiteral("grpName"), QStringLiteral("Gold")},
                                                           {QStringLiteral("grpCats"), QStringLiteral("4\u00BB")}}));
     Module1::CoinDB = std::make_unique<CoinDatabase>(m_db);
+    // The help page is looked for in the test's own folder: a copy of this
+    // test that runs at the same time never sees the page this one makes.
+    HelpFile::setProgramFolderForTests(m_folders->path(QStringLiteral("program")));
 }
 
 void TestWindow1::cleanup()
 {
+    HelpFile::setProgramFolderForTests(QString());
     tearDownWindowTest();
 }
 
@@ -709,6 +712,7 @@ void TestWindow1::updateOneRowInPlace()
 void TestWindow1::helpFileMissing()
 {
     Window1 *w = openWindow();
+    QCOMPARE(HelpFile::find(), m_folders->path(QStringLiteral("program/help/index.html")));
     QVERIFY(!QFileInfo::exists(HelpFile::find()));
     m_prompts->expectMessage(QStringLiteral("Unable to locate help files."));
     QVERIFY(!w->invokeMenuHandler(QStringLiteral("mnuHelp")));
@@ -729,11 +733,11 @@ void TestWindow1::helpOpensOrSaysWhereItIs_data()
 void TestWindow1::helpOpensOrSaysWhereItIs()
 {
     QFETCH(int, openerStatus);
-    // A page beside the test program, removed again at the end.
+    // A page in the test's own folder, where the program is taken to lie.
     const QString page = HelpFile::find();
+    QCOMPARE(page, m_folders->path(QStringLiteral("program/help/index.html")));
     QVERIFY(!QFileInfo::exists(page));
     QVERIFY(QDir().mkpath(QFileInfo(page).path()));
-    auto removePage = qScopeGuard([page] { QDir(QFileInfo(page).path()).removeRecursively(); });
     QFile file(page);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html></html>");

@@ -1,8 +1,31 @@
 #include "SilentPipe.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The names in a folder of /proc (descriptors, threads), "." and ".." left out.
+std::vector<std::string> entriesOf(const char *folder)
+{
+    std::vector<std::string> names;
+    DIR *dir = ::opendir(folder);
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
 
 SilentPipe::SilentPipe(const QString &path) : m_path(path.toLocal8Bit())
 {
@@ -24,6 +47,34 @@ SilentPipe::~SilentPipe()
             ::close(fd);
     }
     ::unlink(m_path.constData());
+}
+
+bool SilentPipe::readerWaitsInRead() const
+{
+    struct stat fifo {};
+    if (!m_made || ::stat(m_path.constData(), &fifo) != 0)
+        return false;
+    // The descriptors of this process open on the pipe (the writer's among them).
+    std::vector<long> descriptors;
+    for (const std::string &name : entriesOf("/proc/self/fd")) {
+        struct stat opened {};
+        if (::stat(("/proc/self/fd/" + name).c_str(), &opened) == 0 && opened.st_dev == fifo.st_dev &&
+            opened.st_ino == fifo.st_ino)
+            descriptors.push_back(std::stol(name));
+    }
+    // A thread in a read of one of them: "<call number> <first argument> ..."
+    // while it waits in a call, "running" when it is not in one.
+    for (const std::string &thread : entriesOf("/proc/self/task")) {
+        std::ifstream record("/proc/self/task/" + thread + "/syscall");
+        long call = -1;
+        unsigned long first = 0;
+        if (!(record >> call >> std::hex >> first) || call != SYS_read)
+            continue;
+        for (const long descriptor : descriptors)
+            if (first == static_cast<unsigned long>(descriptor))
+                return true;
+    }
+    return false;
 }
 
 void SilentPipe::release()

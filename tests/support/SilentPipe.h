@@ -21,8 +21,15 @@ public:
     SilentPipe &operator=(const SilentPipe &) = delete;
 
     bool isMade() const { return m_made; }
-    // A reader has opened the pipe: its reads now wait.
+    // A reader has opened the pipe: its reads now wait. The reader may not
+    // have come to its first read yet.
     bool readerHasOpened() const { return m_opened.load(); }
+    // A thread of this process is in a read of the pipe, where it waits
+    // until release(): past whatever it looked at before reading. Seen in
+    // the system's own record of each thread (/proc/self/task/*/syscall:
+    // the call a thread is in, and its arguments), so the reader needs no
+    // hook of its own.
+    bool readerWaitsInRead() const;
     // Closes the writing end: the reader's read returns, with the end of the
     // file. A reader that has not opened the pipe yet is let through too.
     void release();

@@ -1,8 +1,14 @@
 // The program's file types: the eight records, the type of a file by its
-// name, and the dialog filters made from display names.
+// name, the dialog filters made from display names, and what a file that
+// the program writes may take the place of.
 #include "app/FileTypes.h"
+#include "TestFixtures.h"
 
+#include <cerrno>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <system_error>
 
 class TestFileTypes : public QObject {
     Q_OBJECT
@@ -16,6 +22,8 @@ private slots:
     void filterOffersEveryNamedType();
     void withExtension_data();
     void withExtension();
+    void onlyARegularFileIsReplaced_data();
+    void onlyARegularFileIsReplaced();
 };
 
 void TestFileTypes::initTestCase()
@@ -138,6 +146,80 @@ void TestFileTypes::withExtension()
     QFETCH(QString, stored);
     QCOMPARE(FileTypes::RDB()->withExtension(typed), stored);
     QVERIFY(stored.isEmpty() || FileTypes::typeOf(stored) == QLatin1String("Tallomint Coin DB"));
+}
+
+void TestFileTypes::onlyARegularFileIsReplaced_data()
+{
+    QTest::addColumn<QString>("target"); // what the test puts at the path written to
+    QTest::addColumn<QString>("refusal");
+    const QString pipe = QStringLiteral("A named pipe, not a regular file");
+    // clang-format off
+    QTest::newRow("regular file") << "file" << "";
+    QTest::newRow("nothing there yet") << "nothing" << "";
+    QTest::newRow("link to a regular file: written through") << "link to file" << "";
+    QTest::newRow("dangling link: the file it names is made") << "link to nothing" << "";
+    QTest::newRow("named pipe") << "pipe" << pipe;
+    QTest::newRow("link to a named pipe") << "link to pipe" << pipe;
+    QTest::newRow("link to a link to a named pipe") << "link to link to pipe" << pipe;
+    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
+    QTest::newRow("link to a device") << "link to /dev/null" << "A device, not a regular file";
+    QTest::newRow("loop of links")
+        << "loop" << QString::fromStdString(std::generic_category().message(ELOOP));
+    // clang-format on
+}
+
+void TestFileTypes::onlyARegularFileIsReplaced()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, refusal);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("written"));
+    const QString other = folder.filePath(QStringLiteral("other")); // where a link leads
+    const QString further = folder.filePath(QStringLiteral("further"));
+    if (target == QLatin1String("file") || target == QLatin1String("link to file"))
+        QVERIFY(TestFiles::writeBytes(target == QLatin1String("file") ? path : other, "old"));
+    if (target == QLatin1String("pipe"))
+        QVERIFY(TestFiles::makePipe(path));
+    if (target == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    if (target.startsWith(QLatin1String("link to")))
+        QVERIFY(QFile::link(target == QLatin1String("link to /dev/null") ? QStringLiteral("/dev/null") : other, path));
+    if (target == QLatin1String("link to pipe"))
+        QVERIFY(TestFiles::makePipe(other));
+    if (target == QLatin1String("link to link to pipe")) {
+        QVERIFY(QFile::link(further, other));
+        QVERIFY(TestFiles::makePipe(further));
+    }
+    if (target == QLatin1String("loop")) {
+        QVERIFY(QFile::link(other, path));
+        QVERIFY(QFile::link(path, other));
+    }
+    QCOMPARE(FileTypes::saveTargetRefusal(path), refusal);
+    if (target == QLatin1String("link to /dev/null"))
+        return; // a device outside the test's folder is never written to
+
+    // The file is written through what may be replaced; anything else stays
+    // as it was, unopened.
+    auto entry = [](const QString &file) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(file).constData(), &info) == 0 ? qMakePair(info.st_ino, info.st_mode)
+                                                                        : qMakePair(ino_t(0), mode_t(0));
+    };
+    const auto before = QList{entry(path), entry(other), entry(further)};
+    QString reason;
+    const bool written = FileTypes::saveWhole(path, "new", &reason);
+    QCOMPARE(written, refusal.isEmpty());
+    if (!written) {
+        QCOMPARE(reason, refusal);
+        QCOMPARE((QList{entry(path), entry(other), entry(further)}), before);
+        return;
+    }
+    QCOMPARE(TestFiles::readBytes(path), QByteArray("new"));
+    const bool link = target.startsWith(QLatin1String("link to"));
+    QCOMPARE(QFileInfo(path).isSymLink(), link); // a link stays a link
+    if (link)
+        QCOMPARE(TestFiles::readBytes(other), QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(TestFileTypes)

@@ -9,6 +9,7 @@
 #include "ScratchMounts.h"
 #include "TestFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -450,6 +451,12 @@ void TestStartup::helpFileLookup()
         file.write("<html></html>");
     }
     QCOMPARE(HelpFile::find(root.filePath(QStringLiteral("prefix/bin"))), root.filePath(found));
+    // The running program's page, looked for in the folder a test gives.
+    HelpFile::setProgramFolderForTests(root.filePath(QStringLiteral("prefix/bin")));
+    const QString given = HelpFile::find();
+    HelpFile::setProgramFolderForTests(QString());
+    QCOMPARE(given, root.filePath(found));
+    QCOMPARE(HelpFile::find(), HelpFile::find(QCoreApplication::applicationDirPath()));
 }
 
 int main(int argc, char *argv[])
