@@ -72,9 +72,12 @@ QString notAPictureReason(const QByteArray &head)
     return r.reader.canRead() ? QString() : r.reader.errorString();
 }
 
-// The picture drawn over white, scaled to `size`: opaque, 32 bits per pixel.
-// It is drawn from premultiplied 32-bit pixels, whatever its own format: the
-// painter does not blend every format onto every other alike (a 16-bit
+} // namespace
+
+namespace CoinPictures {
+
+// Drawn from premultiplied 32-bit pixels, whatever the picture's own format:
+// the painter does not blend every format onto every other alike (a 16-bit
 // picture drawn onto non-premultiplied 32 bits came out black where it is
 // half transparent).
 QImage overWhite(const QImage &picture, const QSize &size)
@@ -88,10 +91,6 @@ QImage overWhite(const QImage &picture, const QSize &size)
     }
     return opaque;
 }
-
-} // namespace
-
-namespace CoinPictures {
 
 QString PictureFile::failureMessage(const QString &path) const
 {

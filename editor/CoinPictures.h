@@ -38,6 +38,10 @@ QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString
 // The size of a thumbnail of a picture: each side cut to 64 on its own.
 QSize thumbnailSize(const QSize &source);
 
+// The picture drawn over white, scaled to `size`: opaque, 32 bits per pixel,
+// its transparent and half-transparent parts blended with white at any depth.
+QImage overWhite(const QImage &picture, const QSize &size);
+
 // The thumbnail of a picture file's bytes: the whole picture scaled into
 // thumbnailSize(), over white (its transparent and half-transparent parts
 // blended with white, at any depth), opaque, 32 bits per pixel. Null when the

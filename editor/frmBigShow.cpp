@@ -158,13 +158,12 @@ bool frmBigShow::_mnuExportPicture_Action()
     if (path.isEmpty())
         return false;
     const QByteArray format = exportFormat(path);
-    // A copy at the picture's own size; formats without transparency get white behind it.
-    QImage copy(myPicture.size(), format == "PNG" ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    copy.fill(format == "PNG" ? QColor(Qt::transparent) : QColor(Qt::white));
-    {
-        QPainter painter(&copy);
-        painter.drawImage(0, 0, myPicture);
-    }
+    // A copy at the picture's own size, 8 bits a channel: PNG keeps its
+    // transparency (converted, not drawn: drawn onto non-premultiplied pixels
+    // a 16-bit picture lost half of its half transparency); formats without
+    // transparency get white behind it.
+    const QImage copy = format == "PNG" ? myPicture.convertToFormat(QImage::Format_ARGB32)
+                                        : CoinPictures::overWhite(myPicture, myPicture.size());
     FileTypes::SavingFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {

@@ -6,6 +6,7 @@
 #include "editor/frmBigShow.h"
 #include "ShellTestHelpers.h"
 #include "TestFixtures.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 class TestPictureViewer : public QObject, private PromptedFixture {
     Q_OBJECT
@@ -37,6 +41,8 @@ private slots:
     void resizingStretchesThePicture();
     void exportSavesThePictureAsShown_data();
     void exportSavesThePictureAsShown();
+    void exportKeepsHalfTransparency_data();
+    void exportKeepsHalfTransparency();
     void exportCancelledDoesNothing();
     void exportThatFailsSaysSo();
     void exportToALinkToAPipeLeavesItAsItIs();
@@ -56,12 +62,12 @@ QImage halves(int w, int h)
     return image;
 }
 
-QByteArray jpeg(const QImage &image)
+QByteArray encode(const QImage &image, const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    image.save(&buffer, format);
     return bytes;
 }
 } // namespace
@@ -166,7 +172,7 @@ void TestPictureViewer::largePhotoIsReadAtTheFittedSize()
     // 9000 by 5000 is beyond what Qt decodes whole by default.
     QImage big(9000, 5000, QImage::Format_RGB32);
     big.fill(Qt::blue);
-    const QByteArray bytes = jpeg(big);
+    const QByteArray bytes = encode(big, "JPEG");
     big = QImage();
     frmBigShow *v = frmBigShow::instance();
     QVERIFY(v->setPictureData(bytes));
@@ -244,6 +250,70 @@ void TestPictureViewer::exportSavesThePictureAsShown()
     QCOMPARE(v->myPicture, shown);
 }
 
+void TestPictureViewer::exportKeepsHalfTransparency_data()
+{
+    QTest::addColumn<int>("depth"); // of the picture's PNG, 16 or 8 bits a channel
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("tolerance"); // of a channel or the alpha, for rounding
+    // clang-format off
+    QTest::newRow("8-bit, png") << 8 << "out.png" << QByteArray("png") << 0;
+    QTest::newRow("16-bit, png") << 16 << "out.png" << QByteArray("png") << 0;
+    QTest::newRow("8-bit, jpeg") << 8 << "out.jpg" << QByteArray("jpeg") << 4;
+    QTest::newRow("16-bit, jpeg") << 16 << "out.jpg" << QByteArray("jpeg") << 4;
+    QTest::newRow("8-bit, bmp") << 8 << "out.bmp" << QByteArray("bmp") << 1;
+    QTest::newRow("16-bit, bmp") << 16 << "out.bmp" << QByteArray("bmp") << 1;
+    // clang-format on
+}
+
+void TestPictureViewer::exportKeepsHalfTransparency()
+{
+    QFETCH(int, depth);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(int, tolerance);
+    const QColor gold(200, 150, 50);
+    const QImage disc = TestPictures::discWithHalfTransparentEdge(
+        QSize(60, 48), depth == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32, gold);
+    frmBigShow *v = frmBigShow::instance();
+    QVERIFY(v->setPictureData(encode(disc, "PNG")));
+    QCOMPARE(v->myPicture.depth(), depth * 4);
+    const QString path = m_folders->path(name);
+    m_prompts->answerSaveFile(path);
+    v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), format);
+    const QImage written = reader.read();
+    QCOMPARE(written.size(), disc.size());
+    // PNG keeps each pixel as it is; JPEG and BMP get each pixel blended
+    // with white as its alpha says (JPEG as the encoder shapes that blend).
+    const bool transparent = format == "png";
+    QCOMPARE(written.hasAlphaChannel(), transparent);
+    QImage expected = disc.convertToFormat(QImage::Format_ARGB32);
+    if (!transparent) {
+        for (int y = 0; y < disc.height(); ++y) {
+            for (int x = 0; x < disc.width(); ++x) {
+                const QRgb own = expected.pixel(x, y);
+                const auto blend = [a = qAlpha(own)](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+                expected.setPixel(x, y, qRgb(blend(qRed(own)), blend(qGreen(own)), blend(qBlue(own))));
+            }
+        }
+        if (format == "jpeg")
+            expected = QImage::fromData(encode(expected.convertToFormat(QImage::Format_RGB32), "JPEG"));
+    }
+    int off = 0;
+    for (int y = 0; y < disc.height(); ++y) {
+        for (int x = 0; x < disc.width(); ++x) {
+            const QRgb want = expected.pixel(x, y), seen = written.pixel(x, y);
+            off = std::max(off, std::abs(qAlpha(seen) - qAlpha(want)));
+            if (qAlpha(want) > 0) // a fully transparent pixel has no colour to keep
+                off = std::max({off, std::abs(qRed(seen) - qRed(want)), std::abs(qGreen(seen) - qGreen(want)),
+                                std::abs(qBlue(seen) - qBlue(want))});
+        }
+    }
+    QVERIFY2(off <= tolerance, qPrintable(QStringLiteral("a pixel %1 off").arg(off)));
+}
+
 void TestPictureViewer::exportCancelledDoesNothing()
 {
     frmBigShow *v = frmBigShow::instance();
@@ -318,7 +388,7 @@ void TestPictureViewer::closing()
         }
         QVERIFY(!v->isVisible()); // closed at once, not by the test's safety net
     });
-    QVERIFY(frmBigShow::ShowPicture(jpeg(halves(900, 700))));
+    QVERIFY(frmBigShow::ShowPicture(encode(halves(900, 700), "JPEG")));
     QVERIFY(shown.isNull()); // closing ended that viewer
     QVERIFY(!frmBigShow::exists());
     frmBigShow *next = frmBigShow::instance();
