@@ -20,7 +20,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace {
@@ -79,7 +78,7 @@ public:
         if (textRect.width() <= 0)
             return;
         const QString shown =
-            ListBox1::shownText(*m_list->listModel(), row, column, QFontMetrics(option.font), textRect.width());
+            ListBox1::shownText(*m_list->listModel(), row, column, QFontMetrics(option.font), textRect.width()).text;
         if (shown.isEmpty())
             return;
         const MainListModel *model = m_list->listModel();
@@ -95,11 +94,10 @@ private:
     ListBox1 *m_list;
 };
 
-std::atomic<qsizetype> longestLaidOut{0};
-
 } // namespace
 
-QString ListBox1::shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width)
+ListBox1::ShownText ListBox1::shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics,
+                                        int width)
 {
     // A cell shows one line, cut with an ellipsis where it is too wide. Of a
     // long text (a comment of millions of characters) only its start is
@@ -118,25 +116,13 @@ QString ListBox1::shownText(const MainListModel &model, int row, int column, con
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     }
-    qsizetype longest = longestLaidOut.load(std::memory_order_relaxed);
-    while (text.size() > longest &&
-           !longestLaidOut.compare_exchange_weak(longest, text.size(), std::memory_order_relaxed)) {
-    }
-    QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    ShownText shown;
+    shown.laidOut = text.size();
+    shown.text = metrics.elidedText(text, Qt::ElideRight, width);
     // The start fits whole (marks of no width): what follows is not shown.
-    if (cut && shown == text)
-        shown += QChar(0x2026);
+    if (cut && shown.text == text)
+        shown.text += QChar(0x2026);
     return shown;
-}
-
-qsizetype ListBox1::Testing::longestTextLaidOut()
-{
-    return longestLaidOut.load(std::memory_order_relaxed);
-}
-
-void ListBox1::Testing::resetLongestTextLaidOut()
-{
-    longestLaidOut.store(0, std::memory_order_relaxed);
 }
 
 namespace {

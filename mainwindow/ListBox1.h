@@ -26,14 +26,12 @@ public:
     QString Cell(int row, int column) const { return m_model->Cell(row, column); }
     // What a cell of the model shows in `width` pixels: its text on one line,
     // cut with an ellipsis where it is too wide. Only the start of a long
-    // text is made and laid out.
-    static QString shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width);
-    // For tests: the most characters that shownText() has laid out for one
-    // cell since the last reset.
-    struct Testing {
-        static qsizetype longestTextLaidOut();
-        static void resetLongestTextLaidOut();
+    // text is made and laid out; `laidOut` tells how long it was.
+    struct ShownText {
+        QString text;
+        qsizetype laidOut = 0; // UTF-16 units
     };
+    static ShownText shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width);
     void SetCell(int row, int column, const QString &text) { m_model->SetCell(row, column, text); }
     QString CellTag(int row, int column) const { return m_model->CellTag(row, column); }
     void SetCellTag(int row, int column, const QString &tag) { m_model->SetCellTag(row, column, tag); }

@@ -836,34 +836,39 @@ void TestListBox::cellsShowTheStartOfLongTexts()
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
     for (const int width : {1, 5, 60, 300, 2000}) {
-        ListBox1::Testing::resetLongestTextLaidOut();
-        const QString shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
-        QVERIFY(ListBox1::Testing::longestTextLaidOut() <= 4 * width + 16);
+        const ListBox1::ShownText shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
+        QVERIFY(shown.laidOut <= 4 * width + 16);
         if (marksOnly && metrics.horizontalAdvance(text.left(1)) <= width) {
             // The start fits whole: an ellipsis says that more follows.
-            QVERIFY(shown.endsWith(QChar(0x2026)));
-            QVERIFY(text.startsWith(shown.chopped(1)));
+            QVERIFY(shown.text.endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(shown.text.chopped(1)));
         } else {
-            QCOMPARE(shown, metrics.elidedText(oneLine, Qt::ElideRight, width));
+            QCOMPARE(shown.text, metrics.elidedText(oneLine, Qt::ElideRight, width));
         }
     }
-    QCOMPARE(ListBox1::shownText(model, 0, MainListModel::Comments, metrics, 0).isEmpty(), true);
+    QCOMPARE(ListBox1::shownText(model, 0, MainListModel::Comments, metrics, 0).text.isEmpty(), true);
 }
 
-// A coin whose comments hold 10,000,000 characters: painting its row lays
-// out no more than its cells can show.
+// A coin whose comments hold 10,000,000 characters: its row paints, and
+// what its cell shows is found by laying out no more than its width can show.
 void TestListBox::longTextsAreNotLaidOutWhole()
 {
     ListBox1 lb;
     fill(lb, 3);
-    lb.SetCell(1, MainListModel::Comments, QString(10000000, QLatin1Char('w')));
+    const QString text(10000000, QLatin1Char('w'));
+    lb.SetCell(1, MainListModel::Comments, text);
     lb.resize(800, 200);
     lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
     lb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lb));
-    ListBox1::Testing::resetLongestTextLaidOut();
     const QImage shot = lb.viewport()->grab().toImage();
     QVERIFY(!shot.isNull());
-    QVERIFY(ListBox1::Testing::longestTextLaidOut() > 0);
-    QVERIFY(ListBox1::Testing::longestTextLaidOut() <= 4 * lb.columnWidth(MainListModel::Comments) + 16);
+    const int width = lb.columnWidth(MainListModel::Comments);
+    QVERIFY(width > 100);
+    const ListBox1::ShownText shown =
+        ListBox1::shownText(*lb.listModel(), 1, MainListModel::Comments, QFontMetrics(lb.font()), width);
+    QVERIFY(shown.laidOut > 0);
+    QVERIFY(shown.laidOut <= 4 * width + 16);
+    QVERIFY(shown.text.endsWith(QChar(0x2026)));
+    QVERIFY(text.startsWith(shown.text.chopped(1)));
 }
