@@ -17,10 +17,10 @@
 #include <QStyledItemDelegate>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace {
@@ -79,7 +79,7 @@ public:
         if (textRect.width() <= 0)
             return;
         const QString shown =
-            ListBox1::shownText(*m_list->listModel(), row, column, QFontMetrics(option.font), textRect.width());
+            ListBox1::shownText(*m_list->listModel(), row, column, QFontMetrics(option.font), textRect.width()).text;
         if (shown.isEmpty())
             return;
         const MainListModel *model = m_list->listModel();
@@ -95,48 +95,100 @@ private:
     ListBox1 *m_list;
 };
 
-std::atomic<qsizetype> longestLaidOut{0};
-
-} // namespace
-
-QString ListBox1::shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width)
+// Line ends show as spaces: a cell shows one line.
+void toOneLine(QString &text)
 {
-    // A cell shows one line, cut with an ellipsis where it is too wide. Of a
-    // long text (a comment of millions of characters) only its start is
-    // made and laid out: more than could show in the width, even with
-    // characters of a quarter of a pixel.
-    const qsizetype most = 4 * qsizetype(std::max(width, 0)) + 16;
-    QString text = model.CellStart(row, column, most + 1);
-    const bool cut = text.size() > most;
-    if (cut) {
-        text.truncate(most);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-    }
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
         text.replace(QLatin1String("\r\n"), QLatin1String(" "));
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     }
-    qsizetype longest = longestLaidOut.load(std::memory_order_relaxed);
-    while (text.size() > longest &&
-           !longestLaidOut.compare_exchange_weak(longest, text.size(), std::memory_order_relaxed)) {
+}
+
+// Whether a start of a text is laid out in the direction and scripts of the
+// whole text: the direction of a line is that of its first letter of a
+// strong direction (outside isolates), and characters common to all scripts
+// before its first letter of a script take that letter's script.
+bool settlesDirectionAndScript(const QString &start)
+{
+    bool direction = false;
+    bool script = false;
+    int isolates = 0;
+    for (qsizetype i = 0; i < start.size() && !(direction && script); ++i) {
+        char32_t c = start.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < start.size() && start.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), start.at(++i).unicode());
+        script = script || QChar::script(c) > QChar::Script_Common;
+        switch (QChar::direction(c)) {
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            ++isolates;
+            break;
+        case QChar::DirPDI:
+            isolates = std::max(isolates - 1, 0);
+            break;
+        case QChar::DirL:
+        case QChar::DirR:
+        case QChar::DirAL:
+            direction = direction || isolates == 0;
+            break;
+        default:
+            break;
+        }
     }
-    QString shown = metrics.elidedText(text, Qt::ElideRight, width);
-    // The start fits whole (marks of no width): what follows is not shown.
-    if (cut && shown == text)
-        shown += QChar(0x2026);
-    return shown;
+    return direction && script;
 }
 
-qsizetype ListBox1::Testing::longestTextLaidOut()
+// Whether `elided`, a start of a text that elidedText() cut, is cut where
+// the whole text is: the start is too wide, it settles the direction and
+// scripts, and the cut lies in its first half and before its last
+// character, so that every character up to the cut is shaped and measured
+// as in the whole text (the last characters of a start may be shaped
+// otherwise: kerned, joined or ligated with what follows them).
+bool cutAsTheWhole(const QString &start, const QString &elided)
 {
-    return longestLaidOut.load(std::memory_order_relaxed);
+    if (elided == start || !settlesDirectionAndScript(start))
+        return false; // fits (or looks as if it did), or may be laid out otherwise
+    // At least as many characters as the cut kept before its ellipsis.
+    const qsizetype kept =
+        std::mismatch(start.cbegin(), start.cend(), elided.cbegin(), elided.cend()).first - start.cbegin();
+    if (kept > start.size() / 2)
+        return false;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, start);
+    characters.toEnd();
+    return kept < characters.toPreviousBoundary();
 }
 
-void ListBox1::Testing::resetLongestTextLaidOut()
+} // namespace
+
+ListBox1::ShownText ListBox1::shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics,
+                                        int width)
 {
-    longestLaidOut.store(0, std::memory_order_relaxed);
+    // A start of 4 units a pixel holds the cut of any text whose characters
+    // take a quarter of a pixel a unit or more: most texts are settled at
+    // once. A start that fits (characters of no width), or that leaves the
+    // cut unsettled, is followed by one twice as long, up to MostLaidOut.
+    // Every start ends between two characters, so that its cut, where it
+    // lies well before its end, is the whole text's.
+    ShownText shown;
+    qsizetype most = 4 * qsizetype(std::max(width, 0)) + 16;
+    for (;;) {
+        bool whole = true;
+        QString start = model.CellStart(row, column, most, &whole);
+        toOneLine(start);
+        shown.laidOut = start.size();
+        shown.text = metrics.elidedText(start, Qt::ElideRight, width);
+        if (whole || cutAsTheWhole(start, shown.text))
+            return shown;
+        if (most >= MostLaidOut) {
+            // What follows is not laid out: an ellipsis says that it is there.
+            if (shown.text == start)
+                shown.text += QChar(0x2026);
+            return shown;
+        }
+        most = std::min(2 * most, MostLaidOut);
+    }
 }
 
 namespace {

@@ -24,16 +24,23 @@ public:
     int LastIndex() const { return m_model->LastIndex(); }
     void AddRow(const QString &cell0) { m_model->AddRow(cell0); }
     QString Cell(int row, int column) const { return m_model->Cell(row, column); }
-    // What a cell of the model shows in `width` pixels: its text on one line,
-    // cut with an ellipsis where it is too wide. Only the start of a long
-    // text is made and laid out.
-    static QString shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width);
-    // For tests: the most characters that shownText() has laid out for one
-    // cell since the last reset.
-    struct Testing {
-        static qsizetype longestTextLaidOut();
-        static void resetLongestTextLaidOut();
+    // What a cell of the model shows in `width` pixels: its text on one line
+    // (line ends as spaces), whole where it fits, else cut after the last
+    // character that fits and followed by an ellipsis, as
+    // QFontMetrics::elidedText() of the whole text shows it (of the
+    // invisible direction marks that it keeps after the ellipsis, only those
+    // of the start laid out). Only a start of a long text is made and laid
+    // out; `laidOut` tells how long the longest start laid out was.
+    struct ShownText {
+        QString text;
+        qsizetype laidOut = 0; // UTF-16 units
     };
+    static ShownText shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width);
+    // The most UTF-16 units of a cell's text laid out to find what it shows,
+    // unless its width alone asks for more (four units a pixel). A text whose
+    // first MostLaidOut units fit in the cell (characters of no width: marks,
+    // zero-width spaces) shows them and an ellipsis.
+    static constexpr qsizetype MostLaidOut = 8192;
     void SetCell(int row, int column, const QString &text) { m_model->SetCell(row, column, text); }
     QString CellTag(int row, int column) const { return m_model->CellTag(row, column); }
     void SetCellTag(int row, int column, const QString &tag) { m_model->SetCellTag(row, column, tag); }

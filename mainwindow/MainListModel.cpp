@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -85,16 +87,15 @@ void ListCells::textInto(int column, QString &out) const
     slotText(form(column), bytes(column), out);
 }
 
-QString ListCells::textStart(int column, qsizetype most) const
+namespace {
+
+// The first `most` UTF-16 units of the text of what a slot holds, or all of
+// it when it is shorter: a long text is not made whole for its start.
+QString slotTextStart(ListCells::Form shows, QByteArrayView held, qsizetype most)
 {
-    most = std::max<qsizetype>(most, 0);
-    if (column < 0 || column >= Count)
-        return QString();
-    QByteArrayView held = bytes(column);
-    const Form shows = form(column);
     QString text;
     // A text has no more units than bytes: more are never asked of it.
-    if (shows == Form::Text && held.size() > 3 * std::min(most, held.size()) + 4) {
+    if (shows == ListCells::Form::Text && held.size() > 3 * std::min(most, held.size()) + 4) {
         // A character of UTF-8 takes at most three bytes for each of its
         // UTF-16 units: the bytes are decoded piece by piece, the decoder
         // keeping a character cut between pieces (and reading a wrong byte
@@ -108,12 +109,42 @@ QString ListCells::textStart(int column, qsizetype most) const
             at += piece;
         }
     } else {
-        if (shows == Form::Utf16)
+        if (shows == ListCells::Form::Utf16)
             held = held.first(std::min(held.size() / 2, most) * 2);
         slotText(shows, held, text);
     }
     if (text.size() > most)
         text.truncate(most);
+    return text;
+}
+
+} // namespace
+
+QString ListCells::textStart(int column, qsizetype most, bool *whole) const
+{
+    most = std::max<qsizetype>(most, 0);
+    if (whole)
+        *whole = true;
+    if (column < 0 || column >= Count)
+        return QString();
+    // Two units more than the start: whether a character ends at `most`
+    // depends on the whole code point that follows it, never on more.
+    const qsizetype asked = most < std::numeric_limits<qsizetype>::max() - 2 ? most + 2 : most;
+    QString text = slotTextStart(form(column), bytes(column), asked);
+    if (text.size() <= most)
+        return text;
+    if (whole)
+        *whole = false;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(most + 1);
+    qsizetype end = characters.toPreviousBoundary();
+    if (end <= 0) {
+        // The first character alone is longer: cut it between code points.
+        end = most;
+        if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+            --end;
+    }
+    text.truncate(end);
     return text;
 }
 
@@ -279,11 +310,13 @@ QString MainListModel::Cell(int row, int column) const
     return m_rows.at(row).cells.text(column);
 }
 
-QString MainListModel::CellStart(int row, int column, qsizetype most) const
+QString MainListModel::CellStart(int row, int column, qsizetype most, bool *whole) const
 {
+    if (whole)
+        *whole = true;
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return QString();
-    return m_rows.at(row).cells.textStart(column, most);
+    return m_rows.at(row).cells.textStart(column, most, whole);
 }
 
 void MainListModel::SetCell(int row, int column, const QString &text)

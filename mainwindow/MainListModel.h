@@ -43,9 +43,14 @@ public:
     // The same text, made into `out`: a buffer that is reused from cell to
     // cell is not allocated anew for each.
     void textInto(int column, QString &out) const;
-    // The first `most` UTF-16 units of a cell's text, or all of it when it is
-    // shorter: a long text is not made whole for a look at its start.
-    QString textStart(int column, qsizetype most) const;
+    // The start of a cell's text: all of it when it has no more than `most`
+    // UTF-16 units, else its longest start of at most `most` units that ends
+    // where a character as it is drawn ends (a letter with its marks, a pair
+    // of surrogates, CR LF), so that no character is split between the start
+    // and what follows; a first character longer than that alone is cut
+    // between code points. A long text is not made whole for a look at its
+    // start. `whole` (when given) tells whether all of the text came.
+    QString textStart(int column, qsizetype most, bool *whole = nullptr) const;
     // Makes a cell show `text` as it is.
     void set(int column, const QString &text);
     // Whether every cell shows the same text (the RowIDs are not compared).
@@ -176,8 +181,9 @@ public:
     int LastIndex() const { return int(m_rows.size()) - 1; }
     void AddRow(const QString &cell0);
     QString Cell(int row, int column) const;
-    // The first `most` UTF-16 units of Cell(row, column) (see ListCells::textStart).
-    QString CellStart(int row, int column, qsizetype most) const;
+    // The start of Cell(row, column) of at most `most` UTF-16 units, ending
+    // between two characters (see ListCells::textStart).
+    QString CellStart(int row, int column, qsizetype most, bool *whole = nullptr) const;
     void SetCell(int row, int column, const QString &text);
     // Only tags 0 and 1 are kept; other columns read "". Never reads the
     // database: a row colour still pending reads "".

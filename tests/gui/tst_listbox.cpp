@@ -66,6 +66,7 @@ private slots:
     void freedMemoryWaitsForTheFirstPaintOfRows();
     void cellsShowTheStartOfLongTexts_data();
     void cellsShowTheStartOfLongTexts();
+    void longTextsAreNotLaidOutWhole_data();
     void longTextsAreNotLaidOutWhole();
 };
 
@@ -808,62 +809,108 @@ void TestListBox::freedMemoryWaitsForTheFirstPaintOfRows()
 void TestListBox::cellsShowTheStartOfLongTexts_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("noWidth");   // characters of no width: starts longer than the width are laid out
     QTest::addColumn<bool>("marksOnly"); // no width after the first character
     const QString marks = QStringLiteral("a") + QString(100000, QChar(0x0301));
+    const QString zeroWidth = QStringLiteral("Z") + QStringLiteral("\u200b\u200c\u200d\u2060").repeated(1000) +
+                              QStringLiteral("TAIL"); // spaces, non-joiners, joiners, word joiners
+    QString manyMarks = QStringLiteral("e");
+    for (int i = 0; i < 2000; ++i)
+        manyMarks += QChar(i % 2 ? 0x0301 : 0x0302);
+    manyMarks += QStringLiteral("END\u2192");
+    // Each letter with 40 of the combining marks U+0300-U+034E (marks of no
+    // width in the fonts the tests use).
+    const auto zalgo = [](const QString &letters) {
+        QString text;
+        for (qsizetype i = 0; i < letters.size(); ++i) {
+            text += letters.at(i);
+            for (int m = 0; m < 40; ++m)
+                text += QChar(char16_t(0x0300 + (7 * i + 13 * m) % 0x4f));
+        }
+        return text;
+    };
     // clang-format off
-    QTest::newRow("short") << QStringLiteral("Morgan dollar, O'Hara's") << false;
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("100,000 letters") << QString(100000, QLatin1Char('x')) << false;
-    QTest::newRow("lines") << (QStringLiteral("ab\r\ncd\ne\rf ") + QString(30000, QLatin1Char('g'))) << false;
-    QTest::newRow("accents, a euro sign, a pair of halves") << QStringLiteral("\u00e9\u20ac\U0001F600").repeated(20000) << false;
-    QTest::newRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd ").repeated(20000) << false;
-    QTest::newRow("marks of no width") << marks << true;
+    QTest::newRow("short") << QStringLiteral("Morgan dollar, O'Hara's") << int(MainListModel::Comments) << false << false;
+    QTest::newRow("empty") << QString() << int(MainListModel::Comments) << false << false;
+    QTest::newRow("100,000 letters") << QString(100000, QLatin1Char('x')) << int(MainListModel::Comments) << false << false;
+    QTest::newRow("lines") << (QStringLiteral("ab\r\ncd\ne\rf ") + QString(30000, QLatin1Char('g'))) << int(MainListModel::Comments) << false << false;
+    QTest::newRow("accents, a euro sign, a pair of halves") << QStringLiteral("\u00e9\u20ac\U0001F600").repeated(20000) << int(MainListModel::Comments) << false << false;
+    QTest::newRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd ").repeated(20000) << int(MainListModel::Comments) << false << false;
+    QTest::newRow("zero-width spaces and joiners, then a tail") << zeroWidth << int(MainListModel::Comments) << true << false;
+    QTest::newRow("a letter with 2,000 marks, then more") << manyMarks << int(MainListModel::Comments) << true << false;
+    QTest::newRow("Zalgo Mint, 40 marks a letter") << zalgo(QStringLiteral("Zalgo")) << int(MainListModel::Mint) << true << false;
+    QTest::newRow("Zalgo comments, 40 marks a letter") << zalgo(QStringLiteral("Zalgo came to the coin list and stayed").repeated(3)) << int(MainListModel::Comments) << true << false;
+    QTest::newRow("digits, then letters of another script further on") << (QStringLiteral("12  ") + QString(300, QChar(0x200b)) + QStringLiteral("\u0915\u094d\u0937 ").repeated(50)) << int(MainListModel::Comments) << true << false;
+    QTest::newRow("marks of no width") << marks << int(MainListModel::Comments) << true << true;
     // clang-format on
 }
 
-// A cell shows the start of its text as the whole text would show it; of a
-// long one only the start is made and laid out.
+// A cell shows its text as the whole text would show it: whole where it
+// fits, else cut after the last character that fits. Of a long text only a
+// start is made and laid out: one no longer than the width can show, unless
+// characters of no width take up the start.
 void TestListBox::cellsShowTheStartOfLongTexts()
 {
     QFETCH(QString, text);
+    QFETCH(int, column);
+    QFETCH(bool, noWidth);
     QFETCH(bool, marksOnly);
     MainListModel model;
     model.AddRow(QString());
-    model.SetCell(0, MainListModel::Comments, text);
+    model.SetCell(0, column, text);
     const QFontMetrics metrics(QApplication::font());
     QString oneLine = text;
     oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    for (const int width : {1, 5, 60, 300, 2000}) {
-        ListBox1::Testing::resetLongestTextLaidOut();
-        const QString shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
-        QVERIFY(ListBox1::Testing::longestTextLaidOut() <= 4 * width + 16);
+    for (const int width : {1, 5, 20, 40, 60, 300, 2000}) {
+        const ListBox1::ShownText shown = ListBox1::shownText(model, 0, column, metrics, width);
+        QVERIFY(shown.laidOut <= std::max<qsizetype>(4 * width + 16, noWidth ? ListBox1::MostLaidOut : 0));
         if (marksOnly && metrics.horizontalAdvance(text.left(1)) <= width) {
-            // The start fits whole: an ellipsis says that more follows.
-            QVERIFY(shown.endsWith(QChar(0x2026)));
-            QVERIFY(text.startsWith(shown.chopped(1)));
+            // More than the most laid out fits: an ellipsis says that more follows.
+            QVERIFY(shown.text.endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(shown.text.chopped(1)));
         } else {
-            QCOMPARE(shown, metrics.elidedText(oneLine, Qt::ElideRight, width));
+            QCOMPARE(shown.text, metrics.elidedText(oneLine, Qt::ElideRight, width));
         }
     }
-    QCOMPARE(ListBox1::shownText(model, 0, MainListModel::Comments, metrics, 0).isEmpty(), true);
+    QCOMPARE(ListBox1::shownText(model, 0, column, metrics, 0).text.isEmpty(), true);
 }
 
-// A coin whose comments hold 10,000,000 characters: painting its row lays
-// out no more than its cells can show.
+void TestListBox::longTextsAreNotLaidOutWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("noWidth"); // characters of no width: starts longer than the width are laid out
+    // clang-format off
+    QTest::newRow("10,000,000 letters") << QString(10000000, QLatin1Char('w')) << false;
+    QTest::newRow("a letter, 10,000,000 zero-width spaces, a tail") << (QStringLiteral("Z") + QString(10000000, QChar(0x200b)) + QStringLiteral("TAIL")) << true;
+    QTest::newRow("a letter with 10,000,000 marks") << (QStringLiteral("e") + QString(10000000, QChar(0x0301)) + QStringLiteral("END")) << true;
+    // clang-format on
+}
+
+// A coin whose comments hold 10,000,000 characters: its row paints, and
+// what its cell shows is found by laying out no more than its width can show
+// (or, where characters of no width fill the start, no more than the most).
 void TestListBox::longTextsAreNotLaidOutWhole()
 {
+    QFETCH(QString, text);
+    QFETCH(bool, noWidth);
     ListBox1 lb;
     fill(lb, 3);
-    lb.SetCell(1, MainListModel::Comments, QString(10000000, QLatin1Char('w')));
+    lb.SetCell(1, MainListModel::Comments, text);
     lb.resize(800, 200);
     lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
     lb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lb));
-    ListBox1::Testing::resetLongestTextLaidOut();
     const QImage shot = lb.viewport()->grab().toImage();
     QVERIFY(!shot.isNull());
-    QVERIFY(ListBox1::Testing::longestTextLaidOut() > 0);
-    QVERIFY(ListBox1::Testing::longestTextLaidOut() <= 4 * lb.columnWidth(MainListModel::Comments) + 16);
+    const int width = lb.columnWidth(MainListModel::Comments);
+    QVERIFY(width > 100);
+    const ListBox1::ShownText shown =
+        ListBox1::shownText(*lb.listModel(), 1, MainListModel::Comments, QFontMetrics(lb.font()), width);
+    QVERIFY(shown.laidOut > 0);
+    QVERIFY(shown.laidOut <= std::max<qsizetype>(4 * width + 16, noWidth ? ListBox1::MostLaidOut : 0));
+    QVERIFY(shown.text.endsWith(QChar(0x2026)));
+    QVERIFY(text.startsWith(shown.text.chopped(1)));
 }

@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
@@ -455,6 +458,24 @@ void TestMainListModel::textStartIsTheStartOfTheText_data()
         random += char(seed >> 24);
     }
     const QByteArray utf16 = QByteArray(reinterpret_cast<const char *>(u"\u00e9t\U0001F600\u00e9"), 10).repeated(3000);
+    const QByteArray zeroWidth =
+        (QStringLiteral("Z") + QStringLiteral("\u200b\u200c\u200d\u2060").repeated(1500) + QStringLiteral("TAIL"))
+            .toUtf8(); // spaces, non-joiners, joiners, word joiners
+    QString manyMarks = QStringLiteral("e");
+    for (int i = 0; i < 5000; ++i)
+        manyMarks += QChar(i % 2 ? 0x0301 : 0x0302);
+    manyMarks += QStringLiteral("END\u2192");
+    QString zalgo; // each letter with 40 of the combining marks U+0300-U+034E
+    for (int i = 0; i < 3000; ++i) {
+        zalgo += QLatin1Char("Zalgo "[i % 6]);
+        for (int m = 0; m < 40; ++m)
+            zalgo += QChar(0x0300 + (7 * i + 13 * m) % 0x4f);
+    }
+    // A regional indicator pair (a flag), a hand with its skin tone, a family
+    // of three joined by zero-width joiners.
+    const QString emoji =
+        QStringLiteral("\U0001F1EB\U0001F1F7\U0001F44D\U0001F3FD\U0001F468\u200d\U0001F469\u200d\U0001F467")
+            .repeated(1000);
     // clang-format off
     QTest::newRow("empty") << QByteArray() << int(F::Empty);
     QTest::newRow("short ASCII") << QByteArray("1909-S VDB") << int(F::Text);
@@ -467,10 +488,17 @@ void TestMainListModel::textStartIsTheStartOfTheText_data()
     QTest::newRow("money") << QByteArray("1234567.5") << int(F::Money);
     QTest::newRow("money with a dollar sign") << QByteArray("-0.5") << int(F::DollarMoney);
     QTest::newRow("a picture cell") << QByteArray() << int(F::Blank);
+    QTest::newRow("line ends of two characters") << QByteArray("ab\r\n").repeated(3000) << int(F::Text);
+    QTest::newRow("zero-width spaces and joiners") << zeroWidth << int(F::Text);
+    QTest::newRow("a letter with 5,000 marks, then more") << manyMarks.toUtf8() << int(F::Text);
+    QTest::newRow("Zalgo text, 40 marks a letter") << zalgo.toUtf8() << int(F::Text);
+    QTest::newRow("flags, skin tones, joined emoji") << emoji.toUtf8() << int(F::Text);
+    QTest::newRow("joined emoji as UTF-16") << QByteArray(reinterpret_cast<const char *>(emoji.utf16()), emoji.size() * 2) << int(F::Utf16);
     // clang-format on
 }
 
-// A cell's start, made without its whole text, is the whole text's start,
+// A cell's start, made without its whole text, is the whole text's start up
+// to the last end of a character (as drawn) within the units asked for,
 // whatever the text holds and wherever the cut falls.
 void TestMainListModel::textStartIsTheStartOfTheText()
 {
@@ -485,10 +513,26 @@ void TestMainListModel::textStartIsTheStartOfTheText()
     m.setRows({row});
     const QString whole = m.Cell(0, MainListModel::Comments);
     QVERIFY(form == int(ListCells::Form::Empty) || !whole.isEmpty());
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
     for (const qsizetype most :
          {qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(17),
           qsizetype(1000), qsizetype(4097), whole.size() - 1, whole.size(), whole.size() + 1, qsizetype(1) << 40}) {
-        QCOMPARE(m.CellStart(0, MainListModel::Comments, most), whole.left(std::max<qsizetype>(most, 0)));
+        // The last end of a character of the whole text within `most`; a
+        // first character longer than that is cut between code points.
+        qsizetype end = std::clamp<qsizetype>(most, 0, whole.size());
+        if (end < whole.size()) {
+            characters.setPosition(end);
+            while (end > 0 && !characters.isAtBoundary())
+                characters.setPosition(--end);
+            if (end == 0) {
+                end = std::max<qsizetype>(most, 0);
+                if (end > 0 && whole.at(end - 1).isHighSurrogate() && whole.at(end).isLowSurrogate())
+                    --end;
+            }
+        }
+        bool all = false;
+        QCOMPARE(m.CellStart(0, MainListModel::Comments, most, &all), whole.left(end));
+        QCOMPARE(all, std::max<qsizetype>(most, 0) >= whole.size());
     }
     QCOMPARE(m.CellStart(0, 10, 5), QString());
     QCOMPARE(m.CellStart(1, MainListModel::Comments, 5), QString());
