@@ -448,7 +448,7 @@ std::vector<std::vector<qsizetype>> splitRuns(const Pieces &p, int shares)
 // run; with `merged`, they then merge the runs into it, each a share of the
 // merged list. No value when the query fails.
 std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                     bool dollarSign, int threads, qint64 after, Listing *merged)
+                                     bool dollarSign, int threads, std::optional<qint64> after, Listing *merged)
 {
     // No row number is larger than the largest that SQLite gives.
     if (after == std::numeric_limits<qint64>::max())
@@ -467,8 +467,8 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
             last = range->fieldInt64(1);
         }
     }
-    if (after > 0)
-        first = qMax(first, after + 1);
+    if (after)
+        first = qMax(first, *after + 1);
     if (first > last)
         return PiecesRead();
     if (threads <= 0)
@@ -486,10 +486,10 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
     qint64 rows = 0;
     {
         const QString rowsRead =
-            after > 0 ? QStringLiteral("SELECT 1 FROM Coins WHERE _rowid_ > ?") : QStringLiteral("SELECT 1 FROM Coins");
+            after ? QStringLiteral("SELECT 1 FROM Coins WHERE _rowid_ > ?") : QStringLiteral("SELECT 1 FROM Coins");
         QVariantList params;
-        if (after > 0)
-            params << after;
+        if (after)
+            params << *after;
         params << (dense ? threshold : qint64(-1)); // -1: no limit
         auto counted =
             db.select(QStringLiteral("SELECT count(*) FROM (") + rowsRead + QStringLiteral(" LIMIT ?)"), params);
@@ -506,9 +506,10 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         const qsizetype expected =
             !query.condition.isEmpty() ? 0 : qsizetype(rows < threshold || !dense ? quint64(rows) : width + 1);
         QVariantList params = query.params;
-        if (after > 0)
-            params << after + 1 << std::numeric_limits<qint64>::max();
-        if (!readRows(db, rangeStatement(query, after > 0, true), params, coinTypes, dollarSign, true, expected, part))
+        if (after)
+            params << *after + 1 << std::numeric_limits<qint64>::max(); // below the largest: there are rows after it
+        if (!readRows(db, rangeStatement(query, after.has_value(), true), params, coinTypes, dollarSign, true, expected,
+                      part))
             return std::nullopt;
         if (!merged) {
             auto &run = here.pieces.runs.emplace_back(size_t(part.rows.size()));
@@ -750,7 +751,7 @@ void mergeInto(Listing &kept, Pieces &p)
 } // namespace
 
 std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                   bool dollarSign, int threads, qint64 after)
+                                   bool dollarSign, int threads, std::optional<qint64> after)
 {
     Listing listing;
     try {
@@ -767,7 +768,7 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
 }
 
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                   bool dollarSign, qint64 after, int threads)
+                   bool dollarSign, std::optional<qint64> after, int threads)
 {
     try {
         auto read = readPieces(db, query, coinTypes, dollarSign, threads, after, nullptr);

@@ -74,15 +74,16 @@ std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuer
                                                 bool dollarSign, int threads = 0);
 
 // The same with the rows' keys; with `after`, only the rows whose row
-// numbers are larger.
+// numbers are larger (without, every row).
 std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                   bool dollarSign, int threads = 0, qint64 after = 0);
-// Reads the rows whose row numbers are larger than `after` and puts them
-// among the rows of `kept`, all in the order of their keys; on equal keys
-// the kept rows (read before, with lower row numbers) come first. False,
-// with `kept` as it was, when the read fails (the query, or no memory left).
+                                   bool dollarSign, int threads = 0, std::optional<qint64> after = std::nullopt);
+// Reads the rows whose row numbers are larger than `after` (without, every
+// row: the table held none before them) and puts them among the rows of
+// `kept`, all in the order of their keys; on equal keys the kept rows (read
+// before, with lower row numbers) come first. False, with `kept` as it was,
+// when the read fails (the query, or no memory left).
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                   bool dollarSign, qint64 after, int threads = 0);
+                   bool dollarSign, std::optional<qint64> after, int threads = 0);
 
 // Below this many rows to go through (the table's, or those after `after`
 // when only the rows added are read) a single reader on the open

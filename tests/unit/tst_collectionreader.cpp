@@ -81,6 +81,40 @@ QStringList keysOf(const CollectionReader::Listing &listing)
     return keys;
 }
 
+// The row numbers of a table's coins, by the name of their layout.
+QList<qint64> rowNumbersOf(const QString &layout)
+{
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    QList<qint64> rows;
+    if (layout.startsWith(QLatin1String("1-"))) {
+        for (qint64 row = 1; row <= 100; ++row)
+            rows << row;
+        if (layout.endsWith(QLatin1String("10^15")))
+            rows.last() = 1000000000000000;
+        else if (layout.endsWith(QLatin1String("2^63-1")))
+            rows.last() = top;
+    } else if (layout == QLatin1String("-2-0")) {
+        rows = {-2, -1, 0};
+    } else if (layout == QLatin1String("negative")) {
+        rows = {bottom, bottom + 1, bottom / 2, -2}; // down to -2^63
+    }
+    return rows;
+}
+
+// Adds coins of the layout's row numbers, of several categories and years.
+bool addCoinsNumbered(CoinDatabase &db, const QString &layout)
+{
+    DatabaseTransaction tx(db);
+    int i = 0;
+    for (const qint64 row : rowNumbersOf(layout)) {
+        if (!db.execute(QStringLiteral("INSERT INTO Coins (_rowid_, RowID, CatIndex, Year) VALUES (?, ?, ?, ?)"),
+                        {row, Module1::CreateRowUID(), i % 5, 1900 + i % 3}))
+            return false;
+        ++i;
+    }
+    return tx.commit();
+}
+
 } // namespace
 
 class TestCollectionReader : public QObject {
@@ -102,6 +136,8 @@ private slots:
     void readFailingHalfWayGivesNothing();
     void addedRowsJoinTheKeptAsInOneRead_data();
     void addedRowsJoinTheKeptAsInOneRead();
+    void coinsAddedAfterAnyRowNumberListedOnce_data();
+    void coinsAddedAfterAnyRowNumberListedOnce();
     void largeBlocksAreMappedApart();
     void aFailingThreadFailsTheRead_data();
     void aFailingThreadFailsTheRead();
@@ -369,7 +405,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
-    qint64 after = 0;
+    std::optional<qint64> after; // none kept: every coin is added
     if (keptCoins > 0) {
         auto rs =
             db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET ?"), {keptCoins - 1});
@@ -384,14 +420,14 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     {
         CoinDatabase copy(copyPath);
         QVERIFY(copy.connect());
-        QVERIFY(copy.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ > ?"), {after}));
+        QVERIFY(copy.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ > ?"), {after.value_or(0)}));
         auto read = CollectionReader::readListing(copy, all, m_types, false, threads);
         QVERIFY(read);
         kept = std::move(*read);
     }
     QCOMPARE(kept.rows.size(), keptCoins);
 
-    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, after > 0 ? after : 0, threads));
+    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, after, threads));
     const auto whole = CollectionReader::readListing(db, all, m_types, false, 1);
     QVERIFY(whole);
     QCOMPARE(kept.rows.size(), whole->rows.size());
@@ -417,9 +453,68 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     // A read that fails leaves the kept rows as they were.
     ListQuery broken = all;
     broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
-    QVERIFY(!CollectionReader::readAddedInto(kept, db, broken, m_types, false, 0, threads));
+    QVERIFY(!CollectionReader::readAddedInto(kept, db, broken, m_types, false, std::nullopt, threads));
     QCOMPARE(kept.rows.size(), again->rows.size());
     QCOMPARE(kept.rows.first().rowId(), again->rows.first().rowId());
+}
+
+void TestCollectionReader::coinsAddedAfterAnyRowNumberListedOnce_data()
+{
+    QTest::addColumn<QString>("layout"); // the kept coins' row numbers: see rowNumbersOf
+    QTest::addColumn<int>("threads");
+    // clang-format off
+    QTest::newRow("after rows -2, -1 and 0") << "-2-0" << 1;
+    QTest::newRow("after rows -2, -1 and 0, several readers") << "-2-0" << 3;
+    QTest::newRow("after rows all negative, down to -2^63") << "negative" << 1;
+    QTest::newRow("after rows all negative, down to -2^63, several readers") << "negative" << 3;
+    QTest::newRow("into an empty table") << "none" << 1;
+    QTest::newRow("into an empty table, several readers") << "none" << 3;
+    QTest::newRow("after rows 1 to 100") << "1-100" << 3;
+    // clang-format on
+}
+
+void TestCollectionReader::coinsAddedAfterAnyRowNumberListedOnce()
+{
+    // Coins added after the last row number, whatever its sign (SQLite
+    // numbers them on from it, from 1 in an empty table), join the kept
+    // rows each once.
+    QFETCH(QString, layout);
+    QFETCH(int, threads);
+    const QString path =
+        m_dir.filePath(QStringLiteral("added %1.rdb2").arg(QString::fromLatin1(QTest::currentDataTag())));
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    QVERIFY(addCoinsNumbered(db, layout));
+    const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
+    auto kept = CollectionReader::readListing(db, all, m_types, false, threads);
+    QVERIFY(kept);
+    QCOMPARE(kept->rows.size(), rowNumbersOf(layout).size());
+    std::optional<qint64> last; // none: no row
+    auto top = db.select(QStringLiteral("SELECT max(_rowid_) FROM Coins"));
+    QVERIFY(top && !top->eof());
+    if (top->fieldType(0) != SqlType::Null)
+        last = top->fieldInt64(0);
+
+    // As many as the readers share out: the added rows alone decide.
+    const int added = Threshold + 10;
+    {
+        DatabaseTransaction tx(db);
+        for (int i = 0; i < added; ++i) {
+            QVERIFY(db.insertRecord(QStringLiteral("Coins"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                              {QStringLiteral("CatIndex"), i % 7},
+                                                              {QStringLiteral("Year"), 1899 + i % 5}}));
+        }
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(CollectionReader::readAddedInto(*kept, db, all, m_types, false, last, threads));
+    const QStringList expected = rowIdsInPlainOrder(db, all);
+    QCOMPARE(expected.size(), rowNumbersOf(layout).size() + added);
+    QStringList ids;
+    for (const auto &row : std::as_const(kept->rows))
+        ids << row.rowId();
+    QCOMPARE(ids.size(), expected.size());
+    QCOMPARE(ids, expected);
 }
 
 void TestCollectionReader::largeBlocksAreMappedApart()
@@ -753,7 +848,7 @@ void TestCollectionReader::readersFollowTheProcessorsAllowed()
             QSKIP("this machine has fewer processors");
         ParallelWork::Testing::failJob(0); // counts the jobs afresh
         if (added) {
-            read = CollectionReader::readAddedInto(kept, db, all, m_types, false, 0);
+            read = CollectionReader::readAddedInto(kept, db, all, m_types, false, std::nullopt);
         } else if (auto listing = CollectionReader::readListing(db, all, m_types, false)) {
             read = true;
             kept = std::move(*listing);
