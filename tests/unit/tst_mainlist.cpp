@@ -86,7 +86,7 @@ QVector<MainListModel::Row> TestMainList::stored()
 {
     const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1,
                                                     m_list->groupCats());
-    auto rows = CollectionReader::read(*Module1::CoinDB, all, Module1::gCoinTypes, Module1::UseDollarSign, 1);
+    auto rows = CollectionReader::read(*Module1::CoinDB, all, Module1::gCoinTypes, Module1::UseDollarSign, {1});
     return rows ? *rows : QVector<MainListModel::Row>();
 }
 
