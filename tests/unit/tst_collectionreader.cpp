@@ -24,11 +24,11 @@ using namespace ListQueries;
 
 namespace {
 
-// The rows from which a read is shared out among several readers. A build
-// under a sanitizer runs many times slower: its tables are smaller, and the
-// reads share them out from a smaller threshold, so that they still take
-// every road of the full-size tables.
-constexpr int Shrink = SlowSanitizerBuild ? 2 : 1;
+// The tables are smaller than those a read shares out among several readers
+// by default, and the reads share them out from a threshold smaller by as
+// much, so that they take every road of the full-size tables. A build under
+// a sanitizer runs many times slower: its tables are smaller still.
+constexpr int Shrink = SlowSanitizerBuild ? 16 : 4;
 constexpr int Threshold = int(CollectionReader::ParallelThreshold) / Shrink;
 
 // At most that many readers, sharing out from the test's threshold.
@@ -198,8 +198,11 @@ void TestCollectionReader::initTestCase()
             year = QString::number(1790 + random.bounded(240));
             break;
         }
+        // Every eighth coin or so in category 5, the one the tests list alone:
+        // enough of them in the smallest table.
+        const int index = random.bounded(8) == 0 ? 5 : random.bounded(0, 80);
         const QVariant category =
-            random.bounded(50) == 0 ? QVariant(QStringLiteral("x")) : QVariant(QString::number(random.bounded(0, 80)));
+            random.bounded(50) == 0 ? QVariant(QStringLiteral("x")) : QVariant(QString::number(index));
         QVERIFY(db.insertRecord(QStringLiteral("Coins"),
                                 {{QStringLiteral("RowID"), Module1::CreateRowUID()},
                                  {QStringLiteral("CatIndex"), category},
@@ -586,7 +589,7 @@ void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
         (all->field(2).contains(QLatin1Char('.')) ? fractional : whole) += 1;
     }
     QVERIFY(!all->failed());
-    QVERIFY(whole > 100 && fractional > 100);
+    QVERIFY(whole > 400 / Shrink && fractional > 400 / Shrink);
 
     auto rows = CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, true, readers(threads));
     QVERIFY(rows);
@@ -597,11 +600,11 @@ void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
         QCOMPARE(row.cells.text(6), MoneyDisplay(text.second, true));
     }
     // What the reader reads for those cells, field by field.
-    auto some = db.select(QStringLiteral("SELECT Cost, EstValue FROM Coins WHERE Cost IN (2500, 2501)  ORDER BY Cost"));
+    auto some = db.select(QStringLiteral("SELECT Cost, EstValue FROM Coins WHERE Cost IN (248, 249) ORDER BY Cost"));
     QVERIFY(some && !some->eof());
-    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("2500|625"));
+    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("248|62"));
     some->moveNext();
-    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("2501|625.25"));
+    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("249|62.25"));
 }
 
 void TestCollectionReader::readFailingHalfWayGivesNothing_data()
