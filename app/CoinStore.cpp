@@ -92,15 +92,21 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         cache.emplace(m_db, LargeChangePageCacheKiB);
     StoreResult result;
     StoreChange change{m_db.databaseFile(), table, columns, {}, {}};
-    qint64 lastBefore = -1;
+    // The largest row number before an insert (none: the table had no row),
+    // when it was asked.
+    bool lastAsked = false;
+    std::optional<qint64> lastBefore;
     if (changeObserver()) {
         change.before = m_db.changeCount();
         // The rows an insert adds take the row numbers after the last one,
         // while there are such numbers left.
         if (adds) {
-            if (auto last = m_db.select(QStringLiteral("SELECT ifnull(max(_rowid_), 0) FROM %1").arg(table));
-                last && !last->eof())
-                lastBefore = last->fieldInt64(0);
+            if (auto last = m_db.select(QStringLiteral("SELECT max(_rowid_) FROM %1").arg(table));
+                last && !last->eof()) {
+                lastAsked = true;
+                if (last->fieldType(0) != SqlType::Null)
+                    lastBefore = last->fieldInt64(0);
+            }
         }
     }
     // On failure the caller's transaction, or else our own (rolling back
@@ -111,12 +117,13 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         return failure();
     if (result.rowsChanged > 0 && changeObserver()) {
         change.after = m_db.changeCount();
-        // Once the largest row number is taken, SQLite gives the rows added
-        // free numbers at random: none after the last before.
+        // SQLite numbers them on from the last (from 1 in an empty table).
+        // Once the largest row number is taken, it gives the rows added free
+        // numbers at random: none after the last before.
         qint64 lastAdded = 0;
-        if (lastBefore >= 0 && !qAddOverflow(lastBefore, result.rowsChanged, &lastAdded) &&
+        if (lastAsked && !qAddOverflow(lastBefore.value_or(0), result.rowsChanged, &lastAdded) &&
             m_db.lastInsertRowid() == lastAdded && change.after.first - change.before.first == result.rowsChanged)
-            change.addedAfter = lastBefore;
+            change.added = AddedRows{lastBefore};
         changeObserver()(change);
     }
     return result;

@@ -34,6 +34,13 @@ struct StoreResult {
     QString messageAfter(const QString &lead) const { return inUse ? message : lead + message; }
 };
 
+// Rows that an insert added where SQLite numbered them: every one of them,
+// and no other row, has a larger row number than `after`; without `after`,
+// the table held no row before them (they are all it holds).
+struct AddedRows {
+    std::optional<qint64> after;
+};
+
 // A change that was stored, as the change observer hears of it.
 struct StoreChange {
     QString file; // the database's file
@@ -44,9 +51,8 @@ struct StoreChange {
     // the change and just after it was stored.
     std::pair<qint64, qint64> before;
     std::pair<qint64, qint64> after;
-    // Rows were added, and every one of them, and no other row, has a
-    // larger row number than this; -1 when that is not known.
-    qint64 addedAfter = -1;
+    // The rows added, when rows were added and it is known which they are.
+    std::optional<AddedRows> added = std::nullopt;
 };
 
 class CoinStore {

@@ -246,11 +246,6 @@ void fillRow(MainListModel::Row &row, const RecordSet &rs, const CollectionReade
 // begin in it is held in 32 bits).
 constexpr qsizetype MaxCellBlockBytes = qsizetype(1) << 30;
 
-// The rows that room was reserved for, for the tests.
-std::atomic<qint64> rowsReserved{0};
-// The threshold of several readers that a test set (0: none set).
-std::atomic<qint64> testThreshold{0};
-
 // Reads the rows of one statement; false when it fails.
 bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, const QStringList &coinTypes,
               bool dollarSign, bool withKeys, qsizetype expected, Part &out)
@@ -259,7 +254,6 @@ bool readRows(CoinDatabase &db, const QString &sql, const QVariantList &params, 
     if (!rs)
         return false;
     out.rows.reserve(expected);
-    rowsReserved.fetch_add(expected, std::memory_order_relaxed);
     if (withKeys)
         out.keys.reserve(size_t(expected));
     CollectionReader::CoinFields fields = CollectionReader::CoinFields::of(*rs);
@@ -352,9 +346,9 @@ std::optional<RecordSet> selectListedCoin(CoinDatabase &db, const QString &rowId
 }
 
 std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                                bool dollarSign, int threads)
+                                                bool dollarSign, Readers readers)
 {
-    auto listing = readListing(db, query, coinTypes, dollarSign, threads);
+    auto listing = readListing(db, query, coinTypes, dollarSign, readers);
     if (!listing)
         return std::nullopt;
     return std::move(listing->rows);
@@ -392,10 +386,6 @@ private:
     qint64 m_first;
     quint64 m_size = 0, m_longer = 0;
 };
-
-// The rows that a read whose row numbers span less reserves room for ahead,
-// without counting them.
-constexpr quint64 MaxRowsReserved = 1 << 20;
 
 // Where the shares of a merge of the runs begin in each run: bounds[s][r]
 // for share s of `shares` (bounds[shares]: the runs' ends). The shares hold
@@ -448,67 +438,26 @@ std::vector<std::vector<qsizetype>> splitRuns(const Pieces &p, int shares)
 // run; with `merged`, they then merge the runs into it, each a share of the
 // merged list. No value when the query fails.
 std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                     bool dollarSign, int threads, qint64 after, Listing *merged)
+                                     bool dollarSign, Readers sharing, std::optional<qint64> after, Listing *merged)
 {
-    // No row number is larger than the largest that SQLite gives.
-    if (after == std::numeric_limits<qint64>::max())
+    const auto there = rowsToRead(db, after, sharing.threshold);
+    if (!there)
+        return std::nullopt; // the database cannot be read now: not asked twice
+    if (there->first > there->last)
         return PiecesRead();
-    // The range of row numbers, to share out among the readers. Each end
-    // alone is one step down the table's tree; asked together, SQLite
-    // would read every row.
-    qint64 first = 0, last = -1;
-    {
-        auto range =
-            db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"));
-        if (!range)
-            return std::nullopt; // the database cannot be read now: not asked twice
-        if (!range->eof() && range->fieldType(0) != SqlType::Null) {
-            first = range->fieldInt64(0);
-            last = range->fieldInt64(1);
-        }
-    }
-    if (after > 0)
-        first = qMax(first, after + 1);
-    if (first > last)
-        return PiecesRead();
-    if (threads <= 0)
-        threads = ParallelWork::threadCount();
-    const quint64 width = quint64(last) - quint64(first); // the span less one
+    const int readers = sharing.threads > 0 ? sharing.threads : ParallelWork::threadCount();
     const QString file = db.databaseFile();
-
-    // The rows the readers go through (whatever the condition keeps of
-    // them), counted up to the threshold of several readers: a few steps
-    // through the table's smallest tree (the index of RowIDs). Where the row
-    // numbers span more than room is reserved for ahead, they may lie far
-    // apart: the rows are then all counted, and room reserved for them alone.
-    const bool dense = width < MaxRowsReserved;
-    const qint64 threshold = parallelThreshold();
-    qint64 rows = 0;
-    {
-        const QString rowsRead =
-            after > 0 ? QStringLiteral("SELECT 1 FROM Coins WHERE _rowid_ > ?") : QStringLiteral("SELECT 1 FROM Coins");
-        QVariantList params;
-        if (after > 0)
-            params << after;
-        params << (dense ? threshold : qint64(-1)); // -1: no limit
-        auto counted =
-            db.select(QStringLiteral("SELECT count(*) FROM (") + rowsRead + QStringLiteral(" LIMIT ?)"), params);
-        if (!counted)
-            return std::nullopt;
-        if (!counted->eof())
-            rows = counted->fieldInt64(0);
-    }
 
     auto readHere = [&]() -> std::optional<PiecesRead> {
         PiecesRead here;
         Part &part = here.pieces.pieces.emplace_back();
         // Room for every row only when every row is asked for.
-        const qsizetype expected =
-            !query.condition.isEmpty() ? 0 : qsizetype(rows < threshold || !dense ? quint64(rows) : width + 1);
+        const qsizetype expected = query.condition.isEmpty() ? reservedRows(*there, 1, 0) : 0;
         QVariantList params = query.params;
-        if (after > 0)
-            params << after + 1 << std::numeric_limits<qint64>::max();
-        if (!readRows(db, rangeStatement(query, after > 0, true), params, coinTypes, dollarSign, true, expected, part))
+        if (after)
+            params << *after + 1 << std::numeric_limits<qint64>::max(); // below the largest: there are rows after it
+        if (!readRows(db, rangeStatement(query, after.has_value(), true), params, coinTypes, dollarSign, true, expected,
+                      part))
             return std::nullopt;
         if (!merged) {
             auto &run = here.pieces.runs.emplace_back(size_t(part.rows.size()));
@@ -517,18 +466,11 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
         }
         return here;
     };
-    if (threads <= 1 || rows < threshold || file.isEmpty() || db.inTransaction())
+    if (readers <= 1 || there->rows < sharing.threshold || file.isEmpty() || db.inTransaction())
         return readHere();
 
-    const int readers = threads;
     const int count = PiecesPerReader * readers;
-    const Ranges ranges(first, last, count);
-    // A piece reserves room for the rows of its range where the row numbers
-    // span less than MaxRowsReserved; where they span more, for twice its
-    // share of the rows at most, so that the pieces together never reserve
-    // room for much more than the rows there are. A piece that holds more
-    // grows as it reads.
-    const quint64 mostReserved = dense ? MaxRowsReserved : 2 * (quint64(rows) / quint64(count) + 1);
+    const Ranges ranges(there->first, there->last, count);
     const QString sql = rangeStatement(query, true, false);
     PiecesRead result;
     Pieces &p = result.pieces;
@@ -616,8 +558,7 @@ std::optional<PiecesRead> readPieces(CoinDatabase &db, const ListQuery &query, c
                     Part &piece = p.pieces[size_t(i)];
                     QVariantList params = query.params;
                     params << ranges.first(i) << ranges.last(i);
-                    const qsizetype expected =
-                        query.condition.isEmpty() ? qsizetype(qMin(ranges.size(i), mostReserved)) : 0;
+                    const qsizetype expected = query.condition.isEmpty() ? reservedRows(*there, count, i) : 0;
                     if (!readRows(reader, sql, params, coinTypes, dollarSign, true, expected, piece)) {
                         fail();
                         break;
@@ -750,11 +691,11 @@ void mergeInto(Listing &kept, Pieces &p)
 } // namespace
 
 std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                   bool dollarSign, int threads, qint64 after)
+                                   bool dollarSign, Readers readers, std::optional<qint64> after)
 {
     Listing listing;
     try {
-        auto read = readPieces(db, query, coinTypes, dollarSign, threads, after, &listing);
+        auto read = readPieces(db, query, coinTypes, dollarSign, readers, after, &listing);
         if (!read)
             return std::nullopt;
         if (!read->merged && !read->pieces.pieces.empty())
@@ -767,10 +708,10 @@ std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, con
 }
 
 bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                   bool dollarSign, qint64 after, int threads)
+                   bool dollarSign, std::optional<qint64> after, Readers readers)
 {
     try {
-        auto read = readPieces(db, query, coinTypes, dollarSign, threads, after, nullptr);
+        auto read = readPieces(db, query, coinTypes, dollarSign, readers, after, nullptr);
         if (!read)
             return false;
         // A job of its own: what it throws comes back as a reader's does.
@@ -785,24 +726,57 @@ bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, cons
     return true;
 }
 
-qint64 parallelThreshold()
+std::optional<RowsThere> rowsToRead(CoinDatabase &db, std::optional<qint64> after, qint64 threshold)
 {
-    const qint64 set = testThreshold.load(std::memory_order_relaxed);
-    return set > 0 ? set : ParallelThreshold;
+    RowsThere there;
+    // No row number is larger than the largest that SQLite gives.
+    if (after == std::numeric_limits<qint64>::max())
+        return there;
+    // The range of row numbers, to share out among the readers. Each end
+    // alone is one step down the table's tree; asked together, SQLite
+    // would read every row.
+    {
+        auto range =
+            db.select(QStringLiteral("SELECT (SELECT min(_rowid_) FROM Coins), (SELECT max(_rowid_) FROM Coins)"));
+        if (!range)
+            return std::nullopt;
+        if (!range->eof() && range->fieldType(0) != SqlType::Null) {
+            there.first = range->fieldInt64(0);
+            there.last = range->fieldInt64(1);
+        }
+    }
+    if (after)
+        there.first = qMax(there.first, *after + 1);
+    if (there.first > there.last)
+        return there;
+    // Counted up to the threshold: a few steps through the table's smallest
+    // tree (the index of RowIDs).
+    const bool dense = quint64(there.last) - quint64(there.first) < MaxRowsReserved;
+    const QString rowsRead =
+        after ? QStringLiteral("SELECT 1 FROM Coins WHERE _rowid_ > ?") : QStringLiteral("SELECT 1 FROM Coins");
+    QVariantList params;
+    if (after)
+        params << *after;
+    params << (dense ? threshold : qint64(-1)); // -1: no limit
+    auto counted = db.select(QStringLiteral("SELECT count(*) FROM (") + rowsRead + QStringLiteral(" LIMIT ?)"), params);
+    if (!counted)
+        return std::nullopt;
+    if (!counted->eof())
+        there.rows = counted->fieldInt64(0);
+    there.allCounted = !dense || there.rows < threshold;
+    return there;
 }
 
-namespace Testing {
-
-void setParallelThreshold(qint64 rows)
+qsizetype reservedRows(const RowsThere &there, int pieces, int piece)
 {
-    testThreshold.store(std::max<qint64>(rows, 0), std::memory_order_relaxed);
+    if (there.first > there.last)
+        return 0;
+    const quint64 span = quint64(there.last) - quint64(there.first) + 1; // 0: every row number
+    if (pieces <= 1)
+        return qsizetype(there.allCounted ? quint64(there.rows) : span);
+    const bool dense = span != 0 && span <= MaxRowsReserved;
+    const quint64 most = dense ? MaxRowsReserved : 2 * (quint64(there.rows) / quint64(pieces) + 1);
+    return qsizetype(qMin(Ranges(there.first, there.last, pieces).size(piece), most));
 }
-
-qint64 takeRowsReserved()
-{
-    return rowsReserved.exchange(0, std::memory_order_relaxed);
-}
-
-} // namespace Testing
 
 } // namespace CollectionReader

@@ -69,43 +69,70 @@ struct Listing {
     QByteArray keyBytes;
 };
 
-// No value when the query fails. threads = 0 picks a number for the machine.
-std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                                bool dollarSign, int threads = 0);
-
-// The same with the rows' keys; with `after`, only the rows whose row
-// numbers are larger.
-std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                                   bool dollarSign, int threads = 0, qint64 after = 0);
-// Reads the rows whose row numbers are larger than `after` and puts them
-// among the rows of `kept`, all in the order of their keys; on equal keys
-// the kept rows (read before, with lower row numbers) come first. False,
-// with `kept` as it was, when the read fails (the query, or no memory left).
-bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
-                   bool dollarSign, qint64 after, int threads = 0);
-
 // Below this many rows to go through (the table's, or those after `after`
 // when only the rows added are read) a single reader on the open
 // connection is used. Whatever a condition keeps of them, the readers go
 // through every row of their ranges.
 constexpr qint64 ParallelThreshold = 4000;
-// The threshold the reads use: ParallelThreshold, unless a test set another.
-qint64 parallelThreshold();
 // The ranges of row numbers the rows are cut into, for each reader: a
 // reader that is done takes the next range left, so that none waits long
 // for the slowest.
 constexpr int PiecesPerReader = 4;
 // The page cache of each of the several readers.
 constexpr int ReaderCacheKiB = 256;
+// Where the row numbers span less than this, room for the rows is reserved
+// ahead of reading them without counting them all.
+constexpr quint64 MaxRowsReserved = quint64(1) << 20;
 
-namespace Testing {
-// The rows that the reads have reserved room for ahead of reading them,
-// added up over all their pieces, since the last call.
-qint64 takeRowsReserved();
-// From now on the reads use `rows` as their threshold of several readers
-// (a test's smaller tables, in a build that runs many times slower); 0
-// gives ParallelThreshold back.
-void setParallelThreshold(qint64 rows);
-} // namespace Testing
+// How a read shares its rows out among readers.
+struct Readers {
+    // The readers at most; 0 picks a number for the machine.
+    int threads = 0;
+    // Fewer rows to go through than this: one reader, on the open connection.
+    qint64 threshold = ParallelThreshold;
+};
+
+// No value when the query fails.
+std::optional<QVector<MainListModel::Row>> read(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                                bool dollarSign, Readers readers = {});
+
+// The same with the rows' keys; with `after`, only the rows whose row
+// numbers are larger (without, every row).
+std::optional<Listing> readListing(CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                                   bool dollarSign, Readers readers = {}, std::optional<qint64> after = std::nullopt);
+// Reads the rows whose row numbers are larger than `after` (without, every
+// row: the table held none before them) and puts them among the rows of
+// `kept`, all in the order of their keys; on equal keys the kept rows (read
+// before, with lower row numbers) come first. False, with `kept` as it was,
+// when the read fails (the query, or no memory left).
+bool readAddedInto(Listing &kept, CoinDatabase &db, const ListQuery &query, const QStringList &coinTypes,
+                   bool dollarSign, std::optional<qint64> after, Readers readers = {});
+
+// The rows a read goes through, whatever a condition keeps of them: those
+// after `after` (without, every row of the table).
+struct RowsThere {
+    // Their smallest and largest row numbers; first > last: there are none.
+    qint64 first = 0, last = -1;
+    // How many there are, counted up to the threshold where their row
+    // numbers span less than MaxRowsReserved (a few steps through the
+    // table's smallest tree), else all of them: where they span more, they
+    // may lie far apart.
+    qint64 rows = 0;
+    // Whether `rows` is all of them (not stopped at the threshold).
+    bool allCounted = true;
+};
+// No value when the database cannot be read (its error tells why).
+std::optional<RowsThere> rowsToRead(CoinDatabase &db, std::optional<qint64> after, qint64 threshold);
+
+// The rows that a reader reserves room for ahead of reading piece `piece`
+// of `pieces`: ranges of row numbers that follow each other, of sizes that
+// differ by one at most, cut from [there.first, there.last]. One piece (all
+// read on the open connection) reserves room for the rows counted, or for
+// its range where the count stopped. Of several pieces, each reserves room
+// for its range where the row numbers span less than MaxRowsReserved; where
+// they span more, for twice its share of the rows at most, so that the
+// pieces together never reserve room for much more than the rows there
+// are. A piece that holds more grows as it reads.
+qsizetype reservedRows(const RowsThere &there, int pieces, int piece);
 
 } // namespace CollectionReader

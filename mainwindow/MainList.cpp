@@ -71,7 +71,7 @@ MainList::KeptRows MainList::keptRows(CoinDatabase &db, bool askChanges) const
         return KeptRows::None;
     if (askChanges && m_kept.changes != db.changeCount())
         return KeptRows::Changed;
-    return m_kept.addedAfter >= 0 ? KeptRows::Added : KeptRows::Hold;
+    return m_kept.added ? KeptRows::Added : KeptRows::Hold;
 }
 
 void MainList::databaseCompacted()
@@ -90,10 +90,11 @@ void MainList::noteStoredChange(const StoreChange &change)
         }
         // Coins added, with row numbers after the kept ones: the next fill
         // reads them alone and puts them among the kept rows.
-        if (change.addedAfter >= 0 && change.table.compare(QLatin1String("Coins"), Qt::CaseInsensitive) == 0) {
+        if (change.added && change.table.compare(QLatin1String("Coins"), Qt::CaseInsensitive) == 0) {
             m_kept.changes = change.after;
-            if (m_kept.addedAfter < 0 || change.addedAfter < m_kept.addedAfter)
-                m_kept.addedAfter = change.addedAfter;
+            // The rows after the lower bound of the two (no bound is lower than any).
+            if (!m_kept.added || change.added->after < m_kept.added->after)
+                m_kept.added = change.added;
             return;
         }
     }
@@ -144,14 +145,14 @@ MainList::Fill MainList::readCollection()
                 shown = QVector<MainListModel::Row>();
             m_model->DeleteAllRows();
             if (!CollectionReader::readAddedInto(m_kept.listing, db, query, Module1::gCoinTypes, Module1::UseDollarSign,
-                                                 m_kept.addedAfter)) {
+                                                 m_kept.added->after)) {
                 Fill fill = failedFill(db);
                 // The rows shown before come back (the kept ones are as they were: a failed merge moves none).
                 m_model->setRows(shownKept ? m_kept.listing.rows : std::move(shown));
                 forgetKeptRows();
                 return fill;
             }
-            m_kept.addedAfter = -1;
+            m_kept.added.reset();
             m_kept.changes = changes;
         }
         return Fill{Read::Done, m_kept.listing.rows, QString()}; // the texts are shared, not copied

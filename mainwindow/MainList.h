@@ -13,6 +13,7 @@
 // damaged page, a missing column) is named once, with the file and
 // SQLite's reason: the rows shown stay, and a view switch does not happen,
 // so no list ever shows one view's rows under another's title.
+#include "app/CoinStore.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/MainListModel.h"
 
@@ -28,7 +29,6 @@ class CoinDatabase;
 class QTimer;
 class RecordSet;
 class ThumbnailScheduler;
-struct StoreChange;
 
 class MainList : public QObject {
     Q_OBJECT
@@ -173,7 +173,7 @@ private:
         bool dollarSign = false;
         QStringList coinTypes;
         CollectionReader::Listing listing; // the rows with the keys that order them
-        // Coins were added since, every one with a larger row number than this (-1: none).
-        qint64 addedAfter = -1;
+        // The coins added since, when there are any.
+        std::optional<AddedRows> added;
     } m_kept;
 };

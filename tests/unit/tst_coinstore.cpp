@@ -239,26 +239,35 @@ void TestCoinStore::observerHearsOnlyStoredChanges()
 
 void TestCoinStore::observerHearsWhereAddedRowsBegin_data()
 {
-    QTest::addColumn<qint64>("lastRow"); // the row number the last coin is moved to; 0: left where it is
-    QTest::addColumn<bool>("after");     // whether the rows added all come after it
+    QTest::addColumn<QList<qint64>>("rows"); // the row numbers the three coins are moved to; none: no coin left
+    QTest::addColumn<bool>("after");         // whether the rows added all come after the last
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
     // clang-format off
-    QTest::newRow("after the last coin") << qint64(0) << true;
-    QTest::newRow("after a last coin far up") << qint64(1000000000000000) << true;
-    QTest::newRow("the largest row number taken: free numbers below it") << std::numeric_limits<qint64>::max()
-                                                                           << false;
+    QTest::newRow("after the last coin") << QList<qint64>{1, 2, 3} << true;
+    QTest::newRow("after a last coin far up") << QList<qint64>{1, 2, 1000000000000000} << true;
+    QTest::newRow("the largest row number taken: free numbers below it") << QList<qint64>{1, 2, top} << false;
+    QTest::newRow("after a last coin at 0") << QList<qint64>{-2, -1, 0} << true;
+    QTest::newRow("after coins all negative, down to -2^63") << QList<qint64>{bottom, bottom / 2, -2} << true;
+    QTest::newRow("into an empty table: every row") << QList<qint64>{} << true;
     // clang-format on
 }
 
 void TestCoinStore::observerHearsWhereAddedRowsBegin()
 {
-    // The list reads only the rows after the number it hears of; where
-    // SQLite numbers the rows added otherwise, it hears of none.
-    QFETCH(qint64, lastRow);
+    // The list reads only the rows after the number it hears of (every row
+    // when it hears of none: the table was empty); where SQLite numbers the
+    // rows added otherwise, it hears of no rows added.
+    QFETCH(QList<qint64>, rows);
     QFETCH(bool, after);
-    if (lastRow > 0)
-        QVERIFY(m_db->execute(QStringLiteral("UPDATE Coins SET _rowid_ = ? WHERE RowID = ?"), {lastRow, m_ids.last()}));
-    const qint64 last =
-        TestDatabases::column(*m_db, QStringLiteral("SELECT max(_rowid_) FROM Coins")).value(0).toLongLong();
+    if (rows.isEmpty()) {
+        QVERIFY(m_db->execute(QStringLiteral("DROP TRIGGER refuseDelete")));
+        QVERIFY(m_db->execute(QStringLiteral("DELETE FROM Coins")));
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY(
+            m_db->execute(QStringLiteral("UPDATE Coins SET _rowid_ = ? WHERE RowID = ?"), {rows.at(i), m_ids.at(i)}));
+    const QStringList lastRow = TestDatabases::column(*m_db, QStringLiteral("SELECT max(_rowid_) FROM Coins"));
+    QCOMPARE(lastRow, QStringList{rows.isEmpty() ? QString() : QString::number(rows.last())});
     QList<StoreChange> heard;
     CoinStore::setChangeObserver([&heard](const StoreChange &change) { heard << change; });
     CoinStore store(*m_db);
@@ -268,10 +277,17 @@ void TestCoinStore::observerHearsWhereAddedRowsBegin()
     QVERIFY(added.ok);
     QCOMPARE(added.rowsChanged, qint64(2));
     QCOMPARE(heard.size(), 1);
-    QCOMPARE(heard.at(0).addedAfter, after ? last : qint64(-1));
-    // The added rows as SQLite numbered them.
+    QCOMPARE(heard.at(0).added.has_value(), after);
+    if (after) {
+        const std::optional<qint64> last = heard.at(0).added->after;
+        QCOMPARE(last.has_value(), !rows.isEmpty());
+        if (last)
+            QCOMPARE(*last, rows.last());
+    }
+    // The added rows as SQLite numbered them: after the last, from 1 in an empty table.
     const QStringList numbered = TestDatabases::column(
-        *m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE RowID IN ('a', 'b') AND _rowid_ > ?"), {last});
+        *m_db, QStringLiteral("SELECT count(*) FROM Coins WHERE RowID IN ('a', 'b') AND _rowid_ > ?"),
+        {rows.isEmpty() ? qint64(0) : rows.last()});
     QCOMPARE(numbered, QStringList{after ? QStringLiteral("2") : QStringLiteral("0")});
 }
 

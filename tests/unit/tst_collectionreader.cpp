@@ -24,12 +24,18 @@ using namespace ListQueries;
 
 namespace {
 
-// The rows from which a read is shared out among several readers. A build
-// under a sanitizer runs many times slower: its tables are smaller, and the
-// reads share them out from a smaller threshold, so that they still take
-// every road of the full-size tables.
-constexpr int SlowBuildShrink = SlowSanitizerBuild ? 2 : 1;
-constexpr int Threshold = int(CollectionReader::ParallelThreshold) / SlowBuildShrink;
+// The tables are smaller than those a read shares out among several readers
+// by default, and the reads share them out from a threshold smaller by as
+// much, so that they take every road of the full-size tables. A build under
+// a sanitizer runs many times slower: its tables are smaller still.
+constexpr int Shrink = SlowSanitizerBuild ? 16 : 4;
+constexpr int Threshold = int(CollectionReader::ParallelThreshold) / Shrink;
+
+// At most that many readers, sharing out from the test's threshold.
+CollectionReader::Readers readers(int threads)
+{
+    return {threads, Threshold};
+}
 
 // The RowIDs of the query's rows as one plain query orders them, equal keys
 // in row-number order (empty when the query fails).
@@ -81,7 +87,43 @@ QStringList keysOf(const CollectionReader::Listing &listing)
     return keys;
 }
 
+// The row numbers of a table's coins, by the name of their layout.
+QList<qint64> rowNumbersOf(const QString &layout)
+{
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    QList<qint64> rows;
+    if (layout.startsWith(QLatin1String("1-"))) {
+        for (qint64 row = 1; row <= 100; ++row)
+            rows << row;
+        if (layout.endsWith(QLatin1String("10^15")))
+            rows.last() = 1000000000000000;
+        else if (layout.endsWith(QLatin1String("2^63-1")))
+            rows.last() = top;
+    } else if (layout == QLatin1String("-2-0")) {
+        rows = {-2, -1, 0};
+    } else if (layout == QLatin1String("negative")) {
+        rows = {bottom, bottom + 1, bottom / 2, -2}; // down to -2^63
+    }
+    return rows;
+}
+
+// Adds coins of the layout's row numbers, of several categories and years.
+bool addCoinsNumbered(CoinDatabase &db, const QString &layout)
+{
+    DatabaseTransaction tx(db);
+    int i = 0;
+    for (const qint64 row : rowNumbersOf(layout)) {
+        if (!db.execute(QStringLiteral("INSERT INTO Coins (_rowid_, RowID, CatIndex, Year) VALUES (?, ?, ?, ?)"),
+                        {row, Module1::CreateRowUID(), i % 5, 1900 + i % 3}))
+            return false;
+        ++i;
+    }
+    return tx.commit();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestCollectionReader : public QObject {
     Q_OBJECT
@@ -102,6 +144,8 @@ private slots:
     void readFailingHalfWayGivesNothing();
     void addedRowsJoinTheKeptAsInOneRead_data();
     void addedRowsJoinTheKeptAsInOneRead();
+    void coinsAddedAfterAnyRowNumberListedOnce_data();
+    void coinsAddedAfterAnyRowNumberListedOnce();
     void largeBlocksAreMappedApart();
     void aFailingThreadFailsTheRead_data();
     void aFailingThreadFailsTheRead();
@@ -109,8 +153,12 @@ private slots:
     void mergedAsOneOrderedQuery();
     void readersFollowTheProcessorsAllowed_data();
     void readersFollowTheProcessorsAllowed();
-    void readersAndRoomFollowTheRowsThere_data();
-    void readersAndRoomFollowTheRowsThere();
+    void readersFollowTheRowsThere_data();
+    void readersFollowTheRowsThere();
+    void rowsToReadAreCountedUpToTheThreshold_data();
+    void rowsToReadAreCountedUpToTheThreshold();
+    void roomReservedFollowsTheRowsThere_data();
+    void roomReservedFollowsTheRowsThere();
 
 private:
     QTemporaryDir m_dir;
@@ -120,8 +168,6 @@ private:
 
 void TestCollectionReader::initTestCase()
 {
-    CollectionReader::Testing::setParallelThreshold(Threshold);
-    QCOMPARE(CollectionReader::parallelThreshold(), qint64(Threshold));
     m_types = QStringList{QString()};
     Categories::CreateCoinTypes(m_types);
     Module1::gCoinTypes = m_types;
@@ -131,7 +177,7 @@ void TestCollectionReader::initTestCase()
     QVERIFY(db.connect());
     QRandomGenerator random(7);
     DatabaseTransaction tx(db);
-    const int count = Threshold + 1500;
+    const int count = Threshold + 1500 / Shrink;
     for (int i = 0; i < count; ++i) {
         // Years of every storage class: numbers, reals, empty texts, other texts, NULL.
         QVariant year;
@@ -152,8 +198,11 @@ void TestCollectionReader::initTestCase()
             year = QString::number(1790 + random.bounded(240));
             break;
         }
+        // Every eighth coin or so in category 5, the one the tests list alone:
+        // enough of them in the smallest table.
+        const int index = random.bounded(8) == 0 ? 5 : random.bounded(0, 80);
         const QVariant category =
-            random.bounded(50) == 0 ? QVariant(QStringLiteral("x")) : QVariant(QString::number(random.bounded(0, 80)));
+            random.bounded(50) == 0 ? QVariant(QStringLiteral("x")) : QVariant(QString::number(index));
         QVERIFY(db.insertRecord(QStringLiteral("Coins"),
                                 {{QStringLiteral("RowID"), Module1::CreateRowUID()},
                                  {QStringLiteral("CatIndex"), category},
@@ -199,7 +248,7 @@ void TestCollectionReader::sameRowsInTheSameOrder()
     for (; !all->eof(); all->moveNext())
         keyOf.insert(all->field(0), all->field(1) + QLatin1Char('|') + all->field(2));
 
-    auto rows = CollectionReader::read(db, query, m_types, false, threads);
+    auto rows = CollectionReader::read(db, query, m_types, false, readers(threads));
     QVERIFY(rows);
     QStringList keys, ids;
     for (const auto &row : *rows) {
@@ -220,7 +269,7 @@ void TestCollectionReader::rowNumbersAreKept()
 {
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
-    auto rows = CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, false, 3);
+    auto rows = CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, false, readers(3));
     QVERIFY(rows);
     for (int i = 0; i < 50; ++i) {
         const auto &row = rows->at(i * 97 % rows->size());
@@ -265,7 +314,7 @@ void TestCollectionReader::equalKeysKeepRowNumberOrder()
     }
     QVERIFY(expected.size() > 40);
 
-    auto rows = CollectionReader::read(db, query, m_types, true, threads);
+    auto rows = CollectionReader::read(db, query, m_types, true, readers(threads));
     QVERIFY(rows);
     QStringList ids;
     for (const auto &row : *rows) {
@@ -284,8 +333,8 @@ void TestCollectionReader::failedQueryGivesNothing()
     QVERIFY(db.connect());
     ListQuery broken = forFilterRow(Table::Coins, 0, 73, {});
     broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
-    QVERIFY(!CollectionReader::read(db, broken, m_types, false, 3));
-    QVERIFY(!CollectionReader::read(db, broken, m_types, false, 1));
+    QVERIFY(!CollectionReader::read(db, broken, m_types, false, readers(3)));
+    QVERIFY(!CollectionReader::read(db, broken, m_types, false, readers(1)));
 }
 
 void TestCollectionReader::readersWithFewRowsToList_data()
@@ -333,7 +382,7 @@ void TestCollectionReader::readersWithFewRowsToList()
         expected << rs->field(cRowID);
     QCOMPARE(expected.size(), which == QLatin1String("none") ? 0 : int(ids.size()));
 
-    auto rows = CollectionReader::read(db, query, m_types, false, threads);
+    auto rows = CollectionReader::read(db, query, m_types, false, readers(threads));
     QVERIFY(rows);
     QStringList got;
     for (const auto &row : *rows) {
@@ -348,12 +397,12 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead_data()
 {
     QTest::addColumn<int>("keptCoins"); // the coins with the lowest row numbers, read before
     QTest::addColumn<int>("threads");
-    const int all = Threshold + 1500;
+    const int all = Threshold + 1500 / Shrink;
     // clang-format off
     QTest::newRow("none kept") << 0 << 3;
     QTest::newRow("one kept") << 1 << 3;
-    QTest::newRow("most added, several readers") << 700 << 3;
-    QTest::newRow("most added, one reader") << 700 << 1;
+    QTest::newRow("most added, several readers") << 700 / Shrink << 3;
+    QTest::newRow("most added, one reader") << 700 / Shrink << 1;
     QTest::newRow("a few added") << all - 40 << 3;
     QTest::newRow("one added") << all - 1 << 1;
     QTest::newRow("nothing added") << all << 3;
@@ -369,7 +418,7 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
-    qint64 after = 0;
+    std::optional<qint64> after; // none kept: every coin is added
     if (keptCoins > 0) {
         auto rs =
             db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET ?"), {keptCoins - 1});
@@ -384,15 +433,15 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     {
         CoinDatabase copy(copyPath);
         QVERIFY(copy.connect());
-        QVERIFY(copy.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ > ?"), {after}));
-        auto read = CollectionReader::readListing(copy, all, m_types, false, threads);
+        QVERIFY(copy.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ > ?"), {after.value_or(0)}));
+        auto read = CollectionReader::readListing(copy, all, m_types, false, readers(threads));
         QVERIFY(read);
         kept = std::move(*read);
     }
     QCOMPARE(kept.rows.size(), keptCoins);
 
-    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, after > 0 ? after : 0, threads));
-    const auto whole = CollectionReader::readListing(db, all, m_types, false, 1);
+    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, after, readers(threads)));
+    const auto whole = CollectionReader::readListing(db, all, m_types, false, readers(1));
     QVERIFY(whole);
     QCOMPARE(kept.rows.size(), whole->rows.size());
     QCOMPARE(kept.keys.size(), whole->keys.size());
@@ -406,8 +455,8 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
                                                       {QStringLiteral("CatIndex"), QStringLiteral("5")},
                                                       {QStringLiteral("Year"), QStringLiteral("1850")}}));
     const qint64 last = db.lastInsertRowid();
-    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, last - 1, threads));
-    const auto again = CollectionReader::readListing(db, all, m_types, false, 1);
+    QVERIFY(CollectionReader::readAddedInto(kept, db, all, m_types, false, last - 1, readers(threads)));
+    const auto again = CollectionReader::readListing(db, all, m_types, false, readers(1));
     QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ = ?"), {last}));
     QVERIFY(again);
     QCOMPARE(kept.rows.size(), again->rows.size());
@@ -417,9 +466,68 @@ void TestCollectionReader::addedRowsJoinTheKeptAsInOneRead()
     // A read that fails leaves the kept rows as they were.
     ListQuery broken = all;
     broken.head.replace(QStringLiteral("Comments"), QStringLiteral("NoSuchColumn"));
-    QVERIFY(!CollectionReader::readAddedInto(kept, db, broken, m_types, false, 0, threads));
+    QVERIFY(!CollectionReader::readAddedInto(kept, db, broken, m_types, false, std::nullopt, readers(threads)));
     QCOMPARE(kept.rows.size(), again->rows.size());
     QCOMPARE(kept.rows.first().rowId(), again->rows.first().rowId());
+}
+
+void TestCollectionReader::coinsAddedAfterAnyRowNumberListedOnce_data()
+{
+    QTest::addColumn<QString>("layout"); // the kept coins' row numbers: see rowNumbersOf
+    QTest::addColumn<int>("threads");
+    // clang-format off
+    QTest::newRow("after rows -2, -1 and 0") << "-2-0" << 1;
+    QTest::newRow("after rows -2, -1 and 0, several readers") << "-2-0" << 3;
+    QTest::newRow("after rows all negative, down to -2^63") << "negative" << 1;
+    QTest::newRow("after rows all negative, down to -2^63, several readers") << "negative" << 3;
+    QTest::newRow("into an empty table") << "none" << 1;
+    QTest::newRow("into an empty table, several readers") << "none" << 3;
+    QTest::newRow("after rows 1 to 100") << "1-100" << 3;
+    // clang-format on
+}
+
+void TestCollectionReader::coinsAddedAfterAnyRowNumberListedOnce()
+{
+    // Coins added after the last row number, whatever its sign (SQLite
+    // numbers them on from it, from 1 in an empty table), join the kept
+    // rows each once.
+    QFETCH(QString, layout);
+    QFETCH(int, threads);
+    const QString path =
+        m_dir.filePath(QStringLiteral("added %1.rdb2").arg(QString::fromLatin1(QTest::currentDataTag())));
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    QVERIFY(addCoinsNumbered(db, layout));
+    const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
+    auto kept = CollectionReader::readListing(db, all, m_types, false, readers(threads));
+    QVERIFY(kept);
+    QCOMPARE(kept->rows.size(), rowNumbersOf(layout).size());
+    std::optional<qint64> last; // none: no row
+    auto top = db.select(QStringLiteral("SELECT max(_rowid_) FROM Coins"));
+    QVERIFY(top && !top->eof());
+    if (top->fieldType(0) != SqlType::Null)
+        last = top->fieldInt64(0);
+
+    // As many as the readers share out: the added rows alone decide.
+    const int added = Threshold + 10;
+    {
+        DatabaseTransaction tx(db);
+        for (int i = 0; i < added; ++i) {
+            QVERIFY(db.insertRecord(QStringLiteral("Coins"), {{QStringLiteral("RowID"), Module1::CreateRowUID()},
+                                                              {QStringLiteral("CatIndex"), i % 7},
+                                                              {QStringLiteral("Year"), 1899 + i % 5}}));
+        }
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(CollectionReader::readAddedInto(*kept, db, all, m_types, false, last, readers(threads)));
+    const QStringList expected = rowIdsInPlainOrder(db, all);
+    QCOMPARE(expected.size(), rowNumbersOf(layout).size() + added);
+    QStringList ids;
+    for (const auto &row : std::as_const(kept->rows))
+        ids << row.rowId();
+    QCOMPARE(ids.size(), expected.size());
+    QCOMPARE(ids, expected);
 }
 
 void TestCollectionReader::largeBlocksAreMappedApart()
@@ -481,9 +589,9 @@ void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
         (all->field(2).contains(QLatin1Char('.')) ? fractional : whole) += 1;
     }
     QVERIFY(!all->failed());
-    QVERIFY(whole > 100 && fractional > 100);
+    QVERIFY(whole > 400 / Shrink && fractional > 400 / Shrink);
 
-    auto rows = CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, true, threads);
+    auto rows = CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, true, readers(threads));
     QVERIFY(rows);
     QCOMPARE(rows->size(), storedText.size());
     for (const auto &row : *rows) {
@@ -492,11 +600,11 @@ void TestCollectionReader::moneyOfWholeRealsReadsAsIntegerText()
         QCOMPARE(row.cells.text(6), MoneyDisplay(text.second, true));
     }
     // What the reader reads for those cells, field by field.
-    auto some = db.select(QStringLiteral("SELECT Cost, EstValue FROM Coins WHERE Cost IN (2500, 2501)  ORDER BY Cost"));
+    auto some = db.select(QStringLiteral("SELECT Cost, EstValue FROM Coins WHERE Cost IN (248, 249) ORDER BY Cost"));
     QVERIFY(some && !some->eof());
-    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("2500|625"));
+    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("248|62"));
     some->moveNext();
-    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("2501|625.25"));
+    QCOMPARE(some->field(0) + QLatin1Char('|') + some->field(1), QStringLiteral("249|62.25"));
 }
 
 void TestCollectionReader::readFailingHalfWayGivesNothing_data()
@@ -539,8 +647,8 @@ void TestCollectionReader::readFailingHalfWayGivesNothing()
     QVERIFY(first && !first->eof());
     first.reset();
     // ... but a list of every coin is no list at all, for any filter.
-    QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, false, threads));
-    QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 1, 73, {}), m_types, false, threads));
+    QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 0, 73, {}), m_types, false, readers(threads)));
+    QVERIFY(!CollectionReader::read(db, forFilterRow(Table::Coins, 1, 73, {}), m_types, false, readers(threads)));
 }
 
 void TestCollectionReader::aFailingThreadFailsTheRead_data()
@@ -554,12 +662,12 @@ void TestCollectionReader::aFailingThreadFailsTheRead_data()
     // within that first range.
     // clang-format off
     QTest::newRow("a reader, as it starts") << false << 3 << 1 << 0;
-    QTest::newRow("the last reader, half way") << false << 3 << 3 << 200;
-    QTest::newRow("the first merge share, half way") << false << 3 << 4 << 300;
+    QTest::newRow("the last reader, half way") << false << 3 << 3 << 200 / Shrink;
+    QTest::newRow("the first merge share, half way") << false << 3 << 4 << 300 / Shrink;
     QTest::newRow("another merge share, as it starts") << false << 3 << 5 << 0;
-    QTest::newRow("the last merge share, half way") << false << 3 << 6 << 500;
+    QTest::newRow("the last merge share, half way") << false << 3 << 6 << 500 / Shrink;
     QTest::newRow("added coins: a reader, as it starts") << true << 3 << 2 << 0;
-    QTest::newRow("added coins: a reader, half way") << true << 3 << 3 << 200;
+    QTest::newRow("added coins: a reader, half way") << true << 3 << 3 << 200 / Shrink;
     QTest::newRow("added coins: the merge into the kept rows") << true << 3 << 4 << 1;
     QTest::newRow("added coins, one reader: the merge into the kept rows") << true << 1 << 1 << 1;
     // clang-format on
@@ -576,23 +684,24 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
-    auto kept = CollectionReader::readListing(db, all, m_types, false, 3);
+    auto kept = CollectionReader::readListing(db, all, m_types, false, readers(3));
     QVERIFY(kept);
     QStringList keptIds;
     for (const auto &row : std::as_const(kept->rows))
         keptIds << row.rowId();
     const QStringList keptCells = cellsOf(kept->rows);
     const QStringList keptKeys = keysOf(*kept);
-    auto rs = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET 499"));
+    auto rs =
+        db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET ?"), {500 / Shrink - 1});
     QVERIFY(rs && !rs->eof());
     const qint64 after = rs->fieldInt64(0); // what follows is still enough for several readers
 
     ParallelWork::Testing::failJob(failing, checkpoints);
     bool read = false;
     if (added) {
-        read = CollectionReader::readAddedInto(*kept, db, all, m_types, false, after, threads);
+        read = CollectionReader::readAddedInto(*kept, db, all, m_types, false, after, readers(threads));
     } else {
-        read = CollectionReader::readListing(db, all, m_types, false, threads).has_value();
+        read = CollectionReader::readListing(db, all, m_types, false, readers(threads)).has_value();
     }
     const int started = ParallelWork::Testing::jobsStarted();
     ParallelWork::Testing::failJob(0);
@@ -609,7 +718,7 @@ void TestCollectionReader::aFailingThreadFailsTheRead()
     QCOMPARE(keysOf(*kept), keptKeys);
 
     // Nothing is left over: the next read gives every coin.
-    const auto again = CollectionReader::readListing(db, all, m_types, false, 3);
+    const auto again = CollectionReader::readListing(db, all, m_types, false, readers(3));
     QVERIFY(again);
     QCOMPARE(again->rows.size(), kept->rows.size());
 }
@@ -645,7 +754,7 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
         CoinDatabase db(path);
         QVERIFY(db.connect());
         DatabaseTransaction tx(db);
-        const int count = (layout == QLatin1String("gap") ? 12000 : 6000) / SlowBuildShrink;
+        const int count = (layout == QLatin1String("gap") ? 12000 : 6000) / Shrink;
         for (int i = 0; i < count; ++i) {
             QVariant category = i / 97, year = QString::number(1700 + i % 300);
             if (layout == QLatin1String("falling")) {
@@ -665,7 +774,7 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
         }
         if (layout == QLatin1String("gap"))
             QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins WHERE _rowid_ BETWEEN ? AND ?"),
-                               {2000 / SlowBuildShrink, 9000 / SlowBuildShrink}));
+                               {2000 / Shrink, 9000 / Shrink}));
         // The last hundred coins moved up to the largest row number SQLite
         // allows; the last coin alone far from the others.
         if (layout == QLatin1String("top")) {
@@ -683,10 +792,10 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
     const ListQuery query = forFilterRow(Table::Coins, 0, 73, {});
     const QStringList expected = rowIdsInPlainOrder(db, query);
     QVERIFY(expected.size() > Threshold);
-    const auto one = CollectionReader::readListing(db, query, m_types, false, 1);
+    const auto one = CollectionReader::readListing(db, query, m_types, false, readers(1));
     QVERIFY(one);
 
-    const auto listing = CollectionReader::readListing(db, query, m_types, false, threads);
+    const auto listing = CollectionReader::readListing(db, query, m_types, false, readers(threads));
     QVERIFY(listing);
     QStringList ids;
     for (const auto &row : listing->rows)
@@ -696,7 +805,8 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
     QCOMPARE(cellsOf(listing->rows), cellsOf(one->rows));
 
     // The coins after the first few hundred, read again into those.
-    auto cut = db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET 299"));
+    auto cut =
+        db.select(QStringLiteral("SELECT _rowid_ FROM Coins ORDER BY _rowid_ LIMIT 1 OFFSET ?"), {300 / Shrink - 1});
     QVERIFY(cut && !cut->eof());
     const qint64 after = cut->fieldInt64(0);
     CollectionReader::Listing kept;
@@ -707,15 +817,15 @@ void TestCollectionReader::mergedAsOneOrderedQuery()
         }
     }
     kept.keyBytes = one->keyBytes;
-    QCOMPARE(kept.rows.size(), 300);
-    QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, after, threads));
+    QCOMPARE(kept.rows.size(), 300 / Shrink);
+    QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, after, readers(threads)));
     QCOMPARE(cellsOf(kept.rows), cellsOf(one->rows));
     QCOMPARE(keysOf(kept), keysOf(*one));
 
     // None is added after the last row number.
     auto top = db.select(QStringLiteral("SELECT max(_rowid_) FROM Coins"));
     QVERIFY(top && !top->eof());
-    QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, top->fieldInt64(0), threads));
+    QVERIFY(CollectionReader::readAddedInto(kept, db, query, m_types, false, top->fieldInt64(0), readers(threads)));
     QCOMPARE(cellsOf(kept.rows), cellsOf(one->rows));
 }
 
@@ -741,7 +851,7 @@ void TestCollectionReader::readersFollowTheProcessorsAllowed()
     const ListQuery all = forFilterRow(Table::Coins, 0, 73, {});
     CoinDatabase db(m_path);
     QVERIFY(db.connect());
-    auto whole = CollectionReader::readListing(db, all, m_types, false, 1);
+    auto whole = CollectionReader::readListing(db, all, m_types, false, readers(1));
     QVERIFY(whole);
     CollectionReader::Listing kept; // none kept: every coin is added
 
@@ -753,8 +863,8 @@ void TestCollectionReader::readersFollowTheProcessorsAllowed()
             QSKIP("this machine has fewer processors");
         ParallelWork::Testing::failJob(0); // counts the jobs afresh
         if (added) {
-            read = CollectionReader::readAddedInto(kept, db, all, m_types, false, 0);
-        } else if (auto listing = CollectionReader::readListing(db, all, m_types, false)) {
+            read = CollectionReader::readAddedInto(kept, db, all, m_types, false, std::nullopt, readers(0));
+        } else if (auto listing = CollectionReader::readListing(db, all, m_types, false, readers(0))) {
             read = true;
             kept = std::move(*listing);
         }
@@ -768,7 +878,7 @@ void TestCollectionReader::readersFollowTheProcessorsAllowed()
 #endif
 }
 
-void TestCollectionReader::readersAndRoomFollowTheRowsThere_data()
+void TestCollectionReader::readersFollowTheRowsThere_data()
 {
     QTest::addColumn<int>("coins");      // numbered from 1 on, but for the last
     QTest::addColumn<qint64>("lastRow"); // the last coin's row number
@@ -786,12 +896,10 @@ void TestCollectionReader::readersAndRoomFollowTheRowsThere_data()
     // clang-format on
 }
 
-void TestCollectionReader::readersAndRoomFollowTheRowsThere()
+void TestCollectionReader::readersFollowTheRowsThere()
 {
     // However far apart their row numbers lie, the rows decide: a few are
-    // read by one reader, and the room reserved ahead for the rows (each
-    // reader's pieces' together) is not much more than the rows there are,
-    // never room for the span of their numbers.
+    // read by one reader, as many as the threshold by several.
     QFETCH(int, coins);
     QFETCH(qint64, lastRow);
     QFETCH(int, threads);
@@ -821,19 +929,152 @@ void TestCollectionReader::readersAndRoomFollowTheRowsThere()
     QCOMPARE(expected.size(), coins);
 
     ParallelWork::Testing::failJob(0); // counts the jobs afresh
-    CollectionReader::Testing::takeRowsReserved();
-    const auto listing = CollectionReader::readListing(db, query, m_types, false, threads);
+    const auto listing = CollectionReader::readListing(db, query, m_types, false, readers(threads));
     const int started = ParallelWork::Testing::jobsStarted();
-    const qint64 reserved = CollectionReader::Testing::takeRowsReserved();
     QVERIFY(listing);
     QStringList ids;
     for (const auto &row : listing->rows)
         ids << row.rowId();
     QCOMPARE(ids, expected);
     QCOMPARE(started, jobs);
+}
+
+void TestCollectionReader::rowsToReadAreCountedUpToTheThreshold_data()
+{
+    QTest::addColumn<QString>("layout");              // the coins' row numbers: see rowNumbersOf
+    QTest::addColumn<std::optional<qint64>>("after"); // the rows after this one (none: every row)
+    QTest::addColumn<qint64>("threshold");            // of several readers
+    QTest::addColumn<QString>("there");               // "first last rows", "all" when every row was counted
+    const auto none = std::optional<qint64>();
+    const auto after = [](qint64 row) { return std::optional<qint64>(row); };
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    // clang-format off
+    QTest::newRow("every row, fewer than the threshold") << "1-100" << none << qint64(1000) << "1 100 100 all";
+    QTest::newRow("every row, counted up to the threshold") << "1-100" << none << qint64(40) << "1 100 40";
+    QTest::newRow("as many rows as the threshold: stopped there") << "1-100" << none << qint64(100) << "1 100 100";
+    QTest::newRow("the rows after one") << "1-100" << after(60) << qint64(1000) << "61 100 40 all";
+    QTest::newRow("the rows after one, counted up to the threshold") << "1-100" << after(60) << qint64(10)
+                                                                      << "61 100 10";
+    QTest::newRow("after a row below them all") << "1-100" << after(-5) << qint64(1000) << "1 100 100 all";
+    QTest::newRow("after the last row: none") << "1-100" << after(100) << qint64(1000) << "none";
+    QTest::newRow("after the largest row number there is: none") << "1-100" << after(top) << qint64(1000) << "none";
+    QTest::newRow("far apart: every row counted past the threshold") << "1-99, 10^15" << none << qint64(40)
+                                                                      << "1 1000000000000000 100 all";
+    QTest::newRow("up to 2^63-1 after one: every row counted") << "1-99, 2^63-1" << after(50) << qint64(10)
+                                                               << QStringLiteral("51 %1 50 all").arg(top);
+    QTest::newRow("rows -2, -1 and 0: every row") << "-2-0" << none << qint64(1000) << "-2 0 3 all";
+    QTest::newRow("rows -2, -1 and 0, after -1") << "-2-0" << after(-1) << qint64(1000) << "0 0 1 all";
+    QTest::newRow("rows -2, -1 and 0, after 0: none") << "-2-0" << after(0) << qint64(1000) << "none";
+    QTest::newRow("all rows negative, down to -2^63") << "negative" << none << qint64(2)
+                                                      << QStringLiteral("%1 -2 4 all").arg(bottom);
+    QTest::newRow("all rows negative, after -2^63") << "negative" << after(bottom) << qint64(1000)
+                                                    << QStringLiteral("%1 -2 3 all").arg(bottom + 1);
+    QTest::newRow("all rows negative, after the last: none") << "negative" << after(-2) << qint64(1000) << "none";
+    QTest::newRow("no rows") << "none" << none << qint64(1000) << "none";
+    QTest::newRow("no rows, after 0") << "none" << after(0) << qint64(1000) << "none";
+    // clang-format on
+}
+
+void TestCollectionReader::rowsToReadAreCountedUpToTheThreshold()
+{
+    QFETCH(QString, layout);
+    QFETCH(std::optional<qint64>, after);
+    QFETCH(qint64, threshold);
+    QFETCH(QString, there);
+    const QString path = m_dir.filePath(QStringLiteral("there %1.rdb2").arg(layout));
+    if (!QFile::exists(path)) {
+        TestDatabases::make(path, TestDatabases::Form::Current);
+        CoinDatabase db(path);
+        QVERIFY(db.connect());
+        QVERIFY(addCoinsNumbered(db, layout));
+    }
+    CoinDatabase db(path);
+    QVERIFY(db.connect());
+    const auto read = CollectionReader::rowsToRead(db, after, threshold);
+    QVERIFY(read);
+    const QString got = read->first > read->last ? QStringLiteral("none")
+                                                 : QStringLiteral("%1 %2 %3%4")
+                                                       .arg(read->first)
+                                                       .arg(read->last)
+                                                       .arg(read->rows)
+                                                       .arg(read->allCounted ? QStringLiteral(" all") : QString());
+    QCOMPARE(got, there);
+}
+
+void TestCollectionReader::roomReservedFollowsTheRowsThere_data()
+{
+    QTest::addColumn<qint64>("first"); // the rows there: their smallest and largest row numbers
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<qint64>("rows");                             // how many
+    QTest::addColumn<bool>("allCounted");                         // or counted up to the threshold
+    QTest::addColumn<int>("readers");                             // 1: the one on the open connection, one piece
+    QTest::addColumn<qint64>("reserved");                         // all the pieces' together
+    QTest::addColumn<qint64>("most");                             // one piece's at most
+    const qint64 threshold = CollectionReader::ParallelThreshold; // 4000
+    const qint64 far = 1000000000000000;
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    const qint64 dense = qint64(CollectionReader::MaxRowsReserved); // 2^20
+    // Rows far apart: room for twice a piece's share of the rows, at most:
+    // 2 * (4000 / 12 + 1) = 668 for three readers' 12 pieces.
+    // clang-format off
+    QTest::newRow("100 coins with a gap: one reader, room for them") << 1LL << 100000LL << 100LL << true << 1
+                                                                     << 100LL << 100LL;
+    QTest::newRow("100 coins up to 2^63-1: one reader") << 1LL << top << 100LL << true << 1 << 100LL << 100LL;
+    QTest::newRow("a coin fewer than the threshold, far apart: one reader") << 1LL << far << threshold - 1 << true
+                                                                            << 1 << threshold - 1 << threshold - 1;
+    QTest::newRow("as many coins as the threshold, far apart: 3 readers") << 1LL << far << threshold << true << 3
+                                                                          << 12 * 668LL << 668LL;
+    QTest::newRow("as many coins as the threshold, far apart, 8 readers") << 1LL << far << threshold << true << 8
+                                                                          << 32 * 252LL << 252LL;
+    QTest::newRow("as many coins as the threshold, far apart, one reader") << 1LL << far << threshold << true << 1
+                                                                           << threshold << threshold;
+    QTest::newRow("every row number of 1 to 10,000 there, counted up to the threshold: one reader")
+        << 1LL << 10000LL << threshold << false << 1 << 10000LL << 10000LL;
+    QTest::newRow("every row number of 1 to 10,000 there: 3 readers, room for each range")
+        << 1LL << 10000LL << threshold << false << 3 << 10000LL << 834LL;
+    QTest::newRow("row numbers spanning 2^20: room for each range") << 1LL << dense << threshold << false << 2
+                                                                    << dense << dense / 8;
+    QTest::newRow("row numbers spanning one more than 2^20: twice the rows' share at most")
+        << 0LL << dense << 6000LL << true << 2 << 8 * 1502LL << 1502LL;
+    QTest::newRow("every row number from -2^63 to 2^63-1: one reader") << bottom << top << 5000LL << true << 1
+                                                                       << 5000LL << 5000LL;
+    QTest::newRow("every row number from -2^63 to 2^63-1: 4 readers") << bottom << top << 5000LL << true << 4
+                                                                      << 16 * 626LL << 626LL;
+    QTest::newRow("rows -2, -1 and 0: one reader") << -2LL << 0LL << 3LL << true << 1 << 3LL << 3LL;
+    QTest::newRow("no rows") << 0LL << -1LL << 0LL << true << 3 << 0LL << 0LL;
+    // clang-format on
+}
+
+void TestCollectionReader::roomReservedFollowsTheRowsThere()
+{
+    // Each piece reserves room for its rows ahead of reading them: however
+    // far apart their row numbers lie, the pieces together reserve room for
+    // not much more than the rows there are, never for the span of their
+    // numbers.
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    QFETCH(qint64, rows);
+    QFETCH(bool, allCounted);
+    QFETCH(int, readers);
+    QFETCH(qint64, reserved);
+    QFETCH(qint64, most);
+    CollectionReader::RowsThere there;
+    there.first = first;
+    there.last = last;
+    there.rows = rows;
+    there.allCounted = allCounted;
+    const int pieces = readers == 1 ? 1 : readers * CollectionReader::PiecesPerReader;
+    qint64 total = 0, largest = 0;
+    for (int piece = 0; piece < pieces; ++piece) {
+        const qint64 room = CollectionReader::reservedRows(there, pieces, piece);
+        total += room;
+        largest = qMax(largest, room);
+    }
+    QCOMPARE(total, reserved);
+    QCOMPARE(largest, most);
     // Room for twice the rows there are, and two rows a piece, at most.
-    const qint64 pieces = jobs == 0 ? 1 : qint64(threads) * CollectionReader::PiecesPerReader;
-    QVERIFY2(reserved <= 2 * (coins + pieces), qPrintable(QString::number(reserved)));
+    if (allCounted)
+        QVERIFY(total <= 2 * (rows + pieces));
 }
 
 void TestCollectionReader::cleanup()

@@ -120,7 +120,7 @@ void TestCsvRoundTrip::exportedListImportsAsItWas()
     // The list as the window fills it, every column shown.
     const ListQuery all =
         ListQueries::forFilterRow(ListQueries::Table::Coins, 0, int(coinTypes.size()) - 1, QStringList());
-    const auto rows = CollectionReader::read(from, all, coinTypes, dollarSign, 1);
+    const auto rows = CollectionReader::read(from, all, coinTypes, dollarSign, {1});
     QVERIFY(rows);
     QCOMPARE(rows->size(), hardCoins().size());
     ListSnapshot list;

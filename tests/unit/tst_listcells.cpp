@@ -178,7 +178,8 @@ void TestListCells::cellsShowWhatAPlainReadShows()
         QCOMPARE(expected.size(), 2);
 
         // The list's read, and the one row read again after an edit.
-        auto rows = CollectionReader::read(db, forFilterRow(Table::Coins, 0, lastCategory, {}), m_types, dollarSign, 1);
+        auto rows =
+            CollectionReader::read(db, forFilterRow(Table::Coins, 0, lastCategory, {}), m_types, dollarSign, {1});
         QVERIFY(rows);
         QCOMPARE(rows->size(), 2);
         QVector<MainListModel::Row> plainRows;

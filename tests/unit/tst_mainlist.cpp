@@ -7,6 +7,7 @@
 #include "app/Module1.h"
 #include "app/ParallelWork.h"
 #include "app/Startup.h"
+#include "editor/CoinEditing.h"
 #include "exchange/CoinImport.h"
 #include "mainwindow/CollectionReader.h"
 #include "mainwindow/ListQueries.h"
@@ -15,6 +16,7 @@
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestDatabases.h"
 
+#include <limits>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,8 @@ private slots:
     void keptRowsState();
     void addedCoinsTakeTheirPlacesAsInAFullFill_data();
     void addedCoinsTakeTheirPlacesAsInAFullFill();
+    void coinsAddedAfterAnyRowNumberListedOnce_data();
+    void coinsAddedAfterAnyRowNumberListedOnce();
     void viewSwitchFillsBetweenItsSignals();
     void coinChangedRepaintsOnlyAListedRow();
     void listInUseKeepsItsRowsAndFillsLater_data();
@@ -82,7 +86,7 @@ QVector<MainListModel::Row> TestMainList::stored()
 {
     const ListQuery all = ListQueries::forFilterRow(ListQueries::Table::Coins, 0, int(Module1::gCoinTypes.size()) - 1,
                                                     m_list->groupCats());
-    auto rows = CollectionReader::read(*Module1::CoinDB, all, Module1::gCoinTypes, Module1::UseDollarSign, 1);
+    auto rows = CollectionReader::read(*Module1::CoinDB, all, Module1::gCoinTypes, Module1::UseDollarSign, {1});
     return rows ? *rows : QVector<MainListModel::Row>();
 }
 
@@ -340,6 +344,55 @@ void TestMainList::addedCoinsTakeTheirPlacesAsInAFullFill()
         for (int c = 0; c < MainListModel::ColumnCount; ++c)
             QCOMPARE(appended.at(r).cells.text(c), full.at(r).cells.text(c));
     }
+}
+
+void TestMainList::coinsAddedAfterAnyRowNumberListedOnce_data()
+{
+    QTest::addColumn<QList<qint64>>("rows"); // the row numbers the three coins are moved to; none: no coin left
+    QTest::addColumn<int>("coins");          // added then, one by one
+    constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+    // clang-format off
+    QTest::newRow("after rows -2, -1 and 0") << QList<qint64>{-2, -1, 0} << 5;
+    QTest::newRow("after rows all negative, down to -2^63") << QList<qint64>{bottom, bottom / 2, -2} << 5;
+    QTest::newRow("after rows all negative, the last -1") << QList<qint64>{bottom, -5, -1} << 1;
+    QTest::newRow("into an empty table") << QList<qint64>{} << 5;
+    // clang-format on
+}
+
+void TestMainList::coinsAddedAfterAnyRowNumberListedOnce()
+{
+    // Coins added as the coin editor adds them, after rows that SQLite (or
+    // another program) numbered 0 and below, are read alone and listed once
+    // each, as a full fill lists them.
+    QFETCH(QList<qint64>, rows);
+    QFETCH(int, coins);
+    CoinDatabase &db = *Module1::CoinDB;
+    if (rows.isEmpty())
+        QVERIFY(db.execute(QStringLiteral("DELETE FROM Coins")));
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET _rowid_ = ? WHERE RowID = ?"), {rows.at(i), m_ids.at(i)}));
+    m_list->fill(ViewType::Collection);
+    QCOMPARE(m_model->ListCount(), rows.size());
+
+    for (int i = 0; i < coins; ++i) {
+        CoinInput input;
+        input.categoryRow = i % 3;
+        input.year = QString::number(1900 + i);
+        QString rowId;
+        QVERIFY(CoinEditing::addCoin(db, input, &rowId).ok);
+    }
+    QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Added); // the kept rows lack the added coins alone
+    m_list->fill(ViewType::Collection);
+    QStringList listed;
+    for (int r = 0; r < m_model->ListCount(); ++r)
+        listed << m_model->CellTag(r, 0);
+    QStringList truth;
+    for (const auto &row : stored())
+        truth << row.rowId();
+    QCOMPARE(truth.size(), rows.size() + coins);
+    QCOMPARE(listed.size(), truth.size());
+    QCOMPARE(listed, truth);
+    QCOMPARE(m_list->keptRows(db), MainList::KeptRows::Hold);
 }
 
 void TestMainList::viewSwitchFillsBetweenItsSignals()
