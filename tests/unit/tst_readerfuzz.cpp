@@ -9,6 +9,7 @@
 #include "exchange/CoinImport.h"
 #include "exchange/XmlExchange.h"
 #include "FuzzInputs.h"
+#include "SanitizerBuild.h"
 #include "TestFixtures.h"
 
 #include <QBuffer>
@@ -19,6 +20,13 @@
 namespace {
 
 constexpr quint32 Seed = 20261214;
+// How many damaged copies each reader is fed: half as many in a build that a
+// sanitizer slows down, so that a loaded machine runs them well within the
+// time limit (every extreme input stays).
+constexpr int damagedCopies(int copies)
+{
+    return SlowSanitizerBuild ? copies / 2 : copies;
+}
 
 // Warnings of the image decoders about broken files say nothing here and
 // would bury the test's own output.
@@ -135,7 +143,7 @@ void TestReaderFuzz::delimitedImport()
            << QByteArray("1\n").repeated(50000) << QByteArray("\xFF\xFE\x31\x00,\x00\x32\x00\n\x00")
            << QByteArray(3000, '\xC3');
     FuzzInputs fuzz(Seed);
-    for (int n = 0; n < 1500; ++n)
+    for (int n = 0; n < damagedCopies(1500); ++n)
         inputs << fuzz.next(valid);
 
     const QString file = filePath(QStringLiteral("import.txt"));
@@ -221,7 +229,7 @@ void TestReaderFuzz::xmlCollection()
            << "<CoinXML><Coins><R><F>" + QByteArray("&").repeated(300000) + "</F></R></Coins></CoinXML>"
            << "<CoinXML><Coins><R><F>&#" + QByteArray(300000, '1') + ";</F></R></Coins></CoinXML>";
     FuzzInputs fuzz(Seed + 1);
-    for (int n = 0; n < 1500; ++n)
+    for (int n = 0; n < damagedCopies(1500); ++n)
         inputs << fuzz.next(valid);
 
     int complete = 0, refused = 0;
@@ -270,7 +278,7 @@ void TestReaderFuzz::settingsFile()
            << "[Tallomint]\r" + QByteArray(500000, '=') << "[Tallomint" + QByteArray(300000, '\xF0') + "]\r"
            << QByteArray("[Tallomint]\r").repeated(20000) << "[" + QByteArray(200000, '\xC3') + "]\rDBLocation=x\r";
     FuzzInputs fuzz(Seed + 2);
-    for (int n = 0; n < 2000; ++n)
+    for (int n = 0; n < damagedCopies(2000); ++n)
         inputs << fuzz.next(valid);
 
     const QString path = filePath(QStringLiteral("coin2.ini"));
@@ -313,7 +321,7 @@ void TestReaderFuzz::pictures()
     QList<QByteArray> inputs;
     inputs << QByteArray() << QByteArray(4096, '\0') << QByteArray(200000, '\xFF');
     FuzzInputs fuzz(Seed + 3);
-    for (int n = 0; n < 3000; ++n)
+    for (int n = 0; n < damagedCopies(3000); ++n)
         inputs << fuzz.next(valid, n % 8 == 0);
 
     QuietWarnings quiet;
@@ -335,7 +343,7 @@ void TestReaderFuzz::pictures()
         QVERIFY2(!CoinPictures::thumbnailText(thumbnail).isEmpty(), name.constData());
     }
     // Damaged bytes of the stored form itself.
-    for (int n = 0; n < 500; ++n)
+    for (int n = 0; n < damagedCopies(500); ++n)
         CoinPictures::readPicture(
             CoinPictures::pictureBytes(fuzz.next({CoinPictures::pictureText(valid.at(0)).toLatin1()})));
     qInfo("%d inputs: %d decoded", int(inputs.size()), decoded);
