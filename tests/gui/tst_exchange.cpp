@@ -315,12 +315,8 @@ void TestExchange::linkToAPipeIsLeftAsItIs()
              QStringLiteral("Error creating file.\n\"%1\": A named pipe, not a regular file")
                  .arg(QDir::toNativeSeparators(target)));
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
-    QVERIFY(TestFiles::isPipe(pipe));
-    QCOMPARE(QFileInfo(target).symLinkTarget(), pipe);
-    QCOMPARE(QDir(path(QString()))
-                 .entryList({QStringLiteral("*list*"), QStringLiteral("*pipe*")},
-                            QDir::AllEntries | QDir::System | QDir::Hidden),
-             (QStringList{QStringLiteral("list.txt"), QStringLiteral("pipe")}));
+    const QString change = TestFiles::linkToPipeChange(target, pipe);
+    QVERIFY2(change.isEmpty(), qPrintable(change));
 }
 
 void TestExchange::menuItemsReachTheHandlers()

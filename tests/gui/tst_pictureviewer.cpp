@@ -351,12 +351,8 @@ void TestPictureViewer::exportToALinkToAPipeLeavesItAsItIs()
              QStringLiteral("The picture could not be saved as \"out.png\".\n\"%1\": A named pipe, not a regular file")
                  .arg(QDir::toNativeSeparators(target)));
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
-    QVERIFY(TestFiles::isPipe(pipe));
-    QCOMPARE(QFileInfo(target).symLinkTarget(), pipe);
-    QCOMPARE(QDir(m_folders->path(QString()))
-                 .entryList({QStringLiteral("*out*"), QStringLiteral("*pipe*")},
-                            QDir::AllEntries | QDir::System | QDir::Hidden),
-             (QStringList{QStringLiteral("out.png"), QStringLiteral("pipe")}));
+    const QString change = TestFiles::linkToPipeChange(target, pipe);
+    QVERIFY2(change.isEmpty(), qPrintable(change));
 }
 
 void TestPictureViewer::closing_data()

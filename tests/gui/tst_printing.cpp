@@ -263,12 +263,8 @@ void TestPrinting::linkToAPipeIsLeftAsItIs()
     QCOMPARE(m_prompts->messages().first(), QStringLiteral("Unable to print.\n\"%1\": A named pipe, not a regular file")
                                                 .arg(QDir::toNativeSeparators(m_pdf)));
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
-    QVERIFY(TestFiles::isPipe(pipe));
-    QCOMPARE(QFileInfo(m_pdf).symLinkTarget(), pipe);
-    QCOMPARE(QDir(QFileInfo(m_pdf).absolutePath())
-                 .entryList({QStringLiteral("*printed*"), QStringLiteral("*pipe*")},
-                            QDir::AllEntries | QDir::System | QDir::Hidden),
-             (QStringList{QStringLiteral("pipe"), QStringLiteral("printed.pdf")}));
+    const QString change = TestFiles::linkToPipeChange(m_pdf, pipe);
+    QVERIFY2(change.isEmpty(), qPrintable(change));
 }
 
 void TestPrinting::menuItemsRunTheCommands_data()

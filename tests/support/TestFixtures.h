@@ -10,7 +10,9 @@
 #include "TestDatabases.h"
 
 #include <memory>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +45,26 @@ inline bool isPipe(const QString &path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// What became of a link to a named pipe that a save was refused on: "" when
+// the pipe is still a pipe, the link still leads to it, and nothing was left
+// beside them (no file written aside), else what changed.
+inline QString linkToPipeChange(const QString &link, const QString &pipe)
+{
+    const QFileInfo linkInfo(link);
+    const QString pipeName = QFileInfo(pipe).fileName();
+    if (!isPipe(pipe))
+        return QStringLiteral("the pipe is no longer a pipe");
+    if (linkInfo.symLinkTarget() != pipe)
+        return QStringLiteral("the link leads to \"%1\"").arg(linkInfo.symLinkTarget());
+    QStringList expected{linkInfo.fileName(), pipeName};
+    expected.sort();
+    QStringList there = linkInfo.dir().entryList({QLatin1Char('*') + linkInfo.completeBaseName() + QLatin1Char('*'),
+                                                  QLatin1Char('*') + pipeName + QLatin1Char('*')},
+                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+    there.sort();
+    return there == expected ? QString() : QStringLiteral("beside them: ") + there.join(QStringLiteral(", "));
 }
 
 // The category names of a new program (element 0 stays empty).
