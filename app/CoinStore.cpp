@@ -92,10 +92,9 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         cache.emplace(m_db, LargeChangePageCacheKiB);
     StoreResult result;
     StoreChange change{m_db.databaseFile(), table, columns, {}, {}};
-    // The largest row number before an insert (none: the table had no row),
-    // when it was asked.
-    bool lastAsked = false;
-    std::optional<qint64> lastBefore;
+    // Where an insert's rows would begin, when it was asked: after the
+    // largest row number before it (none: the table had no row).
+    std::optional<AddedRows> numbered;
     if (changeObserver()) {
         change.before = m_db.changeCount();
         // The rows an insert adds take the row numbers after the last one,
@@ -103,9 +102,9 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         if (adds) {
             if (auto last = m_db.select(QStringLiteral("SELECT max(_rowid_) FROM %1").arg(table));
                 last && !last->eof()) {
-                lastAsked = true;
+                numbered.emplace();
                 if (last->fieldType(0) != SqlType::Null)
-                    lastBefore = last->fieldInt64(0);
+                    numbered->after = last->fieldInt64(0);
             }
         }
     }
@@ -121,9 +120,9 @@ StoreResult CoinStore::inTransaction(const QString &table, const QStringList &co
         // Once the largest row number is taken, it gives the rows added free
         // numbers at random: none after the last before.
         qint64 lastAdded = 0;
-        if (lastAsked && !qAddOverflow(lastBefore.value_or(0), result.rowsChanged, &lastAdded) &&
+        if (numbered && !qAddOverflow(numbered->after.value_or(0), result.rowsChanged, &lastAdded) &&
             m_db.lastInsertRowid() == lastAdded && change.after.first - change.before.first == result.rowsChanged)
-            change.added = AddedRows{lastBefore};
+            change.added = numbered;
         changeObserver()(change);
     }
     return result;
