@@ -8,6 +8,7 @@
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BusyProcessors.h"
+#include "CellsBench.h"
 #include "EditorBench.h"
 #include "ListCommandsBench.h"
 
@@ -83,7 +84,7 @@ struct Options {
 
 const QStringList Groups = {QStringLiteral("list"),   QStringLiteral("busy"),   QStringLiteral("export"),
                             QStringLiteral("editor"), QStringLiteral("import"), QStringLiteral("bulk"),
-                            QStringLiteral("scroll"), QStringLiteral("open")};
+                            QStringLiteral("scroll"), QStringLiteral("open"),   QStringLiteral("cells")};
 
 void usage()
 {
@@ -100,7 +101,9 @@ void usage()
                          "                     (only when named): first_screen_thumbnails and scroll_through\n"
                          "                     alone, which the list group runs again so at a device pixel\n"
                          "                     ratio of 2; and open: open_window alone, which the busy group\n"
-                         "                     runs again while every processor is kept busy\n");
+                         "                     runs again while every processor is kept busy; cells (only\n"
+                         "                     when named): a page of 21 rows whose comments each hold a\n"
+                         "                     long text of one kind, painted first and again (no database)\n");
 }
 
 bool parse(int argc, char **argv, Options &options)
@@ -605,6 +608,24 @@ int main(int argc, char **argv)
     App app(argc, argv);
     Window1::attachToApp(); // the start-up shows this window, as the program's own main() sets it
     Categories::CreateCoinTypes(Module1::gCoinTypes); // the names the built coins use
+
+    if (options.only.contains(QStringLiteral("cells"))) {
+        const QList<CellsBench::Figure> figures = CellsBench::run(21, 15);
+        const auto line = [](const QString &name, double value, const char *unit) {
+            std::printf("%s %.2f %s\n", qPrintable(name), value, unit);
+        };
+        for (const CellsBench::Figure &f : figures) {
+            line(QStringLiteral("cells_first_paint_") + f.name, f.firstPaint, "ms");
+            line(QStringLiteral("cells_repaint_") + f.name, f.repaint, "ms");
+        }
+        for (const CellsBench::Figure &f : figures.mid(1)) {
+            line(QStringLiteral("cells_first_paint_ratio_") + f.name, f.firstPaint / figures.first().firstPaint, "x");
+            line(QStringLiteral("cells_repaint_ratio_") + f.name, f.repaint / figures.first().repaint, "x");
+        }
+        std::fflush(stdout);
+        if (options.only.size() == 1)
+            return 0;
+    }
 
     // The database: reused when --db names a file of the right size.
     const QString dbPath =

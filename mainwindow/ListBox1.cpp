@@ -78,8 +78,7 @@ public:
         const QRect textRect = r.adjusted(margin, 0, -margin, 0);
         if (textRect.width() <= 0)
             return;
-        const QString shown =
-            ListBox1::shownText(*m_list->listModel(), row, column, QFontMetrics(option.font), textRect.width()).text;
+        const QString shown = m_list->cellText(row, column, option.font, textRect.width());
         if (shown.isEmpty())
             return;
         const MainListModel *model = m_list->listModel();
@@ -105,20 +104,27 @@ void toOneLine(QString &text)
     }
 }
 
-// Whether a start of a text is laid out in the direction and scripts of the
-// whole text: the direction of a line is that of its first letter of a
-// strong direction (outside isolates), and characters common to all scripts
-// before its first letter of a script take that letter's script.
-bool settlesDirectionAndScript(const QString &start)
+// What a start of a text holds of what decides how it is laid out.
+struct StrongLetters {
+    bool any = false;     // a letter of a strong direction and of a script
+    bool settles = false; // the direction and the scripts of the whole text
+};
+
+// The direction of a line is that of its first letter of a strong direction
+// (outside isolates), and characters common to all scripts before its first
+// letter of a script take that letter's script.
+StrongLetters strongLetters(const QString &start)
 {
+    StrongLetters found;
     bool direction = false;
     bool script = false;
     int isolates = 0;
-    for (qsizetype i = 0; i < start.size() && !(direction && script); ++i) {
+    for (qsizetype i = 0; i < start.size() && !(direction && script && found.any); ++i) {
         char32_t c = start.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < start.size() && start.at(i + 1).isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), start.at(++i).unicode());
-        script = script || QChar::script(c) > QChar::Script_Common;
+        const bool ofScript = QChar::script(c) > QChar::Script_Common;
+        script = script || ofScript;
         switch (QChar::direction(c)) {
         case QChar::DirLRI:
         case QChar::DirRLI:
@@ -132,24 +138,26 @@ bool settlesDirectionAndScript(const QString &start)
         case QChar::DirR:
         case QChar::DirAL:
             direction = direction || isolates == 0;
+            found.any = found.any || ofScript;
             break;
         default:
             break;
         }
     }
-    return direction && script;
+    found.settles = direction && script;
+    return found;
 }
 
 // Whether `elided`, a start of a text that elidedText() cut, is cut where
-// the whole text is: the start is too wide, it settles the direction and
-// scripts, and the cut lies in its first half and before its last
-// character, so that every character up to the cut is shaped and measured
-// as in the whole text (the last characters of a start may be shaped
-// otherwise: kerned, joined or ligated with what follows them).
-bool cutAsTheWhole(const QString &start, const QString &elided)
+// the whole text is: the start settles the direction and scripts, and the
+// cut lies in its first half and before its last character, so that every
+// character up to the cut is shaped and measured as in the whole text (the
+// last characters of a start may be shaped otherwise: kerned, joined or
+// ligated with what follows them).
+bool cutAsTheWhole(const QString &start, const QString &elided, const StrongLetters &letters)
 {
-    if (elided == start || !settlesDirectionAndScript(start))
-        return false; // fits (or looks as if it did), or may be laid out otherwise
+    if (!letters.settles)
+        return false;
     // At least as many characters as the cut kept before its ellipsis.
     const qsizetype kept =
         std::mismatch(start.cbegin(), start.cend(), elided.cbegin(), elided.cend()).first - start.cbegin();
@@ -165,30 +173,73 @@ bool cutAsTheWhole(const QString &start, const QString &elided)
 ListBox1::ShownText ListBox1::shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics,
                                         int width)
 {
-    // A start of 4 units a pixel holds the cut of any text whose characters
-    // take a quarter of a pixel a unit or more: most texts are settled at
-    // once. A start that fits (characters of no width), or that leaves the
-    // cut unsettled, is followed by one twice as long, up to MostLaidOut.
-    // Every start ends between two characters, so that its cut, where it
-    // lies well before its end, is the whole text's.
+    // Most texts are settled by the first start. A start that fits while
+    // more of the text follows, or whose cut may lie elsewhere in the whole
+    // text, is followed by one twice as long, up to MostDoublings times. A
+    // start with no letter of a strong direction (digits, blanks,
+    // punctuation, emoji) is taken as it is: only a letter of a strong
+    // direction much further on could cut the whole text elsewhere. Every
+    // start ends between two characters, so that its cut, where it lies
+    // well before its end, is the whole text's.
     ShownText shown;
-    qsizetype most = 4 * qsizetype(std::max(width, 0)) + 16;
-    for (;;) {
-        bool whole = true;
-        QString start = model.CellStart(row, column, most, &whole);
-        toOneLine(start);
-        shown.laidOut = start.size();
-        shown.text = metrics.elidedText(start, Qt::ElideRight, width);
-        if (whole || cutAsTheWhole(start, shown.text))
+    const qsizetype first = FirstStart(width);
+    for (qsizetype most = first;; most *= 2) {
+        ListCells::ShownStart start = model.CellShownStart(row, column, most, std::max(MostRead, 4 * first));
+        toOneLine(start.text);
+        shown.laidOut += start.text.size();
+        shown.text = metrics.elidedText(start.text, Qt::ElideRight, width);
+        if (start.whole)
             return shown;
-        if (most >= MostLaidOut) {
-            // What follows is not laid out: an ellipsis says that it is there.
-            if (shown.text == start)
+        const bool last = most >= (first << MostDoublings);
+        if (shown.text == start.text) {
+            // It fits, and more follows. A longer start may not: unless no
+            // more can be read, or no more laid out.
+            if (start.readCut || last) {
+                // What follows is not laid out: an ellipsis says that it is there.
                 shown.text += QChar(0x2026);
-            return shown;
+                return shown;
+            }
+            continue;
         }
-        most = std::min(2 * most, MostLaidOut);
+        const StrongLetters letters = strongLetters(start.text);
+        if (last || start.readCut || !letters.any || cutAsTheWhole(start.text, shown.text, letters))
+            return shown;
     }
+}
+
+QString ListBox1::cellText(int row, int column, const QFont &font, int width)
+{
+    if (font != m_cellTextFont) {
+        m_cellTexts.clear();
+        m_cellTextFont = font;
+    }
+    const quint64 key = cellKey(row, column);
+    if (const CellText *kept = m_cellTexts.object(key); kept && kept->width == width)
+        return kept->text;
+    ++m_cellLayouts;
+    auto *made = new CellText{width, shownText(*m_model, row, column, QFontMetrics(font), width).text};
+    const QString text = made->text;
+    m_cellTexts.insert(key, made);
+    return text;
+}
+
+QString ListBox1::paintedText(int row, int column) const
+{
+    const quint64 key = cellKey(row, column);
+    const CellText *kept = m_cellTexts.object(key);
+    return kept ? kept->text : QString();
+}
+
+void ListBox1::forgetCellTexts(const QModelIndex &from, const QModelIndex &to)
+{
+    const int columns = to.column() - from.column() + 1;
+    if (qint64(to.row() - from.row() + 1) * columns >= m_cellTexts.size()) {
+        m_cellTexts.clear();
+        return;
+    }
+    for (int row = from.row(); row <= to.row(); ++row)
+        for (int column = from.column(); column <= to.column(); ++column)
+            m_cellTexts.remove(cellKey(row, column));
 }
 
 namespace {
@@ -422,6 +473,15 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
         m_expressions[column] = QString::number(newSize);
         applyWidths(); // the star columns take what is left now
     });
+    // A cell's shown text is kept until its text changes, or rows move.
+    m_cellTexts.setMaxCost(4096);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { forgetCellTexts(from, to); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { forgetCellTexts(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { forgetCellTexts(); });
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { forgetCellTexts(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { forgetCellTexts(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { forgetCellTexts(); });
     // A reset of the model must not lose the widths or hidden columns.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
     // A fill frees much (the rows before, the readers' own) and asks for it

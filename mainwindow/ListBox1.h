@@ -4,7 +4,10 @@
 // height, headings, selection, and paint hooks for cell background and text.
 #include "mainwindow/MainListModel.h"
 
+#include <algorithm>
 #include <functional>
+#include <QCache>
+#include <QFont>
 #include <QStringList>
 #include <QTableView>
 
@@ -29,18 +32,41 @@ public:
     // character that fits and followed by an ellipsis, as
     // QFontMetrics::elidedText() of the whole text shows it (of the
     // invisible direction marks that it keeps after the ellipsis, only those
-    // of the start laid out). Only a start of a long text is made and laid
-    // out; `laidOut` tells how long the longest start laid out was.
+    // of the start laid out). Of each run of characters of no width only
+    // the first few are shown (see ListCells::shownStart). Only a start of a
+    // long text is made and laid out: FirstStart(width) units, and where
+    // that leaves the cut unsettled, a start twice as long, at most
+    // MostDoublings times; a start that holds no letter of a strong
+    // direction is never doubled. `laidOut` tells how many units were laid
+    // out in all.
     struct ShownText {
         QString text;
         qsizetype laidOut = 0; // UTF-16 units
     };
     static ShownText shownText(const MainListModel &model, int row, int column, const QFontMetrics &metrics, int width);
-    // The most UTF-16 units of a cell's text laid out to find what it shows,
-    // unless its width alone asks for more (four units a pixel). A text whose
-    // first MostLaidOut units fit in the cell (characters of no width: marks,
-    // zero-width spaces) shows them and an ellipsis.
-    static constexpr qsizetype MostLaidOut = 8192;
+    // The units of the first start laid out for a cell `width` pixels wide:
+    // four a pixel, which holds the cut of any text whose characters take a
+    // quarter of a pixel a unit or more.
+    static qsizetype FirstStart(int width) { return 4 * qsizetype(std::max(width, 0)) + 16; }
+    static constexpr int MostDoublings = 2;
+    // The most units laid out for a cell in all: the first start and each
+    // longer one.
+    static qsizetype MostLaidOut(int width) { return FirstStart(width) * ((2 << MostDoublings) - 1); }
+    // The most units of a cell's text read to find the start that it shows,
+    // unless its width alone asks for more. A text whose kept characters
+    // there fit in the cell shows them and an ellipsis.
+    static constexpr qsizetype MostRead = 65536;
+    // What the list last painted in a cell: the text and its width, or an
+    // empty text when the cell has not been painted since it last changed.
+    QString paintedText(int row, int column) const;
+    // How many times a cell's shown text was found by laying it out for a
+    // paint. A cell painted again with the same text and width is not laid
+    // out again.
+    int cellLayouts() const { return m_cellLayouts; }
+    // The text a cell shows in `width` pixels (what the list paints there),
+    // laid out once for as long as the cell's text, its width and the font
+    // stay as they are.
+    QString cellText(int row, int column, const QFont &font, int width);
     void SetCell(int row, int column, const QString &text) { m_model->SetCell(row, column, text); }
     QString CellTag(int row, int column) const { return m_model->CellTag(row, column); }
     void SetCellTag(int row, int column, const QString &tag) { m_model->SetCellTag(row, column, tag); }
@@ -104,6 +130,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void forgetCellTexts() { m_cellTexts.clear(); }
+    void forgetCellTexts(const QModelIndex &from, const QModelIndex &to);
+    static quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 8) | quint64(quint8(column)); }
     void applyWidths();
     // Until the list has first painted rows, the freed memory of a fill is
     // handed back only after the paint that follows it: held from the fill
@@ -117,4 +146,12 @@ private:
     QStringList m_expressions; // one per column
     int m_rowHeight = 20;
     bool m_applying = false;
+    // Shown texts by row and column, each with the width it was found for.
+    struct CellText {
+        int width = -1;
+        QString text;
+    };
+    QCache<quint64, CellText> m_cellTexts;
+    QFont m_cellTextFont;
+    int m_cellLayouts = 0;
 };

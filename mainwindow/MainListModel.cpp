@@ -120,6 +120,33 @@ QString slotTextStart(ListCells::Form shows, QByteArrayView held, qsizetype most
 
 } // namespace
 
+namespace {
+
+// Two units more than a start: whether a character ends at `most` depends
+// on the whole code point that follows it, never on more.
+qsizetype withNextCodePoint(qsizetype most)
+{
+    return most < std::numeric_limits<qsizetype>::max() - 2 ? most + 2 : most;
+}
+
+// Cuts `text`, which holds more than `most` units, after its last character
+// (as drawn) that ends within them; a first character longer than that
+// alone is cut between code points.
+void cutAfterLastCharacter(QString &text, qsizetype most)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(most + 1);
+    qsizetype end = characters.toPreviousBoundary();
+    if (end <= 0) {
+        end = most;
+        if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+            --end;
+    }
+    text.truncate(end);
+}
+
+} // namespace
+
 QString ListCells::textStart(int column, qsizetype most, bool *whole) const
 {
     most = std::max<qsizetype>(most, 0);
@@ -127,25 +154,96 @@ QString ListCells::textStart(int column, qsizetype most, bool *whole) const
         *whole = true;
     if (column < 0 || column >= Count)
         return QString();
-    // Two units more than the start: whether a character ends at `most`
-    // depends on the whole code point that follows it, never on more.
-    const qsizetype asked = most < std::numeric_limits<qsizetype>::max() - 2 ? most + 2 : most;
-    QString text = slotTextStart(form(column), bytes(column), asked);
+    QString text = slotTextStart(form(column), bytes(column), withNextCodePoint(most));
     if (text.size() <= most)
         return text;
     if (whole)
         *whole = false;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    characters.setPosition(most + 1);
-    qsizetype end = characters.toPreviousBoundary();
-    if (end <= 0) {
-        // The first character alone is longer: cut it between code points.
-        end = most;
-        if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-            --end;
-    }
-    text.truncate(end);
+    cutAfterLastCharacter(text, most);
     return text;
+}
+
+bool ListCells::hasNoWidth(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        break;
+    default:
+        return false;
+    }
+    // Marks take the direction of what they follow; boundary neutrals are
+    // passed over. Direction marks and embeddings steer the line: kept.
+    const QChar::Direction d = QChar::direction(c);
+    return d == QChar::DirNSM || d == QChar::DirBN;
+}
+
+QString ListCells::withoutHiddenRuns(QStringView text)
+{
+    // Most texts drop nothing: they are copied whole, at the end.
+    QString kept;
+    qsizetype keptUpTo = 0; // what is in `kept` already, or is to be copied
+    int run = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype units = 1;
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            units = 2;
+        }
+        if (!hasNoWidth(c)) {
+            run = 0;
+        } else if (run < KeptNoWidth) {
+            ++run;
+        } else {
+            // Dropped: what came before it is kept.
+            if (kept.isNull())
+                kept.reserve(text.size());
+            kept.append(text.sliced(keptUpTo, i - keptUpTo));
+            keptUpTo = i + units;
+        }
+        i += units;
+    }
+    if (keptUpTo == 0)
+        return text.toString();
+    kept.append(text.sliced(keptUpTo));
+    return kept;
+}
+
+ListCells::ShownStart ListCells::shownStart(int column, qsizetype most, qsizetype mostRead) const
+{
+    ShownStart shown;
+    // No text comes near an eighth of the units that can be counted.
+    most = std::clamp<qsizetype>(most, 0, std::numeric_limits<qsizetype>::max() / 8);
+    if (column < 0 || column >= Count)
+        return shown;
+    mostRead = std::min(mostRead, std::numeric_limits<qsizetype>::max() / 8);
+    const qsizetype asked = withNextCodePoint(most);
+    const qsizetype readAtMost = std::max(mostRead, asked);
+    // The text is read in longer and longer starts until enough of it is
+    // kept: each read four times the one before, so the reads add up to
+    // less than half as much again as the last.
+    for (qsizetype read = asked;; read = read > readAtMost / 4 ? readAtMost : 4 * read) {
+        // One unit more tells whether the text goes on.
+        const QString start = slotTextStart(form(column), bytes(column), read + 1);
+        shown.text = withoutHiddenRuns(start);
+        const bool all = start.size() <= read;
+        if (shown.text.size() >= asked || all || read >= readAtMost) {
+            if (shown.text.size() > most) {
+                shown.whole = false;
+                shown.text.truncate(asked); // where the cut lies depends on no more
+                cutAfterLastCharacter(shown.text, most);
+            } else if (!all) {
+                // The read stopped in the middle of the text.
+                shown.whole = false;
+                shown.readCut = true;
+                if (!shown.text.isEmpty() && shown.text.back().isHighSurrogate())
+                    shown.text.chop(1);
+            }
+            return shown;
+        }
+    }
 }
 
 QString ListCells::rowId() const
@@ -308,6 +406,13 @@ QString MainListModel::Cell(int row, int column) const
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return QString();
     return m_rows.at(row).cells.text(column);
+}
+
+ListCells::ShownStart MainListModel::CellShownStart(int row, int column, qsizetype most, qsizetype mostRead) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return {};
+    return m_rows.at(row).cells.shownStart(column, most, mostRead);
 }
 
 QString MainListModel::CellStart(int row, int column, qsizetype most, bool *whole) const

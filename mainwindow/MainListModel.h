@@ -51,6 +51,31 @@ public:
     // between code points. A long text is not made whole for a look at its
     // start. `whole` (when given) tells whether all of the text came.
     QString textStart(int column, qsizetype most, bool *whole = nullptr) const;
+    // The start of a cell's text as a cell can show it: of every run of
+    // characters of no width (combining marks, zero-width spaces and joiners:
+    // code points that neither take room nor steer the direction of the
+    // line) only the first KeptNoWidth are kept. More marks on one letter
+    // stack far above the row and are cut off; more zero-width characters
+    // show nothing. Of what is kept, the longest start of at most `most`
+    // units that ends where a character ends, as textStart() cuts it. No
+    // more than the first max(mostRead, most + 2) units of the text are
+    // read: `readCut` tells that the read stopped there before `most` units
+    // were kept, and `whole` that all of the text was kept.
+    struct ShownStart {
+        QString text;
+        bool whole = true;
+        bool readCut = false;
+    };
+    static constexpr int KeptNoWidth = 8;
+    ShownStart shownStart(int column, qsizetype most, qsizetype mostRead) const;
+    // Whether a code point takes no room and leaves the direction of its
+    // line as it is: a nonspacing or enclosing mark, or a format character
+    // that the direction rules pass over (zero-width space, joiners, word
+    // joiner, byte order mark, soft hyphen, tags).
+    static bool hasNoWidth(char32_t c);
+    // `text` with every run of characters of no width cut to its first
+    // KeptNoWidth code points.
+    static QString withoutHiddenRuns(QStringView text);
     // Makes a cell show `text` as it is.
     void set(int column, const QString &text);
     // Whether every cell shows the same text (the RowIDs are not compared).
@@ -184,6 +209,8 @@ public:
     // The start of Cell(row, column) of at most `most` UTF-16 units, ending
     // between two characters (see ListCells::textStart).
     QString CellStart(int row, int column, qsizetype most, bool *whole = nullptr) const;
+    // What of Cell(row, column) a cell can show (see ListCells::shownStart).
+    ListCells::ShownStart CellShownStart(int row, int column, qsizetype most, qsizetype mostRead) const;
     void SetCell(int row, int column, const QString &text);
     // Only tags 0 and 1 are kept; other columns read "". Never reads the
     // database: a row colour still pending reads "".

@@ -28,6 +28,40 @@ void fill(ListBox1 &lb, int rows)
     lb.listModel()->setRows(std::move(v));
 }
 
+// The text with every run of characters of no width (nonspacing and
+// enclosing marks, and format characters that the direction rules pass
+// over) cut to its first ListCells::KeptNoWidth code points: a slow copy of
+// the rule, one code point at a time.
+QString hiddenRunsCut(const QString &text)
+{
+    QString kept;
+    int run = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const QChar::Direction direction = QChar::direction(c);
+        const bool noWidth = (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+                              category == QChar::Other_Format) &&
+                             (direction == QChar::DirNSM || direction == QChar::DirBN);
+        run = noWidth ? run + 1 : 0;
+        if (run <= ListCells::KeptNoWidth)
+            kept += QString::fromUcs4(&c, 1);
+    }
+    return kept;
+}
+
+// Each letter with 40 of the combining marks U+0300-U+034E (marks of no
+// width in the fonts the tests use).
+QString zalgo(const QString &letters)
+{
+    QString text;
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        text += letters.at(i);
+        for (int m = 0; m < 40; ++m)
+            text += QChar(char16_t(0x0300 + (7 * i + 13 * m) % 0x4f));
+    }
+    return text;
+}
+
 QList<int> sectionSizes(const ListBox1 &lb)
 {
     QList<int> sizes;
@@ -68,6 +102,12 @@ private slots:
     void cellsShowTheStartOfLongTexts();
     void longTextsAreNotLaidOutWhole_data();
     void longTextsAreNotLaidOutWhole();
+    void everyCellIsLaidOutWithinItsWidth_data();
+    void everyCellIsLaidOutWithinItsWidth();
+    void unsettledStartsAreDoubledAtMostTwice_data();
+    void unsettledStartsAreDoubledAtMostTwice();
+    void aCellIsLaidOutAgainOnlyWhenItChanges_data();
+    void aCellIsLaidOutAgainOnlyWhenItChanges();
 };
 
 void TestListBox::computeWidths_data()
@@ -527,6 +567,175 @@ void TestListBox::viewportOutsideTheCellsAsBefore()
                                      .arg(QColor(shot.pixel(x, y)).name(), QColor(before.pixel(x, y)).name())));
 }
 
+void TestListBox::everyCellIsLaidOutWithinItsWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QString digits;
+    for (int i = 0; digits.size() < 10000; ++i)
+        digits += QString::number(i % 1000) + (i % 7 ? QStringLiteral(" ") : QStringLiteral("  "));
+    QString words;
+    for (int i = 0; words.size() < 10000; ++i)
+        words += QStringLiteral("Morgan dollar, very fine ");
+    QString emoji;
+    for (char32_t c = 0x1F600; emoji.size() < 20000; c = c == 0x1F64F ? 0x1F600 : c + 1)
+        emoji += QString::fromUcs4(&c, 1);
+    QString marks = QStringLiteral("e");
+    for (int i = 0; i < 20000; ++i)
+        marks += QChar(char16_t(0x0300 + i % 0x4f));
+    QString letters;
+    for (int i = 0; i < 5500; ++i)
+        letters += QLatin1Char("Zalgo Mint "[i % 11]);
+    // clang-format off
+    QTest::newRow("10,000 ordinary letters") << words.left(10000);
+    QTest::newRow("10,000 digits and blanks") << digits.left(10000);
+    QTest::newRow("10,000 emoji") << emoji;
+    QTest::newRow("a letter, 20,000 zero-width spaces, a tail") << (QStringLiteral("Z") + QString(20000, QChar(0x200b)) + QStringLiteral("TAIL"));
+    QTest::newRow("a letter with 20,000 combining marks") << marks;
+    QTest::newRow("5,500 letters with 40 marks each") << zalgo(letters);
+    // clang-format on
+}
+
+// Whatever a text holds, its cell lays out one start about as long as the
+// cell's width can show (four units a pixel), and shows what the whole
+// text shows there.
+void TestListBox::everyCellIsLaidOutWithinItsWidth()
+{
+    QFETCH(QString, text);
+    MainListModel model;
+    model.AddRow(QString());
+    model.SetCell(0, MainListModel::Comments, text);
+    const QFontMetrics metrics(QApplication::font());
+    for (const int width : {1, 20, 60, 300, 2000}) {
+        const ListBox1::ShownText shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
+        QVERIFY2(shown.laidOut <= ListBox1::FirstStart(width),
+                 qPrintable(QStringLiteral("%1 units laid out at %2 px").arg(shown.laidOut).arg(width)));
+        QCOMPARE(shown.text, hiddenRunsCut(metrics.elidedText(text, Qt::ElideRight, width)));
+    }
+}
+
+void TestListBox::unsettledStartsAreDoubledAtMostTwice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeShows"); // the cut is the whole text's
+    // Narrow letters in a small font, each with as many marks as are kept.
+    const QString narrow = (QStringLiteral("i") + QString(ListCells::KeptNoWidth, QChar(0x0307))).repeated(3000);
+    // clang-format off
+    QTest::newRow("narrow letters with marks: cut late in the first start") << narrow << true;
+    QTest::newRow("left-to-right marks that take no room, then a tail") << (QStringLiteral("a") + QString(100000, QChar(0x200e)) + QStringLiteral("TAIL")) << false;
+    // clang-format on
+}
+
+// A start whose cut may lie elsewhere in the whole text, or that fits while
+// more follows, is followed by longer ones, but never by more than two.
+void TestListBox::unsettledStartsAreDoubledAtMostTwice()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wholeShows);
+    MainListModel model;
+    model.AddRow(QString());
+    model.SetCell(0, MainListModel::Comments, text);
+    QFont small = QApplication::font();
+    small.setPixelSize(5);
+    const QFontMetrics metrics(small);
+    for (const int width : {60, 300}) {
+        const ListBox1::ShownText shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
+        QVERIFY2(shown.laidOut > ListBox1::FirstStart(width) && shown.laidOut <= ListBox1::MostLaidOut(width),
+                 qPrintable(QStringLiteral("%1 units laid out at %2 px").arg(shown.laidOut).arg(width)));
+        if (wholeShows) {
+            QCOMPARE(shown.text, hiddenRunsCut(metrics.elidedText(text, Qt::ElideRight, width)));
+        } else {
+            // Only a start of what takes no room was laid out: an ellipsis says more follows.
+            QVERIFY(shown.text.endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(shown.text.chopped(1)));
+        }
+    }
+}
+
+void TestListBox::aCellIsLaidOutAgainOnlyWhenItChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("laidOut"); // cells laid out again; -1: every cell in sight, -2: the comments in sight
+    // clang-format off
+    QTest::newRow("painted again") << "repaint" << 0;
+    QTest::newRow("a row selected") << "select" << 0;
+    QTest::newRow("scrolled away and back") << "scroll" << 0;
+    QTest::newRow("a comment changed") << "cell" << 1;
+    QTest::newRow("a comment set as it was") << "same cell" << 0;
+    QTest::newRow("a row deleted") << "remove" << -1;
+    QTest::newRow("the list resized, its comments narrower") << "resize" << -2;
+    QTest::newRow("another font") << "font" << -1;
+    QTest::newRow("filled anew") << "fill" << -1;
+    // clang-format on
+}
+
+// A cell is laid out when it is first painted, and again only when its text,
+// its width or the font has changed; it always shows its text as it is now.
+void TestListBox::aCellIsLaidOutAgainOnlyWhenItChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(int, laidOut);
+    ListBox1 lb;
+    fill(lb, 200);
+    lb.resize(700, 300);
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    const auto paint = [&lb] { return !lb.viewport()->grab().isNull(); };
+    const auto inSight = [&lb] {
+        QList<QPoint> cells;
+        for (int row = lb.rowAt(0); row >= 0 && row <= lb.rowAt(lb.viewport()->height() - 1); ++row)
+            for (int column = 0; column < MainListModel::ColumnCount; ++column)
+                if (!lb.isColumnHidden(column) && lb.columnViewportPosition(column) < lb.viewport()->width())
+                    cells << QPoint(column, row);
+        return cells;
+    };
+    QVERIFY(paint());
+    const int first = lb.cellLayouts();
+    QVERIFY(first >= inSight().size());
+
+    if (change == QLatin1String("select")) {
+        lb.SetListIndex(lb.rowAt(0) + 1);
+    } else if (change == QLatin1String("scroll")) {
+        lb.scrollToBottom();
+        QVERIFY(paint());
+        lb.scrollToTop();
+    } else if (change == QLatin1String("cell")) {
+        lb.SetCell(2, MainListModel::Comments, QStringLiteral("O'Hara's cent, \u00e9 \U0001F600"));
+    } else if (change == QLatin1String("same cell")) {
+        lb.SetCell(2, MainListModel::Comments, lb.Cell(2, MainListModel::Comments));
+    } else if (change == QLatin1String("remove")) {
+        lb.RemoveRow(0);
+    } else if (change == QLatin1String("resize")) {
+        lb.resize(560, 300);
+    } else if (change == QLatin1String("font")) {
+        QFont font = lb.font();
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+        lb.setFont(font);
+    } else if (change == QLatin1String("fill")) {
+        fill(lb, 150);
+    }
+    const int scrolled = lb.cellLayouts() - first; // the cells further down, in the scroll
+    QVERIFY(paint());
+    const int again = lb.cellLayouts() - first - scrolled;
+    const QList<QPoint> cells = inSight();
+    const auto comments = std::count_if(cells.cbegin(), cells.cend(),
+                                        [](const QPoint &cell) { return cell.x() == MainListModel::Comments; });
+    QCOMPARE(again, laidOut == -1 ? int(cells.size()) : laidOut == -2 ? int(comments) : laidOut);
+    if (change == QLatin1String("scroll"))
+        QVERIFY(scrolled > 0);
+
+    // What each cell shows is what its text shows now, at its width now.
+    const int margin = lb.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &lb) + 1;
+    const QFontMetrics metrics(lb.font());
+    for (const QPoint &cell : cells) {
+        const int width = lb.columnWidth(cell.x()) - 2 * margin;
+        if (width <= 0)
+            continue;
+        QCOMPARE(lb.paintedText(cell.y(), cell.x()),
+                 ListBox1::shownText(*lb.listModel(), cell.y(), cell.x(), metrics, width).text);
+    }
+}
+
 QTEST_MAIN(TestListBox)
 #include "tst_listbox.moc"
 
@@ -810,7 +1019,6 @@ void TestListBox::cellsShowTheStartOfLongTexts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("column");
-    QTest::addColumn<bool>("noWidth");   // characters of no width: starts longer than the width are laid out
     QTest::addColumn<bool>("marksOnly"); // no width after the first character
     const QString marks = QStringLiteral("a") + QString(100000, QChar(0x0301));
     const QString zeroWidth = QStringLiteral("Z") + QStringLiteral("\u200b\u200c\u200d\u2060").repeated(1000) +
@@ -819,42 +1027,30 @@ void TestListBox::cellsShowTheStartOfLongTexts_data()
     for (int i = 0; i < 2000; ++i)
         manyMarks += QChar(i % 2 ? 0x0301 : 0x0302);
     manyMarks += QStringLiteral("END\u2192");
-    // Each letter with 40 of the combining marks U+0300-U+034E (marks of no
-    // width in the fonts the tests use).
-    const auto zalgo = [](const QString &letters) {
-        QString text;
-        for (qsizetype i = 0; i < letters.size(); ++i) {
-            text += letters.at(i);
-            for (int m = 0; m < 40; ++m)
-                text += QChar(char16_t(0x0300 + (7 * i + 13 * m) % 0x4f));
-        }
-        return text;
-    };
     // clang-format off
-    QTest::newRow("short") << QStringLiteral("Morgan dollar, O'Hara's") << int(MainListModel::Comments) << false << false;
-    QTest::newRow("empty") << QString() << int(MainListModel::Comments) << false << false;
-    QTest::newRow("100,000 letters") << QString(100000, QLatin1Char('x')) << int(MainListModel::Comments) << false << false;
-    QTest::newRow("lines") << (QStringLiteral("ab\r\ncd\ne\rf ") + QString(30000, QLatin1Char('g'))) << int(MainListModel::Comments) << false << false;
-    QTest::newRow("accents, a euro sign, a pair of halves") << QStringLiteral("\u00e9\u20ac\U0001F600").repeated(20000) << int(MainListModel::Comments) << false << false;
-    QTest::newRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd ").repeated(20000) << int(MainListModel::Comments) << false << false;
-    QTest::newRow("zero-width spaces and joiners, then a tail") << zeroWidth << int(MainListModel::Comments) << true << false;
-    QTest::newRow("a letter with 2,000 marks, then more") << manyMarks << int(MainListModel::Comments) << true << false;
-    QTest::newRow("Zalgo Mint, 40 marks a letter") << zalgo(QStringLiteral("Zalgo")) << int(MainListModel::Mint) << true << false;
-    QTest::newRow("Zalgo comments, 40 marks a letter") << zalgo(QStringLiteral("Zalgo came to the coin list and stayed").repeated(3)) << int(MainListModel::Comments) << true << false;
-    QTest::newRow("digits, then letters of another script further on") << (QStringLiteral("12  ") + QString(300, QChar(0x200b)) + QStringLiteral("\u0915\u094d\u0937 ").repeated(50)) << int(MainListModel::Comments) << true << false;
-    QTest::newRow("marks of no width") << marks << int(MainListModel::Comments) << true << true;
+    QTest::newRow("short") << QStringLiteral("Morgan dollar, O'Hara's") << int(MainListModel::Comments) << false;
+    QTest::newRow("empty") << QString() << int(MainListModel::Comments) << false;
+    QTest::newRow("100,000 letters") << QString(100000, QLatin1Char('x')) << int(MainListModel::Comments) << false;
+    QTest::newRow("lines") << (QStringLiteral("ab\r\ncd\ne\rf ") + QString(30000, QLatin1Char('g'))) << int(MainListModel::Comments) << false;
+    QTest::newRow("accents, a euro sign, a pair of halves") << QStringLiteral("\u00e9\u20ac\U0001F600").repeated(20000) << int(MainListModel::Comments) << false;
+    QTest::newRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd ").repeated(20000) << int(MainListModel::Comments) << false;
+    QTest::newRow("zero-width spaces and joiners, then a tail") << zeroWidth << int(MainListModel::Comments) << false;
+    QTest::newRow("a letter with 2,000 marks, then more") << manyMarks << int(MainListModel::Comments) << false;
+    QTest::newRow("Zalgo Mint, 40 marks a letter") << zalgo(QStringLiteral("Zalgo")) << int(MainListModel::Mint) << false;
+    QTest::newRow("Zalgo comments, 40 marks a letter") << zalgo(QStringLiteral("Zalgo came to the coin list and stayed").repeated(3)) << int(MainListModel::Comments) << false;
+    QTest::newRow("digits, then letters of another script further on") << (QStringLiteral("12  ") + QString(300, QChar(0x200b)) + QStringLiteral("\u0915\u094d\u0937 ").repeated(50)) << int(MainListModel::Comments) << false;
+    QTest::newRow("marks of no width") << marks << int(MainListModel::Comments) << true;
     // clang-format on
 }
 
 // A cell shows its text as the whole text would show it: whole where it
-// fits, else cut after the last character that fits. Of a long text only a
-// start is made and laid out: one no longer than the width can show, unless
-// characters of no width take up the start.
+// fits, else cut after the last character that fits, with no more than a
+// few characters of no width in a row. Of a long text only a start is made
+// and laid out: about as long as the width can show.
 void TestListBox::cellsShowTheStartOfLongTexts()
 {
     QFETCH(QString, text);
     QFETCH(int, column);
-    QFETCH(bool, noWidth);
     QFETCH(bool, marksOnly);
     MainListModel model;
     model.AddRow(QString());
@@ -866,13 +1062,13 @@ void TestListBox::cellsShowTheStartOfLongTexts()
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
     for (const int width : {1, 5, 20, 40, 60, 300, 2000}) {
         const ListBox1::ShownText shown = ListBox1::shownText(model, 0, column, metrics, width);
-        QVERIFY(shown.laidOut <= std::max<qsizetype>(4 * width + 16, noWidth ? ListBox1::MostLaidOut : 0));
+        QVERIFY(shown.laidOut <= ListBox1::FirstStart(width));
         if (marksOnly && metrics.horizontalAdvance(text.left(1)) <= width) {
-            // More than the most laid out fits: an ellipsis says that more follows.
+            // More than the most read fits: an ellipsis says that more follows.
             QVERIFY(shown.text.endsWith(QChar(0x2026)));
-            QVERIFY(text.startsWith(shown.text.chopped(1)));
+            QCOMPARE(shown.text.chopped(1), hiddenRunsCut(text.left(ListBox1::MostRead)));
         } else {
-            QCOMPARE(shown.text, metrics.elidedText(oneLine, Qt::ElideRight, width));
+            QCOMPARE(shown.text, hiddenRunsCut(metrics.elidedText(oneLine, Qt::ElideRight, width)));
         }
     }
     QCOMPARE(ListBox1::shownText(model, 0, column, metrics, 0).text.isEmpty(), true);
@@ -881,11 +1077,10 @@ void TestListBox::cellsShowTheStartOfLongTexts()
 void TestListBox::longTextsAreNotLaidOutWhole_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("noWidth"); // characters of no width: starts longer than the width are laid out
     // clang-format off
-    QTest::newRow("10,000,000 letters") << QString(10000000, QLatin1Char('w')) << false;
-    QTest::newRow("a letter, 10,000,000 zero-width spaces, a tail") << (QStringLiteral("Z") + QString(10000000, QChar(0x200b)) + QStringLiteral("TAIL")) << true;
-    QTest::newRow("a letter with 10,000,000 marks") << (QStringLiteral("e") + QString(10000000, QChar(0x0301)) + QStringLiteral("END")) << true;
+    QTest::newRow("10,000,000 letters") << QString(10000000, QLatin1Char('w'));
+    QTest::newRow("a letter, 10,000,000 zero-width spaces, a tail") << (QStringLiteral("Z") + QString(10000000, QChar(0x200b)) + QStringLiteral("TAIL"));
+    QTest::newRow("a letter with 10,000,000 marks") << (QStringLiteral("e") + QString(10000000, QChar(0x0301)) + QStringLiteral("END"));
     // clang-format on
 }
 
@@ -895,7 +1090,6 @@ void TestListBox::longTextsAreNotLaidOutWhole_data()
 void TestListBox::longTextsAreNotLaidOutWhole()
 {
     QFETCH(QString, text);
-    QFETCH(bool, noWidth);
     ListBox1 lb;
     fill(lb, 3);
     lb.SetCell(1, MainListModel::Comments, text);
@@ -910,7 +1104,10 @@ void TestListBox::longTextsAreNotLaidOutWhole()
     const ListBox1::ShownText shown =
         ListBox1::shownText(*lb.listModel(), 1, MainListModel::Comments, QFontMetrics(lb.font()), width);
     QVERIFY(shown.laidOut > 0);
-    QVERIFY(shown.laidOut <= std::max<qsizetype>(4 * width + 16, noWidth ? ListBox1::MostLaidOut : 0));
+    QVERIFY(shown.laidOut <= ListBox1::FirstStart(width));
     QVERIFY(shown.text.endsWith(QChar(0x2026)));
-    QVERIFY(text.startsWith(shown.text.chopped(1)));
+    QVERIFY(hiddenRunsCut(text).startsWith(shown.text.chopped(1)));
+    const QString painted = lb.paintedText(1, MainListModel::Comments);
+    QVERIFY(painted.endsWith(QChar(0x2026)));
+    QVERIFY(hiddenRunsCut(text).startsWith(painted.chopped(1)));
 }

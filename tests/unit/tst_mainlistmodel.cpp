@@ -43,6 +43,8 @@ private slots:
     void setRowsOf100000();
     void textStartIsTheStartOfTheText_data();
     void textStartIsTheStartOfTheText();
+    void shownStartKeepsAFewCharactersOfNoWidth_data() { textStartIsTheStartOfTheText_data(); }
+    void shownStartKeepsAFewCharactersOfNoWidth();
 };
 
 void TestMainListModel::addSetAndReadCells()
@@ -536,6 +538,98 @@ void TestMainListModel::textStartIsTheStartOfTheText()
     }
     QCOMPARE(m.CellStart(0, 10, 5), QString());
     QCOMPARE(m.CellStart(1, MainListModel::Comments, 5), QString());
+}
+
+namespace {
+
+// The text with every run of characters of no width (nonspacing and
+// enclosing marks, and format characters that the direction rules pass
+// over) cut to its first ListCells::KeptNoWidth code points, one code point
+// at a time.
+QString hiddenRunsCut(QString text)
+{
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1); // the half of a pair that a read stopped in
+    QString kept;
+    kept.reserve(text.size());
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        const QChar::Category category = QChar::category(c);
+        const QChar::Direction direction = QChar::direction(c);
+        const bool noWidth = (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+                              category == QChar::Other_Format) &&
+                             (direction == QChar::DirNSM || direction == QChar::DirBN);
+        run = noWidth ? run + 1 : 0;
+        if (run <= ListCells::KeptNoWidth) {
+            kept += text.at(i);
+            if (pair)
+                kept += text.at(i + 1);
+        }
+        if (pair)
+            ++i;
+    }
+    return kept;
+}
+
+} // namespace
+
+// What a cell can show is the start of its text with no more than a few
+// characters of no width in a row, cut where textStart() cuts, and no more
+// of the text is read than was asked.
+void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
+{
+    QFETCH(QByteArray, held);
+    QFETCH(int, form);
+    ListCells::Maker made;
+    made.bytes().append(held);
+    made.end(MainListModel::Comments, ListCells::Form(form));
+    MainListModel m;
+    MainListModel::Row row;
+    row.cells = made.take();
+    m.setRows({row});
+    const QString whole = m.Cell(0, MainListModel::Comments);
+    const QString kept = hiddenRunsCut(whole);
+    QList<qsizetype> mosts{-1, 0, 1, 5, 17, 1000, 4097, qsizetype(1) << 40};
+    if (kept.size() < 100000) // a cut near the end of a huge text shows no more
+        mosts << kept.size() - 1 << kept.size() << kept.size() + 1;
+    for (const qsizetype mostRead : {qsizetype(0), qsizetype(100), qsizetype(1) << 40}) {
+        for (const qsizetype most : std::as_const(mosts)) {
+            const ListCells::ShownStart shown = m.CellShownStart(0, MainListModel::Comments, most, mostRead);
+            const qsizetype wanted = std::max<qsizetype>(most, 0);
+            const qsizetype readAtMost = std::max(mostRead, wanted + 2) + 1;
+            if (shown.readCut) {
+                // The read stopped before enough was kept: all that was kept of it.
+                QVERIFY(readAtMost < whole.size());
+                QVERIFY(!shown.whole);
+                QCOMPARE(shown.text, hiddenRunsCut(whole.left(readAtMost)));
+                QVERIFY(shown.text.size() < wanted + 2);
+                continue;
+            }
+            // The last end of a character within `most` of what is kept; a
+            // first character longer than that is cut between code points.
+            qsizetype end = std::clamp<qsizetype>(wanted, 0, kept.size());
+            if (end < kept.size()) {
+                const QString start = kept.left(wanted + 2); // where the cut lies depends on no more
+                QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, start);
+                characters.setPosition(end);
+                while (end > 0 && !characters.isAtBoundary())
+                    characters.setPosition(--end);
+                if (end == 0) {
+                    end = wanted;
+                    if (end > 0 && kept.at(end - 1).isHighSurrogate() && kept.at(end).isLowSurrogate())
+                        --end;
+                }
+            }
+            QCOMPARE(shown.text, kept.left(end));
+            QCOMPARE(shown.whole, wanted >= kept.size());
+        }
+    }
+    QCOMPARE(m.CellShownStart(0, 10, 5, 5).text, QString());
+    QCOMPARE(m.CellShownStart(1, MainListModel::Comments, 5, 5).text, QString());
 }
 
 QTEST_GUILESS_MAIN(TestMainListModel)
