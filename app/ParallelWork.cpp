@@ -50,11 +50,18 @@ private:
     int m_saved;
 };
 
+// Whether this thread runs work let go: set as it starts, still there in
+// the teardown of its thread-local objects.
+thread_local bool onThreadLetGo = false;
+
 // The threads of work let go, from their start until they are joined.
 // Nobody waits for one that has not ended; one that has said so is joined
 // at the next look, which then waits only for the end of its teardown (its
-// thread-local objects). A thread is counted until it is joined, so the
-// count falls only once the thread has ended whole.
+// thread-local objects). A thread is counted from before it is made until
+// it is joined, so the count falls only once the thread has ended whole.
+// Only the threads that start such work and main() join: a thread of work
+// let go only reads the count, as two of them that joined each other would
+// wait for ever.
 class LetGoThreads {
 public:
     // Runs body() on a thread of its own, kept here until it is joined.
@@ -65,16 +72,25 @@ public:
         joinEnded();
         auto ended = std::make_shared<std::atomic<bool>>(false);
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_threads.reserve(m_threads.size() + 1); // the thread is not made when its place cannot be
-        m_threads.push_back({std::thread([body = std::move(body), ended]() mutable {
-                                 body();
-                                 ended->store(true, std::memory_order_release);
-                             }),
-                             ended});
+        // Its place first: the thread is not made when that cannot be.
+        m_threads.emplace_back();
         m_count.fetch_add(1);
+        try {
+            m_threads.back() = {std::thread([body = std::move(body), ended]() mutable {
+                                    onThreadLetGo = true;
+                                    body();
+                                    ended->store(true, std::memory_order_release);
+                                }),
+                                ended};
+        } catch (...) {
+            m_count.fetch_sub(1);
+            m_threads.pop_back();
+            throw;
+        }
     }
 
-    // The threads not joined yet, once those that have ended are.
+    // The threads not joined yet, once those that have ended are (but on a
+    // thread of work let go, which joins none).
     int running()
     {
         joinEnded();
@@ -89,12 +105,13 @@ private:
 
     void joinEnded()
     {
+        if (onThreadLetGo)
+            return; // it might join one that is joining it
         std::vector<std::thread> ended;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            const auto here = std::this_thread::get_id(); // a thread never joins itself
             for (auto kept = m_threads.begin(); kept != m_threads.end();) {
-                if (kept->ended->load(std::memory_order_acquire) && kept->thread.get_id() != here) {
+                if (kept->ended->load(std::memory_order_acquire)) {
                     ended.push_back(std::move(kept->thread));
                     kept = m_threads.erase(kept);
                 } else {
@@ -102,7 +119,8 @@ private:
                 }
             }
         }
-        // Outside the lock: a thread's teardown may look at the count too.
+        // Outside the lock: the starts of other work let go wait for no
+        // teardown.
         for (std::thread &thread : ended) {
             thread.join();
             m_count.fetch_sub(1);
@@ -111,7 +129,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<Kept> m_threads; // guarded by m_mutex
-    std::atomic<int> m_count{0}; // started and not yet joined
+    std::atomic<int> m_count{0}; // counted before it is made, until it is joined
 };
 
 // Made at the first use and never destroyed: a thread still blocked when

@@ -234,8 +234,9 @@ Task *runThenLetGo(QObject *context, Work work, Then then)
 // Work started by runThenLetGo() whose thread has not ended yet, whether its
 // Task is there or has gone. A thread counts until it has ended whole, the
 // teardown of its thread-local objects included: threads that have ended
-// are joined here first (their teardown only is waited for). When it gives
-// 0, no thread of such work runs any longer.
+// are joined here first (their teardown only is waited for), but when asked
+// on a thread of such work (in its teardown, say): that one joins none, and
+// is counted itself. When it gives 0, no thread of such work runs any longer.
 int workLetGo();
 
 // A point in a job where tests may make it fail (see Testing below); costs a

@@ -9,6 +9,7 @@
 #include "FirstProcessorsOnly.h"
 #include "SilentPipe.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -581,19 +582,52 @@ void TestParallelWork::goneCallerLetsBlockedWorkGo()
 
 namespace {
 
-// What workLetGo() said on a thread of work let go as the thread's own
-// teardown destroyed its thread-local objects; -1 before. Static: the thread
-// writes it whenever it ends, whatever the test has come to by then.
-std::atomic<int> countAtThreadTeardown{-1};
+// The most threads of work let go that one row below starts.
+constexpr int MostTeardowns = 2;
+
+// What workLetGo() said on each thread of work let go (by the number the
+// test gave it) as the thread's own teardown destroyed its thread-local
+// objects; -1 before. Static: a thread writes it whenever it ends, whatever
+// the test has come to by then.
+std::array<std::atomic<int>, MostTeardowns> countAtThreadTeardown;
+// The teardowns that have come back from workLetGo().
+std::atomic<int> teardownsPast{0};
+
+// Where the teardowns of one row's threads meet, so that they all ask for
+// the count at once.
+struct TeardownMeeting {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int expected = 0;
+    int arrived = 0;
+
+    void expect(int teardowns)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        expected = teardowns;
+        arrived = 0;
+    }
+    void arriveAndWait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++arrived;
+        changed.notify_all();
+        changed.wait(lock, [this] { return arrived >= expected; });
+    }
+};
+TeardownMeeting teardownMeeting;
 
 // Destroyed in the teardown of each thread that has used it, after the work
 // has returned and the thread has let go of all it shared with its Task.
 struct AtThreadTeardown {
-    bool used = false;
+    int number = -1; // given by the test's work; -1: unused
     ~AtThreadTeardown()
     {
-        if (used)
-            countAtThreadTeardown.store(ParallelWork::workLetGo());
+        if (number < 0)
+            return;
+        teardownMeeting.arriveAndWait();
+        countAtThreadTeardown[size_t(number)].store(ParallelWork::workLetGo());
+        teardownsPast.fetch_add(1);
     }
 };
 thread_local AtThreadTeardown atThreadTeardown;
@@ -602,10 +636,12 @@ thread_local AtThreadTeardown atThreadTeardown;
 
 void TestParallelWork::workLetGoCountsUntilItsThreadHasEnded_data()
 {
-    QTest::addColumn<bool>("callerGoesFirst"); // else its end is delivered
+    QTest::addColumn<int>("threads");          // of work let go, whose teardowns ask at once
+    QTest::addColumn<bool>("callerGoesFirst"); // else their ends are delivered
     // clang-format off
-    QTest::newRow("its end delivered") << false;
-    QTest::newRow("its caller gone first") << true;
+    QTest::newRow("its end delivered") << 1 << false;
+    QTest::newRow("its caller gone first") << 1 << true;
+    QTest::newRow("two teardowns asking at once") << 2 << false;
     // clang-format on
 }
 
@@ -614,35 +650,54 @@ void TestParallelWork::workLetGoCountsUntilItsThreadHasEnded()
     // A thread of work let go still runs after its work: the teardown of its
     // thread-local objects (the libraries' too, Qt's data of the thread) is
     // the last thing it does. It counts until that has ended: a program that
-    // sees none running may destroy its static objects.
+    // sees none running may destroy its static objects. The teardown may ask
+    // for the count itself, on several such threads at once.
+    QFETCH(int, threads);
     QFETCH(bool, callerGoesFirst);
+    QVERIFY(threads <= MostTeardowns);
     ParallelWork::Testing::failJob(0);
-    countAtThreadTeardown.store(-1);
+    for (std::atomic<int> &count : countAtThreadTeardown)
+        count.store(-1);
+    teardownsPast.store(0);
+    teardownMeeting.expect(threads);
     const auto gate = std::make_shared<StopGate>(); // kept by the work: it may outlive this test
     int ends = 0;
     auto context = std::make_unique<QObject>();
-    const QPointer<ParallelWork::Task> task = ParallelWork::runThenLetGo(
-        context.get(),
-        [gate] {
-            atThreadTeardown.used = true;
-            gate->wait();
-            return 1;
-        },
-        [&ends](ParallelWork::Result<int>) { ++ends; });
-    QVERIFY(task);
+    std::vector<QPointer<ParallelWork::Task>> tasks;
+    for (int number = 0; number < threads; ++number) {
+        tasks.emplace_back(ParallelWork::runThenLetGo(
+            context.get(),
+            [gate, number] {
+                atThreadTeardown.number = number;
+                gate->wait();
+                return 1;
+            },
+            [&ends](ParallelWork::Result<int>) { ++ends; }));
+        QVERIFY(tasks.back());
+    }
     if (callerGoesFirst)
         context.reset();
     gate->release();
-    QTRY_VERIFY(countAtThreadTeardown.load() != -1);
-    QCOMPARE(countAtThreadTeardown.load(), 1);  // its teardown ran: still counted
-    QTRY_COMPARE(ParallelWork::workLetGo(), 0); // then joined, and no longer
+    // Nothing here joins a thread until all teardowns are past: threads that
+    // hang in theirs fail the test instead of holding it, and are left so.
+    // Twice the usual wait; a failing wait waits twice as long again to say
+    // so, and each later test's cleanup finds them still counted: the whole
+    // run stays within its CTest timeout.
+    QTRY_COMPARE_WITH_TIMEOUT(teardownsPast.load(), threads, 10000);
+    // Each teardown ran with all of them still counted; then they are
+    // joined, and no longer.
+    for (int number = 0; number < threads; ++number)
+        QCOMPARE(countAtThreadTeardown[size_t(number)].load(), threads);
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0);
     if (callerGoesFirst) {
-        QVERIFY(task.isNull());
+        for (const QPointer<ParallelWork::Task> &task : tasks)
+            QVERIFY(task.isNull());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(ends, 0);
     } else {
-        QTRY_COMPARE(ends, 1);
-        QTRY_VERIFY(task.isNull());
+        QTRY_COMPARE(ends, threads);
+        for (const QPointer<ParallelWork::Task> &task : tasks)
+            QTRY_VERIFY(task.isNull());
     }
 }
 
