@@ -62,6 +62,34 @@ QString sizeText(qint64 bytes)
     return bytes % mega == 0 ? QStringLiteral("%1 MB").arg(bytes / mega) : QStringLiteral("%1 bytes").arg(bytes);
 }
 
+// The format of the copy of a picture with 8 bits a channel: the format
+// itself when it has 8 bits a channel or less (or is Format_Invalid).
+QImage::Format eightBitFormat(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Grayscale16:
+        return QImage::Format_Grayscale8;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_BGR30:
+    case QImage::Format_RGB30:
+        return QImage::Format_RGB32;
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA32FPx4:
+        return QImage::Format_ARGB32;
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_A2RGB30_Premultiplied:
+        return QImage::Format_ARGB32_Premultiplied;
+    default:
+        return format;
+    }
+}
+
 // Why the first bytes of a file are no picture that can be read, or "" when
 // the picture reader takes them for the head of one of the kinds it reads.
 QString notAPictureReason(const QByteArray &head)
@@ -87,9 +115,20 @@ QImage overWhite(const QImage &picture, const QSize &size)
     {
         QPainter painter(&opaque);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), size), picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        painter.drawImage(QRect(QPoint(0, 0), size),
+                          eightBitsAChannel(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     return opaque;
+}
+
+QImage eightBitsAChannel(const QImage &picture)
+{
+    return picture.convertToFormat(eightBitFormat(picture.format()));
+}
+
+QImage scaledPicture(const QImage &picture, const QSize &size)
+{
+    return eightBitsAChannel(picture).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QString PictureFile::failureMessage(const QString &path) const
@@ -250,15 +289,23 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
         return QImage();
     }
     MemoryReader r(bytes);
-    if (size.isValid() && !size.isEmpty()) {
+    const bool sized = size.isValid() && !size.isEmpty();
+    // The reader would scale a picture of more than 8 bits a channel before
+    // it has 8: only one whose header tells 8 bits at most is read scaled.
+    const QImage::Format told = r.reader.imageFormat();
+    if (sized && told != QImage::Format_Invalid && eightBitFormat(told) == told) {
         // The reader scales before it turns the picture upright.
         r.reader.setScaledSize(r.turned() ? size.transposed() : size);
     }
     QImage image = r.reader.read();
-    if (image.isNull() && reason)
-        *reason = r.reader.errorString();
-    if (!image.isNull() && size.isValid() && !size.isEmpty() && image.size() != size)
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull()) {
+        if (reason)
+            *reason = r.reader.errorString();
+        return image;
+    }
+    image.convertTo(eightBitFormat(image.format())); // in place where it can be
+    if (sized && image.size() != size)
+        image = scaledPicture(image, size);
     return image;
 }
 

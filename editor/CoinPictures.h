@@ -28,18 +28,34 @@ inline QByteArray pictureBytes(const QString &text)
 QSize pictureSize(const QByteArray &bytes, QString *reason = nullptr);
 
 // Reads the picture in the bytes, turned upright, at the given size (its own
-// size when `size` is invalid); a null image when the bytes are no picture
-// that can be read. Formats that can decode at a reduced size do so, so a
-// large photo read small never needs the memory of its full size. Pictures
-// of up to MaxMegapixels are read whole where their format cannot.
+// size when `size` is invalid), in its eightBitsAChannel() form; a null
+// image when the bytes are no picture that can be read. Formats that can
+// decode at a reduced size do so, so a large photo read small never needs
+// the memory of its full size. Pictures of up to MaxMegapixels are read
+// whole where their format cannot, and so is one whose header tells more
+// than 8 bits a channel (or tells nothing): it is scaled once it has 8.
 constexpr qint64 MaxMegapixels = 200;
 QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString *reason = nullptr);
+
+// A picture of more than 8 bits a channel (16-bit, floating-point, 10-bit)
+// in the format a copy of its file with 8 bits a channel reads as: RGBA as
+// ARGB32, RGB as RGB32, grey as Grayscale8, premultiplied as
+// ARGB32_Premultiplied. Other pictures as they are. Every picture is made so
+// before it is scaled: Qt 6.4's smooth scaling to less than half the size
+// halves the alpha of non-premultiplied 16-bit pixels and doubles their
+// colour, and a picture then scales, blends and stores as its 8-bit copy.
+QImage eightBitsAChannel(const QImage &picture);
+
+// The picture smoothly scaled to `size`, each side on its own, from its
+// eightBitsAChannel() form.
+QImage scaledPicture(const QImage &picture, const QSize &size);
 
 // The size of a thumbnail of a picture: each side cut to 64 on its own.
 QSize thumbnailSize(const QSize &source);
 
 // The picture drawn over white, scaled to `size`: opaque, 32 bits per pixel,
-// its transparent and half-transparent parts blended with white at any depth.
+// its transparent and half-transparent parts blended with white at any depth
+// (as its eightBitsAChannel() form is).
 QImage overWhite(const QImage &picture, const QSize &size);
 
 // The thumbnail of a picture file's bytes: the whole picture scaled into

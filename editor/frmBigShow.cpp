@@ -138,7 +138,7 @@ void frmBigShow::Fit2Screen()
         throw NilObjectException(QStringLiteral("The viewer has no picture."), QStringLiteral("frmBigShow.Fit2Screen"));
     const CoinPictures::Fit fit = CoinPictures::fitToScreen(myPicture.size(), screenSize());
     if (fit.reduced)
-        myPicture = myPicture.scaled(fit.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        myPicture = CoinPictures::scaledPicture(myPicture, fit.size);
     // The picture fills the content; the menu bar sits above it.
     const int bar = menuBar2->sizeHint().height();
     setGeometry(fit.topLeft.x(), qMax(0, fit.topLeft.y() - bar), fit.size.width(), fit.size.height() + bar);

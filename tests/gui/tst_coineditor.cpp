@@ -18,6 +18,7 @@
 #include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
+#include "TestPictures.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -66,6 +67,8 @@ private slots:
     void checksKeepTheEditorOpen_data();
     void checksKeepTheEditorOpen();
     void addWithChosenAndDroppedPictures();
+    void sixteenBitPictureAsItsEightBitCopy_data();
+    void sixteenBitPictureAsItsEightBitCopy();
     void clearValuesOnAdd();
     void fileThatIsNoPicture_data();
     void fileThatIsNoPicture();
@@ -525,6 +528,64 @@ void TestCoinEditor::addWithChosenAndDroppedPictures()
     QCOMPARE(coinCount(), 3);
     QVERIFY(e->storedRowID() != id);
     QCOMPARE(field(e->storedRowID(), C::PhotoFront) + field(e->storedRowID(), C::PhotoBack), QStringLiteral("00"));
+}
+
+void TestCoinEditor::sixteenBitPictureAsItsEightBitCopy_data()
+{
+    QTest::addColumn<int>("colours"); // TestPictures::PngColours
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::addColumn<QColor>("band");      // at half opacity
+    QTest::addColumn<QColor>("overWhite"); // the band blended with white
+    const int rgba = int(TestPictures::PngColours::Rgba), greyAlpha = int(TestPictures::PngColours::GreyAlpha);
+    const QColor blue(40, 80, 200), grey(80, 80, 80);
+    const QColor blueOverWhite(147, 167, 227), greyOverWhite(167, 167, 167);
+    const QSize own(48, 40), big(200, 160), reduced(64, 64);
+    // clang-format off
+    QTest::newRow("RGBA, at its own size") << rgba << own << own << blue << blueOverWhite;
+    QTest::newRow("RGBA, reduced") << rgba << big << reduced << blue << blueOverWhite;
+    QTest::newRow("grey and alpha, at its own size") << greyAlpha << own << own << grey << greyOverWhite;
+    QTest::newRow("grey and alpha, reduced") << greyAlpha << big << reduced << grey << greyOverWhite;
+    // clang-format on
+}
+
+// The front box is given a 16-bit picture, the back box its 8-bit copy:
+// both show the same thumbnail.
+void TestCoinEditor::sixteenBitPictureAsItsEightBitCopy()
+{
+    QFETCH(int, colours);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, thumbnail);
+    QFETCH(QColor, band);
+    QFETCH(QColor, overWhite);
+    const auto kind = TestPictures::PngColours(colours);
+    const auto written = [this](const QString &name, const QByteArray &bytes) {
+        QFile file(m_folders->path(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
+    };
+    const QByteArray deep = TestPictures::halfTransparentBand(picture, kind, 16, band);
+    QCOMPARE(QImage::fromData(deep).depth(), 64); // the picture reader keeps its 16 bits
+    const QString front = written(QStringLiteral("16-bit.png"), deep);
+    const QString back =
+        written(QStringLiteral("8-bit.png"), TestPictures::halfTransparentBand(picture, kind, 8, band));
+    QVERIFY(!front.isEmpty() && !back.isEmpty());
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    m_prompts->answerOpenFile(front);
+    QTest::mouseClick(e->Canvas1, Qt::LeftButton, {}, QPoint(30, 30));
+    drop(e->Canvas2, {QUrl::fromLocalFile(back)});
+    QCOMPARE(e->front().thumbnail.size(), thumbnail);
+    QString apart = TestPictures::furthestPixelApart(e->front().thumbnail, e->back().thumbnail, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    // As the boxes show them, and the band's middle blended with white.
+    const QImage shown = grabbed(e->Canvas1);
+    apart = TestPictures::furthestPixelApart(shown, grabbed(e->Canvas2), 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("shown: ") + apart));
+    QImage wanted(1, 1, QImage::Format_RGB32);
+    wanted.fill(overWhite);
+    apart =
+        TestPictures::furthestPixelApart(shown.copy(thumbnail.width() / 2, thumbnail.height() / 2, 1, 1), wanted, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the band's middle over white: ") + apart));
 }
 
 void TestCoinEditor::clearValuesOnAdd()

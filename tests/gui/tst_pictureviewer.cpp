@@ -43,6 +43,8 @@ private slots:
     void exportSavesThePictureAsShown();
     void exportKeepsHalfTransparency_data();
     void exportKeepsHalfTransparency();
+    void sixteenBitPictureAsItsEightBitCopy_data();
+    void sixteenBitPictureAsItsEightBitCopy();
     void exportCancelledDoesNothing();
     void exportThatFailsSaysSo();
     void exportToALinkToAPipeLeavesItAsItIs();
@@ -276,8 +278,8 @@ void TestPictureViewer::exportKeepsHalfTransparency()
     const QImage disc = TestPictures::discWithHalfTransparentEdge(
         QSize(60, 48), depth == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32, gold);
     frmBigShow *v = frmBigShow::instance();
+    QCOMPARE(QImage::fromData(encode(disc, "PNG")).depth(), depth * 4); // as the picture reader gives it
     QVERIFY(v->setPictureData(encode(disc, "PNG")));
-    QCOMPARE(v->myPicture.depth(), depth * 4);
     const QString path = m_folders->path(name);
     m_prompts->answerSaveFile(path);
     v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
@@ -312,6 +314,85 @@ void TestPictureViewer::exportKeepsHalfTransparency()
         }
     }
     QVERIFY2(off <= tolerance, qPrintable(QStringLiteral("a pixel %1 off").arg(off)));
+}
+
+void TestPictureViewer::sixteenBitPictureAsItsEightBitCopy_data()
+{
+    QTest::addColumn<int>("colours"); // TestPictures::PngColours
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("reduced");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("band");      // at half opacity
+    QTest::addColumn<QColor>("overWhite"); // the band blended with white
+    const int rgba = int(TestPictures::PngColours::Rgba), greyAlpha = int(TestPictures::PngColours::GreyAlpha);
+    const QColor blue(40, 80, 200), grey(80, 80, 80);
+    const QColor blueOverWhite(147, 167, 227), greyOverWhite(167, 167, 167);
+    // More than twice the screen each way: reduced to less than half.
+    const QSize own(60, 48), big(1600, 1200);
+    // clang-format off
+    for (const QString &name : {QStringLiteral("out.png"), QStringLiteral("out.jpg"), QStringLiteral("out.bmp")}) {
+        QTest::addRow("RGBA, at its own size, %s", qPrintable(name)) << rgba << own << false << name << blue << blueOverWhite;
+        QTest::addRow("RGBA, reduced, %s", qPrintable(name)) << rgba << big << true << name << blue << blueOverWhite;
+        QTest::addRow("grey and alpha, at its own size, %s", qPrintable(name)) << greyAlpha << own << false << name << grey << greyOverWhite;
+        QTest::addRow("grey and alpha, reduced, %s", qPrintable(name)) << greyAlpha << big << true << name << grey << greyOverWhite;
+    }
+    // clang-format on
+}
+
+// A 16-bit picture is shown and exported as its 8-bit copy is: the picture
+// fitted to the screen, the canvas that shows it, and the file written from
+// it.
+void TestPictureViewer::sixteenBitPictureAsItsEightBitCopy()
+{
+    QFETCH(int, colours);
+    QFETCH(QSize, picture);
+    QFETCH(bool, reduced);
+    QFETCH(QString, name);
+    QFETCH(QColor, band);
+    QFETCH(QColor, overWhite);
+    const auto kind = TestPictures::PngColours(colours);
+    const QByteArray deep = TestPictures::halfTransparentBand(picture, kind, 16, band);
+    QVERIFY(TestPictures::pngHeader(deep).startsWith(QStringLiteral("16-bit")));
+    QCOMPARE(QImage::fromData(deep).depth(), 64); // the picture reader keeps its 16 bits
+    struct Viewed {
+        QImage picture, canvas, written;
+    };
+    const auto viewed = [this, &name](const QByteArray &file, const QString &prefix) {
+        Viewed seen;
+        frmBigShow *v = frmBigShow::instance();
+        if (!v->setPictureData(file))
+            return seen;
+        v->Fit2Screen();
+        v->show();
+        if (!QTest::qWaitForWindowExposed(v))
+            return seen;
+        seen.picture = v->myPicture;
+        seen.canvas = v->Canvas1->grab().toImage(); // in device pixels
+        const QString path = m_folders->path(prefix + name);
+        m_prompts->answerSaveFile(path);
+        v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
+        frmBigShow::destroyInstance();
+        seen.written = QImage(path);
+        return seen;
+    };
+    const Viewed sixteen = viewed(deep, QStringLiteral("16-bit "));
+    const Viewed eight = viewed(TestPictures::halfTransparentBand(picture, kind, 8, band), QStringLiteral("8-bit "));
+    QVERIFY(!sixteen.picture.isNull() && !eight.picture.isNull());
+    QCOMPARE(sixteen.picture.size() != picture, reduced);
+    QString apart = TestPictures::furthestPixelApart(sixteen.picture, eight.picture, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("shown: ") + apart));
+    apart = TestPictures::furthestPixelApart(sixteen.canvas, eight.canvas, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("on the canvas: ") + apart));
+    // The band's middle, blended with white.
+    const QSize shown = sixteen.picture.size();
+    QImage wanted(1, 1, QImage::Format_RGB32);
+    wanted.fill(overWhite);
+    const QImage blended = CoinPictures::overWhite(sixteen.picture, shown);
+    apart = TestPictures::furthestPixelApart(blended.copy(shown.width() / 2, shown.height() / 2, 1, 1), wanted, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the band's middle over white: ") + apart));
+    QCOMPARE(sixteen.written.size(), shown);
+    apart = TestPictures::furthestPixelApart(sixteen.written, eight.written, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("exported: ") + apart));
 }
 
 void TestPictureViewer::exportCancelledDoesNothing()

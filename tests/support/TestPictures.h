@@ -1,8 +1,11 @@
 #pragma once
-// Pictures with half-transparent parts.
+// Pictures with half-transparent parts, and their PNG files at 8 and at 16
+// bits a channel.
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 namespace TestPictures {
 
@@ -27,5 +30,34 @@ inline QImage discWithHalfTransparentEdge(const QSize &size, QImage::Format form
     }
     return image;
 }
+
+// How a PNG file keeps its pixels' colours.
+enum class PngColours { Rgba, GreyAlpha };
+
+// A PNG file of a band of `colour` at half opacity (alpha 128 of 255)
+// across the middle half of its height, on a transparent background, with
+// `bits` (8 or 16) a channel. At 16 bits each channel holds its 8-bit value
+// times 257 (the alpha 0x8080), so both depths hold the same colours. RGBA
+// files are written by Qt's PNG writer; Qt writes no grey with alpha, so
+// those are encoded by pngFile(), their grey being `colour`'s red.
+QByteArray halfTransparentBand(const QSize &size, PngColours colours, int bits, const QColor &colour);
+
+// A PNG file of the given header fields whose pixels are `rows`: each row
+// its filter byte (0, none) and then its pixels as the colour type and bit
+// depth lay them out (16-bit samples most significant byte first). The
+// rows are deflated by qCompress, whose zlib stream follows a 4-byte length
+// of its own that is left out; one IDAT chunk holds the stream.
+QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows);
+
+// The bit depth and colour type of a PNG file's header (2: RGB, 4: grey
+// with alpha, 6: RGBA), as "16-bit, colour type 6"; "" when it is no PNG.
+QString pngHeader(const QByteArray &file);
+
+// Compares two pictures of one size, pixel by pixel, as non-premultiplied
+// 8-bit RGBA: "" when each channel of each pixel of `seen` is within
+// `tolerance` of `wanted`'s (but for the colour of a pixel that `wanted`
+// holds fully transparent, which has none). Else the pixel furthest apart,
+// either way, with both colours.
+QString furthestPixelApart(const QImage &seen, const QImage &wanted, int tolerance);
 
 } // namespace TestPictures

@@ -8,6 +8,7 @@
 #include "editor/CoinEditing.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
+#include "mainwindow/Thumbnails.h"
 #include "tests/support/TestDatabases.h"
 #include "tests/support/TestPictures.h"
 
@@ -25,6 +26,8 @@
 
 namespace C = CoinColumns;
 using TestPictures::discWithHalfTransparentEdge;
+using TestPictures::furthestPixelApart;
+using TestPictures::PngColours;
 
 namespace {
 
@@ -200,6 +203,8 @@ private slots:
     void thumbnailIsJpegOnWhite();
     void thumbnailBlendsEdgeWithWhite_data();
     void thumbnailBlendsEdgeWithWhite();
+    void sixteenBitThumbnailAsItsEightBitCopy_data();
+    void sixteenBitThumbnailAsItsEightBitCopy();
     void notAPicture_data();
     void notAPicture();
     void pictureFileRead_data();
@@ -602,6 +607,77 @@ void TestCoinEditing::thumbnailBlendsEdgeWithWhite()
     QVERIFY2(madeOff <= 32, qPrintable(QStringLiteral("a pixel %1 off").arg(madeOff)));
     const int storedOff = furthestFromBlend(stored, gold);
     QVERIFY2(storedOff <= 48, qPrintable(QStringLiteral("a stored pixel %1 off").arg(storedOff)));
+}
+
+void TestCoinEditing::sixteenBitThumbnailAsItsEightBitCopy_data()
+{
+    QTest::addColumn<int>("colours"); // PngColours
+    QTest::addColumn<int>("colourType");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::addColumn<QColor>("band");      // at half opacity
+    QTest::addColumn<QColor>("overWhite"); // the band blended with white
+    const int rgba = int(PngColours::Rgba), greyAlpha = int(PngColours::GreyAlpha);
+    const QColor blue(40, 80, 200), grey(80, 80, 80);
+    const QColor blueOverWhite(147, 167, 227), greyOverWhite(167, 167, 167);
+    const QSize own(48, 40), big(200, 160), reduced(64, 64);
+    // clang-format off
+    QTest::newRow("RGBA, at its own size") << rgba << 6 << own << own << blue << blueOverWhite;
+    QTest::newRow("RGBA, reduced") << rgba << 6 << big << reduced << blue << blueOverWhite;
+    QTest::newRow("grey and alpha, at its own size") << greyAlpha << 4 << own << own << grey << greyOverWhite;
+    QTest::newRow("grey and alpha, reduced") << greyAlpha << 4 << big << reduced << grey << greyOverWhite;
+    // clang-format on
+}
+
+// A 16-bit picture's thumbnail is its 8-bit copy's: as made (what the
+// editor's box shows), as stored (JPEG, read as the editor reads it) and as
+// the list decodes it from the stored coin.
+void TestCoinEditing::sixteenBitThumbnailAsItsEightBitCopy()
+{
+    QFETCH(int, colours);
+    QFETCH(int, colourType);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, thumbnail);
+    QFETCH(QColor, band);
+    QFETCH(QColor, overWhite);
+    const QByteArray deep = TestPictures::halfTransparentBand(picture, PngColours(colours), 16, band);
+    const QByteArray copy = TestPictures::halfTransparentBand(picture, PngColours(colours), 8, band);
+    QCOMPARE(TestPictures::pngHeader(deep), QStringLiteral("16-bit, colour type %1").arg(colourType));
+    QCOMPARE(TestPictures::pngHeader(copy), QStringLiteral("8-bit, colour type %1").arg(colourType));
+    QCOMPARE(QImage::fromData(deep).depth(), 64); // the picture reader keeps its 16 bits
+
+    const QImage made = CoinPictures::makeThumbnail(deep);
+    const QImage madeCopy = CoinPictures::makeThumbnail(copy);
+    QCOMPARE(made.size(), thumbnail);
+    QCOMPARE(madeCopy.size(), thumbnail);
+    QString apart = furthestPixelApart(made, madeCopy, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    // The band's middle, blended with white.
+    QImage wanted(1, 1, QImage::Format_RGB32);
+    wanted.fill(overWhite);
+    apart = furthestPixelApart(made.copy(thumbnail.width() / 2, thumbnail.height() / 2, 1, 1), wanted, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the band's middle over white: ") + apart));
+
+    const auto stored = [](const QImage &thumb) {
+        return CoinPictures::readPicture(CoinPictures::pictureBytes(CoinPictures::thumbnailText(thumb)));
+    };
+    apart = furthestPixelApart(stored(made), stored(madeCopy), 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("stored: ") + apart));
+
+    const auto listed = [this](const QByteArray &file, const QImage &thumb) {
+        CoinInput input;
+        input.categoryRow = 0;
+        input.front.fileBytes = file;
+        input.front.thumbnail = thumb;
+        input.front.has = input.front.hasFile = input.front.changed = true;
+        QString rowId;
+        const StoreResult r = CoinEditing::addCoin(*m_db, input, &rowId);
+        return r.ok ? decodeThumbnails(*m_db, rowId).front : QImage();
+    };
+    const QImage list = listed(deep, made), listCopy = listed(copy, madeCopy);
+    QCOMPARE(list.size(), thumbnail);
+    apart = furthestPixelApart(list, listCopy, 3);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("in the list: ") + apart));
 }
 
 void TestCoinEditing::notAPicture_data()
