@@ -179,19 +179,20 @@ QByteArray iniClass::withPreference(const QByteArray &text, const QString &secti
     return before + head + entries.left(valueStart) + value.toUtf8() + entries.mid(lineEnd) + rest;
 }
 
-QString iniClass::writeFailureMessage(const QString &file)
+QString iniClass::writeFailureMessage(const QString &file, const QString &reason)
 {
-    return QStringLiteral("Tallomint cannot save its settings in \"%1\". The coin database, the window's place "
-                          "and the other choices you make will not be remembered at the next start.")
-        .arg(QDir::toNativeSeparators(file));
+    return FileTypes::failureMessage(QStringLiteral("Tallomint cannot save its settings. The coin database, the "
+                                                    "window's place and the other choices you make will not be "
+                                                    "remembered at the next start."),
+                                     file, reason);
 }
 
-void iniClass::reportWriteFailure()
+void iniClass::reportWriteFailure(const QString &reason)
 {
     if (m_writeFailureReported)
         return;
     m_writeFailureReported = true;
-    Module1::ShowMessageBox(writeFailureMessage(iniFileName), MessageIcon::Caution);
+    Module1::ShowMessageBox(writeFailureMessage(iniFileName, reason), MessageIcon::Caution);
 }
 
 void iniClass::SetPreference(const QString &section, const QString &key, const QString &value)
@@ -199,25 +200,33 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
     if (iniFileName.isEmpty())
         return;
     bool stored = false;
+    QString reason;
     try {
         QByteArray text;
         bool readable = true;
         if (QFileInfo::exists(iniFileName)) {
             QFile file(iniFileName);
             readable = file.open(QIODevice::ReadOnly);
-            if (readable)
+            if (readable) {
                 text = file.readAll();
+            } else {
+                // What is there, as a save to it would be refused (a folder),
+                // else why it could not be read.
+                reason = FileTypes::saveTargetRefusal(iniFileName);
+                if (reason.isEmpty())
+                    reason = file.errorString();
+            }
         }
         if (readable) {
             // Written aside and renamed into place: a crash never leaves half a file.
-            stored = FileTypes::saveWhole(iniFileName, withPreference(text, section, key, value));
+            stored = FileTypes::saveWhole(iniFileName, withPreference(text, section, key, value), &reason);
         }
     } catch (...) {
         stored = false;
     }
     // Callers never see a failure; the user hears of it once.
     if (!stored)
-        reportWriteFailure();
+        reportWriteFailure(reason);
 }
 
 QString applicationDataFolder()

@@ -37,11 +37,12 @@ public:
     static QByteArray withPreference(const QByteArray &text, const QString &section, const QString &key,
                                      const QString &value);
 
-    // The message shown when a setting could not be stored.
-    static QString writeFailureMessage(const QString &file);
+    // The message shown when a setting could not be stored: the file and
+    // the reason on its second line (FileTypes::failureMessage).
+    static QString writeFailureMessage(const QString &file, const QString &reason);
 
 private:
-    void reportWriteFailure();
+    void reportWriteFailure(const QString &reason);
     bool m_writeFailureReported = false;
 };
 

@@ -1,5 +1,6 @@
 #include "toolkit/CommentSpelling.h"
 
+#include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "toolkit/SpellChecker.h"
 
@@ -107,13 +108,16 @@ void CommentSpelling::showContextMenu(const QPoint &pos)
 
 void CommentSpelling::addToDictionary(const QString &word)
 {
-    const bool saved = m_checker.addWord(word);
+    QString reason;
+    const bool saved = m_checker.addWord(word, &reason);
     for (const QPointer<SpellHighlighter> &h : std::as_const(highlighters()))
         if (h)
             h->rehighlight();
     if (!saved)
-        Module1::ShowMessageBox(QStringLiteral("\"%1\" is accepted until Tallomint quits, but the personal word "
-                                               "list could not be saved to \"%2\".")
-                                    .arg(word, m_checker.personalListFile()),
-                                MessageIcon::Caution);
+        Module1::ShowMessageBox(
+            FileTypes::failureMessage(QStringLiteral("\"%1\" is accepted until Tallomint quits, but the personal "
+                                                     "word list could not be saved.")
+                                          .arg(word),
+                                      m_checker.personalListFile(), reason),
+            MessageIcon::Caution);
 }

@@ -218,7 +218,7 @@ QStringList SpellChecker::suggestions(const QString &word, int count) const
     return found;
 }
 
-bool SpellChecker::addWord(const QString &word)
+bool SpellChecker::addWord(const QString &word, QString *reason)
 {
     const QString w = word.trimmed();
     std::string bytes;
@@ -228,8 +228,10 @@ bool SpellChecker::addWord(const QString &word)
     m_known.clear();
     if (!m_personal.contains(w))
         m_personal << w;
-    // The whole list written aside and renamed into place.
-    if (!QDir().mkpath(QFileInfo(m_personalPath).absolutePath()))
-        return false;
-    return FileTypes::saveWhole(m_personalPath, (m_personal.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    // The whole list written aside and renamed into place, in its folder,
+    // made first when missing: a folder that cannot be made fails the write,
+    // which says why.
+    QDir().mkpath(QFileInfo(m_personalPath).absolutePath());
+    return FileTypes::saveWhole(m_personalPath, (m_personal.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                                reason);
 }

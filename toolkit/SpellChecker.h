@@ -59,8 +59,9 @@ public:
     QStringList suggestions(const QString &word, int count = 5) const;
     // Accepts a word from now on and appends it to the personal list; false
     // when the list could not be written (the word is accepted until the
-    // program ends all the same).
-    bool addWord(const QString &word);
+    // program ends all the same), with the system's reason in `reason` when
+    // given.
+    bool addWord(const QString &word, QString *reason = nullptr);
     // The words of the personal list, as read and added.
     QStringList personalWords() const { return m_personal; }
     // Where the personal list is kept.

@@ -10,6 +10,7 @@
 #include "WindowFixture.h"
 
 #include <memory>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -72,6 +73,8 @@ private slots:
     void menuOnARightWord();
     void suggestionReplacesTheWord();
     void addedWordNoLongerUnderlined();
+    void personalListThatCannotBeSaved_data();
+    void personalListThatCannotBeSaved();
     void noDictionaryLeavesAPlainArea();
     void dialogsCheckTheirComments_data();
     void dialogsCheckTheirComments();
@@ -210,6 +213,60 @@ void TestSpelling::addedWordNoLongerUnderlined()
     SpellChecker next(SpellChecker::systemDictionaryFolder(), QStringLiteral("C"), list);
     QVERIFY(next.isCorrect(QStringLiteral("Kleinmünzen")));
     QVERIFY(!next.isCorrect(QStringLiteral("Grüße")));
+}
+
+void TestSpelling::personalListThatCannotBeSaved_data()
+{
+    QTest::addColumn<QString>("list");       // below the test's folder
+    QTest::addColumn<QString>("obstacleAt"); // made once the list has been read
+    QTest::addColumn<QString>("obstacle");   // "folder", "pipe" or "file"
+    QTest::addColumn<QString>("reason");     // on the message's second line
+    // clang-format off
+    QTest::newRow("folder in the list's place") << "words.txt" << "words.txt" << "folder" << "A folder, not a regular file";
+    QTest::newRow("named pipe in the list's place") << "words.txt" << "words.txt" << "pipe" << "A named pipe, not a regular file";
+    QTest::newRow("file in its folder's place") << "Tallomint/words.txt" << "Tallomint" << "file" << "Not a directory";
+    // clang-format on
+}
+
+// The word is accepted all the same; the message names the list and why it
+// could not be written, as every other save says it.
+void TestSpelling::personalListThatCannotBeSaved()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, obstacleAt);
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(list);
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), QStringLiteral("C"), path);
+    const QString blocker = dir.filePath(obstacleAt);
+    if (obstacle == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(blocker));
+    else if (obstacle == QLatin1String("pipe"))
+        QVERIFY(TestFiles::makePipe(blocker));
+    else
+        QVERIFY(TestFiles::writeBytes(blocker, "a file"));
+
+    QPlainTextEdit area;
+    CommentSpelling *spelling = CommentSpelling::attach(&area, checker);
+    QVERIFY(spelling);
+    area.resize(400, 200);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.setPlainText(QStringLiteral("Kleinmünzen"));
+    QTRY_COMPARE(underlined(&area), QStringList{QStringLiteral("Kleinmünzen")});
+    const std::unique_ptr<QMenu> menu = spelling->contextMenu(pointAt(&area, 3));
+    QAction *add = actionNamed(*menu, QStringLiteral("Add to Dictionary"));
+    QVERIFY(add);
+    m_prompts->expectMessage(QStringLiteral("\"Kleinmünzen\" is accepted until Tallomint quits"));
+    add->trigger();
+    QTRY_COMPARE(underlined(&area), QStringList());
+
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Caution));
+    QCOMPARE(m_prompts->messages().first().section(QLatin1Char('\n'), 1),
+             QStringLiteral("\"%1\": %2").arg(path, reason));
 }
 
 void TestSpelling::noDictionaryLeavesAPlainArea()

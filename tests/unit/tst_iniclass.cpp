@@ -265,9 +265,11 @@ void TestIniClass::unwritableFolderIsReportedOnce_data()
 {
     QTest::addColumn<QString>("settingsFile");   // below the test folder
     QTest::addColumn<QByteArray>("fileInPlace"); // written to "blocker" first
+    QTest::addColumn<QString>("reason");         // on the message's second line
     // clang-format off
-    QTest::newRow("folder missing, cannot be made") << "blocker/Tallomint/coin2.ini" << QByteArray("a file");
-    QTest::newRow("folder in the settings file's place") << "blocker" << QByteArray();
+    QTest::newRow("folder missing, cannot be made") << "blocker/Tallomint/coin2.ini" << QByteArray("a file") << "Not a directory";
+    QTest::newRow("folder in the settings file's place") << "blocker" << QByteArray() << "A folder, not a regular file";
+    QTest::newRow("folder missing") << "missing/coin2.ini" << QByteArray("a file") << "No such file or directory";
     // clang-format on
 }
 
@@ -275,6 +277,7 @@ void TestIniClass::unwritableFolderIsReportedOnce()
 {
     QFETCH(QString, settingsFile);
     QFETCH(QByteArray, fileInPlace);
+    QFETCH(QString, reason);
     const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
     if (fileInPlace.isNull())
         QVERIFY(QDir().mkpath(blocker));
@@ -283,7 +286,7 @@ void TestIniClass::unwritableFolderIsReportedOnce()
     const QString path = m_dir->filePath(settingsFile);
 
     ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings in \"%1\".").arg(path));
+    prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings"));
     iniClass ini(path);
     // The main window's close writes six settings in a row: one message.
     for (const char *key : {"Show", "ColumnWidth", "Top", "Left", "Width", "Height"})
@@ -291,6 +294,8 @@ void TestIniClass::unwritableFolderIsReportedOnce()
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.unexpected.join(QLatin1Char('\n'))));
     QCOMPARE(prompts.messages().size(), 1);
     QCOMPARE(prompts.calls.first().icon, int(MessageIcon::Caution));
+    // The file and why it could not be written, as every other save says it.
+    QCOMPARE(prompts.messages().first().section(QLatin1Char('\n'), 1), QStringLiteral("\"%1\": %2").arg(path, reason));
     // Nothing was made or changed.
     if (fileInPlace.isNull())
         QVERIFY(QFileInfo(blocker).isDir());
