@@ -1,6 +1,7 @@
 // The main list box: width expressions, row height, selection, clicks and
 // the per-cell paint hooks.
 #include "app/FreedMemory.h"
+#include "HiddenRuns.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/RowPainter.h"
 
@@ -26,27 +27,6 @@ void fill(ListBox1 &lb, int rows)
         v[i].setRowId(QStringLiteral("id%1").arg(i));
     }
     lb.listModel()->setRows(std::move(v));
-}
-
-// The text with every run of characters of no width (nonspacing and
-// enclosing marks, and format characters that the direction rules pass
-// over) cut to its first ListCells::KeptNoWidth code points: a slow copy of
-// the rule, one code point at a time.
-QString hiddenRunsCut(const QString &text)
-{
-    QString kept;
-    int run = 0;
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        const QChar::Direction direction = QChar::direction(c);
-        const bool noWidth = (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
-                              category == QChar::Other_Format) &&
-                             (direction == QChar::DirNSM || direction == QChar::DirBN);
-        run = noWidth ? run + 1 : 0;
-        if (run <= ListCells::KeptNoWidth)
-            kept += QString::fromUcs4(&c, 1);
-    }
-    return kept;
 }
 
 // Each letter with 40 of the combining marks U+0300-U+034E (marks of no
@@ -609,7 +589,7 @@ void TestListBox::everyCellIsLaidOutWithinItsWidth()
         const ListBox1::ShownText shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
         QVERIFY2(shown.laidOut <= ListBox1::FirstStart(width),
                  qPrintable(QStringLiteral("%1 units laid out at %2 px").arg(shown.laidOut).arg(width)));
-        QCOMPARE(shown.text, hiddenRunsCut(metrics.elidedText(text, Qt::ElideRight, width)));
+        QCOMPARE(shown.text, HiddenRuns::cut(metrics.elidedText(text, Qt::ElideRight, width)));
     }
 }
 
@@ -642,7 +622,7 @@ void TestListBox::unsettledStartsAreDoubledAtMostTwice()
         QVERIFY2(shown.laidOut > ListBox1::FirstStart(width) && shown.laidOut <= ListBox1::MostLaidOut(width),
                  qPrintable(QStringLiteral("%1 units laid out at %2 px").arg(shown.laidOut).arg(width)));
         if (wholeShows) {
-            QCOMPARE(shown.text, hiddenRunsCut(metrics.elidedText(text, Qt::ElideRight, width)));
+            QCOMPARE(shown.text, HiddenRuns::cut(metrics.elidedText(text, Qt::ElideRight, width)));
         } else {
             // Only a start of what takes no room was laid out: an ellipsis says more follows.
             QVERIFY(shown.text.endsWith(QChar(0x2026)));
@@ -1066,9 +1046,9 @@ void TestListBox::cellsShowTheStartOfLongTexts()
         if (marksOnly && metrics.horizontalAdvance(text.left(1)) <= width) {
             // More than the most read fits: an ellipsis says that more follows.
             QVERIFY(shown.text.endsWith(QChar(0x2026)));
-            QCOMPARE(shown.text.chopped(1), hiddenRunsCut(text.left(ListBox1::MostRead)));
+            QCOMPARE(shown.text.chopped(1), HiddenRuns::cut(text.left(ListBox1::MostRead)));
         } else {
-            QCOMPARE(shown.text, hiddenRunsCut(metrics.elidedText(oneLine, Qt::ElideRight, width)));
+            QCOMPARE(shown.text, HiddenRuns::cut(metrics.elidedText(oneLine, Qt::ElideRight, width)));
         }
     }
     QCOMPARE(ListBox1::shownText(model, 0, column, metrics, 0).text.isEmpty(), true);
@@ -1106,8 +1086,8 @@ void TestListBox::longTextsAreNotLaidOutWhole()
     QVERIFY(shown.laidOut > 0);
     QVERIFY(shown.laidOut <= ListBox1::FirstStart(width));
     QVERIFY(shown.text.endsWith(QChar(0x2026)));
-    QVERIFY(hiddenRunsCut(text).startsWith(shown.text.chopped(1)));
+    QVERIFY(HiddenRuns::cut(text).startsWith(shown.text.chopped(1)));
     const QString painted = lb.paintedText(1, MainListModel::Comments);
     QVERIFY(painted.endsWith(QChar(0x2026)));
-    QVERIFY(hiddenRunsCut(text).startsWith(painted.chopped(1)));
+    QVERIFY(HiddenRuns::cut(text).startsWith(painted.chopped(1)));
 }

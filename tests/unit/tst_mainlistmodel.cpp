@@ -1,5 +1,6 @@
 // The main list's rows: cells, tags, headings, alignment, the RowID index
 // and the speed of a whole-list fill.
+#include "HiddenRuns.h"
 #include "mainwindow/MainListModel.h"
 
 #include <QSignalSpy>
@@ -9,6 +10,17 @@
 #include <algorithm>
 
 namespace {
+
+// Fills the model with one row whose comments hold `held`, shown as `form`.
+void holdInComments(MainListModel &m, const QByteArray &held, ListCells::Form form)
+{
+    ListCells::Maker made;
+    made.bytes().append(held);
+    made.end(MainListModel::Comments, form);
+    MainListModel::Row row;
+    row.cells = made.take();
+    m.setRows({row});
+}
 
 MainListModel::Row makeRow(int i)
 {
@@ -506,13 +518,8 @@ void TestMainListModel::textStartIsTheStartOfTheText()
 {
     QFETCH(QByteArray, held);
     QFETCH(int, form);
-    ListCells::Maker made;
-    made.bytes().append(held);
-    made.end(MainListModel::Comments, ListCells::Form(form));
     MainListModel m;
-    MainListModel::Row row;
-    row.cells = made.take();
-    m.setRows({row});
+    holdInComments(m, held, ListCells::Form(form));
     const QString whole = m.Cell(0, MainListModel::Comments);
     QVERIFY(form == int(ListCells::Form::Empty) || !whole.isEmpty());
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
@@ -540,43 +547,6 @@ void TestMainListModel::textStartIsTheStartOfTheText()
     QCOMPARE(m.CellStart(1, MainListModel::Comments, 5), QString());
 }
 
-namespace {
-
-// The text with every run of characters of no width (nonspacing and
-// enclosing marks, and format characters that the direction rules pass
-// over) cut to its first ListCells::KeptNoWidth code points, one code point
-// at a time.
-QString hiddenRunsCut(QString text)
-{
-    if (!text.isEmpty() && text.back().isHighSurrogate())
-        text.chop(1); // the half of a pair that a read stopped in
-    QString kept;
-    kept.reserve(text.size());
-    int run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (pair)
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-        const QChar::Category category = QChar::category(c);
-        const QChar::Direction direction = QChar::direction(c);
-        const bool noWidth = (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
-                              category == QChar::Other_Format) &&
-                             (direction == QChar::DirNSM || direction == QChar::DirBN);
-        run = noWidth ? run + 1 : 0;
-        if (run <= ListCells::KeptNoWidth) {
-            kept += text.at(i);
-            if (pair)
-                kept += text.at(i + 1);
-        }
-        if (pair)
-            ++i;
-    }
-    return kept;
-}
-
-} // namespace
-
 // What a cell can show is the start of its text with no more than a few
 // characters of no width in a row, cut where textStart() cuts, and no more
 // of the text is read than was asked.
@@ -584,15 +554,10 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
 {
     QFETCH(QByteArray, held);
     QFETCH(int, form);
-    ListCells::Maker made;
-    made.bytes().append(held);
-    made.end(MainListModel::Comments, ListCells::Form(form));
     MainListModel m;
-    MainListModel::Row row;
-    row.cells = made.take();
-    m.setRows({row});
+    holdInComments(m, held, ListCells::Form(form));
     const QString whole = m.Cell(0, MainListModel::Comments);
-    const QString kept = hiddenRunsCut(whole);
+    const QString kept = HiddenRuns::cut(whole);
     QList<qsizetype> mosts{-1, 0, 1, 5, 17, 1000, 4097, qsizetype(1) << 40};
     if (kept.size() < 100000) // a cut near the end of a huge text shows no more
         mosts << kept.size() - 1 << kept.size() << kept.size() + 1;
@@ -605,7 +570,7 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
                 // The read stopped before enough was kept: all that was kept of it.
                 QVERIFY(readAtMost < whole.size());
                 QVERIFY(!shown.whole);
-                QCOMPARE(shown.text, hiddenRunsCut(whole.left(readAtMost)));
+                QCOMPARE(shown.text, HiddenRuns::cut(whole.left(readAtMost)));
                 QVERIFY(shown.text.size() < wanted + 2);
                 continue;
             }
