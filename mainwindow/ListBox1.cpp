@@ -17,7 +17,6 @@
 #include <QStyledItemDelegate>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
-#include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
@@ -121,8 +120,18 @@ StrongLetters strongLetters(const QString &start)
     int isolates = 0;
     for (qsizetype i = 0; i < start.size() && !(direction && script && found.any); ++i) {
         char32_t c = start.at(i).unicode();
+        if (c < 0x80) {
+            // ASCII: only its letters are of a strong direction and a script.
+            const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+            direction = direction || (letter && isolates == 0);
+            script = script || letter;
+            found.any = found.any || letter;
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < start.size() && start.at(i + 1).isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), start.at(++i).unicode());
+        if (ListCells::isPictograph(c))
+            continue; // neither of a strong direction nor of a script
         const bool ofScript = QChar::script(c) > QChar::Script_Common;
         script = script || ofScript;
         switch (QChar::direction(c)) {
@@ -148,6 +157,19 @@ StrongLetters strongLetters(const QString &start)
     return found;
 }
 
+// How much of a start the cut kept before its ellipsis, at least.
+qsizetype keptBeforeCut(const QString &start, const QString &elided)
+{
+    return std::mismatch(start.cbegin(), start.cend(), elided.cbegin(), elided.cend()).first - start.cbegin();
+}
+
+// Whether `elided`, a start of a text that elidedText() cut, is cut in the
+// first half of the start.
+bool cutEarly(const QString &start, const QString &elided)
+{
+    return keptBeforeCut(start, elided) <= start.size() / 2;
+}
+
 // Whether `elided`, a start of a text that elidedText() cut, is cut where
 // the whole text is: the start settles the direction and scripts, and the
 // cut lies in its first half and before its last character, so that every
@@ -156,16 +178,8 @@ StrongLetters strongLetters(const QString &start)
 // ligated with what follows them).
 bool cutAsTheWhole(const QString &start, const QString &elided, const StrongLetters &letters)
 {
-    if (!letters.settles)
-        return false;
-    // At least as many characters as the cut kept before its ellipsis.
-    const qsizetype kept =
-        std::mismatch(start.cbegin(), start.cend(), elided.cbegin(), elided.cend()).first - start.cbegin();
-    if (kept > start.size() / 2)
-        return false;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, start);
-    characters.toEnd();
-    return kept < characters.toPreviousBoundary();
+    return letters.settles && cutEarly(start, elided) &&
+           keptBeforeCut(start, elided) < ListCells::characterStart(start, start.size() - 1);
 }
 
 } // namespace
@@ -178,37 +192,61 @@ ListBox1::ShownText ListBox1::shownText(const MainListModel &model, int row, int
     // text, is followed by one twice as long, up to MostDoublings times. A
     // start with no letter of a strong direction (digits, blanks,
     // punctuation, emoji) is taken as it is: only a letter of a strong
-    // direction much further on could cut the whole text elsewhere. Every
-    // start ends between two characters, so that its cut, where it lies
-    // well before its end, is the whole text's.
+    // direction much further on could cut the whole text elsewhere.
+    //
+    // Where the cut lies in the first half of a start, the start's last
+    // characters change nothing: before the last start, a start ends where
+    // its units end (between code points), and is made again to end
+    // between two characters only where its end can matter.
     ShownText shown;
     const qsizetype first = FirstStart(width);
-    for (qsizetype most = first;; most *= 2) {
-        ListCells::ShownStart start = model.CellShownStart(row, column, most, std::max(MostRead, 4 * first));
-        toOneLine(start.text);
-        shown.laidOut += start.text.size();
-        shown.text = metrics.elidedText(start.text, Qt::ElideRight, width);
-        if (start.whole)
-            return shown;
+    const qsizetype mostRead = std::max(MostRead, 4 * first);
+    for (qsizetype most = first, taking = FirstTaking(width);; most *= 2, taking *= 2) {
         const bool last = most >= (first << MostDoublings);
-        if (shown.text == start.text) {
-            // It fits, and more follows. A longer start may not: unless no
-            // more can be read, or no more laid out.
-            if (start.readCut || last) {
-                // What follows is not laid out: an ellipsis says that it is there.
-                shown.text += QChar(0x2026);
+        ListCells::End end = last ? ListCells::End::BetweenCharacters : ListCells::End::BetweenCodePoints;
+        for (;;) {
+            ListCells::ShownStart start = model.CellShownStart(row, column, most, mostRead, end, taking);
+            toOneLine(start.text);
+            shown.laidOut += start.text.size();
+            shown.text = metrics.elidedText(start.text, Qt::ElideRight, width);
+            if (start.whole)
+                return shown;
+            if (shown.text == start.text) {
+                // It fits, and more follows. A longer start may not: unless
+                // no more can be read, or no more laid out.
+                if (!start.readCut && !last)
+                    break;
+                // What follows is not laid out: an ellipsis says that it is
+                // there, after the last whole character.
+                if (end != ListCells::End::BetweenCharacters) {
+                    start =
+                        model.CellShownStart(row, column, most, mostRead, ListCells::End::BetweenCharacters, taking);
+                    toOneLine(start.text);
+                }
+                shown.text = start.text + QChar(0x2026);
                 return shown;
             }
-            continue;
+            const StrongLetters letters = strongLetters(start.text);
+            if (end == ListCells::End::BetweenCodePoints) {
+                if (cutEarly(start.text, shown.text) && (!letters.any || letters.settles))
+                    return shown;
+                if (letters.any && !start.readCut)
+                    break; // a longer start puts the cut earlier, or settles it
+                // Taken as it is, once it ends between two characters.
+                end = ListCells::End::BetweenCharacters;
+                continue;
+            }
+            if (last || start.readCut || !letters.any || cutAsTheWhole(start.text, shown.text, letters))
+                return shown;
+            break;
         }
-        const StrongLetters letters = strongLetters(start.text);
-        if (last || start.readCut || !letters.any || cutAsTheWhole(start.text, shown.text, letters))
-            return shown;
     }
 }
 
 QString ListBox1::cellText(int row, int column, const QFont &font, int width)
 {
+    if (m_model->CellIsEmpty(row, column))
+        return QString(); // nothing to lay out, nor to keep
     if (font != m_cellTextFont) {
         m_cellTexts.clear();
         m_cellTextFont = font;

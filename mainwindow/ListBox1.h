@@ -34,7 +34,8 @@ public:
     // invisible direction marks that it keeps after the ellipsis, only those
     // of the start laid out). Of each run of characters of no width only
     // the first few are shown (see ListCells::shownStart). Only a start of a
-    // long text is made and laid out: FirstStart(width) units, and where
+    // long text is made and laid out: FirstStart(width) units (and no more
+    // than FirstTaking(width) characters that take room), and where
     // that leaves the cut unsettled, a start twice as long, at most
     // MostDoublings times; a start that holds no letter of a strong
     // direction is never doubled. `laidOut` tells how many units were laid
@@ -48,6 +49,10 @@ public:
     // four a pixel, which holds the cut of any text whose characters take a
     // quarter of a pixel a unit or more.
     static qsizetype FirstStart(int width) { return 4 * qsizetype(std::max(width, 0)) + 16; }
+    // Of those, no more than this many code points that take room: half a
+    // pixel each, twice what a cell shows of characters two pixels wide, so
+    // that most cuts lie in the first half of the start.
+    static qsizetype FirstTaking(int width) { return qsizetype(std::max(width, 0)) / 2 + 16; }
     static constexpr int MostDoublings = 2;
     // The most units laid out for a cell in all: the first start and each
     // longer one.
@@ -60,8 +65,8 @@ public:
     // empty text when the cell has not been painted since it last changed.
     QString paintedText(int row, int column) const;
     // How many times a cell's shown text was found by laying it out for a
-    // paint. A cell painted again with the same text and width is not laid
-    // out again.
+    // paint (an empty cell is never laid out). A cell painted again with the
+    // same text and width is not laid out again.
     int cellLayouts() const { return m_cellLayouts; }
     // The text a cell shows in `width` pixels (what the list paints there),
     // laid out once for as long as the cell's text, its width and the font

@@ -134,15 +134,80 @@ qsizetype withNextCodePoint(qsizetype most)
 // alone is cut between code points.
 void cutAfterLastCharacter(QString &text, qsizetype most)
 {
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    characters.setPosition(most + 1);
-    qsizetype end = characters.toPreviousBoundary();
+    qsizetype end = ListCells::characterStart(text, most);
     if (end <= 0) {
         end = most;
         if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
             --end;
     }
     text.truncate(end);
+}
+
+// Whether a code point never joins its neighbours into one character as
+// drawn when they are such code points too: a letter, digit, punctuation,
+// symbol or space of a script that Qt does not lay out by its own rules
+// (Latin, Greek, Cyrillic, Han, kana, and characters common to all scripts),
+// and no mark, joiner, regional indicator or Hangul syllable part.
+bool standsAlone(char32_t c)
+{
+    if (c < 0x300)
+        return c != u'\r' && c != u'\n';
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Other:
+    case QChar::Separator_Space:
+        break;
+    default:
+        return false;
+    }
+    if (c >= 0x1F1E6 && c <= 0x1F1FF)
+        return false; // regional indicators pair up
+    switch (QChar::script(c)) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether every code point of the text stands alone: then a character as
+// drawn begins at every code point.
+bool allStandAlone(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (c < 0x300) {
+            if (c == u'\r' || c == u'\n')
+                return false;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        if (!standsAlone(c))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -163,8 +228,37 @@ QString ListCells::textStart(int column, qsizetype most, bool *whole) const
     return text;
 }
 
+qsizetype ListCells::characterStart(QStringView text, qsizetype at)
+{
+    at = std::clamp<qsizetype>(at, 0, text.size());
+    if (at == 0 || at == text.size())
+        return at;
+    if (allStandAlone(text))
+        return text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate() ? at - 1 : at;
+    // Qt's own rules, which look at the whole text (its scripts too).
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(at);
+    return characters.isAtBoundary() ? at : characters.toPreviousBoundary();
+}
+
+bool ListCells::isPictograph(char32_t c)
+{
+    return c >= 0x1F300 && c <= 0x1FAFF;
+}
+
 bool ListCells::hasNoWidth(char32_t c)
 {
+    if (c < 0x300)
+        return c == 0xAD; // the soft hyphen; no mark comes so early
+    // The blocks of combining marks most texts use, and zero-width spaces
+    // and joiners, at once.
+    if (c <= 0x36F || (c >= 0x200B && c <= 0x200D) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF ||
+        (c >= 0x20D0 && c <= 0x20F0) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F))
+        return true;
+    // Nor among pictographs, Han characters and Hangul syllables.
+    if (isPictograph(c) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+        (c >= 0x20000 && c <= 0x3FFFF))
+        return false;
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_Enclosing:
@@ -179,39 +273,92 @@ bool ListCells::hasNoWidth(char32_t c)
     return d == QChar::DirNSM || d == QChar::DirBN;
 }
 
-QString ListCells::withoutHiddenRuns(QStringView text)
+namespace {
+
+// Whether a code point is a nonspacing or enclosing mark.
+bool isMark(char32_t c)
 {
-    // Most texts drop nothing: they are copied whole, at the end.
+    if (c >= 0x300 && c <= 0x36F)
+        return true; // the combining diacritical marks, at once
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
+// Where in `text` the code point that takes room after the first `count`
+// of them begins: the end of those and of the characters of no width that
+// follow them. The end of the text when it holds no more; `taking` (when
+// given) tells how many it found.
+qsizetype afterTaking(QStringView text, qsizetype count, qsizetype *taking = nullptr)
+{
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        const qsizetype at = i;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        if (c < 0x300 ? c != 0xAD : !ListCells::hasNoWidth(c)) {
+            if (found == count) {
+                if (taking)
+                    *taking = found;
+                return at;
+            }
+            ++found;
+        }
+    }
+    if (taking)
+        *taking = found;
+    return text.size();
+}
+
+} // namespace
+
+QString ListCells::withoutHiddenRuns(const QString &text)
+{
+    // Most texts drop nothing: they are kept whole, not copied.
     QString kept;
     qsizetype keptUpTo = 0; // what is in `kept` already, or is to be copied
-    int run = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype units = 1;
-        char32_t c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            units = 2;
+    int run = 0;            // characters of no width in a row
+    int marks = 0;          // of them, marks
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const char16_t unit = units[i];
+        if (unit < 0x300 && unit != 0xAD) { // the most common case, at once
+            run = 0;
+            marks = 0;
+            ++i;
+            continue;
+        }
+        qsizetype length = 1;
+        char32_t c = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            c = QChar::surrogateToUcs4(unit, units[i + 1]);
+            length = 2;
         }
         if (!hasNoWidth(c)) {
             run = 0;
-        } else if (run < KeptNoWidth) {
+            marks = 0;
+        } else if (run < KeptNoWidth && !(marks == KeptMarks && isMark(c))) {
             ++run;
+            marks += isMark(c) ? 1 : 0;
         } else {
             // Dropped: what came before it is kept.
             if (kept.isNull())
-                kept.reserve(text.size());
-            kept.append(text.sliced(keptUpTo, i - keptUpTo));
-            keptUpTo = i + units;
+                kept.reserve(size);
+            if (i > keptUpTo)
+                kept.append(QStringView(text).sliced(keptUpTo, i - keptUpTo));
+            keptUpTo = i + length;
         }
-        i += units;
+        i += length;
     }
-    if (keptUpTo == 0)
-        return text.toString();
-    kept.append(text.sliced(keptUpTo));
+    if (kept.isNull())
+        return text;
+    kept.append(QStringView(text).sliced(keptUpTo));
     return kept;
 }
 
-ListCells::ShownStart ListCells::shownStart(int column, qsizetype most, qsizetype mostRead) const
+ListCells::ShownStart ListCells::shownStart(int column, qsizetype most, qsizetype mostRead, End end,
+                                            qsizetype mostTaking) const
 {
     ShownStart shown;
     // No text comes near an eighth of the units that can be counted.
@@ -219,30 +366,53 @@ ListCells::ShownStart ListCells::shownStart(int column, qsizetype most, qsizetyp
     if (column < 0 || column >= Count)
         return shown;
     mostRead = std::min(mostRead, std::numeric_limits<qsizetype>::max() / 8);
-    const qsizetype asked = withNextCodePoint(most);
-    const qsizetype readAtMost = std::max(mostRead, asked);
+    const qsizetype readAtMost = std::max(mostRead, withNextCodePoint(most));
+    const qsizetype mostUnits = most;
+    mostTaking = std::clamp<qsizetype>(mostTaking, 0, std::numeric_limits<qsizetype>::max() / 8);
     // The text is read in longer and longer starts until enough of it is
-    // kept: each read four times the one before, so the reads add up to
-    // less than half as much again as the last.
-    for (qsizetype read = asked;; read = read > readAtMost / 4 ? readAtMost : 4 * read) {
+    // kept: each read at least twice the one before (so that the reads add
+    // up to no more than twice the last), and as long as what was kept of
+    // the one before tells that enough will be, with a quarter to spare.
+    for (qsizetype read = withNextCodePoint(most);;) {
         // One unit more tells whether the text goes on.
         const QString start = slotTextStart(form(column), bytes(column), read + 1);
         shown.text = withoutHiddenRuns(start);
         const bool all = start.size() <= read;
-        if (shown.text.size() >= asked || all || read >= readAtMost) {
-            if (shown.text.size() > most) {
-                shown.whole = false;
+        // No more than `mostTaking` code points that take room.
+        qsizetype taking = 0;
+        most = std::min(mostUnits, afterTaking(QStringView(shown.text).first(std::min(shown.text.size(), mostUnits)),
+                                               mostTaking, &taking));
+        const qsizetype asked = withNextCodePoint(most);
+        if (!(shown.text.size() >= asked || all || read >= readAtMost)) {
+            const auto enough = [read, readAtMost](qsizetype wanted, qsizetype got) {
+                if (got == 0)
+                    return 4 * read;
+                return qsizetype(std::min(double(read) * double(wanted) / double(got) * 1.25, double(readAtMost)));
+            };
+            qsizetype next = enough(withNextCodePoint(mostUnits), shown.text.size());
+            if (taking > 0)
+                next = std::min(next, enough(mostTaking + 1, taking));
+            read = std::min(std::max(next, 2 * read), readAtMost);
+            continue;
+        }
+        if (shown.text.size() > most) {
+            shown.whole = false;
+            if (end == End::BetweenCharacters) {
                 shown.text.truncate(asked); // where the cut lies depends on no more
                 cutAfterLastCharacter(shown.text, most);
-            } else if (!all) {
-                // The read stopped in the middle of the text.
-                shown.whole = false;
-                shown.readCut = true;
-                if (!shown.text.isEmpty() && shown.text.back().isHighSurrogate())
+            } else {
+                shown.text.truncate(most);
+                if (shown.text.back().isHighSurrogate())
                     shown.text.chop(1);
             }
-            return shown;
+        } else if (!all) {
+            // The read stopped in the middle of the text.
+            shown.whole = false;
+            shown.readCut = true;
+            if (!shown.text.isEmpty() && shown.text.back().isHighSurrogate())
+                shown.text.chop(1);
         }
+        return shown;
     }
 }
 
@@ -408,11 +578,28 @@ QString MainListModel::Cell(int row, int column) const
     return m_rows.at(row).cells.text(column);
 }
 
-ListCells::ShownStart MainListModel::CellShownStart(int row, int column, qsizetype most, qsizetype mostRead) const
+bool MainListModel::CellIsEmpty(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return true;
+    const ListCells &cells = m_rows.at(row).cells;
+    switch (cells.form(column)) {
+    case ListCells::Form::Empty:
+        return true;
+    case ListCells::Form::Text:
+    case ListCells::Form::Utf16:
+        return cells.bytes(column).isEmpty();
+    default:
+        return cells.text(column).isEmpty();
+    }
+}
+
+ListCells::ShownStart MainListModel::CellShownStart(int row, int column, qsizetype most, qsizetype mostRead,
+                                                    ListCells::End end, qsizetype mostTaking) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return {};
-    return m_rows.at(row).cells.shownStart(column, most, mostRead);
+    return m_rows.at(row).cells.shownStart(column, most, mostRead, end, mostTaking);
 }
 
 QString MainListModel::CellStart(int row, int column, qsizetype most, bool *whole) const

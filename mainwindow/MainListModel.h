@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QByteArrayView>
@@ -54,28 +55,47 @@ public:
     // The start of a cell's text as a cell can show it: of every run of
     // characters of no width (combining marks, zero-width spaces and joiners:
     // code points that neither take room nor steer the direction of the
-    // line) only the first KeptNoWidth are kept. More marks on one letter
-    // stack far above the row and are cut off; more zero-width characters
-    // show nothing. Of what is kept, the longest start of at most `most`
-    // units that ends where a character ends, as textStart() cuts it. No
-    // more than the first max(mostRead, most + 2) units of the text are
-    // read: `readCut` tells that the read stopped there before `most` units
-    // were kept, and `whole` that all of the text was kept.
+    // line) only the first KeptNoWidth are kept, and of its marks only the
+    // first KeptMarks. More marks on one letter stack far above the row and
+    // are cut off; more zero-width characters show nothing. Of what is kept,
+    // the longest start of at most `most` units and at most `mostTaking`
+    // code points that take room, which ends where a character ends, as
+    // textStart() cuts it. No more than the first max(mostRead, most + 2)
+    // units of the text are read: `readCut` tells that the read stopped
+    // there before the start was whole, and `whole` that all of the text was
+    // kept.
     struct ShownStart {
         QString text;
         bool whole = true;
         bool readCut = false;
     };
     static constexpr int KeptNoWidth = 8;
-    ShownStart shownStart(int column, qsizetype most, qsizetype mostRead) const;
+    static constexpr int KeptMarks = 3;
+    // Where a start that is not all of the text ends: after its last
+    // character as drawn (see textStart), or after its last whole code point
+    // (no character is looked at).
+    enum class End { BetweenCharacters, BetweenCodePoints };
+    ShownStart shownStart(int column, qsizetype most, qsizetype mostRead, End end = End::BetweenCharacters,
+                          qsizetype mostTaking = std::numeric_limits<qsizetype>::max()) const;
+    // Whether a code point is a pictograph (emoji and other symbols of
+    // U+1F300 to U+1FAFF): no mark, no format character, no letter of a
+    // strong direction, of no script of its own (those not assigned yet are
+    // drawn as boxes, and have the left-to-right direction of no letter).
+    static bool isPictograph(char32_t c);
     // Whether a code point takes no room and leaves the direction of its
     // line as it is: a nonspacing or enclosing mark, or a format character
     // that the direction rules pass over (zero-width space, joiners, word
     // joiner, byte order mark, soft hyphen, tags).
     static bool hasNoWidth(char32_t c);
     // `text` with every run of characters of no width cut to its first
-    // KeptNoWidth code points.
-    static QString withoutHiddenRuns(QStringView text);
+    // KeptNoWidth code points, of which no more than KeptMarks marks.
+    static QString withoutHiddenRuns(const QString &text);
+    // Where the character (as drawn: a letter with its marks, a pair of
+    // surrogates, CR LF, a cluster of emoji) that holds the unit at `at`
+    // begins, as QTextBoundaryFinder finds it in the whole text: `at` itself
+    // when one begins there. A text whose characters are each one code
+    // point of a plain script is not handed to the finder.
+    static qsizetype characterStart(QStringView text, qsizetype at);
     // Makes a cell show `text` as it is.
     void set(int column, const QString &text);
     // Whether every cell shows the same text (the RowIDs are not compared).
@@ -209,8 +229,12 @@ public:
     // The start of Cell(row, column) of at most `most` UTF-16 units, ending
     // between two characters (see ListCells::textStart).
     QString CellStart(int row, int column, qsizetype most, bool *whole = nullptr) const;
+    // Whether Cell(row, column) is "" (or out of range), told without making it.
+    bool CellIsEmpty(int row, int column) const;
     // What of Cell(row, column) a cell can show (see ListCells::shownStart).
-    ListCells::ShownStart CellShownStart(int row, int column, qsizetype most, qsizetype mostRead) const;
+    ListCells::ShownStart CellShownStart(int row, int column, qsizetype most, qsizetype mostRead,
+                                         ListCells::End end = ListCells::End::BetweenCharacters,
+                                         qsizetype mostTaking = std::numeric_limits<qsizetype>::max()) const;
     void SetCell(int row, int column, const QString &text);
     // Only tags 0 and 1 are kept; other columns read "". Never reads the
     // database: a row colour still pending reads "".

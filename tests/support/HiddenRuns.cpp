@@ -4,6 +4,15 @@
 
 namespace HiddenRuns {
 
+bool hasNoWidth(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    const QChar::Direction direction = QChar::direction(c);
+    return (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+            category == QChar::Other_Format) &&
+           (direction == QChar::DirNSM || direction == QChar::DirBN);
+}
+
 QString cut(QString text)
 {
     if (!text.isEmpty() && text.back().isHighSurrogate())
@@ -11,18 +20,24 @@ QString cut(QString text)
     QString kept;
     kept.reserve(text.size());
     int run = 0;
+    int marks = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
         const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         if (pair)
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-        const QChar::Category category = QChar::category(c);
-        const QChar::Direction direction = QChar::direction(c);
-        const bool noWidth = (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
-                              category == QChar::Other_Format) &&
-                             (direction == QChar::DirNSM || direction == QChar::DirBN);
-        run = noWidth ? run + 1 : 0;
-        if (run <= ListCells::KeptNoWidth) {
+        const bool mark = QChar::category(c) == QChar::Mark_NonSpacing || QChar::category(c) == QChar::Mark_Enclosing;
+        bool keep = true;
+        if (!hasNoWidth(c)) {
+            run = 0;
+            marks = 0;
+        } else if (run == ListCells::KeptNoWidth || (mark && marks == ListCells::KeptMarks)) {
+            keep = false;
+        } else {
+            ++run;
+            marks += mark ? 1 : 0;
+        }
+        if (keep) {
             kept += text.at(i);
             if (pair)
                 kept += text.at(i + 1);

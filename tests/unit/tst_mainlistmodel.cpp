@@ -3,6 +3,7 @@
 #include "HiddenRuns.h"
 #include "mainwindow/MainListModel.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -57,6 +58,9 @@ private slots:
     void textStartIsTheStartOfTheText();
     void shownStartKeepsAFewCharactersOfNoWidth_data() { textStartIsTheStartOfTheText_data(); }
     void shownStartKeepsAFewCharactersOfNoWidth();
+    void characterStartAsTheWholeTextFindsIt_data();
+    void characterStartAsTheWholeTextFindsIt();
+    void quickLooksAtCodePointsAgreeWithTheirProperties();
 };
 
 void TestMainListModel::addSetAndReadCells()
@@ -591,10 +595,119 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
             }
             QCOMPARE(shown.text, kept.left(end));
             QCOMPARE(shown.whole, wanted >= kept.size());
+            // Ended between code points: all that the units asked for hold.
+            const ListCells::ShownStart units =
+                m.CellShownStart(0, MainListModel::Comments, most, mostRead, ListCells::End::BetweenCodePoints);
+            QString upTo = kept.left(wanted);
+            if (upTo.size() < kept.size() && !upTo.isEmpty() && upTo.back().isHighSurrogate())
+                upTo.chop(1);
+            QCOMPARE(units.text, upTo);
+            QCOMPARE(units.whole, shown.whole);
+            // No more than so many code points that take room.
+            for (const qsizetype taking : {qsizetype(0), qsizetype(3), qsizetype(50)}) {
+                qsizetype before = 0; // where the one after `taking` of them begins
+                for (qsizetype count = 0; before < kept.size(); before += kept.at(before).isHighSurrogate() ? 2 : 1) {
+                    char32_t c = kept.at(before).unicode();
+                    if (kept.at(before).isHighSurrogate() && before + 1 < kept.size())
+                        c = QChar::surrogateToUcs4(kept.at(before), kept.at(before + 1));
+                    if (!HiddenRuns::hasNoWidth(c) && count++ == taking)
+                        break;
+                }
+                const ListCells::ShownStart few = m.CellShownStart(0, MainListModel::Comments, most, mostRead,
+                                                                   ListCells::End::BetweenCodePoints, taking);
+                if (few.readCut)
+                    continue;
+                QString fewer = kept.left(std::min(wanted, before));
+                if (fewer.size() < kept.size() && !fewer.isEmpty() && fewer.back().isHighSurrogate())
+                    fewer.chop(1);
+                QCOMPARE(few.text, fewer);
+                QCOMPARE(few.whole, fewer.size() == kept.size());
+            }
         }
     }
     QCOMPARE(m.CellShownStart(0, 10, 5, 5).text, QString());
     QCOMPARE(m.CellShownStart(1, MainListModel::Comments, 5, 5).text, QString());
+}
+
+void TestMainListModel::characterStartAsTheWholeTextFindsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    // Code points whose neighbours decide where characters end: Latin, CJK,
+    // Arabic and Devanagari letters, marks, spacing marks, prefixes, joiners,
+    // regional indicators, emoji with modifiers and variation selectors,
+    // Hangul syllable parts, Thai, line ends, controls, tags.
+    const QList<char32_t> tricky = {
+        'a',     'Z',     ' ',    '1',     '.',     0xA9,    0xE9,    0x4E2D, 0x0627, 0x0644,  0x0915,  0x094D,
+        0x0937,  0x093E,  0x0301, 0x0308,  0x0600,  0x0D4E,  0x111C2, 0x200D, 0x200C, 0x1F1EB, 0x1F1F7, 0x1F468,
+        0x1F469, 0x1F3FD, 0xFE0F, 0x2764,  0x1100,  0x1161,  0x11A8,  0xAC00, 0x0E01, 0x0E33,  0x0EB3,  '\r',
+        '\n',    0x01,    0xAD,   0xE0067, 0xE007F, 0x1F3F4, 0x05D0,  0x05B8, 0x20E3, 0x1F600, 0xFF9E,  0x30AB};
+    for (const quint32 seed : {1u, 2u, 3u, 4u}) {
+        QRandomGenerator random(seed);
+        QString text;
+        while (text.size() < 4000) {
+            const char32_t c = tricky.at(random.bounded(int(tricky.size())));
+            text += QString::fromUcs4(&c, 1);
+        }
+        QTest::newRow(qPrintable(QStringLiteral("random, seed %1").arg(seed))) << text;
+    }
+    // Code points of plain scripts, each a character as drawn on its own:
+    // Latin, Greek, Cyrillic, Han, kana, digits, punctuation, symbols, emoji.
+    const QList<char32_t> plain = {'a',    'Z',    ' ',     '7',     ',',     0xA9,    0xE9,    0x0107,
+                                   0x03B1, 0x044F, 0x4E2D,  0x30AB,  0x3042,  0x2764,  0x20A4,  0x2211,
+                                   0x2014, 0x00BF, 0x1F600, 0x1F468, 0x1F3F4, 0x1D11E, 0x20000, 0xFF21};
+    for (const quint32 seed : {5u, 6u}) {
+        QRandomGenerator random(seed);
+        QString text;
+        while (text.size() < 4000) {
+            const char32_t c = plain.at(random.bounded(int(plain.size())));
+            text += QString::fromUcs4(&c, 1);
+        }
+        QTest::newRow(qPrintable(QStringLiteral("plain scripts, seed %1").arg(seed))) << text;
+    }
+    // clang-format off
+    QTest::newRow("ordinary letters") << QStringLiteral("Morgan dollar, very fine. ").repeated(40);
+    QTest::newRow("flags") << QStringLiteral("a\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EE\U0001F1F9b").repeated(20);
+    QTest::newRow("a family joined, with skin tones") << QStringLiteral("\U0001F468\U0001F3FD\u200d\U0001F469\u200d\U0001F467 x").repeated(20);
+    QTest::newRow("a letter with marks") << (QStringLiteral("e") + QString(300, QChar(0x0301)) + QStringLiteral("nd"));
+    // clang-format on
+}
+
+// Where a character begins, found without the boundary finder in a text of
+// plain scripts, is where the finder finds it in the whole text.
+void TestMainListModel::characterStartAsTheWholeTextFindsIt()
+{
+    QFETCH(QString, text);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    QStringList wrong;
+    for (qsizetype at = -1; at <= text.size() + 1; ++at) {
+        const qsizetype clamped = std::clamp<qsizetype>(at, 0, text.size());
+        characters.setPosition(clamped);
+        const qsizetype wanted = characters.isAtBoundary() ? clamped : characters.toPreviousBoundary();
+        const qsizetype found = ListCells::characterStart(text, at);
+        if (found != wanted && wrong.size() < 5)
+            wrong << QStringLiteral("at %1: %2 instead of %3").arg(at).arg(found).arg(wanted);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// The quick answers about a code point (without its properties where its
+// block tells enough) are what its properties say, for every code point.
+void TestMainListModel::quickLooksAtCodePointsAgreeWithTheirProperties()
+{
+    QStringList wrong;
+    for (char32_t c = 0; c <= 0x10FFFF && wrong.size() < 5; ++c) {
+        if (ListCells::hasNoWidth(c) != HiddenRuns::hasNoWidth(c))
+            wrong << QStringLiteral("U+%1 of no width: %2").arg(uint(c), 4, 16).arg(ListCells::hasNoWidth(c));
+        if (!ListCells::isPictograph(c) || QChar::category(c) == QChar::Other_NotAssigned)
+            continue; // one not assigned yet takes the left-to-right direction, and is drawn as a box
+        const QChar::Direction d = QChar::direction(c);
+        if (d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL || QChar::script(c) > QChar::Script_Common ||
+            HiddenRuns::hasNoWidth(c))
+            wrong << QStringLiteral("U+%1 is no plain pictograph").arg(uint(c), 4, 16);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY(ListCells::isPictograph(0x1F600));
+    QVERIFY(!ListCells::isPictograph(0x1F1EB)); // a regional indicator pairs up
 }
 
 QTEST_GUILESS_MAIN(TestMainListModel)
