@@ -12,6 +12,25 @@
 
 namespace {
 
+// The last end of a character of `text` (as `characters`, a finder over
+// it, finds them) within `most` units; a first character longer than that
+// is cut between code points.
+qsizetype lastEndWithin(QTextBoundaryFinder &characters, const QString &text, qsizetype most)
+{
+    qsizetype end = std::clamp<qsizetype>(most, 0, text.size());
+    if (end == text.size())
+        return end;
+    characters.setPosition(end);
+    while (end > 0 && !characters.isAtBoundary())
+        characters.setPosition(--end);
+    if (end == 0) {
+        end = std::max<qsizetype>(most, 0);
+        if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+            --end;
+    }
+    return end;
+}
+
 // Fills the model with one row whose comments hold `held`, shown as `form`.
 void holdInComments(MainListModel &m, const QByteArray &held, ListCells::Form form)
 {
@@ -530,19 +549,7 @@ void TestMainListModel::textStartIsTheStartOfTheText()
     for (const qsizetype most :
          {qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(17),
           qsizetype(1000), qsizetype(4097), whole.size() - 1, whole.size(), whole.size() + 1, qsizetype(1) << 40}) {
-        // The last end of a character of the whole text within `most`; a
-        // first character longer than that is cut between code points.
-        qsizetype end = std::clamp<qsizetype>(most, 0, whole.size());
-        if (end < whole.size()) {
-            characters.setPosition(end);
-            while (end > 0 && !characters.isAtBoundary())
-                characters.setPosition(--end);
-            if (end == 0) {
-                end = std::max<qsizetype>(most, 0);
-                if (end > 0 && whole.at(end - 1).isHighSurrogate() && whole.at(end).isLowSurrogate())
-                    --end;
-            }
-        }
+        const qsizetype end = lastEndWithin(characters, whole, most);
         bool all = false;
         QCOMPARE(m.CellStart(0, MainListModel::Comments, most, &all), whole.left(end));
         QCOMPARE(all, std::max<qsizetype>(most, 0) >= whole.size());
@@ -578,21 +585,10 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
                 QVERIFY(shown.text.size() < wanted + 2);
                 continue;
             }
-            // The last end of a character within `most` of what is kept; a
-            // first character longer than that is cut between code points.
-            qsizetype end = std::clamp<qsizetype>(wanted, 0, kept.size());
-            if (end < kept.size()) {
-                const QString start = kept.left(wanted + 2); // where the cut lies depends on no more
-                QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, start);
-                characters.setPosition(end);
-                while (end > 0 && !characters.isAtBoundary())
-                    characters.setPosition(--end);
-                if (end == 0) {
-                    end = wanted;
-                    if (end > 0 && kept.at(end - 1).isHighSurrogate() && kept.at(end).isLowSurrogate())
-                        --end;
-                }
-            }
+            // Where the cut lies depends on no more than two units after it.
+            const QString start = kept.left(wanted + 2);
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, start);
+            const qsizetype end = lastEndWithin(characters, start, most);
             QCOMPARE(shown.text, kept.left(end));
             QCOMPARE(shown.whole, wanted >= kept.size());
             // Ended between code points: all that the units asked for hold.
