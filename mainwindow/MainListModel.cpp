@@ -402,7 +402,7 @@ ListCells::ShownStart ListCells::shownStart(int column, qsizetype most, qsizetyp
                 cutAfterLastCharacter(shown.text, most);
             } else {
                 shown.text.truncate(most);
-                if (shown.text.back().isHighSurrogate())
+                if (!shown.text.isEmpty() && shown.text.back().isHighSurrogate())
                     shown.text.chop(1);
             }
         } else if (!all) {
