@@ -3,6 +3,7 @@
 #include "app/FreedMemory.h"
 #include "app/Module1.h"
 #include "mainwindow/RowPainter.h"
+#include "toolkit/CodePoints.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -118,8 +119,9 @@ StrongLetters strongLetters(const QString &start)
     bool direction = false;
     bool script = false;
     int isolates = 0;
-    for (qsizetype i = 0; i < start.size() && !(direction && script && found.any); ++i) {
-        char32_t c = start.at(i).unicode();
+    qsizetype width = 1;
+    for (qsizetype i = 0; i < start.size() && !(direction && script && found.any); i += width) {
+        const char32_t c = codePointAt(start, i, &width);
         if (c < 0x80) {
             // ASCII: only its letters are of a strong direction and a script.
             const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
@@ -128,8 +130,6 @@ StrongLetters strongLetters(const QString &start)
             found.any = found.any || letter;
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < start.size() && start.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), start.at(++i).unicode());
         if (ListCells::isPictograph(c))
             continue; // neither of a strong direction nor of a script
         const bool ofScript = QChar::script(c) > QChar::Script_Common;
@@ -178,8 +178,10 @@ bool cutEarly(const QString &start, const QString &elided)
 // ligated with what follows them).
 bool cutAsTheWhole(const QString &start, const QString &elided, const StrongLetters &letters)
 {
-    return letters.settles && cutEarly(start, elided) &&
-           keptBeforeCut(start, elided) < ListCells::characterStart(start, start.size() - 1);
+    if (!letters.settles)
+        return false;
+    const qsizetype kept = keptBeforeCut(start, elided);
+    return kept <= start.size() / 2 && kept < ListCells::characterStart(start, start.size() - 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "mainwindow/MainListModel.h"
 
 #include "mainwindow/ListFormats.h"
+#include "toolkit/CodePoints.h"
 
 #include "app/FreedMemory.h"
 
@@ -195,18 +196,10 @@ bool standsAlone(char32_t c)
 // drawn begins at every code point.
 bool allStandAlone(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        if (c < 0x300) {
-            if (c == u'\r' || c == u'\n')
-                return false;
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
-        if (!standsAlone(c))
+    qsizetype width = 1;
+    for (qsizetype i = 0; i < text.size(); i += width)
+        if (!standsAlone(codePointAt(text, i, &width)))
             return false;
-    }
     return true;
 }
 
@@ -291,19 +284,16 @@ bool isMark(char32_t c)
 qsizetype afterTaking(QStringView text, qsizetype count, qsizetype *taking = nullptr)
 {
     qsizetype found = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        const qsizetype at = i;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
-        if (c < 0x300 ? c != 0xAD : !ListCells::hasNoWidth(c)) {
-            if (found == count) {
-                if (taking)
-                    *taking = found;
-                return at;
-            }
-            ++found;
+    qsizetype width = 1;
+    for (qsizetype at = 0; at < text.size(); at += width) {
+        if (ListCells::hasNoWidth(codePointAt(text, at, &width)))
+            continue;
+        if (found == count) {
+            if (taking)
+                *taking = found;
+            return at;
         }
+        ++found;
     }
     if (taking)
         *taking = found;
@@ -319,37 +309,34 @@ QString ListCells::withoutHiddenRuns(const QString &text)
     qsizetype keptUpTo = 0; // what is in `kept` already, or is to be copied
     int run = 0;            // characters of no width in a row
     int marks = 0;          // of them, marks
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size;) {
-        const char16_t unit = units[i];
+    qsizetype length = 1;
+    for (qsizetype i = 0; i < size; i += length) {
+        const char16_t unit = text.at(i).unicode();
         if (unit < 0x300 && unit != 0xAD) { // the most common case, at once
             run = 0;
             marks = 0;
-            ++i;
+            length = 1;
             continue;
         }
-        qsizetype length = 1;
-        char32_t c = unit;
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
-            c = QChar::surrogateToUcs4(unit, units[i + 1]);
-            length = 2;
-        }
+        const char32_t c = codePointAt(text, i, &length);
         if (!hasNoWidth(c)) {
             run = 0;
             marks = 0;
-        } else if (run < KeptNoWidth && !(marks == KeptMarks && isMark(c))) {
-            ++run;
-            marks += isMark(c) ? 1 : 0;
-        } else {
-            // Dropped: what came before it is kept.
-            if (kept.isNull())
-                kept.reserve(size);
-            if (i > keptUpTo)
-                kept.append(QStringView(text).sliced(keptUpTo, i - keptUpTo));
-            keptUpTo = i + length;
+            continue;
         }
-        i += length;
+        const bool mark = isMark(c);
+        if (run < KeptNoWidth && !(mark && marks == KeptMarks)) {
+            ++run;
+            marks += mark ? 1 : 0;
+            continue;
+        }
+        // Dropped: what came before it is kept.
+        if (kept.isNull())
+            kept.reserve(size);
+        if (i > keptUpTo)
+            kept.append(QStringView(text).sliced(keptUpTo, i - keptUpTo));
+        keptUpTo = i + length;
     }
     if (kept.isNull())
         return text;

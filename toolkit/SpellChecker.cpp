@@ -2,6 +2,7 @@
 
 #include "app/FileTypes.h"
 #include "app/Startup.h"
+#include "toolkit/CodePoints.h"
 
 #include <hunspell.hxx>
 #include <QDir>
@@ -24,17 +25,6 @@ bool hasDictionary(const QString &base)
 bool isApostrophe(char32_t c)
 {
     return c == U'\'' || c == U'\u2019';
-}
-
-char32_t codePointAt(const QString &text, int i, int *width)
-{
-    const QChar c = text.at(i);
-    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-        *width = 2;
-        return QChar::surrogateToUcs4(c, text.at(i + 1));
-    }
-    *width = 1;
-    return c.unicode();
 }
 
 bool isWordCharacter(char32_t c)
@@ -89,7 +79,7 @@ QVector<SpellChecker::Word> SpellChecker::words(const QString &text)
     const int size = int(text.size());
     int i = 0;
     while (i < size) {
-        int width = 1;
+        qsizetype width = 1;
         char32_t c = codePointAt(text, i, &width);
         if (!isWordCharacter(c) || QChar::isMark(c)) {
             i += width;
@@ -107,7 +97,7 @@ QVector<SpellChecker::Word> SpellChecker::words(const QString &text)
                 continue;
             }
             if (isApostrophe(c) && i + 1 < size) {
-                int nextWidth = 1;
+                qsizetype nextWidth = 1;
                 if (isWordCharacter(codePointAt(text, i + 1, &nextWidth))) {
                     i += width;
                     continue;

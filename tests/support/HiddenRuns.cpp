@@ -1,6 +1,7 @@
 #include "HiddenRuns.h"
 
 #include "mainwindow/MainListModel.h"
+#include "toolkit/CodePoints.h"
 
 namespace HiddenRuns {
 
@@ -21,11 +22,9 @@ QString cut(QString text)
     kept.reserve(text.size());
     int run = 0;
     int marks = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (pair)
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    qsizetype width = 1;
+    for (qsizetype i = 0; i < text.size(); i += width) {
+        const char32_t c = codePointAt(text, i, &width);
         const bool mark = QChar::category(c) == QChar::Mark_NonSpacing || QChar::category(c) == QChar::Mark_Enclosing;
         bool keep = true;
         if (!hasNoWidth(c)) {
@@ -37,13 +36,8 @@ QString cut(QString text)
             ++run;
             marks += mark ? 1 : 0;
         }
-        if (keep) {
-            kept += text.at(i);
-            if (pair)
-                kept += text.at(i + 1);
-        }
-        if (pair)
-            ++i;
+        if (keep)
+            kept += QStringView(text).sliced(i, width);
     }
     return kept;
 }

@@ -2,6 +2,7 @@
 // and the speed of a whole-list fill.
 #include "HiddenRuns.h"
 #include "mainwindow/MainListModel.h"
+#include "toolkit/CodePoints.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -602,13 +603,10 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
             // No more than so many code points that take room.
             for (const qsizetype taking : {qsizetype(0), qsizetype(3), qsizetype(50)}) {
                 qsizetype before = 0; // where the one after `taking` of them begins
-                for (qsizetype count = 0; before < kept.size(); before += kept.at(before).isHighSurrogate() ? 2 : 1) {
-                    char32_t c = kept.at(before).unicode();
-                    if (kept.at(before).isHighSurrogate() && before + 1 < kept.size())
-                        c = QChar::surrogateToUcs4(kept.at(before), kept.at(before + 1));
-                    if (!HiddenRuns::hasNoWidth(c) && count++ == taking)
+                qsizetype width = 1;
+                for (qsizetype count = 0; before < kept.size(); before += width)
+                    if (!HiddenRuns::hasNoWidth(codePointAt(kept, before, &width)) && count++ == taking)
                         break;
-                }
                 const ListCells::ShownStart few = m.CellShownStart(0, MainListModel::Comments, most, mostRead,
                                                                    ListCells::End::BetweenCodePoints, taking);
                 if (few.readCut)
