@@ -205,22 +205,6 @@ bool allStandAlone(QStringView text)
 
 } // namespace
 
-QString ListCells::textStart(int column, qsizetype most, bool *whole) const
-{
-    most = std::max<qsizetype>(most, 0);
-    if (whole)
-        *whole = true;
-    if (column < 0 || column >= Count)
-        return QString();
-    QString text = slotTextStart(form(column), bytes(column), withNextCodePoint(most));
-    if (text.size() <= most)
-        return text;
-    if (whole)
-        *whole = false;
-    cutAfterLastCharacter(text, most);
-    return text;
-}
-
 qsizetype ListCells::characterStart(QStringView text, qsizetype at)
 {
     at = std::clamp<qsizetype>(at, 0, text.size());
@@ -587,15 +571,6 @@ ListCells::ShownStart MainListModel::CellShownStart(int row, int column, qsizety
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
         return {};
     return m_rows.at(row).cells.shownStart(column, most, mostRead, end, mostTaking);
-}
-
-QString MainListModel::CellStart(int row, int column, qsizetype most, bool *whole) const
-{
-    if (whole)
-        *whole = true;
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
-        return QString();
-    return m_rows.at(row).cells.textStart(column, most, whole);
 }
 
 void MainListModel::SetCell(int row, int column, const QString &text)

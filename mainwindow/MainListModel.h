@@ -44,14 +44,6 @@ public:
     // The same text, made into `out`: a buffer that is reused from cell to
     // cell is not allocated anew for each.
     void textInto(int column, QString &out) const;
-    // The start of a cell's text: all of it when it has no more than `most`
-    // UTF-16 units, else its longest start of at most `most` units that ends
-    // where a character as it is drawn ends (a letter with its marks, a pair
-    // of surrogates, CR LF), so that no character is split between the start
-    // and what follows; a first character longer than that alone is cut
-    // between code points. A long text is not made whole for a look at its
-    // start. `whole` (when given) tells whether all of the text came.
-    QString textStart(int column, qsizetype most, bool *whole = nullptr) const;
     // The start of a cell's text as a cell can show it: of every run of
     // characters of no width (combining marks, zero-width spaces and joiners:
     // code points that neither take room nor steer the direction of the
@@ -59,8 +51,12 @@ public:
     // first KeptMarks. More marks on one letter stack far above the row and
     // are cut off; more zero-width characters show nothing. Of what is kept,
     // the longest start of at most `most` units and at most `mostTaking`
-    // code points that take room, which ends where a character ends, as
-    // textStart() cuts it. No more than the first max(mostRead, most + 2)
+    // code points that take room, which ends where a character as it is
+    // drawn ends (a letter with its marks, a pair of surrogates, CR LF), so
+    // that no character is split between the start and what follows; a
+    // first character longer than that alone is cut between code points. A
+    // long text is not made whole for a look at its start: no more than the
+    // first max(mostRead, most + 2)
     // units of the text are read: `readCut` tells that the read stopped
     // there before the start was whole, and `whole` that all of the text was
     // kept.
@@ -72,8 +68,8 @@ public:
     static constexpr int KeptNoWidth = 8;
     static constexpr int KeptMarks = 3;
     // Where a start that is not all of the text ends: after its last
-    // character as drawn (see textStart), or after its last whole code point
-    // (no character is looked at).
+    // character as drawn, or after its last whole code point (no character
+    // is looked at).
     enum class End { BetweenCharacters, BetweenCodePoints };
     ShownStart shownStart(int column, qsizetype most, qsizetype mostRead, End end = End::BetweenCharacters,
                           qsizetype mostTaking = std::numeric_limits<qsizetype>::max()) const;
@@ -226,9 +222,6 @@ public:
     int LastIndex() const { return int(m_rows.size()) - 1; }
     void AddRow(const QString &cell0);
     QString Cell(int row, int column) const;
-    // The start of Cell(row, column) of at most `most` UTF-16 units, ending
-    // between two characters (see ListCells::textStart).
-    QString CellStart(int row, int column, qsizetype most, bool *whole = nullptr) const;
     // Whether Cell(row, column) is "" (or out of range), told without making it.
     bool CellIsEmpty(int row, int column) const;
     // What of Cell(row, column) a cell can show (see ListCells::shownStart).

@@ -74,9 +74,7 @@ private slots:
     void dataRolesAndHeadings();
     void signalsForViews();
     void setRowsOf100000();
-    void textStartIsTheStartOfTheText_data();
-    void textStartIsTheStartOfTheText();
-    void shownStartKeepsAFewCharactersOfNoWidth_data() { textStartIsTheStartOfTheText_data(); }
+    void shownStartKeepsAFewCharactersOfNoWidth_data();
     void shownStartKeepsAFewCharactersOfNoWidth();
     void characterStartAsTheWholeTextFindsIt_data();
     void characterStartAsTheWholeTextFindsIt();
@@ -477,7 +475,7 @@ void TestMainListModel::pendingRowColoursArriveByRowId()
     QCOMPARE(model.CellTag(1, 1), QString());
 }
 
-void TestMainListModel::textStartIsTheStartOfTheText_data()
+void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth_data()
 {
     QTest::addColumn<QByteArray>("held"); // the cell's bytes
     QTest::addColumn<int>("form");        // ListCells::Form
@@ -535,33 +533,11 @@ void TestMainListModel::textStartIsTheStartOfTheText_data()
     // clang-format on
 }
 
-// A cell's start, made without its whole text, is the whole text's start up
-// to the last end of a character (as drawn) within the units asked for,
-// whatever the text holds and wherever the cut falls.
-void TestMainListModel::textStartIsTheStartOfTheText()
-{
-    QFETCH(QByteArray, held);
-    QFETCH(int, form);
-    MainListModel m;
-    holdInComments(m, held, ListCells::Form(form));
-    const QString whole = m.Cell(0, MainListModel::Comments);
-    QVERIFY(form == int(ListCells::Form::Empty) || !whole.isEmpty());
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
-    for (const qsizetype most :
-         {qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(17),
-          qsizetype(1000), qsizetype(4097), whole.size() - 1, whole.size(), whole.size() + 1, qsizetype(1) << 40}) {
-        const qsizetype end = lastEndWithin(characters, whole, most);
-        bool all = false;
-        QCOMPARE(m.CellStart(0, MainListModel::Comments, most, &all), whole.left(end));
-        QCOMPARE(all, std::max<qsizetype>(most, 0) >= whole.size());
-    }
-    QCOMPARE(m.CellStart(0, 10, 5), QString());
-    QCOMPARE(m.CellStart(1, MainListModel::Comments, 5), QString());
-}
-
 // What a cell can show is the start of its text with no more than a few
-// characters of no width in a row, cut where textStart() cuts, and no more
-// of the text is read than was asked.
+// characters of no width in a row, made without its whole text: up to the
+// last end of a character (as drawn) within the units asked for, whatever
+// the text holds and wherever the cut falls, and no more of the text is
+// read than was asked.
 void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
 {
     QFETCH(QByteArray, held);
@@ -569,8 +545,9 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
     MainListModel m;
     holdInComments(m, held, ListCells::Form(form));
     const QString whole = m.Cell(0, MainListModel::Comments);
+    QVERIFY(form == int(ListCells::Form::Empty) || !whole.isEmpty());
     const QString kept = HiddenRuns::cut(whole);
-    QList<qsizetype> mosts{-1, 0, 1, 5, 17, 1000, 4097, qsizetype(1) << 40};
+    QList<qsizetype> mosts{-1, 0, 1, 2, 3, 5, 17, 1000, 4097, qsizetype(1) << 40};
     if (kept.size() < 100000) // a cut near the end of a huge text shows no more
         mosts << kept.size() - 1 << kept.size() << kept.size() + 1;
     for (const qsizetype mostRead : {qsizetype(0), qsizetype(100), qsizetype(1) << 40}) {
