@@ -535,17 +535,13 @@ void TestCoinEditor::sixteenBitPictureAsItsEightBitCopy_data()
     QTest::addColumn<int>("colours"); // TestPictures::PngColours
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("thumbnail");
-    QTest::addColumn<QColor>("band");      // at half opacity
-    QTest::addColumn<QColor>("overWhite"); // the band blended with white
     const int rgba = int(TestPictures::PngColours::Rgba), greyAlpha = int(TestPictures::PngColours::GreyAlpha);
-    const QColor blue(40, 80, 200), grey(80, 80, 80);
-    const QColor blueOverWhite(147, 167, 227), greyOverWhite(167, 167, 167);
     const QSize own(48, 40), big(200, 160), reduced(64, 64);
     // clang-format off
-    QTest::newRow("RGBA, at its own size") << rgba << own << own << blue << blueOverWhite;
-    QTest::newRow("RGBA, reduced") << rgba << big << reduced << blue << blueOverWhite;
-    QTest::newRow("grey and alpha, at its own size") << greyAlpha << own << own << grey << greyOverWhite;
-    QTest::newRow("grey and alpha, reduced") << greyAlpha << big << reduced << grey << greyOverWhite;
+    QTest::newRow("RGBA, at its own size") << rgba << own << own;
+    QTest::newRow("RGBA, reduced") << rgba << big << reduced;
+    QTest::newRow("grey and alpha, at its own size") << greyAlpha << own << own;
+    QTest::newRow("grey and alpha, reduced") << greyAlpha << big << reduced;
     // clang-format on
 }
 
@@ -556,9 +552,9 @@ void TestCoinEditor::sixteenBitPictureAsItsEightBitCopy()
     QFETCH(int, colours);
     QFETCH(QSize, picture);
     QFETCH(QSize, thumbnail);
-    QFETCH(QColor, band);
-    QFETCH(QColor, overWhite);
     const auto kind = TestPictures::PngColours(colours);
+    const QColor band = TestPictures::bandColour(kind);
+    const QColor overWhite = TestPictures::bandOverWhite(kind);
     const auto written = [this](const QString &name, const QByteArray &bytes) {
         QFile file(m_folders->path(name));
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();

@@ -322,19 +322,15 @@ void TestPictureViewer::sixteenBitPictureAsItsEightBitCopy_data()
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<bool>("reduced");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QColor>("band");      // at half opacity
-    QTest::addColumn<QColor>("overWhite"); // the band blended with white
     const int rgba = int(TestPictures::PngColours::Rgba), greyAlpha = int(TestPictures::PngColours::GreyAlpha);
-    const QColor blue(40, 80, 200), grey(80, 80, 80);
-    const QColor blueOverWhite(147, 167, 227), greyOverWhite(167, 167, 167);
     // More than twice the screen each way: reduced to less than half.
     const QSize own(60, 48), big(1600, 1200);
     // clang-format off
     for (const QString &name : {QStringLiteral("out.png"), QStringLiteral("out.jpg"), QStringLiteral("out.bmp")}) {
-        QTest::addRow("RGBA, at its own size, %s", qPrintable(name)) << rgba << own << false << name << blue << blueOverWhite;
-        QTest::addRow("RGBA, reduced, %s", qPrintable(name)) << rgba << big << true << name << blue << blueOverWhite;
-        QTest::addRow("grey and alpha, at its own size, %s", qPrintable(name)) << greyAlpha << own << false << name << grey << greyOverWhite;
-        QTest::addRow("grey and alpha, reduced, %s", qPrintable(name)) << greyAlpha << big << true << name << grey << greyOverWhite;
+        QTest::addRow("RGBA, at its own size, %s", qPrintable(name)) << rgba << own << false << name;
+        QTest::addRow("RGBA, reduced, %s", qPrintable(name)) << rgba << big << true << name;
+        QTest::addRow("grey and alpha, at its own size, %s", qPrintable(name)) << greyAlpha << own << false << name;
+        QTest::addRow("grey and alpha, reduced, %s", qPrintable(name)) << greyAlpha << big << true << name;
     }
     // clang-format on
 }
@@ -348,9 +344,9 @@ void TestPictureViewer::sixteenBitPictureAsItsEightBitCopy()
     QFETCH(QSize, picture);
     QFETCH(bool, reduced);
     QFETCH(QString, name);
-    QFETCH(QColor, band);
-    QFETCH(QColor, overWhite);
     const auto kind = TestPictures::PngColours(colours);
+    const QColor band = TestPictures::bandColour(kind);
+    const QColor overWhite = TestPictures::bandOverWhite(kind);
     const QByteArray deep = TestPictures::halfTransparentBand(picture, kind, 16, band);
     QVERIFY(TestPictures::pngHeader(deep).startsWith(QStringLiteral("16-bit")));
     QCOMPARE(QImage::fromData(deep).depth(), 64); // the picture reader keeps its 16 bits

@@ -61,6 +61,16 @@ QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteA
     return file;
 }
 
+QColor bandColour(PngColours colours)
+{
+    return colours == PngColours::Rgba ? QColor(40, 80, 200) : QColor(80, 80, 80);
+}
+
+QColor bandOverWhite(PngColours colours)
+{
+    return colours == PngColours::Rgba ? QColor(147, 167, 227) : QColor(167, 167, 167);
+}
+
 QByteArray halfTransparentBand(const QSize &size, PngColours colours, int bits, const QColor &colour)
 {
     const int alpha = 128;

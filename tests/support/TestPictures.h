@@ -34,6 +34,12 @@ inline QImage discWithHalfTransparentEdge(const QSize &size, QImage::Format form
 // How a PNG file keeps its pixels' colours.
 enum class PngColours { Rgba, GreyAlpha };
 
+// The colour of the band that the picture tests draw in each kind of file
+// (grey: (80,80,80)), and what that band at half opacity gives drawn over
+// white, worked out by hand.
+QColor bandColour(PngColours colours);
+QColor bandOverWhite(PngColours colours);
+
 // A PNG file of a band of `colour` at half opacity (alpha 128 of 255)
 // across the middle half of its height, on a transparent background, with
 // `bits` (8 or 16) a channel. At 16 bits each channel holds its 8-bit value

@@ -615,17 +615,13 @@ void TestCoinEditing::sixteenBitThumbnailAsItsEightBitCopy_data()
     QTest::addColumn<int>("colourType");
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("thumbnail");
-    QTest::addColumn<QColor>("band");      // at half opacity
-    QTest::addColumn<QColor>("overWhite"); // the band blended with white
     const int rgba = int(PngColours::Rgba), greyAlpha = int(PngColours::GreyAlpha);
-    const QColor blue(40, 80, 200), grey(80, 80, 80);
-    const QColor blueOverWhite(147, 167, 227), greyOverWhite(167, 167, 167);
     const QSize own(48, 40), big(200, 160), reduced(64, 64);
     // clang-format off
-    QTest::newRow("RGBA, at its own size") << rgba << 6 << own << own << blue << blueOverWhite;
-    QTest::newRow("RGBA, reduced") << rgba << 6 << big << reduced << blue << blueOverWhite;
-    QTest::newRow("grey and alpha, at its own size") << greyAlpha << 4 << own << own << grey << greyOverWhite;
-    QTest::newRow("grey and alpha, reduced") << greyAlpha << 4 << big << reduced << grey << greyOverWhite;
+    QTest::newRow("RGBA, at its own size") << rgba << 6 << own << own;
+    QTest::newRow("RGBA, reduced") << rgba << 6 << big << reduced;
+    QTest::newRow("grey and alpha, at its own size") << greyAlpha << 4 << own << own;
+    QTest::newRow("grey and alpha, reduced") << greyAlpha << 4 << big << reduced;
     // clang-format on
 }
 
@@ -638,8 +634,8 @@ void TestCoinEditing::sixteenBitThumbnailAsItsEightBitCopy()
     QFETCH(int, colourType);
     QFETCH(QSize, picture);
     QFETCH(QSize, thumbnail);
-    QFETCH(QColor, band);
-    QFETCH(QColor, overWhite);
+    const QColor band = TestPictures::bandColour(PngColours(colours));
+    const QColor overWhite = TestPictures::bandOverWhite(PngColours(colours));
     const QByteArray deep = TestPictures::halfTransparentBand(picture, PngColours(colours), 16, band);
     const QByteArray copy = TestPictures::halfTransparentBand(picture, PngColours(colours), 8, band);
     QCOMPARE(TestPictures::pngHeader(deep), QStringLiteral("16-bit, colour type %1").arg(colourType));
