@@ -309,7 +309,8 @@ QString ListCells::withoutHiddenRuns(const QString &text)
             marks = 0;
             continue;
         }
-        const bool mark = isMark(c);
+        // Whether it is a mark is looked up only while the run may keep it.
+        const bool mark = run < KeptNoWidth && isMark(c);
         if (run < KeptNoWidth && !(mark && marks == KeptMarks)) {
             ++run;
             marks += mark ? 1 : 0;
