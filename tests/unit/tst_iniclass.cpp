@@ -405,13 +405,18 @@ void TestIniClass::notARegularFileReadsAsTheDefaults()
     iniClass ini(iniPath());
     // The start's reads, then the writes of the main window's close.
     QString value = QStringLiteral("left over");
-    for (const char *key : {"Path", "AltGrid", "UseDollarSign"}) {
-        QCOMPARE(ini.GetPreference(QStringLiteral("Database"), QString::fromLatin1(key), value), 0);
-        QCOMPARE(value, QString());
+    QList<int> lengths;
+    try {
+        for (const char *key : {"Path", "AltGrid", "UseDollarSign"})
+            lengths << ini.GetPreference(QStringLiteral("Database"), QString::fromLatin1(key), value);
+        for (const char *key : {"Show", "ColumnWidth", "Top", "Left", "Width", "Height"})
+            ini.SetPreference(QStringLiteral("Window"), QString::fromLatin1(key), QStringLiteral("1"));
+        lengths << ini.GetPreference(QStringLiteral("Window"), QStringLiteral("Top"), value);
+    } catch (const std::exception &e) {
+        QFAIL(qPrintable(QStringLiteral("the reading threw: ") + QString::fromUtf8(e.what())));
     }
-    for (const char *key : {"Show", "ColumnWidth", "Top", "Left", "Width", "Height"})
-        ini.SetPreference(QStringLiteral("Window"), QString::fromLatin1(key), QStringLiteral("1"));
-    QCOMPARE(ini.GetPreference(QStringLiteral("Window"), QStringLiteral("Top"), value), 0);
+    QCOMPARE(lengths, (QList<int>{0, 0, 0, 0}));
+    QCOMPARE(value, QString());
     if (watchdog) {
         watchdog->letGo();
         QVERIFY2(!watchdog->readerWasHeld(), "a read waited on the pipe");
