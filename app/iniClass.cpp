@@ -263,9 +263,11 @@ bool copyFolder(const QString &from, const QString &to)
     for (const QFileInfo &info :
          source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         const QString target = to + QLatin1Char('/') + info.fileName();
+        // Only folders and regular files are copied: copying a named pipe
+        // would wait for a writer, and a device would be read without end.
         if (info.isDir())
             ok = copyFolder(info.absoluteFilePath(), target) && ok;
-        else
+        else if (info.isFile())
             ok = QFile::copy(info.absoluteFilePath(), target) && ok;
     }
     return ok;

@@ -45,6 +45,7 @@ private slots:
 
     void checkINILocation_data();
     void checkINILocation();
+    void checkINILocationCopiesNoPipe();
 
 private:
     QString iniPath() const { return filePath(QStringLiteral("coin2.ini")); }
@@ -594,6 +595,27 @@ void TestIniClass::checkINILocation()
     } else {
         QVERIFY(!QFileInfo::exists(newPath));
     }
+}
+
+// The settings folder of the earlier place is copied without waiting on a
+// named pipe there (a faulty copy is let through by the watchdog after its
+// patience, and the test fails): what is no regular file is left behind.
+void TestIniClass::checkINILocationCopiesNoPipe()
+{
+    TestFolders folders;
+    const QString oldPath = QDir(folders.config()).filePath(QStringLiteral("Tallomint"));
+    const QString newPath = QDir(folders.data()).filePath(QStringLiteral("Tallomint"));
+    QVERIFY(QDir().mkpath(oldPath));
+    QVERIFY(writeBytes(oldPath + QStringLiteral("/notes.txt"), "kept"));
+    QVERIFY(TestFiles::makePipe(oldPath + QStringLiteral("/coin2.ini")));
+    PipeWatchdog watchdog(oldPath + QStringLiteral("/coin2.ini"));
+
+    modINICheck::CheckINILocation(QStringLiteral("Tallomint"));
+    watchdog.letGo();
+    QVERIFY2(!watchdog.readerWasHeld(), "the copy waited on the pipe");
+    QCOMPARE(QDir(newPath).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"notes.txt"});
+    QCOMPARE(readBytes(newPath + QStringLiteral("/notes.txt")), QByteArray("kept"));
+    QVERIFY(TestFiles::isPipe(oldPath + QStringLiteral("/coin2.ini")));
 }
 
 int main(int argc, char *argv[])
