@@ -20,8 +20,8 @@
 
 static_assert(SqlCode::Error == SQLITE_ERROR && SqlCode::Busy == SQLITE_BUSY && SqlCode::Locked == SQLITE_LOCKED &&
               SqlCode::ReadOnly == SQLITE_READONLY && SqlCode::IoError == SQLITE_IOERR &&
-              SqlCode::Corrupt == SQLITE_CORRUPT && SqlCode::CantOpen == SQLITE_CANTOPEN &&
-              SqlCode::NotADatabase == SQLITE_NOTADB);
+              SqlCode::Corrupt == SQLITE_CORRUPT && SqlCode::Full == SQLITE_FULL &&
+              SqlCode::CantOpen == SQLITE_CANTOPEN && SqlCode::NotADatabase == SQLITE_NOTADB);
 static_assert(SqlType::Integer == SQLITE_INTEGER && SqlType::Float == SQLITE_FLOAT && SqlType::Text == SQLITE_TEXT &&
               SqlType::Blob == SQLITE_BLOB && SqlType::Null == SQLITE_NULL);
 
@@ -37,6 +37,14 @@ int primaryCode(const SQLite::Exception &e)
 {
     const int code = e.getErrorCode();
     return code > 0 ? (code & 0xff) : SQLITE_ERROR;
+}
+
+// Why a statement failed, in words: SQLite's own, but the system's where
+// SQLite says "database or disk is full" and the system said that no space
+// was left (the program sets no page limit of its own).
+QString reasonOf(const SQLite::Exception &e)
+{
+    return primaryCode(e) == SQLITE_FULL ? FileTypes::systemReason(ENOSPC) : fromUtf8(e.what());
 }
 
 // A REAL that holds a whole number SQLite's text would show as "2500.0";
@@ -132,7 +140,7 @@ Result CoinDatabase::guarded(Result failed, Work work)
     try {
         return work();
     } catch (const SQLite::Exception &e) {
-        setError(primaryCode(e), fromUtf8(e.what()));
+        setError(primaryCode(e), reasonOf(e));
         return failed;
     }
 }
@@ -491,9 +499,7 @@ CoinDatabase::BackupResult CoinDatabase::backupTo(const QString &target, int loc
     } catch (const SQLite::Exception &e) {
         const int code = primaryCode(e);
         inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        // SQLite says "database or disk is full" where the system said
-        // that no space was left.
-        reason = code == SQLITE_FULL ? FileTypes::systemReason(ENOSPC) : fromUtf8(e.what());
+        reason = reasonOf(e);
         const bool copyFailed = stage == Stage::OpeningCopy ||
                                 (stage == Stage::Copying && (code == SQLITE_FULL || code == SQLITE_READONLY ||
                                                              code == SQLITE_CANTOPEN || code == SQLITE_IOERR));

@@ -22,6 +22,7 @@ enum : int {
     ReadOnly = 8,
     IoError = 10,
     Corrupt = 11,
+    Full = 13,
     CantOpen = 14,
     NotADatabase = 26
 };

@@ -60,12 +60,25 @@ QString CoinStore::readFailureMessage(const CoinDatabase &db)
     return Startup::readFailureMessage(db.databaseFile(), db.errorCode(), db.errorMessage());
 }
 
+QString CoinStore::writeFailureMessage(const QString &file, const QString &reason)
+{
+    return QStringLiteral("The coin database \"%1\" could not be written: %2.")
+        .arg(QDir::toNativeSeparators(file), reason);
+}
+
 StoreResult CoinStore::failureOf(const CoinDatabase &db)
 {
     StoreResult r;
     r.ok = false;
     r.inUse = db.errorIsInUse();
-    r.message = r.inUse ? inUseMessage(db.databaseFile()) : db.errorMessage();
+    if (r.inUse)
+        r.message = inUseMessage(db.databaseFile());
+    else if (db.errorCode() == SqlCode::Full && !db.databaseFile().isEmpty())
+        // The disk of the file (or of its journal beside it) has no room
+        // left: the file is named with the system's words.
+        r.message = writeFailureMessage(db.databaseFile(), db.errorMessage());
+    else
+        r.message = db.errorMessage();
     if (r.message.isEmpty())
         r.message = QStringLiteral("The coin database could not be changed.");
     return r;

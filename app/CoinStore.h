@@ -67,9 +67,13 @@ public:
     // What a change refused by another program's lock tells the user:
     // the file named, that nothing was changed, and to try again.
     static QString inUseMessage(const QString &file);
+    // What a change that the file's disk refused tells the user: the file
+    // named, and the system's reason ("No space left on device").
+    static QString writeFailureMessage(const QString &file, const QString &reason);
     // The failure of the database's last statement as a result: the
-    // in-use message when another program's lock refused it, else the
-    // database's own message.
+    // in-use message when another program's lock refused it, the file and
+    // the system's reason when its disk is full, else the database's own
+    // message.
     static StoreResult failureOf(const CoinDatabase &db);
 
     // Adds one row.

@@ -1,12 +1,14 @@
 #include "app/FileTypes.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 // Descriptions only: main() may end the program without destroying them,
@@ -175,15 +177,85 @@ QString kindOf(mode_t mode)
 QString saveTargetRefusal(const QString &path)
 {
     // stat() follows links to their end, as the writing does.
+    const QByteArray name = QFile::encodeName(path);
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return S_ISREG(info.st_mode) ? QString() : kindOf(info.st_mode);
+    if (::stat(name.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return kindOf(info.st_mode);
+        // A file that may not be changed (its file system mounted read-only,
+        // the file marked unchangeable, or no right to write it) may not be
+        // replaced either: the system's own words say why.
+        return ::access(name.constData(), W_OK) == 0 ? QString() : systemReason(errno);
+    }
     const int error = errno;
     // A loop of links leads to no file: QSaveFile would replace the link
     // itself. Anything else (nothing there yet, a link to a file still to be
     // made, a folder that is missing or closed) is left to the writing,
     // which makes the file or says why it cannot.
     return error == ELOOP ? systemReason(error) : QString();
+}
+
+FileRead readRegularFile(const QString &path)
+{
+    FileRead result;
+    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
+    // O_NOCTTY: a terminal named here never becomes the program's own.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            result.outcome = FileRead::Outcome::Missing;
+        } else {
+            // A loop of links leads to no file at all.
+            result.outcome = error == ELOOP ? FileRead::Outcome::NotRegular : FileRead::Outcome::Failed;
+            result.reason = systemReason(error);
+        }
+        return result;
+    }
+    const auto failed = [&result](int error) {
+        result.outcome = FileRead::Outcome::Failed;
+        result.reason = systemReason(error);
+        result.bytes.clear();
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failed(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.outcome = FileRead::Outcome::NotRegular;
+        result.reason = kindOf(info.st_mode);
+    } else {
+        // A regular file: read as any other, blocking (a file system that
+        // heeded O_NONBLOCK might otherwise fail a read with EAGAIN). Its
+        // size is only where the reading starts: a file that grew since, or
+        // one whose size tells nothing (as some system files), is read to
+        // its end.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            failed(errno);
+        } else {
+            result.outcome = FileRead::Outcome::Read;
+            qint64 got = 0;
+            result.bytes.resize(qMax<qint64>(info.st_size, 0) + 1);
+            for (;;) {
+                if (got == result.bytes.size())
+                    result.bytes.resize(result.bytes.size() * 2);
+                const ssize_t n = ::read(fd, result.bytes.data() + got, size_t(result.bytes.size() - got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    failed(errno);
+                    break;
+                }
+                if (n == 0)
+                    break;
+                got += n;
+            }
+            if (result.outcome == FileRead::Outcome::Read)
+                result.bytes.resize(got);
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 SavingFile::SavingFile(const QString &path) : QSaveFile(path) {}

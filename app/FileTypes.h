@@ -57,12 +57,32 @@ QString systemReason(int systemError);
 // mode (st_mode): "A named pipe, not a regular file".
 QString kindOf(mode_t mode);
 // Why what is at `path` may not be replaced by a file that the program
-// writes there: "" when it may be (nothing is there yet, a regular file, or
-// a link to either: the link is followed, as SavingFile follows it, and
-// kept), else what is there ("A named pipe, not a regular file"; a loop of
-// links gives the system's reason). Nothing is opened, so a named pipe
-// never holds the caller.
+// writes there: "" when it may be (nothing is there yet, a regular file that
+// may be written, or a link to either: the link is followed, as SavingFile
+// follows it, and kept), else what is there ("A named pipe, not a regular
+// file"), or the system's reason why the file may not be written
+// ("Read-only file system", "Operation not permitted" for a file marked
+// unchangeable) or why no file is there (a loop of links). Nothing is
+// opened, so a named pipe never holds the caller.
 QString saveTargetRefusal(const QString &path);
+
+// What reading a file whole found: its bytes (Read); nothing at the path
+// (Missing: no such file, or a folder on the way that is a file); something
+// other than a regular file (NotRegular, `reason` as kindOf words it, or the
+// system's reason for a loop of links); or a file that could not be read
+// (Failed, with the system's reason).
+struct FileRead {
+    enum class Outcome { Read, Missing, NotRegular, Failed };
+    Outcome outcome = Outcome::Missing;
+    QByteArray bytes;
+    QString reason;
+};
+// Reads the file at `path` (links followed) only when it is a regular file,
+// as the save doors write only one. It is opened without blocking and
+// looked at before anything is read, so a named pipe never holds the caller
+// (opening one waits for a writer, reading one for its data) and a device is
+// never read.
+FileRead readRegularFile(const QString &path);
 
 // What an export says when its file could not be made or written.
 inline const QString CreateFileFailed = QStringLiteral("Error creating file.");

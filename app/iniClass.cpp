@@ -102,13 +102,27 @@ QByteArray entry(const QString &key, const QString &value)
 int iniClass::GetPreference(const QString &section, const QString &key, QString &value) const
 {
     value.clear();
-    if (iniFileName.isEmpty() || !QFileInfo::exists(iniFileName))
+    if (iniFileName.isEmpty())
         return 0;
-    QFile file(iniFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Unable to read the settings file %1.").arg(iniFileName),
-                            QStringLiteral("iniClass.GetPreference"));
-    const QByteArray text = file.readAll();
+    const FileTypes::FileRead read = FileTypes::readRegularFile(iniFileName);
+    switch (read.outcome) {
+    case FileTypes::FileRead::Outcome::Missing:
+        return 0;
+    case FileTypes::FileRead::Outcome::NotRegular:
+        // Nothing is read from it (a named pipe would hold the program until
+        // someone wrote to it) and no save replaces it: the defaults serve.
+        reportFailure(readFailureMessage(iniFileName, read.reason));
+        return 0;
+    case FileTypes::FileRead::Outcome::Failed:
+        // Settings that the program cannot see are not written over either:
+        // the start-up ends here.
+        throw PlatformError(
+            FileTypes::failureMessage(QStringLiteral("Unable to read the settings file."), iniFileName, read.reason),
+            QStringLiteral("iniClass.GetPreference"));
+    case FileTypes::FileRead::Outcome::Read:
+        break;
+    }
+    const QByteArray &text = read.bytes;
 
     // The section's header line: "[name]" and the line's end right after it.
     const QString headerText = QLatin1Char('[') + section + QLatin1Char(']');
@@ -187,12 +201,20 @@ QString iniClass::writeFailureMessage(const QString &file, const QString &reason
                                      file, reason);
 }
 
-void iniClass::reportWriteFailure(const QString &reason)
+QString iniClass::readFailureMessage(const QString &file, const QString &reason)
 {
-    if (m_writeFailureReported)
+    return FileTypes::failureMessage(QStringLiteral("Tallomint cannot read its settings, and goes on with its "
+                                                    "defaults. The coin database, the window's place and the other "
+                                                    "choices you make will not be remembered at the next start."),
+                                     file, reason);
+}
+
+void iniClass::reportFailure(const QString &message) const
+{
+    if (m_failureReported)
         return;
-    m_writeFailureReported = true;
-    Module1::ShowMessageBox(writeFailureMessage(iniFileName, reason), MessageIcon::Caution);
+    m_failureReported = true;
+    Module1::ShowMessageBox(message, MessageIcon::Caution);
 }
 
 void iniClass::SetPreference(const QString &section, const QString &key, const QString &value)
@@ -202,31 +224,23 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
     bool stored = false;
     QString reason;
     try {
-        QByteArray text;
-        bool readable = true;
-        if (QFileInfo::exists(iniFileName)) {
-            QFile file(iniFileName);
-            readable = file.open(QIODevice::ReadOnly);
-            if (readable) {
-                text = file.readAll();
-            } else {
-                // What is there, as a save to it would be refused (a folder),
-                // else why it could not be read.
-                reason = FileTypes::saveTargetRefusal(iniFileName);
-                if (reason.isEmpty())
-                    reason = file.errorString();
-            }
-        }
-        if (readable) {
+        // Read as GetPreference reads it: what is no regular file is neither
+        // read nor replaced, and a file that cannot be read is not written
+        // over (its other settings would be lost).
+        const FileTypes::FileRead read = FileTypes::readRegularFile(iniFileName);
+        if (read.outcome == FileTypes::FileRead::Outcome::Read ||
+            read.outcome == FileTypes::FileRead::Outcome::Missing) {
             // Written aside and renamed into place: a crash never leaves half a file.
-            stored = FileTypes::saveWhole(iniFileName, withPreference(text, section, key, value), &reason);
+            stored = FileTypes::saveWhole(iniFileName, withPreference(read.bytes, section, key, value), &reason);
+        } else {
+            reason = read.reason;
         }
     } catch (...) {
         stored = false;
     }
     // Callers never see a failure; the user hears of it once.
     if (!stored)
-        reportWriteFailure(reason);
+        reportFailure(writeFailureMessage(iniFileName, reason));
 }
 
 QString applicationDataFolder()
@@ -249,9 +263,11 @@ bool copyFolder(const QString &from, const QString &to)
     for (const QFileInfo &info :
          source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         const QString target = to + QLatin1Char('/') + info.fileName();
+        // Only folders and regular files are copied: copying a named pipe
+        // would wait for a writer, and a device would be read without end.
         if (info.isDir())
             ok = copyFolder(info.absoluteFilePath(), target) && ok;
-        else
+        else if (info.isFile())
             ok = QFile::copy(info.absoluteFilePath(), target) && ok;
     }
     return ok;

@@ -15,10 +15,14 @@ public:
     virtual ~iniClass() = default;
 
     // Sets value to what is stored (or "") and returns its length; 0 means
-    // absent or empty. A file that exists but cannot be read throws.
+    // absent or empty. Only a regular file is read: anything else (a named
+    // pipe, a folder, a device, or a link to one) reads as no file, and the
+    // user is told once what it is. A file that cannot be read throws.
     virtual int GetPreference(const QString &section, const QString &key, QString &value) const;
-    // Stores the value. A failure reaches no caller; the first one is
-    // reported to the user, once (the settings folder cannot be written).
+    // Stores the value. A failure reaches no caller; the user is told of it
+    // (the settings folder cannot be written), unless already told that the
+    // settings file is no file that can be used. Whatever is no regular
+    // file, or cannot be read, is never replaced.
     virtual void SetPreference(const QString &section, const QString &key, const QString &value);
     // The same for a named setting.
     int GetPreference(const SettingsKey &setting, QString &value) const
@@ -40,10 +44,14 @@ public:
     // The message shown when a setting could not be stored: the file and
     // the reason on its second line (FileTypes::failureMessage).
     static QString writeFailureMessage(const QString &file, const QString &reason);
+    // The message shown when the settings file is no regular file: the file
+    // and what it is on its second line.
+    static QString readFailureMessage(const QString &file, const QString &reason);
 
 private:
-    void reportWriteFailure(const QString &reason);
-    bool m_writeFailureReported = false;
+    // Shows the first failure's message; the later ones are not shown.
+    void reportFailure(const QString &message) const;
+    mutable bool m_failureReported = false;
 };
 
 namespace modINICheck {

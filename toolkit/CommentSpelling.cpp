@@ -53,7 +53,18 @@ CommentSpelling *CommentSpelling::attach(QPlainTextEdit *area)
 
 CommentSpelling *CommentSpelling::attach(QPlainTextEdit *area, SpellChecker &checker)
 {
-    return checker.isAvailable() ? new CommentSpelling(area, checker) : nullptr;
+    if (!checker.isAvailable())
+        return nullptr;
+    // A personal list that could not be read is named once, by the first
+    // area that uses the checker.
+    const QString failure = checker.takePersonalListFailure();
+    if (!failure.isEmpty())
+        Module1::ShowMessageBox(
+            FileTypes::failureMessage(QStringLiteral("The personal word list could not be read: the words added to the "
+                                                     "dictionary before are not known until it can be."),
+                                      checker.personalListFile(), failure),
+            MessageIcon::Caution);
+    return new CommentSpelling(area, checker);
 }
 
 CommentSpelling::CommentSpelling(QPlainTextEdit *area, SpellChecker &checker)

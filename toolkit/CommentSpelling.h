@@ -37,6 +37,8 @@ public:
     // (nullptr) when no dictionary is installed: the area stays plain.
     static CommentSpelling *attach(QPlainTextEdit *area);
     // The same with a checker of the caller's, which outlives the area.
+    // The first area of a checker whose personal list could not be read
+    // tells the user so, once (the list and why).
     static CommentSpelling *attach(QPlainTextEdit *area, SpellChecker &checker);
 
     // The menu that a right-click at pos (in the area's viewport) opens:

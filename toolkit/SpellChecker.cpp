@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
+#include <utility>
 
 namespace {
 
@@ -32,14 +33,12 @@ bool isWordCharacter(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
-QStringList readPersonalList(const QString &path)
+// The words of the list's bytes: one a line, lines ending with LF, CRLF or
+// CR, blank lines and repeats left out.
+QStringList personalWordsOf(const QByteArray &bytes)
 {
     QStringList words;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return words;
-    // Lines may end with LF, CRLF or CR.
-    const QString text = QString::fromUtf8(file.readAll()).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = QString::fromUtf8(bytes).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString word = line.trimmed();
         if (!word.isEmpty() && !words.contains(word))
@@ -49,6 +48,11 @@ QStringList readPersonalList(const QString &path)
 }
 
 } // namespace
+
+QString SpellChecker::takePersonalListFailure()
+{
+    return std::exchange(m_personalFailureTaken, true) ? QString() : m_personalReadFailure;
+}
 
 QString SpellChecker::systemDictionaryFolder()
 {
@@ -131,7 +135,14 @@ SpellChecker::SpellChecker(const QString &dictionaryFolder, const QString &local
     }
     m_hunspell = std::move(hunspell);
     m_language = QFileInfo(base).fileName();
-    m_personal = readPersonalList(m_personalPath);
+    // Only a regular file is read: a named pipe would hold the caller (the
+    // first editor that checks its comments) until someone wrote to it.
+    const FileTypes::FileRead list = FileTypes::readRegularFile(m_personalPath);
+    if (list.outcome == FileTypes::FileRead::Outcome::Read)
+        m_personal = personalWordsOf(list.bytes);
+    else if (list.outcome != FileTypes::FileRead::Outcome::Missing)
+        m_personalReadFailure = list.reason;
+    m_personalUnreadable = list.outcome == FileTypes::FileRead::Outcome::Failed;
     for (const QString &word : std::as_const(m_personal)) {
         std::string bytes;
         if (encode(word, &bytes))
@@ -218,6 +229,13 @@ bool SpellChecker::addWord(const QString &word, QString *reason)
     m_known.clear();
     if (!m_personal.contains(w))
         m_personal << w;
+    // A list that is there but could not be read is not written over: its
+    // words would be lost. (What is no regular file, the writing refuses.)
+    if (m_personalUnreadable) {
+        if (reason)
+            *reason = m_personalReadFailure;
+        return false;
+    }
     // The whole list written aside and renamed into place, in its folder,
     // made first when missing: a folder that cannot be made fails the write,
     // which says why.

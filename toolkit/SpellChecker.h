@@ -34,7 +34,10 @@ public:
     static QVector<Word> words(const QString &text);
 
     // Loads the dictionary that dictionaryFor chooses and the personal list
-    // at personalList (a missing list is an empty one).
+    // at personalList (a missing list is an empty one). Only a regular file
+    // is read: anything else (a named pipe, a folder, a device, or a link to
+    // one), or a file that cannot be read, counts as an empty list, and
+    // takePersonalListFailure() says why.
     SpellChecker(const QString &dictionaryFolder, const QString &localeName, const QString &personalList);
     ~SpellChecker();
     SpellChecker(const SpellChecker &) = delete;
@@ -60,12 +63,17 @@ public:
     // Accepts a word from now on and appends it to the personal list; false
     // when the list could not be written (the word is accepted until the
     // program ends all the same), with the system's reason in `reason` when
-    // given.
+    // given. A list that is there but could not be read is never written
+    // over.
     bool addWord(const QString &word, QString *reason = nullptr);
     // The words of the personal list, as read and added.
     QStringList personalWords() const { return m_personal; }
     // Where the personal list is kept.
     QString personalListFile() const { return m_personalPath; }
+    // Why the personal list could not be read when the checker was loaded
+    // ("A named pipe, not a regular file", "Input/output error"): given
+    // once, "" after that and when it was read or there was none.
+    QString takePersonalListFailure();
 
 private:
     bool encode(const QString &word, std::string *out) const;
@@ -75,6 +83,9 @@ private:
     QString m_language;
     QString m_personalPath;
     QStringList m_personal;
+    QString m_personalReadFailure;       // why the list was not read, "" when it was
+    bool m_personalFailureTaken = false; // takePersonalListFailure() gave it
+    bool m_personalUnreadable = false;   // a file there that could not be read
     mutable QStringEncoder m_encoder;
     mutable QStringDecoder m_decoder;
     // Words already checked: typing re-checks a whole paragraph at every key.

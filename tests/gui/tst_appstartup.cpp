@@ -13,12 +13,14 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 
+#include "PipeWatchdog.h"
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -70,6 +72,9 @@ private slots:
     void currentDatabaseOpensWithoutAWrite();
     void unreadableSettingsEndTheStartUp_data();
     void unreadableSettingsEndTheStartUp();
+    void settingsThatAreNoFileStartWithTheDefaults_data();
+    void settingsThatAreNoFileStartWithTheDefaults();
+    void settingsMadeAPipeWhileRunningLetQuitEnd();
 
     void openDocument_data();
     void openDocument();
@@ -384,8 +389,11 @@ void TestAppStartup::unreadableSettingsEndTheStartUp_data()
 void TestAppStartup::unreadableSettingsEndTheStartUp()
 {
     QFETCH(bool, boxFails);
-    // A folder in the settings file's place cannot be read.
-    QVERIFY(QDir().mkpath(settingsFile()));
+    // A settings file whose reading fails, as on a damaged disk: the
+    // process's own memory, whose first page no read may reach. (What is no
+    // regular file, a folder say, is not read: the defaults serve.)
+    QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), settingsFile()));
     m_prompts->expectMessage(QStringLiteral("Tallomint could not start: an error occurred while reading the settings"));
     if (boxFails)
         m_prompts->failNextMessageForWantOfMemory();
@@ -442,6 +450,118 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
     QCOMPARE(written.count(said), 1);
     QVERIFY(!Module1::CoinDB);
     QVERIFY(!Window1::exists());
+    // The file and the system's reason, once each.
+    QVERIFY2(m_prompts->calls.first().text.endsWith(
+                 QStringLiteral("Unable to read the settings file.\n\"%1\": Input/output error").arg(settingsFile())),
+             qPrintable(m_prompts->calls.first().text));
+}
+
+void TestAppStartup::settingsThatAreNoFileStartWithTheDefaults_data()
+{
+    QTest::addColumn<QString>("thing"); // what stands in the settings file's place
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
+    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
+    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
+    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
+    // clang-format on
+}
+
+// The start never waits on what stands in the settings file's place: the
+// user is told once what it is, the start goes on as a first start does
+// (the chooser), and nothing is written in its place. A faulty read of a
+// pipe is let through by the watchdog after its patience, so the test ends
+// all the same, and fails.
+void TestAppStartup::settingsThatAreNoFileStartWithTheDefaults()
+{
+    QFETCH(QString, thing);
+    QFETCH(QString, reason);
+    const QString database = file(QStringLiteral("coins.rdb2"));
+    makeDatabase(database, Form::Current);
+    QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    const QString pipe = file(QStringLiteral("a pipe"));
+    std::unique_ptr<PipeWatchdog> watchdog;
+    if (thing == QLatin1String("pipe")) {
+        QVERIFY(TestFiles::makePipe(settingsFile()));
+        watchdog = std::make_unique<PipeWatchdog>(settingsFile());
+    } else if (thing == QLatin1String("link to a pipe")) {
+        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, settingsFile()));
+        watchdog = std::make_unique<PipeWatchdog>(pipe);
+    } else if (thing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(settingsFile()));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), settingsFile()));
+    }
+    const QFileInfo before(settingsFile());
+    m_prompts->expectMessage(QStringLiteral("Tallomint cannot read its settings, and goes on with its defaults."));
+    locateFromChooser(database);
+
+    const bool goesOn = App::instance()->Event_Open();
+    // The main window's close writes its settings.
+    if (goesOn)
+        QVERIFY(Window1::instance()->close());
+    if (watchdog) {
+        watchdog->letGo();
+        QVERIFY2(!watchdog->readerWasHeld(), "the start-up waited on the pipe");
+    }
+    QVERIFY(goesOn);
+    QCOMPARE(m_modals, QStringList{"frmCreateDB"});
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Caution));
+    QCOMPARE(m_prompts->messages().first().section(QLatin1Char('\n'), 1),
+             QStringLiteral("\"%1\": %2").arg(settingsFile(), reason));
+    QCOMPARE(m_prompts->messages().first().count(settingsFile()), 1);
+    // The defaults, and the database the user chose.
+    QVERIFY(Module1::CoinDB && Module1::CoinDB->isConnected());
+    QCOMPARE(Module1::CoinDB->databaseFile(), database);
+    QCOMPARE(Module1::AltGridColor.rgba(), QColor(239, 255, 239).rgba());
+    QCOMPARE(Module1::UseDollarSign, true);
+    // Left as it was.
+    const QFileInfo after(settingsFile());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
+    if (thing != QLatin1String("folder") && thing != QLatin1String("device"))
+        QVERIFY(TestFiles::isPipe(thing == QLatin1String("pipe") ? settingsFile() : pipe));
+    QCOMPARE(QDir(QFileInfo(settingsFile()).path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"coin2.ini"});
+}
+
+// A settings file made a named pipe while the program runs holds neither
+// the program nor its Quit: the settings Quit writes are refused, and the
+// user hears of it once.
+void TestAppStartup::settingsMadeAPipeWhileRunningLetQuitEnd()
+{
+    const QString database = file(QStringLiteral("coins.rdb2"));
+    makeDatabase(database, Form::Current);
+    storeSettings(QByteArray("[Database]\rPath=") + database.toUtf8() + '\r');
+    std::unique_ptr<PipeWatchdog> watchdog;
+    m_prompts->expectMessage(QStringLiteral("Tallomint cannot save its settings"));
+    QTimer quitOnceShown;
+    quitOnceShown.setInterval(5);
+    connect(&quitOnceShown, &QTimer::timeout, m_guard, [&] {
+        if (!Window1::exists() || !Window1::instance()->isVisible())
+            return;
+        quitOnceShown.stop();
+        QVERIFY(QFile::remove(settingsFile()));
+        QVERIFY(TestFiles::makePipe(settingsFile()));
+        watchdog = std::make_unique<PipeWatchdog>(settingsFile());
+        MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger();
+    });
+    quitOnceShown.start();
+    const int status = App::instance()->run(QString());
+    quitOnceShown.stop();
+    QVERIFY(watchdog);
+    watchdog->letGo();
+    QVERIFY2(!watchdog->readerWasHeld(), "Quit waited on the pipe");
+    QCOMPARE(status, 0);
+    QVERIFY(!Window1::exists());
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QCOMPARE(m_prompts->messages().first().section(QLatin1Char('\n'), 1),
+             QStringLiteral("\"%1\": A named pipe, not a regular file").arg(settingsFile()));
+    QVERIFY(TestFiles::isPipe(settingsFile()));
 }
 
 void TestAppStartup::openDocument_data()

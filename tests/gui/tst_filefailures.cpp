@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -108,6 +109,7 @@ private slots:
     void failedWriteNamesFileAndReason();
     void partWrittenFileNamesReason_data();
     void partWrittenFileNamesReason();
+    void fullDiskChangeNamesTheDatabase();
     void deletedDatabaseIsNamed();
     void databaseTakenAwayIsNamed_data();
     void databaseTakenAwayIsNamed();
@@ -301,6 +303,60 @@ void TestFileFailures::partWrittenFileNamesReason()
     // Neither the file nor a part of it is left; the room is free again.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("filler")});
+}
+
+// A change that the database's full disk refuses names the file and the
+// system's reason, never SQLite's "database or disk is full" alone; nothing
+// is changed.
+void TestFileFailures::fullDiskChangeNamesTheDatabase()
+{
+    const QString folder = ScratchMounts::fullFolder();
+    if (folder.isEmpty())
+        QSKIP("This system lets the test mount no file system of its own.");
+    const QString full = folder + QStringLiteral("/full.rdb2");
+    const auto fillUp = [&folder] {
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        while (filler.write("x", 1) == 1 && filler.flush()) {
+        }
+    };
+    const auto restore = qScopeGuard([&] {
+        Window1::destroyInstance();
+        Module1::CoinDB.reset();
+        for (const QString &suffix : {QString(), QStringLiteral("-journal")})
+            QFile::remove(full + suffix);
+        fillUp(); // full again for whatever comes next
+    });
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the database alone
+    TestDatabases::make(full, TestDatabases::Form::Current);
+    {
+        CoinDatabase db(full);
+        QVERIFY(db.connect());
+        for (int i = 0; i < 3; ++i)
+            TestDatabases::addCoin(db, 3, QString::number(1909 + i), QStringLiteral("S"), QStringLiteral("kept"));
+    }
+    fillUp();
+    Module1::CoinDB = std::make_unique<CoinDatabase>(full);
+
+    Window1 *w = openMainWindow(ViewType::Collection);
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+    w->ListBox1->selectAll();
+    m_prompts->answerConfirm(ConfirmResult::Action);
+    m_prompts->expectMessage(QStringLiteral("Nothing was deleted: "));
+    w->invokeMenuHandler(QStringLiteral("mnuDeleteCoins"));
+    const QString shown = m_prompts->calls.last().text;
+    QCOMPARE(shown, QStringLiteral("Nothing was deleted: The coin database \"%1\" could not be written: No space left "
+                                   "on device.")
+                        .arg(QDir::toNativeSeparators(full)));
+    QCOMPARE(shown.count(full), 1);
+    QCOMPARE(w->ListBox1->ListCount(), 3);
+    CoinDatabase look(full);
+    QVERIFY(look.connect(true));
+    QCOMPARE(TestDatabases::column(look, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"3"});
 }
 
 void TestFileFailures::deletedDatabaseIsNamed()

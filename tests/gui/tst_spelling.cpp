@@ -1,19 +1,24 @@
 // Spell checking in the comments areas: the red wavy underline of misspelt
 // words (typed and loaded), the right-click menu's suggestions and "Add to
 // Dictionary", a plain area without a dictionary, and the two dialogs that
-// check their comments and no other field.
+// check their comments and no other field. The read-only and full disks are
+// small memory file systems of the test's own (see ScratchMounts).
 #include "dialogs/frmAddCoinWishList.h"
 #include "editor/frmAddCoin.h"
+#include "PipeWatchdog.h"
+#include "ScratchMounts.h"
 #include "TestDatabases.h"
 #include "toolkit/CommentSpelling.h"
 #include "toolkit/SpellChecker.h"
 #include "WindowFixture.h"
 
 #include <memory>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -49,6 +54,19 @@ QStringList actionTexts(const QMenu &menu)
     return texts;
 }
 
+// Writes to the folder's "filler" until its file system has no byte left.
+void fillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}
+
 QAction *actionNamed(const QMenu &menu, const QString &text)
 {
     for (QAction *a : menu.actions())
@@ -75,6 +93,8 @@ private slots:
     void addedWordNoLongerUnderlined();
     void personalListThatCannotBeSaved_data();
     void personalListThatCannotBeSaved();
+    void personalListThatIsNoFileIsNamedOnce_data();
+    void personalListThatIsNoFileIsNamedOnce();
     void noDictionaryLeavesAPlainArea();
     void dialogsCheckTheirComments_data();
     void dialogsCheckTheirComments();
@@ -225,6 +245,10 @@ void TestSpelling::personalListThatCannotBeSaved_data()
     QTest::newRow("folder in the list's place") << "words.txt" << "words.txt" << "folder" << "A folder, not a regular file";
     QTest::newRow("named pipe in the list's place") << "words.txt" << "words.txt" << "pipe" << "A named pipe, not a regular file";
     QTest::newRow("file in its folder's place") << "Tallomint/words.txt" << "Tallomint" << "file" << "Not a directory";
+    // The list there, on a disk that refuses the save (list and obstacleAt unused).
+    QTest::newRow("read-only disk") << "" << "" << "read-only" << "Read-only file system";
+    QTest::newRow("unchangeable list") << "" << "" << "unchangeable" << "Operation not permitted";
+    QTest::newRow("full disk") << "" << "" << "full" << "No space left on device";
     // clang-format on
 }
 
@@ -237,15 +261,50 @@ void TestSpelling::personalListThatCannotBeSaved()
     QFETCH(QString, obstacle);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString path = dir.filePath(list);
+    QString path = dir.filePath(list);
+    // A disk that refuses the save: the list is there, with a word.
+    const QByteArray kept("obverse2\n");
+    QString folder = dir.path();
+    if (obstacle == QLatin1String("read-only"))
+        folder = ScratchMounts::switchableFolder();
+    else if (obstacle == QLatin1String("full"))
+        folder = ScratchMounts::fullFolder();
+    if (folder.isEmpty())
+        QSKIP("This system lets the test mount no file system of its own.");
+    const bool refusingDisk = list.isEmpty();
+    if (refusingDisk) {
+        path = folder + QStringLiteral("/words.txt");
+        if (obstacle == QLatin1String("full"))
+            QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the list alone
+        QVERIFY(TestFiles::writeBytes(path, kept));
+        if (obstacle == QLatin1String("full"))
+            fillUp(folder);
+    }
+    std::unique_ptr<ScratchMounts::Unchangeable> unchangeable;
+    const auto restore = qScopeGuard([&] {
+        if (obstacle == QLatin1String("read-only"))
+            ScratchMounts::setReadOnly(false);
+        unchangeable.reset();
+        if (folder != dir.path())
+            QFile::remove(path);
+        if (obstacle == QLatin1String("full"))
+            fillUp(folder); // full again for whatever comes next
+    });
     SpellChecker checker(SpellChecker::systemDictionaryFolder(), QStringLiteral("C"), path);
     const QString blocker = dir.filePath(obstacleAt);
-    if (obstacle == QLatin1String("folder"))
+    if (obstacle == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(blocker));
-    else if (obstacle == QLatin1String("pipe"))
+    } else if (obstacle == QLatin1String("pipe")) {
         QVERIFY(TestFiles::makePipe(blocker));
-    else
+    } else if (obstacle == QLatin1String("file")) {
         QVERIFY(TestFiles::writeBytes(blocker, "a file"));
+    } else if (obstacle == QLatin1String("read-only")) {
+        QVERIFY(ScratchMounts::setReadOnly(true));
+    } else if (obstacle == QLatin1String("unchangeable")) {
+        unchangeable = std::make_unique<ScratchMounts::Unchangeable>(path);
+        if (!unchangeable->isMarked())
+            QSKIP("This file system, or the test's rights, allow no unchangeable file.");
+    }
 
     QPlainTextEdit area;
     CommentSpelling *spelling = CommentSpelling::attach(&area, checker);
@@ -267,6 +326,67 @@ void TestSpelling::personalListThatCannotBeSaved()
     QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Caution));
     QCOMPARE(m_prompts->messages().first().section(QLatin1Char('\n'), 1),
              QStringLiteral("\"%1\": %2").arg(path, reason));
+    QCOMPARE(m_prompts->messages().first().count(path), 1);
+    if (refusingDisk)
+        QCOMPARE(TestFiles::readBytes(path), kept);
+}
+
+void TestSpelling::personalListThatIsNoFileIsNamedOnce_data()
+{
+    QTest::addColumn<QString>("thing"); // what stands in the list's place
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
+    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
+    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
+    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
+    // clang-format on
+}
+
+// The checker that the first comments area loads never waits on what is in
+// the list's place (a faulty read of a pipe is let through by the watchdog
+// after its patience, and the test fails); the first area that uses it
+// names the list and what it is, once; the areas check their words.
+void TestSpelling::personalListThatIsNoFileIsNamedOnce()
+{
+    QFETCH(QString, thing);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("words.txt"));
+    const QString pipe = dir.filePath(QStringLiteral("a pipe"));
+    std::unique_ptr<PipeWatchdog> watchdog;
+    if (thing == QLatin1String("pipe")) {
+        QVERIFY(TestFiles::makePipe(path));
+        watchdog = std::make_unique<PipeWatchdog>(path);
+    } else if (thing == QLatin1String("link to a pipe")) {
+        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, path));
+        watchdog = std::make_unique<PipeWatchdog>(pipe);
+    } else if (thing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    }
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), QStringLiteral("C"), path);
+    if (watchdog) {
+        watchdog->letGo();
+        QVERIFY2(!watchdog->readerWasHeld(), "the list's reading waited on the pipe");
+    }
+
+    m_prompts->expectMessage(QStringLiteral("The personal word list could not be read"));
+    QPlainTextEdit first, second;
+    QVERIFY(CommentSpelling::attach(&first, checker));
+    QVERIFY(CommentSpelling::attach(&second, checker));
+    QVERIFY2(m_prompts->allAnswered(), qPrintable(m_prompts->unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QCOMPARE(m_prompts->calls.first().icon, int(MessageIcon::Caution));
+    QCOMPARE(m_prompts->messages().first().section(QLatin1Char('\n'), 1),
+             QStringLiteral("\"%1\": %2").arg(path, reason));
+    QCOMPARE(m_prompts->messages().first().count(path), 1);
+    second.resize(400, 200);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    second.setPlainText(QStringLiteral("teh coin"));
+    QTRY_COMPARE(underlined(&second), QStringList{"teh"});
 }
 
 void TestSpelling::noDictionaryLeavesAPlainArea()
@@ -322,5 +442,10 @@ void TestSpelling::dialogsCheckTheirComments()
     QTRY_COMPARE(underlined(comments), (QStringList{"Frist", "teh"}));
 }
 
-QTEST_MAIN(TestSpelling)
+int main(int argc, char *argv[])
+{
+    // Before the first thread: a process with threads enters no namespace.
+    return ScratchMounts::runTests<QApplication, TestSpelling>(argc, argv,
+                                                               "the read-only and full disk cases are skipped.");
+}
 #include "tst_spelling.moc"

@@ -5,15 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <QFile>
 #include <sched.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string g_base, g_full, g_nearlyFull, g_readOnly;
+std::string g_base, g_full, g_nearlyFull, g_readOnly, g_switchable;
+
+constexpr unsigned long CommonMountFlags = MS_NOSUID | MS_NODEV;
 
 bool writeProcFile(const char *path, const std::string &text)
 {
@@ -80,9 +85,10 @@ bool prepare()
     if (!::mkdtemp(base))
         return false;
     g_base = base;
-    const std::string full = g_base + "/full", nearlyFull = g_base + "/nearly-full", readOnly = g_base + "/read-only";
+    const std::string full = g_base + "/full", nearlyFull = g_base + "/nearly-full", readOnly = g_base + "/read-only",
+                      switchable = g_base + "/switchable";
     if (::mkdir(full.c_str(), 0700) != 0 || ::mkdir(nearlyFull.c_str(), 0700) != 0 ||
-        ::mkdir(readOnly.c_str(), 0700) != 0 || !enterOwnNamespace() ||
+        ::mkdir(readOnly.c_str(), 0700) != 0 || ::mkdir(switchable.c_str(), 0700) != 0 || !enterOwnNamespace() ||
         // Nothing mounted here reaches the machine's own namespace.
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         release();
@@ -98,7 +104,9 @@ bool prepare()
     }
     if (::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_RDONLY, "size=16k") == 0)
         g_readOnly = readOnly;
-    return !g_full.empty() && !g_nearlyFull.empty() && !g_readOnly.empty();
+    if (::mount("tmpfs", switchable.c_str(), "tmpfs", CommonMountFlags, "size=64k") == 0)
+        g_switchable = switchable;
+    return !g_full.empty() && !g_nearlyFull.empty() && !g_readOnly.empty() && !g_switchable.empty();
 #else
     return false;
 #endif
@@ -119,11 +127,54 @@ QString readOnlyFolder()
     return QString::fromStdString(g_readOnly);
 }
 
+QString switchableFolder()
+{
+    return QString::fromStdString(g_switchable);
+}
+
+bool setReadOnly(bool readOnly)
+{
+    if (g_switchable.empty())
+        return false;
+    unsigned long flags = MS_REMOUNT | CommonMountFlags;
+    if (readOnly)
+        flags |= MS_RDONLY;
+    return ::mount(nullptr, g_switchable.c_str(), nullptr, flags, nullptr) == 0;
+}
+
+Unchangeable::Unchangeable(const QString &path) : m_path(path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        m_marked = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+}
+
+Unchangeable::~Unchangeable()
+{
+    if (!m_marked)
+        return;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+}
+
 void release()
 {
     if (g_base.empty())
         return;
-    for (std::string *mounted : {&g_full, &g_nearlyFull, &g_readOnly}) {
+    for (std::string *mounted : {&g_full, &g_nearlyFull, &g_readOnly, &g_switchable}) {
         if (!mounted->empty())
             ::umount2(mounted->c_str(), MNT_DETACH);
         mounted->clear();
@@ -131,6 +182,7 @@ void release()
     ::rmdir((g_base + "/full").c_str());
     ::rmdir((g_base + "/nearly-full").c_str());
     ::rmdir((g_base + "/read-only").c_str());
+    ::rmdir((g_base + "/switchable").c_str());
     ::rmdir(g_base.c_str());
     g_base.clear();
 }

@@ -9,7 +9,7 @@
 #include <QTest>
 
 namespace ScratchMounts {
-// Makes the mounts; true when both were made.
+// Makes the mounts; true when all of them were made.
 bool prepare();
 // A folder on a file system with no space left.
 QString fullFolder();
@@ -19,6 +19,29 @@ QString nearlyFullFolder();
 constexpr int NearlyFullRoom = 8192;
 // A folder on a file system mounted read-only.
 QString readOnlyFolder();
+// A folder on a small file system of its own that the test may make
+// read-only once it has put its files there (setReadOnly), and writable
+// again. Writable while no test has asked otherwise.
+QString switchableFolder();
+// Mounts the switchable folder's file system again, read-only or writable;
+// false when that could not be done.
+bool setReadOnly(bool readOnly);
+
+// Marks a file unchangeable (the immutable attribute: no write, rename or
+// removal, not even by root) for as long as the object lives. isMarked() is
+// false where the file system or the test's rights allow no such mark.
+class Unchangeable {
+public:
+    explicit Unchangeable(const QString &path);
+    ~Unchangeable();
+    Unchangeable(const Unchangeable &) = delete;
+    Unchangeable &operator=(const Unchangeable &) = delete;
+    bool isMarked() const { return m_marked; }
+
+private:
+    QString m_path;
+    bool m_marked = false;
+};
 // Takes the mounts down and removes their folders (before the program ends).
 void release();
 

@@ -1,15 +1,23 @@
 // The settings file: single values read and written in a file of CR-ended
-// lines, and the move of the settings folder from its earlier place.
+// lines, what is no regular file in its place, saves that fail with the
+// system's reason, and the move of the settings folder from its earlier
+// place. The read-only disk and the full disk are small memory file systems
+// of the test's own (see ScratchMounts).
 #include "app/Errors.h"
 #include "app/iniClass.h"
 
 #include "app/Module1.h"
+#include "PipeWatchdog.h"
+#include "ScratchMounts.h"
 #include "TestFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using TestFiles::readBytes;
 using TestFiles::writeBytes;
@@ -29,9 +37,15 @@ private slots:
     void unreadableFileThrowsButWritesAreDropped();
     void unwritableFolderIsReportedOnce_data();
     void unwritableFolderIsReportedOnce();
+    void notARegularFileReadsAsTheDefaults_data();
+    void notARegularFileReadsAsTheDefaults();
+    void pipeMadeWhileRunningHoldsNoWrite();
+    void refusedSaveNamesTheFileOnceWithItsReason_data();
+    void refusedSaveNamesTheFileOnceWithItsReason();
 
     void checkINILocation_data();
     void checkINILocation();
+    void checkINILocationCopiesNoPipe();
 
 private:
     QString iniPath() const { return filePath(QStringLiteral("coin2.ini")); }
@@ -244,14 +258,29 @@ void TestIniClass::keyOfALaterSectionIsReadUntilItsOwnIsWritten()
 
 void TestIniClass::unreadableFileThrowsButWritesAreDropped()
 {
-    // A folder in the settings file's place cannot be opened as a file.
-    QVERIFY(QDir().mkpath(iniPath()));
+    // A regular file whose reading fails, as on a damaged disk: the
+    // process's own memory, whose first page no read may reach.
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), iniPath()));
+    QVERIFY(QFileInfo(iniPath()).isFile());
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings"));
     iniClass ini(iniPath());
     QString value;
-    QVERIFY_THROWS_EXCEPTION(PlatformError,
-                             ini.GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), value));
+    try {
+        ini.GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), value);
+        QFAIL("a settings file that cannot be read was read");
+    } catch (const PlatformError &e) {
+        // The file and the system's reason, once each.
+        QCOMPARE(QString::fromStdString(e.what()),
+                 QStringLiteral("Unable to read the settings file.\n\"%1\": Input/output error").arg(iniPath()));
+    }
+    // Settings that cannot be read are not written over.
     ini.SetPreference(QStringLiteral("Database"), QStringLiteral("Path"), QStringLiteral("/a.rdb2"));
-    QVERIFY(QFileInfo(iniPath()).isDir());
+    QCOMPARE(QFileInfo(iniPath()).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(prompts.messages().first().section(QLatin1Char('\n'), 1),
+             QStringLiteral("\"%1\": Input/output error").arg(iniPath()));
+    prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings"));
 
     // A settings file in a folder that does not exist: nothing is stored, nothing thrown.
     const QString nowhere = m_dir->filePath(QStringLiteral("missing/coin2.ini"));
@@ -309,6 +338,212 @@ void TestIniClass::unwritableFolderIsReportedOnce()
     QVERIFY(quiet.calls.isEmpty());
 }
 
+namespace {
+// Writes to the folder's "filler" until its file system has no byte left.
+void fillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}
+
+// What stands at a path, its link not followed: kind and inode.
+QPair<mode_t, ino_t> entryAt(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qMakePair(info.st_mode & S_IFMT, info.st_ino)
+                                                                    : qMakePair(mode_t(0), ino_t(0));
+}
+} // namespace
+
+void TestIniClass::notARegularFileReadsAsTheDefaults_data()
+{
+    QTest::addColumn<QString>("thing"); // what stands in the settings file's place
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
+    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
+    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
+    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
+    QTest::newRow("loop of links") << "loop" << "Too many levels of symbolic links";
+    // clang-format on
+}
+
+// Nothing waits on what is no regular file: the user is told once what is
+// there, the defaults serve, and nothing is ever written in its place. A
+// faulty read of a pipe is let through by the watchdog after its patience,
+// so the test ends all the same, and fails.
+void TestIniClass::notARegularFileReadsAsTheDefaults()
+{
+    QFETCH(QString, thing);
+    QFETCH(QString, reason);
+    const QString pipe = filePath(QStringLiteral("a pipe"));
+    if (thing == QLatin1String("pipe"))
+        QVERIFY(TestFiles::makePipe(iniPath()));
+    else if (thing == QLatin1String("link to a pipe"))
+        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, iniPath()));
+    else if (thing == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(iniPath()));
+    else if (thing == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), iniPath()));
+    else
+        QVERIFY(QFile::link(iniPath(), iniPath()));
+    const auto before = entryAt(iniPath());
+    const auto pipeBefore = entryAt(pipe);
+    std::unique_ptr<PipeWatchdog> watchdog;
+    if (thing == QLatin1String("pipe"))
+        watchdog = std::make_unique<PipeWatchdog>(iniPath());
+    else if (thing == QLatin1String("link to a pipe"))
+        watchdog = std::make_unique<PipeWatchdog>(pipe);
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Tallomint cannot read its settings, and goes on with its defaults."));
+    iniClass ini(iniPath());
+    // The start's reads, then the writes of the main window's close.
+    QString value = QStringLiteral("left over");
+    QList<int> lengths;
+    try {
+        for (const char *key : {"Path", "AltGrid", "UseDollarSign"})
+            lengths << ini.GetPreference(QStringLiteral("Database"), QString::fromLatin1(key), value);
+        for (const char *key : {"Show", "ColumnWidth", "Top", "Left", "Width", "Height"})
+            ini.SetPreference(QStringLiteral("Window"), QString::fromLatin1(key), QStringLiteral("1"));
+        lengths << ini.GetPreference(QStringLiteral("Window"), QStringLiteral("Top"), value);
+    } catch (const std::exception &e) {
+        QFAIL(qPrintable(QStringLiteral("the reading threw: ") + QString::fromUtf8(e.what())));
+    }
+    QCOMPARE(lengths, (QList<int>{0, 0, 0, 0}));
+    QCOMPARE(value, QString());
+    if (watchdog) {
+        watchdog->letGo();
+        QVERIFY2(!watchdog->readerWasHeld(), "a read waited on the pipe");
+    }
+
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(prompts.messages().size(), 1);
+    QCOMPARE(prompts.calls.first().icon, int(MessageIcon::Caution));
+    // The file and what it is, once each.
+    QCOMPARE(prompts.messages().first().section(QLatin1Char('\n'), 1),
+             QStringLiteral("\"%1\": %2").arg(iniPath(), reason));
+    QCOMPARE(prompts.messages().first().count(iniPath()), 1);
+    // Left as it was, with nothing written beside it.
+    QCOMPARE(entryAt(iniPath()), before);
+    QCOMPARE(entryAt(pipe), pipeBefore);
+    QStringList beside =
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    beside.removeAll(QStringLiteral("coin2.ini"));
+    beside.removeAll(QStringLiteral("a pipe"));
+    QCOMPARE(beside, QStringList());
+}
+
+// A settings file that becomes a named pipe while the program runs holds
+// neither a read nor the writes of Quit; the user hears of it once.
+void TestIniClass::pipeMadeWhileRunningHoldsNoWrite()
+{
+    QVERIFY(writeBytes(iniPath(), "[Database]\rPath=/a.rdb2\r"));
+    ScriptedPrompts prompts;
+    iniClass ini(iniPath());
+    QString value;
+    QCOMPARE(ini.GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), value), 7);
+    QVERIFY(prompts.calls.isEmpty());
+
+    QVERIFY(QFile::remove(iniPath()));
+    QVERIFY(TestFiles::makePipe(iniPath()));
+    PipeWatchdog watchdog(iniPath());
+    prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings"));
+    for (const char *key : {"Show", "ColumnWidth", "Top", "Left", "Width", "Height"})
+        ini.SetPreference(QStringLiteral("Window"), QString::fromLatin1(key), QStringLiteral("1"));
+    QCOMPARE(ini.GetPreference(QStringLiteral("Database"), QStringLiteral("Path"), value), 0);
+    watchdog.letGo();
+    QVERIFY2(!watchdog.readerWasHeld(), "a read waited on the pipe");
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(prompts.messages().size(), 1);
+    QCOMPARE(prompts.messages().first().section(QLatin1Char('\n'), 1),
+             QStringLiteral("\"%1\": A named pipe, not a regular file").arg(iniPath()));
+    QVERIFY(TestFiles::isPipe(iniPath()));
+}
+
+void TestIniClass::refusedSaveNamesTheFileOnceWithItsReason_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("existing"); // a settings file is there before
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("read-only disk, file there") << "read-only" << true << "Read-only file system";
+    QTest::newRow("read-only disk, no file yet") << "read-only" << false << "Read-only file system";
+    QTest::newRow("unchangeable file") << "unchangeable" << true << "Operation not permitted";
+    QTest::newRow("full disk, file there") << "full" << true << "No space left on device";
+    QTest::newRow("full disk, no file yet") << "full" << false << "No space left on device";
+    // clang-format on
+}
+
+// The system's words and the file, once each, as every other save says it;
+// the file is left as it was.
+void TestIniClass::refusedSaveNamesTheFileOnceWithItsReason()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, existing);
+    QFETCH(QString, reason);
+    const QByteArray kept("[Database]\rPath=/kept.rdb2\r");
+    QString folder = m_dir->path();
+    if (place == QLatin1String("read-only"))
+        folder = ScratchMounts::switchableFolder();
+    else if (place == QLatin1String("full"))
+        folder = ScratchMounts::fullFolder();
+    if (folder.isEmpty())
+        QSKIP("This system lets the test mount no file system of its own.");
+    const QString path = folder + QStringLiteral("/coin2.ini");
+    if (existing && place == QLatin1String("full")) {
+        // Room for the file alone, then none.
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+        QVERIFY(writeBytes(path, kept));
+        fillUp(folder);
+    } else if (existing) {
+        QVERIFY(writeBytes(path, kept));
+    }
+    std::unique_ptr<ScratchMounts::Unchangeable> unchangeable;
+    if (place == QLatin1String("unchangeable")) {
+        unchangeable = std::make_unique<ScratchMounts::Unchangeable>(path);
+        if (!unchangeable->isMarked())
+            QSKIP("This file system, or the test's rights, allow no unchangeable file.");
+    }
+    if (place == QLatin1String("read-only"))
+        QVERIFY(ScratchMounts::setReadOnly(true));
+    const auto restore = qScopeGuard([&] {
+        if (place == QLatin1String("read-only"))
+            ScratchMounts::setReadOnly(false);
+        unchangeable.reset();
+        if (folder != m_dir->path())
+            QFile::remove(path);
+        if (place == QLatin1String("full"))
+            fillUp(folder); // full again for whatever comes next
+    });
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings"));
+    iniClass ini(path);
+    for (const char *key : {"Show", "ColumnWidth", "Top", "Left", "Width", "Height"})
+        ini.SetPreference(QStringLiteral("Window"), QString::fromLatin1(key), QStringLiteral("1"));
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(prompts.messages().size(), 1);
+    const QString shown = prompts.messages().first();
+    QCOMPARE(shown.section(QLatin1Char('\n'), 1), QStringLiteral("\"%1\": %2").arg(path, reason));
+    QCOMPARE(shown.count(path), 1);
+    // The settings kept, and nothing left beside them.
+    if (existing)
+        QCOMPARE(readBytes(path), kept);
+    else
+        QVERIFY(!QFileInfo::exists(path));
+    QStringList beside = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    beside.removeAll(QStringLiteral("coin2.ini"));
+    beside.removeAll(QStringLiteral("filler"));
+    QCOMPARE(beside, QStringList());
+}
+
 void TestIniClass::checkINILocation_data()
 {
     QTest::addColumn<bool>("oldFolder");
@@ -362,5 +597,31 @@ void TestIniClass::checkINILocation()
     }
 }
 
-QTEST_GUILESS_MAIN(TestIniClass)
+// The settings folder of the earlier place is copied without waiting on a
+// named pipe there (a faulty copy is let through by the watchdog after its
+// patience, and the test fails): what is no regular file is left behind.
+void TestIniClass::checkINILocationCopiesNoPipe()
+{
+    TestFolders folders;
+    const QString oldPath = QDir(folders.config()).filePath(QStringLiteral("Tallomint"));
+    const QString newPath = QDir(folders.data()).filePath(QStringLiteral("Tallomint"));
+    QVERIFY(QDir().mkpath(oldPath));
+    QVERIFY(writeBytes(oldPath + QStringLiteral("/notes.txt"), "kept"));
+    QVERIFY(TestFiles::makePipe(oldPath + QStringLiteral("/coin2.ini")));
+    PipeWatchdog watchdog(oldPath + QStringLiteral("/coin2.ini"));
+
+    modINICheck::CheckINILocation(QStringLiteral("Tallomint"));
+    watchdog.letGo();
+    QVERIFY2(!watchdog.readerWasHeld(), "the copy waited on the pipe");
+    QCOMPARE(QDir(newPath).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"notes.txt"});
+    QCOMPARE(readBytes(newPath + QStringLiteral("/notes.txt")), QByteArray("kept"));
+    QVERIFY(TestFiles::isPipe(oldPath + QStringLiteral("/coin2.ini")));
+}
+
+int main(int argc, char *argv[])
+{
+    // Before the first thread: a process with threads enters no namespace.
+    return ScratchMounts::runTests<QCoreApplication, TestIniClass>(argc, argv,
+                                                                   "the read-only and full disk cases are skipped.");
+}
 #include "tst_iniclass.moc"

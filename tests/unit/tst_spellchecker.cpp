@@ -1,12 +1,22 @@
 // The spell checker of the comments: how a text splits into words, which
 // dictionary a locale gets, the conversion to a dictionary's own encoding,
-// suggestions, and the personal word list across two starts.
+// suggestions, and the personal word list across two starts, in the place
+// of something that is no regular file, and on disks that refuse its save
+// (small memory file systems of the test's own, see ScratchMounts).
 #include "toolkit/SpellChecker.h"
 
+#include "PipeWatchdog.h"
+#include "ScratchMounts.h"
+#include "TestFixtures.h"
+
+#include <memory>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,6 +47,27 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// What stands at a path, its link not followed: kind and inode.
+QPair<mode_t, ino_t> entryAt(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qMakePair(info.st_mode & S_IFMT, info.st_ino)
+                                                                    : qMakePair(mode_t(0), ino_t(0));
+}
+
+// Writes to the folder's "filler" until its file system has no byte left.
+void fillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}
+
 } // namespace
 
 class TestSpellChecker : public QObject {
@@ -53,6 +84,11 @@ private slots:
     void addedWordKnownAfterTheNextStart();
     void personalListAsWritten();
     void personalListThatCannotBeWritten();
+    void personalListThatIsNoFile_data();
+    void personalListThatIsNoFile();
+    void unreadableListIsNotWrittenOver();
+    void refusedSaveGivesTheSystemsReason_data();
+    void refusedSaveGivesTheSystemsReason();
 };
 
 void TestSpellChecker::words_data()
@@ -227,5 +263,172 @@ void TestSpellChecker::personalListThatCannotBeWritten()
     QVERIFY(checker.isCorrect(QStringLiteral("mintmark"))); // accepted until the program ends
 }
 
-QTEST_GUILESS_MAIN(TestSpellChecker)
+void TestSpellChecker::personalListThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("thing"); // what stands in the list's place
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
+    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
+    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
+    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
+    // clang-format on
+}
+
+// The checker is loaded with an empty list without waiting on a pipe (a
+// faulty read is let through by the watchdog after its patience, and the
+// test fails); why the list was not read is given once; an added word is
+// accepted, and nothing takes the place of what is there.
+void TestSpellChecker::personalListThatIsNoFile()
+{
+    QFETCH(QString, thing);
+    QFETCH(QString, reason);
+    if (!englishInstalled())
+        QSKIP("no English (US) dictionary installed");
+    QTemporaryDir dir;
+    const QString list = dir.filePath("words.txt");
+    const QString pipe = dir.filePath("a pipe");
+    std::unique_ptr<PipeWatchdog> watchdog;
+    if (thing == QLatin1String("pipe")) {
+        QVERIFY(TestFiles::makePipe(list));
+        watchdog = std::make_unique<PipeWatchdog>(list);
+    } else if (thing == QLatin1String("link to a pipe")) {
+        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, list));
+        watchdog = std::make_unique<PipeWatchdog>(pipe);
+    } else if (thing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(list));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), list));
+    }
+    const auto before = entryAt(list);
+    const auto pipeBefore = entryAt(pipe);
+
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
+    if (watchdog) {
+        watchdog->letGo();
+        QVERIFY2(!watchdog->readerWasHeld(), "the list's reading waited on the pipe");
+    }
+    QVERIFY(checker.isAvailable());
+    QVERIFY(checker.personalWords().isEmpty());
+    QCOMPARE(checker.takePersonalListFailure(), reason);
+    QCOMPARE(checker.takePersonalListFailure(), QString()); // once
+    QString why;
+    QVERIFY(!checker.addWord(QStringLiteral("mintmark"), &why));
+    QCOMPARE(why, reason);
+    QVERIFY(checker.isCorrect(QStringLiteral("mintmark")));
+    QCOMPARE(entryAt(list), before);
+    QCOMPARE(entryAt(pipe), pipeBefore);
+    QStringList there =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    there.removeAll(QStringLiteral("a pipe"));
+    QCOMPARE(there, QStringList{"words.txt"});
+}
+
+// A list that is there but whose reading fails (as on a damaged disk: the
+// process's own memory, whose first page no read may reach) is named, and
+// never written over: its words would be lost.
+void TestSpellChecker::unreadableListIsNotWrittenOver()
+{
+    if (!englishInstalled())
+        QSKIP("no English (US) dictionary installed");
+    QTemporaryDir dir;
+    const QString list = dir.filePath("words.txt");
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), list));
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
+    QVERIFY(checker.personalWords().isEmpty());
+    QCOMPARE(checker.takePersonalListFailure(), QStringLiteral("Input/output error"));
+    QString why;
+    QVERIFY(!checker.addWord(QStringLiteral("mintmark"), &why));
+    QCOMPARE(why, QStringLiteral("Input/output error"));
+    QVERIFY(checker.isCorrect(QStringLiteral("mintmark")));
+    QCOMPARE(QFileInfo(list).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+
+    // A list that is read is given no failure.
+    const QString good = dir.filePath("good.txt");
+    QVERIFY(writeFile(good, "obverse2\n"));
+    SpellChecker read(SpellChecker::systemDictionaryFolder(), English, good);
+    QCOMPARE(read.takePersonalListFailure(), QString());
+    QCOMPARE(read.personalWords(), QStringList{"obverse2"});
+}
+
+void TestSpellChecker::refusedSaveGivesTheSystemsReason_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("existing"); // a list is there before
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("read-only disk, list there") << "read-only" << true << "Read-only file system";
+    QTest::newRow("read-only disk, no list yet") << "read-only" << false << "Read-only file system";
+    QTest::newRow("unchangeable list") << "unchangeable" << true << "Operation not permitted";
+    QTest::newRow("full disk, list there") << "full" << true << "No space left on device";
+    QTest::newRow("full disk, no list yet") << "full" << false << "No space left on device";
+    // clang-format on
+}
+
+// The system's own words, never Qt's "Existing file ... is not writable";
+// the list stays as it was, with nothing left beside it.
+void TestSpellChecker::refusedSaveGivesTheSystemsReason()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, existing);
+    QFETCH(QString, reason);
+    if (!englishInstalled())
+        QSKIP("no English (US) dictionary installed");
+    QTemporaryDir dir;
+    const QByteArray kept("obverse2\n");
+    QString folder = dir.path();
+    if (place == QLatin1String("read-only"))
+        folder = ScratchMounts::switchableFolder();
+    else if (place == QLatin1String("full"))
+        folder = ScratchMounts::fullFolder();
+    if (folder.isEmpty())
+        QSKIP("This system lets the test mount no file system of its own.");
+    const QString list = folder + QStringLiteral("/words.txt");
+    if (existing && place == QLatin1String("full")) {
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the list alone
+        QVERIFY(writeFile(list, kept));
+        fillUp(folder);
+    } else if (existing) {
+        QVERIFY(writeFile(list, kept));
+    }
+    std::unique_ptr<ScratchMounts::Unchangeable> unchangeable;
+    if (place == QLatin1String("unchangeable")) {
+        unchangeable = std::make_unique<ScratchMounts::Unchangeable>(list);
+        if (!unchangeable->isMarked())
+            QSKIP("This file system, or the test's rights, allow no unchangeable file.");
+    }
+    if (place == QLatin1String("read-only"))
+        QVERIFY(ScratchMounts::setReadOnly(true));
+    const auto restore = qScopeGuard([&] {
+        if (place == QLatin1String("read-only"))
+            ScratchMounts::setReadOnly(false);
+        unchangeable.reset();
+        if (folder != dir.path())
+            QFile::remove(list);
+        if (place == QLatin1String("full"))
+            fillUp(folder); // full again for whatever comes next
+    });
+
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
+    QCOMPARE(checker.personalWords(), existing ? QStringList{"obverse2"} : QStringList());
+    QString why;
+    QVERIFY(!checker.addWord(QStringLiteral("mintmark"), &why));
+    QCOMPARE(why, reason);
+    QVERIFY(checker.isCorrect(QStringLiteral("mintmark")));
+    if (existing)
+        QCOMPARE(readFile(list), kept);
+    else
+        QVERIFY(!QFileInfo::exists(list));
+    QStringList beside = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    beside.removeAll(QStringLiteral("words.txt"));
+    beside.removeAll(QStringLiteral("filler"));
+    QCOMPARE(beside, QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    // Before the first thread: a process with threads enters no namespace.
+    return ScratchMounts::runTests<QCoreApplication, TestSpellChecker>(
+        argc, argv, "the read-only and full disk cases are skipped.");
+}
 #include "tst_spellchecker.moc"

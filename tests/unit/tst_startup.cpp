@@ -231,8 +231,8 @@ void TestStartup::failedUpgradeLeavesTheFileUnused_data()
     QTest::addColumn<UpgradeFault>("fault");
     QTest::addColumn<QString>("reason");
     // clang-format off
-    QTest::newRow("older form on a full disk") << UpgradeFault::FullDisk << "database or disk is full";
-    QTest::newRow("older form, the disk fills up part way") << UpgradeFault::FullDiskPartWay << "database or disk is full";
+    QTest::newRow("older form on a full disk") << UpgradeFault::FullDisk << "No space left on device";
+    QTest::newRow("older form, the disk fills up part way") << UpgradeFault::FullDiskPartWay << "No space left on device";
     QTest::newRow("older form with a damaged page") << UpgradeFault::DamagedPage << "database disk image is malformed";
     QTest::newRow("older form with a damaged wish list") << UpgradeFault::DamagedWishList << "database disk image is malformed";
     // clang-format on
