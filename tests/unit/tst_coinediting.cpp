@@ -27,6 +27,7 @@
 namespace C = CoinColumns;
 using TestPictures::discWithHalfTransparentEdge;
 using TestPictures::furthestPixelApart;
+using TestPictures::gifOf;
 using TestPictures::PngColours;
 
 namespace {
@@ -62,72 +63,6 @@ QByteArray jpegTurnedQuarter(const QImage &image)
                                                 "00000000");
     jpeg.insert(2, exif); // after the start-of-image marker
     return jpeg;
-}
-
-// A GIF of an indexed picture of at most 256 colours, the colour `transparent`
-// marked transparent. Its codes are written uncompressed: each colour is a
-// code of 9 bits, and the code table is cleared before it grows to 10 bits.
-QByteArray gifOf(const QImage &indexed, int transparent)
-{
-    QByteArray out("GIF89a");
-    const auto put16 = [&out](int v) {
-        out.append(char(v & 0xFF));
-        out.append(char((v >> 8) & 0xFF));
-    };
-    put16(indexed.width());
-    put16(indexed.height());
-    out.append(char(0xF7)); // a table of 256 colours
-    out.append(char(0));    // background colour
-    out.append(char(0));    // pixel aspect
-    const QList<QRgb> table = indexed.colorTable();
-    for (int i = 0; i < 256; ++i) {
-        const QRgb rgb = table.value(i, qRgb(0, 0, 0));
-        out.append(char(qRed(rgb)));
-        out.append(char(qGreen(rgb)));
-        out.append(char(qBlue(rgb)));
-    }
-    out.append("\x21\xF9\x04\x01", 4); // graphic control: a transparent colour
-    put16(0);
-    out.append(char(transparent));
-    out.append(char(0));
-    out.append(',');
-    put16(0);
-    put16(0);
-    put16(indexed.width());
-    put16(indexed.height());
-    out.append(char(0));
-    out.append(char(8)); // codes of 8 bits at least
-    QByteArray codes;
-    quint32 bits = 0;
-    int count = 0;
-    const auto code = [&](int value) {
-        bits |= quint32(value) << count;
-        for (count += 9; count >= 8; count -= 8, bits >>= 8)
-            codes.append(char(bits & 0xFF));
-    };
-    const int clear = 256, end = 257;
-    int sinceClear = 0;
-    code(clear);
-    for (int y = 0; y < indexed.height(); ++y) {
-        for (int x = 0; x < indexed.width(); ++x) {
-            code(indexed.pixelIndex(x, y));
-            if (++sinceClear == 250) {
-                code(clear);
-                sinceClear = 0;
-            }
-        }
-    }
-    code(end);
-    if (count > 0)
-        codes.append(char(bits & 0xFF));
-    for (qsizetype i = 0; i < codes.size(); i += 255) {
-        const qsizetype n = qMin<qsizetype>(255, codes.size() - i);
-        out.append(char(n));
-        out.append(codes.constData() + i, n);
-    }
-    out.append(char(0));
-    out.append(';');
-    return out;
 }
 
 // The largest difference of a channel between a pixel of the picture and the
