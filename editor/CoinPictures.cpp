@@ -8,10 +8,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,51 @@ QImage::Format eightBitFormat(QImage::Format format)
         return QImage::Format_ARGB32_Premultiplied;
     default:
         return format;
+    }
+}
+
+// Qt 6.4's PNG reader lays the pixels of a 16-bit RGB file with a tRNS
+// chunk (one colour that is transparent) into its picture as if each had an
+// alpha channel too, which they have not. Such a file is read without the
+// chunk, and its colour made transparent afterwards: the bytes without the
+// chunk, and the colour in `transparent`. Other bytes come back as they are.
+QByteArray withoutDeepRgbTransparency(const QByteArray &bytes, std::optional<QRgba64> *transparent)
+{
+    // The signature; IHDR first, its bit depth at 24 and colour type at 25.
+    if (bytes.size() < 33 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR" ||
+        quint8(bytes.at(24)) != 16 || quint8(bytes.at(25)) != 2)
+        return bytes;
+    // tRNS comes before the first IDAT: each chunk is its length, its
+    // type, its data and a CRC of 4 bytes.
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const qint64 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (length > bytes.size() - at - 12 || type == "IDAT")
+            break;
+        if (type == "tRNS") {
+            const uchar *key = reinterpret_cast<const uchar *>(bytes.constData()) + at + 8;
+            if (length == 6) // else the reader ignores the chunk too
+                *transparent = QRgba64::fromRgba64(qFromBigEndian<quint16>(key), qFromBigEndian<quint16>(key + 2),
+                                                   qFromBigEndian<quint16>(key + 4), 0);
+            QByteArray without = bytes;
+            without.remove(at, 12 + length);
+            return without;
+        }
+        at += 12 + length;
+    }
+    return bytes;
+}
+
+// Makes each pixel of the picture (RGBX64, as the reader gives a 16-bit
+// RGB file) whose colour is `colour` transparent.
+void makeTransparent(QImage &picture, QRgba64 colour)
+{
+    picture.convertTo(QImage::Format_RGBA64);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgba64 *line = reinterpret_cast<QRgba64 *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (line[x].red() == colour.red() && line[x].green() == colour.green() && line[x].blue() == colour.blue())
+                line[x].setAlpha(0);
     }
 }
 
@@ -288,7 +335,8 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
             *reason = QStringLiteral("The file is empty");
         return QImage();
     }
-    MemoryReader r(bytes);
+    std::optional<QRgba64> transparent;
+    MemoryReader r(withoutDeepRgbTransparency(bytes, &transparent));
     const bool sized = size.isValid() && !size.isEmpty();
     // The reader would scale a picture of more than 8 bits a channel before
     // it has 8: only one whose header tells 8 bits at most is read scaled.
@@ -303,6 +351,8 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
             *reason = r.reader.errorString();
         return image;
     }
+    if (transparent)
+        makeTransparent(image, *transparent);
     image.convertTo(eightBitFormat(image.format())); // in place where it can be
     if (sized && image.size() != size)
         image = scaledPicture(image, size);
