@@ -64,11 +64,25 @@ QString sizeText(qint64 bytes)
     return bytes % mega == 0 ? QStringLiteral("%1 MB").arg(bytes / mega) : QStringLiteral("%1 bytes").arg(bytes);
 }
 
-// The format of the copy of a picture with 8 bits a channel: the format
-// itself when it has 8 bits a channel or less (or is Format_Invalid).
-QImage::Format eightBitFormat(QImage::Format format)
+// The format a picture is scaled, blended and kept in: the format of its
+// copy with 8 bits a channel, in 32 bits a pixel or 8-bit grey, the formats
+// that Qt scales right. A picture of 32 bits a pixel with 8 bits a channel,
+// or of 8-bit grey, keeps its own (so does Format_Invalid). A palette, mono
+// or other picture of fewer bits a pixel is made 32 bits a pixel: with its
+// alpha (`alpha`: it has an alpha channel, or a palette entry that is not
+// opaque), premultiplied where it was, else opaque.
+QImage::Format eightBitFormat(QImage::Format format, bool alpha)
 {
     switch (format) {
+    case QImage::Format_Invalid:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return format;
     case QImage::Format_Grayscale16:
         return QImage::Format_Grayscale8;
     case QImage::Format_RGBX64:
@@ -86,9 +100,14 @@ QImage::Format eightBitFormat(QImage::Format format)
     case QImage::Format_RGBA32FPx4_Premultiplied:
     case QImage::Format_A2BGR30_Premultiplied:
     case QImage::Format_A2RGB30_Premultiplied:
+    case QImage::Format_ARGB8565_Premultiplied:
+    case QImage::Format_ARGB6666_Premultiplied:
+    case QImage::Format_ARGB8555_Premultiplied:
+    case QImage::Format_ARGB4444_Premultiplied:
+    case QImage::Format_Alpha8:
         return QImage::Format_ARGB32_Premultiplied;
-    default:
-        return format;
+    default: // palette, mono, and 16 or 24 bits a pixel
+        return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     }
 }
 
@@ -170,7 +189,7 @@ QImage overWhite(const QImage &picture, const QSize &size)
 
 QImage eightBitsAChannel(const QImage &picture)
 {
-    return picture.convertToFormat(eightBitFormat(picture.format()));
+    return picture.convertToFormat(eightBitFormat(picture.format(), picture.hasAlphaChannel()));
 }
 
 QImage scaledPicture(const QImage &picture, const QSize &size)
@@ -339,9 +358,10 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
     MemoryReader r(withoutDeepRgbTransparency(bytes, &transparent));
     const bool sized = size.isValid() && !size.isEmpty();
     // The reader would scale a picture of more than 8 bits a channel before
-    // it has 8: only one whose header tells 8 bits at most is read scaled.
+    // it has 8, and a palette or mono picture as one: only one whose header
+    // tells a format that scales right is read scaled.
     const QImage::Format told = r.reader.imageFormat();
-    if (sized && told != QImage::Format_Invalid && eightBitFormat(told) == told) {
+    if (sized && told != QImage::Format_Invalid && eightBitFormat(told, true) == told) {
         // The reader scales before it turns the picture upright.
         r.reader.setScaledSize(r.turned() ? size.transposed() : size);
     }
@@ -353,7 +373,7 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
     }
     if (transparent)
         makeTransparent(image, *transparent);
-    image.convertTo(eightBitFormat(image.format())); // in place where it can be
+    image.convertTo(eightBitFormat(image.format(), image.hasAlphaChannel())); // in place where it can be
     if (sized && image.size() != size)
         image = scaledPicture(image, size);
     return image;

@@ -1,7 +1,5 @@
 #include "TestPictures.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include <algorithm>
@@ -35,11 +33,6 @@ void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
     const QByteArray typed = QByteArray(type, 4) + data;
     out.append(typed);
     appendBigEndian(out, crc32Of(typed));
-}
-
-bool inBand(const QSize &size, int y)
-{
-    return y >= size.height() / 4 && y < size.height() * 3 / 4;
 }
 
 // What a stripe is drawn with in a file of a kind: a 1-bit palette has no
@@ -442,53 +435,6 @@ QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteA
     appendChunk(file, "IDAT", qCompress(rows).mid(4));
     appendChunk(file, "IEND", QByteArray());
     return file;
-}
-
-QColor bandColour(PngColours colours)
-{
-    return colours == PngColours::Rgba ? QColor(40, 80, 200) : QColor(80, 80, 80);
-}
-
-QColor bandOverWhite(PngColours colours)
-{
-    return colours == PngColours::Rgba ? QColor(147, 167, 227) : QColor(167, 167, 167);
-}
-
-QByteArray halfTransparentBand(const QSize &size, PngColours colours, int bits, const QColor &colour)
-{
-    const int alpha = 128;
-    if (colours == PngColours::Rgba) {
-        QImage image(size, bits == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QColor band = colour;
-        band.setAlpha(alpha);
-        for (int y = 0; y < size.height(); ++y)
-            if (inBand(size, y))
-                for (int x = 0; x < size.width(); ++x)
-                    image.setPixelColor(x, y, band); // 16 bits: each value times 257
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "PNG");
-        return writer.write(image) ? bytes : QByteArray();
-    }
-    QByteArray rows;
-    const auto sample = [&rows, bits](int value) {
-        if (bits == 16) {
-            rows.append(char(value)); // value * 257: the same byte twice
-            rows.append(char(value));
-        } else {
-            rows.append(char(value));
-        }
-    };
-    for (int y = 0; y < size.height(); ++y) {
-        rows.append(char(0));
-        for (int x = 0; x < size.width(); ++x) {
-            sample(inBand(size, y) ? colour.red() : 0);
-            sample(inBand(size, y) ? alpha : 0);
-        }
-    }
-    return pngFile(size, bits, 4, rows);
 }
 
 QString pngHeader(const QByteArray &file)

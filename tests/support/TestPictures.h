@@ -33,23 +33,6 @@ inline QImage discWithHalfTransparentEdge(const QSize &size, QImage::Format form
     return image;
 }
 
-// How a PNG file keeps its pixels' colours.
-enum class PngColours { Rgba, GreyAlpha };
-
-// The colour of the band that the picture tests draw in each kind of file
-// (grey: (80,80,80)), and what that band at half opacity gives drawn over
-// white, worked out by hand.
-QColor bandColour(PngColours colours);
-QColor bandOverWhite(PngColours colours);
-
-// A PNG file of a band of `colour` at half opacity (alpha 128 of 255)
-// across the middle half of its height, on a transparent background, with
-// `bits` (8 or 16) a channel. At 16 bits each channel holds its 8-bit value
-// times 257 (the alpha 0x8080), so both depths hold the same colours. RGBA
-// files are written by Qt's PNG writer; Qt writes no grey with alpha, so
-// those are encoded by pngFile(), their grey being `colour`'s red.
-QByteArray halfTransparentBand(const QSize &size, PngColours colours, int bits, const QColor &colour);
-
 // A PNG file of the given header fields whose pixels are `rows`: each row
 // its filter byte (0, none) and then its pixels as the colour type and bit
 // depth lay them out (samples of fewer than 8 bits packed from the most
