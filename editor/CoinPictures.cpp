@@ -8,10 +8,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,11 +64,25 @@ QString sizeText(qint64 bytes)
     return bytes % mega == 0 ? QStringLiteral("%1 MB").arg(bytes / mega) : QStringLiteral("%1 bytes").arg(bytes);
 }
 
-// The format of the copy of a picture with 8 bits a channel: the format
-// itself when it has 8 bits a channel or less (or is Format_Invalid).
-QImage::Format eightBitFormat(QImage::Format format)
+// The format a picture is scaled, blended and kept in: the format of its
+// copy with 8 bits a channel, in 32 bits a pixel or 8-bit grey, the formats
+// that Qt scales right. A picture of 32 bits a pixel with 8 bits a channel,
+// or of 8-bit grey, keeps its own (so does Format_Invalid). A palette, mono
+// or other picture of fewer bits a pixel is made 32 bits a pixel: with its
+// alpha (`alpha`: it has an alpha channel, or a palette entry that is not
+// opaque), premultiplied where it was, else opaque.
+QImage::Format eightBitFormat(QImage::Format format, bool alpha)
 {
     switch (format) {
+    case QImage::Format_Invalid:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return format;
     case QImage::Format_Grayscale16:
         return QImage::Format_Grayscale8;
     case QImage::Format_RGBX64:
@@ -84,9 +100,59 @@ QImage::Format eightBitFormat(QImage::Format format)
     case QImage::Format_RGBA32FPx4_Premultiplied:
     case QImage::Format_A2BGR30_Premultiplied:
     case QImage::Format_A2RGB30_Premultiplied:
+    case QImage::Format_ARGB8565_Premultiplied:
+    case QImage::Format_ARGB6666_Premultiplied:
+    case QImage::Format_ARGB8555_Premultiplied:
+    case QImage::Format_ARGB4444_Premultiplied:
+    case QImage::Format_Alpha8:
         return QImage::Format_ARGB32_Premultiplied;
-    default:
-        return format;
+    default: // palette, mono, and 16 or 24 bits a pixel
+        return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    }
+}
+
+// Qt 6.4's PNG reader lays the pixels of a 16-bit RGB file with a tRNS
+// chunk (one colour that is transparent) into its picture as if each had an
+// alpha channel too, which they have not. Such a file is read without the
+// chunk, and its colour made transparent afterwards: the bytes without the
+// chunk, and the colour in `transparent`. Other bytes come back as they are.
+QByteArray withoutDeepRgbTransparency(const QByteArray &bytes, std::optional<QRgba64> *transparent)
+{
+    // The signature; IHDR first, its bit depth at 24 and colour type at 25.
+    if (bytes.size() < 33 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR" ||
+        quint8(bytes.at(24)) != 16 || quint8(bytes.at(25)) != 2)
+        return bytes;
+    // tRNS comes before the first IDAT: each chunk is its length, its
+    // type, its data and a CRC of 4 bytes.
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const qint64 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (length > bytes.size() - at - 12 || type == "IDAT")
+            break;
+        if (type == "tRNS") {
+            const uchar *key = reinterpret_cast<const uchar *>(bytes.constData()) + at + 8;
+            if (length == 6) // else the reader ignores the chunk too
+                *transparent = QRgba64::fromRgba64(qFromBigEndian<quint16>(key), qFromBigEndian<quint16>(key + 2),
+                                                   qFromBigEndian<quint16>(key + 4), 0);
+            QByteArray without = bytes;
+            without.remove(at, 12 + length);
+            return without;
+        }
+        at += 12 + length;
+    }
+    return bytes;
+}
+
+// Makes each pixel of the picture (RGBX64, as the reader gives a 16-bit
+// RGB file) whose colour is `colour` transparent.
+void makeTransparent(QImage &picture, QRgba64 colour)
+{
+    picture.convertTo(QImage::Format_RGBA64);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgba64 *line = reinterpret_cast<QRgba64 *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (line[x].red() == colour.red() && line[x].green() == colour.green() && line[x].blue() == colour.blue())
+                line[x].setAlpha(0);
     }
 }
 
@@ -123,7 +189,7 @@ QImage overWhite(const QImage &picture, const QSize &size)
 
 QImage eightBitsAChannel(const QImage &picture)
 {
-    return picture.convertToFormat(eightBitFormat(picture.format()));
+    return picture.convertToFormat(eightBitFormat(picture.format(), picture.hasAlphaChannel()));
 }
 
 QImage scaledPicture(const QImage &picture, const QSize &size)
@@ -288,12 +354,14 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
             *reason = QStringLiteral("The file is empty");
         return QImage();
     }
-    MemoryReader r(bytes);
+    std::optional<QRgba64> transparent;
+    MemoryReader r(withoutDeepRgbTransparency(bytes, &transparent));
     const bool sized = size.isValid() && !size.isEmpty();
     // The reader would scale a picture of more than 8 bits a channel before
-    // it has 8: only one whose header tells 8 bits at most is read scaled.
+    // it has 8, and a palette or mono picture as one: only one whose header
+    // tells a format that scales right is read scaled.
     const QImage::Format told = r.reader.imageFormat();
-    if (sized && told != QImage::Format_Invalid && eightBitFormat(told) == told) {
+    if (sized && told != QImage::Format_Invalid && eightBitFormat(told, true) == told) {
         // The reader scales before it turns the picture upright.
         r.reader.setScaledSize(r.turned() ? size.transposed() : size);
     }
@@ -303,7 +371,9 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
             *reason = r.reader.errorString();
         return image;
     }
-    image.convertTo(eightBitFormat(image.format())); // in place where it can be
+    if (transparent)
+        makeTransparent(image, *transparent);
+    image.convertTo(eightBitFormat(image.format(), image.hasAlphaChannel())); // in place where it can be
     if (sized && image.size() != size)
         image = scaledPicture(image, size);
     return image;

@@ -32,18 +32,24 @@ QSize pictureSize(const QByteArray &bytes, QString *reason = nullptr);
 // image when the bytes are no picture that can be read. Formats that can
 // decode at a reduced size do so, so a large photo read small never needs
 // the memory of its full size. Pictures of up to MaxMegapixels are read
-// whole where their format cannot, and so is one whose header tells more
-// than 8 bits a channel (or tells nothing): it is scaled once it has 8.
+// whole where their format cannot, and so is one whose header tells a
+// format that eightBitsAChannel() changes (more than 8 bits a channel, a
+// palette, mono) or tells nothing: it is scaled once it has its new format.
 constexpr qint64 MaxMegapixels = 200;
 QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString *reason = nullptr);
 
 // A picture of more than 8 bits a channel (16-bit, floating-point, 10-bit)
 // in the format a copy of its file with 8 bits a channel reads as: RGBA as
 // ARGB32, RGB as RGB32, grey as Grayscale8, premultiplied as
-// ARGB32_Premultiplied. Other pictures as they are. Every picture is made so
-// before it is scaled: Qt 6.4's smooth scaling to less than half the size
-// halves the alpha of non-premultiplied 16-bit pixels and doubles their
-// colour, and a picture then scales, blends and stores as its 8-bit copy.
+// ARGB32_Premultiplied. A palette or mono picture, or one of fewer than 32
+// bits a pixel (but 8-bit grey), as ARGB32 when it has transparent or half
+// transparent pixels (ARGB32_Premultiplied when it was premultiplied), else
+// as RGB32. Other pictures (32 bits a pixel, 8-bit grey) as they are. Every
+// picture is made so before it is scaled: Qt 6.4's smooth scaling to less
+// than half the size halves the alpha of non-premultiplied 16-bit pixels
+// and doubles their colour, and gives a palette or mono picture a palette
+// of its own, dithered, its half transparency lost; a picture then scales,
+// blends and stores as the 8-bit RGBA copy of its pixels.
 QImage eightBitsAChannel(const QImage &picture);
 
 // The picture smoothly scaled to `size`, each side on its own, from its

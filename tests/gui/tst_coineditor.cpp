@@ -67,8 +67,8 @@ private slots:
     void checksKeepTheEditorOpen_data();
     void checksKeepTheEditorOpen();
     void addWithChosenAndDroppedPictures();
-    void sixteenBitPictureAsItsEightBitCopy_data();
-    void sixteenBitPictureAsItsEightBitCopy();
+    void everyPictureKindAsItsRgbaCopy_data();
+    void everyPictureKindAsItsRgbaCopy();
     void clearValuesOnAdd();
     void fileThatIsNoPicture_data();
     void fileThatIsNoPicture();
@@ -530,58 +530,63 @@ void TestCoinEditor::addWithChosenAndDroppedPictures()
     QCOMPARE(field(e->storedRowID(), C::PhotoFront) + field(e->storedRowID(), C::PhotoBack), QStringLiteral("00"));
 }
 
-void TestCoinEditor::sixteenBitPictureAsItsEightBitCopy_data()
+void TestCoinEditor::everyPictureKindAsItsRgbaCopy_data()
 {
-    QTest::addColumn<int>("colours"); // TestPictures::PngColours
+    QTest::addColumn<TestPictures::PictureKind>("kind");
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("thumbnail");
-    const int rgba = int(TestPictures::PngColours::Rgba), greyAlpha = int(TestPictures::PngColours::GreyAlpha);
-    const QSize own(48, 40), big(200, 160), reduced(64, 64);
-    // clang-format off
-    QTest::newRow("RGBA, at its own size") << rgba << own << own;
-    QTest::newRow("RGBA, reduced") << rgba << big << reduced;
-    QTest::newRow("grey and alpha, at its own size") << greyAlpha << own << own;
-    QTest::newRow("grey and alpha, reduced") << greyAlpha << big << reduced;
-    // clang-format on
+    const QSize own(48, 40), belowHalf(200, 160), reduced(64, 64);
+    for (const TestPictures::PictureKind &kind : TestPictures::everyPictureKind()) {
+        const QByteArray name = kind.name().toUtf8();
+        QTest::addRow("%s, at its own size", name.constData()) << kind << own << own;
+        QTest::addRow("%s, below half", name.constData()) << kind << belowHalf << reduced;
+    }
 }
 
-// The front box is given a 16-bit picture, the back box its 8-bit copy:
-// both show the same thumbnail.
-void TestCoinEditor::sixteenBitPictureAsItsEightBitCopy()
+// The front box is given a picture of any kind, the back box the 8-bit RGBA
+// file of the same pixels: both show the same thumbnail, its band at half
+// opacity blended with white, its opaque band unblended.
+void TestCoinEditor::everyPictureKindAsItsRgbaCopy()
 {
-    QFETCH(int, colours);
+    QFETCH(TestPictures::PictureKind, kind);
     QFETCH(QSize, picture);
     QFETCH(QSize, thumbnail);
-    const auto kind = TestPictures::PngColours(colours);
-    const QColor band = TestPictures::bandColour(kind);
-    const QColor overWhite = TestPictures::bandOverWhite(kind);
     const auto written = [this](const QString &name, const QByteArray &bytes) {
         QFile file(m_folders->path(name));
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
     };
-    const QByteArray deep = TestPictures::halfTransparentBand(picture, kind, 16, band);
-    QCOMPARE(QImage::fromData(deep).depth(), 64); // the picture reader keeps its 16 bits
-    const QString front = written(QStringLiteral("16-bit.png"), deep);
+    const QString front = written(kind.isGif() ? QStringLiteral("kind.gif") : QStringLiteral("kind.png"),
+                                  TestPictures::stripesFile(kind, picture));
     const QString back =
-        written(QStringLiteral("8-bit.png"), TestPictures::halfTransparentBand(picture, kind, 8, band));
+        written(QStringLiteral("rgba.png"), TestPictures::rgbaFile(TestPictures::stripes(kind, picture)));
     QVERIFY(!front.isEmpty() && !back.isEmpty());
     frmAddCoin *e = open(1);
     QVERIFY(QTest::qWaitForWindowExposed(e));
     m_prompts->answerOpenFile(front);
     QTest::mouseClick(e->Canvas1, Qt::LeftButton, {}, QPoint(30, 30));
     drop(e->Canvas2, {QUrl::fromLocalFile(back)});
-    QCOMPARE(e->front().thumbnail.size(), thumbnail);
+    // The pictures may be read after the choice returns.
+    QTRY_VERIFY(e->front().has && e->front().thumbnail.size() == thumbnail);
+    QTRY_VERIFY(e->back().has && e->back().thumbnail.size() == thumbnail);
     QString apart = TestPictures::furthestPixelApart(e->front().thumbnail, e->back().thumbnail, 3);
     QVERIFY2(apart.isEmpty(), qPrintable(apart));
-    // As the boxes show them, and the band's middle blended with white.
+    // As the boxes show them; in the middle of each band, inside the frame.
+    QTRY_VERIFY(TestPictures::furthestPixelApart(grabbed(e->Canvas1), grabbed(e->Canvas2), 3).isEmpty());
     const QImage shown = grabbed(e->Canvas1);
-    apart = TestPictures::furthestPixelApart(shown, grabbed(e->Canvas2), 3);
-    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("shown: ") + apart));
-    QImage wanted(1, 1, QImage::Format_RGB32);
-    wanted.fill(overWhite);
-    apart =
-        TestPictures::furthestPixelApart(shown.copy(thumbnail.width() / 2, thumbnail.height() / 2, 1, 1), wanted, 3);
+    const auto middle = [&](TestPictures::Stripe stripe) {
+        return shown.copy(1, TestPictures::middleOf(thumbnail, stripe), thumbnail.width() - 2, 1);
+    };
+    const auto filled = [&](const QColor &colour) {
+        QImage row(thumbnail.width() - 2, 1, QImage::Format_RGB32);
+        row.fill(colour);
+        return row;
+    };
+    apart = TestPictures::furthestPixelApart(middle(TestPictures::Stripe::Band),
+                                             filled(TestPictures::bandOverWhite(kind)), 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the band's middle over white: ") + apart));
+    apart = TestPictures::furthestPixelApart(middle(TestPictures::Stripe::OpaqueBand),
+                                             filled(TestPictures::opaqueBandColour(kind)), 0);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the opaque band's middle: ") + apart));
 }
 
 void TestCoinEditor::clearValuesOnAdd()

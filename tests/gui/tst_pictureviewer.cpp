@@ -43,8 +43,8 @@ private slots:
     void exportSavesThePictureAsShown();
     void exportKeepsHalfTransparency_data();
     void exportKeepsHalfTransparency();
-    void sixteenBitPictureAsItsEightBitCopy_data();
-    void sixteenBitPictureAsItsEightBitCopy();
+    void everyPictureKindAsItsRgbaCopy_data();
+    void everyPictureKindAsItsRgbaCopy();
     void exportCancelledDoesNothing();
     void exportThatFailsSaysSo();
     void exportToALinkToAPipeLeavesItAsItIs();
@@ -316,79 +316,96 @@ void TestPictureViewer::exportKeepsHalfTransparency()
     QVERIFY2(off <= tolerance, qPrintable(QStringLiteral("a pixel %1 off").arg(off)));
 }
 
-void TestPictureViewer::sixteenBitPictureAsItsEightBitCopy_data()
+void TestPictureViewer::everyPictureKindAsItsRgbaCopy_data()
 {
-    QTest::addColumn<int>("colours"); // TestPictures::PngColours
+    QTest::addColumn<TestPictures::PictureKind>("kind");
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<bool>("reduced");
-    QTest::addColumn<QString>("name");
-    const int rgba = int(TestPictures::PngColours::Rgba), greyAlpha = int(TestPictures::PngColours::GreyAlpha);
     // More than twice the screen each way: reduced to less than half.
     const QSize own(60, 48), big(1600, 1200);
-    // clang-format off
-    for (const QString &name : {QStringLiteral("out.png"), QStringLiteral("out.jpg"), QStringLiteral("out.bmp")}) {
-        QTest::addRow("RGBA, at its own size, %s", qPrintable(name)) << rgba << own << false << name;
-        QTest::addRow("RGBA, reduced, %s", qPrintable(name)) << rgba << big << true << name;
-        QTest::addRow("grey and alpha, at its own size, %s", qPrintable(name)) << greyAlpha << own << false << name;
-        QTest::addRow("grey and alpha, reduced, %s", qPrintable(name)) << greyAlpha << big << true << name;
+    for (const TestPictures::PictureKind &kind : TestPictures::everyPictureKind()) {
+        const QByteArray name = kind.name().toUtf8();
+        QTest::addRow("%s, at its own size", name.constData()) << kind << own << false;
+        QTest::addRow("%s, below half", name.constData()) << kind << big << true;
     }
-    // clang-format on
 }
 
-// A 16-bit picture is shown and exported as its 8-bit copy is: the picture
-// fitted to the screen, the canvas that shows it, and the file written from
-// it.
-void TestPictureViewer::sixteenBitPictureAsItsEightBitCopy()
+// A picture of any kind is shown and exported as the 8-bit RGBA file of the
+// same pixels is: the picture fitted to the screen, the canvas that shows
+// it, and the files written from it (PNG with its transparency, JPEG and
+// BMP over white). Its band keeps its half opacity, its opaque band stays
+// opaque.
+void TestPictureViewer::everyPictureKindAsItsRgbaCopy()
 {
-    QFETCH(int, colours);
+    QFETCH(TestPictures::PictureKind, kind);
     QFETCH(QSize, picture);
     QFETCH(bool, reduced);
-    QFETCH(QString, name);
-    const auto kind = TestPictures::PngColours(colours);
-    const QColor band = TestPictures::bandColour(kind);
-    const QColor overWhite = TestPictures::bandOverWhite(kind);
-    const QByteArray deep = TestPictures::halfTransparentBand(picture, kind, 16, band);
-    QVERIFY(TestPictures::pngHeader(deep).startsWith(QStringLiteral("16-bit")));
-    QCOMPARE(QImage::fromData(deep).depth(), 64); // the picture reader keeps its 16 bits
+    const QList<QString> exports = {QStringLiteral("out.png"), QStringLiteral("out.jpg"), QStringLiteral("out.bmp")};
+    const QSize fitted = CoinPictures::fitToScreen(picture, QSize(800, 600)).size;
+    QCOMPARE(fitted != picture, reduced);
     struct Viewed {
-        QImage picture, canvas, written;
+        QImage picture, canvas;
+        QList<QImage> written;
     };
-    const auto viewed = [this, &name](const QByteArray &file, const QString &prefix) {
+    const auto viewed = [&](const QByteArray &file, const QString &prefix) {
         Viewed seen;
         frmBigShow *v = frmBigShow::instance();
         if (!v->setPictureData(file))
             return seen;
+        // The picture may be read after the call returns.
+        if (!QTest::qWaitFor([v] { return !v->myPicture.isNull(); }))
+            return seen;
         v->Fit2Screen();
         v->show();
-        if (!QTest::qWaitForWindowExposed(v))
+        if (!QTest::qWaitForWindowExposed(v) || !QTest::qWaitFor([&] { return v->myPicture.size() == fitted; }))
             return seen;
         seen.picture = v->myPicture;
         seen.canvas = v->Canvas1->grab().toImage(); // in device pixels
-        const QString path = m_folders->path(prefix + name);
-        m_prompts->answerSaveFile(path);
-        v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
+        for (const QString &name : exports) {
+            const QString path = m_folders->path(prefix + name);
+            m_prompts->answerSaveFile(path);
+            v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
+            seen.written.append(QImage(path));
+        }
         frmBigShow::destroyInstance();
-        seen.written = QImage(path);
         return seen;
     };
-    const Viewed sixteen = viewed(deep, QStringLiteral("16-bit "));
-    const Viewed eight = viewed(TestPictures::halfTransparentBand(picture, kind, 8, band), QStringLiteral("8-bit "));
-    QVERIFY(!sixteen.picture.isNull() && !eight.picture.isNull());
-    QCOMPARE(sixteen.picture.size() != picture, reduced);
-    QString apart = TestPictures::furthestPixelApart(sixteen.picture, eight.picture, 3);
+    const Viewed own = viewed(TestPictures::stripesFile(kind, picture), QStringLiteral("kind "));
+    const Viewed copy = viewed(TestPictures::rgbaFile(TestPictures::stripes(kind, picture)), QStringLiteral("rgba "));
+    QCOMPARE(own.picture.size(), fitted);
+    QCOMPARE(copy.picture.size(), fitted);
+    QString apart = TestPictures::furthestPixelApart(own.picture, copy.picture, 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("shown: ") + apart));
-    apart = TestPictures::furthestPixelApart(sixteen.canvas, eight.canvas, 3);
+    apart = TestPictures::furthestPixelApart(own.canvas, copy.canvas, 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("on the canvas: ") + apart));
-    // The band's middle, blended with white.
-    const QSize shown = sixteen.picture.size();
-    QImage wanted(1, 1, QImage::Format_RGB32);
-    wanted.fill(overWhite);
-    const QImage blended = CoinPictures::overWhite(sixteen.picture, shown);
-    apart = TestPictures::furthestPixelApart(blended.copy(shown.width() / 2, shown.height() / 2, 1, 1), wanted, 3);
+    // The band's middle, blended with white; the opaque band's, opaque.
+    const auto middle = [&](const QImage &image, TestPictures::Stripe stripe) {
+        return image.copy(0, TestPictures::middleOf(fitted, stripe), fitted.width(), 1);
+    };
+    const auto filled = [&](const QColor &colour) {
+        QImage row(fitted.width(), 1, QImage::Format_ARGB32);
+        row.fill(colour);
+        return row;
+    };
+    const QImage blended = CoinPictures::overWhite(own.picture, fitted);
+    apart = TestPictures::furthestPixelApart(middle(blended, TestPictures::Stripe::Band),
+                                             filled(TestPictures::bandOverWhite(kind)), 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the band's middle over white: ") + apart));
-    QCOMPARE(sixteen.written.size(), shown);
-    apart = TestPictures::furthestPixelApart(sixteen.written, eight.written, 3);
-    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("exported: ") + apart));
+    apart = TestPictures::furthestPixelApart(middle(own.picture, TestPictures::Stripe::OpaqueBand),
+                                             filled(TestPictures::opaqueBandColour(kind)), 0);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the opaque band's middle: ") + apart));
+    QCOMPARE(own.written.size(), exports.size());
+    QCOMPARE(copy.written.size(), exports.size());
+    for (const int i : {0, 2}) { // PNG and BMP, which keep every pixel as written
+        QCOMPARE(own.written.at(i).size(), fitted);
+        apart = TestPictures::furthestPixelApart(own.written.at(i), copy.written.at(i), 3);
+        QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("exported to %1: ").arg(exports.at(i)) + apart));
+    }
+    // JPEG turns pictures 3 apart into files up to 7 apart: the JPEG file
+    // is the BMP file's picture (the picture over white) as the encoder
+    // writes it.
+    apart = TestPictures::furthestPixelApart(own.written.at(1), QImage::fromData(encode(own.written.at(2), "JPEG")), 0);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("exported to out.jpg: ") + apart));
 }
 
 void TestPictureViewer::exportCancelledDoesNothing()

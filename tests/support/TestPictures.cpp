@@ -1,7 +1,5 @@
 #include "TestPictures.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include <algorithm>
@@ -37,16 +35,390 @@ void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
     appendBigEndian(out, crc32Of(typed));
 }
 
-bool inBand(const QSize &size, int y)
+// What a stripe is drawn with in a file of a kind: a 1-bit palette has no
+// room for a background of its own.
+TestPictures::Stripe inkOf(const TestPictures::PictureKind &kind, TestPictures::Stripe stripe)
 {
-    return y >= size.height() / 4 && y < size.height() * 3 / 4;
+    if (kind.colourType == 3 && kind.bitDepth == 1 && stripe == TestPictures::Stripe::Background)
+        return TestPictures::Stripe::Band;
+    return stripe;
 }
+
+// An ink's colour of 8 bits a channel in the kinds of colour.
+QColor inkColour(TestPictures::Stripe ink)
+{
+    switch (ink) {
+    case TestPictures::Stripe::Background:
+        return QColor(0, 0, 0);
+    case TestPictures::Stripe::Band:
+        return QColor(40, 80, 200);
+    case TestPictures::Stripe::OpaqueBand:
+        return QColor(200, 150, 50);
+    }
+    return QColor();
+}
+
+// An ink's grey of 8 bits, before grey kinds take the nearest their depth holds.
+int inkGrey(TestPictures::Stripe ink)
+{
+    switch (ink) {
+    case TestPictures::Stripe::Background:
+        return 0;
+    case TestPictures::Stripe::Band:
+        return 80;
+    case TestPictures::Stripe::OpaqueBand:
+        return 200;
+    }
+    return 0;
+}
+
+bool isGrey(const TestPictures::PictureKind &kind)
+{
+    return kind.colourType == 0 || kind.colourType == 4;
+}
+
+// The sample a grey kind keeps for an 8-bit grey `value`: the nearest its
+// depth holds, but never 0 for a value that is not.
+int greySample(int value, int bitDepth)
+{
+    if (bitDepth == 16)
+        return value * 257;
+    const int most = (1 << bitDepth) - 1;
+    const int sample = (value * most + 127) / 255;
+    return sample == 0 && value != 0 ? 1 : sample;
+}
+
+// The 8-bit grey a sample stands for.
+int greyValue(int sample, int bitDepth)
+{
+    return bitDepth == 16 ? sample / 257 : sample * 255 / ((1 << bitDepth) - 1);
+}
+
+int alphaOf(const TestPictures::PictureKind &kind, TestPictures::Stripe ink)
+{
+    switch (ink) {
+    case TestPictures::Stripe::Background:
+        return kind.transparency() ? 0 : 255;
+    case TestPictures::Stripe::Band:
+        return kind.halfTransparency() ? 128 : 255;
+    case TestPictures::Stripe::OpaqueBand:
+        return 255;
+    }
+    return 255;
+}
+
+// The ink's colour in a file of the kind, non-premultiplied, alpha included.
+QColor colourOf(const TestPictures::PictureKind &kind, TestPictures::Stripe ink)
+{
+    QColor c = inkColour(ink);
+    if (isGrey(kind)) {
+        const int grey = greyValue(greySample(inkGrey(ink), kind.bitDepth), kind.bitDepth);
+        c = QColor(grey, grey, grey);
+    }
+    c.setAlpha(alphaOf(kind, ink));
+    return c;
+}
+
+// The palette index of an ink (palettes and GIF): the band, the opaque
+// band, then the background.
+int indexOf(TestPictures::Stripe ink)
+{
+    switch (ink) {
+    case TestPictures::Stripe::Band:
+        return 0;
+    case TestPictures::Stripe::OpaqueBand:
+        return 1;
+    case TestPictures::Stripe::Background:
+        return 2;
+    }
+    return 0;
+}
+
+// Samples of fewer than 8 bits packed into bytes, most significant first.
+struct BitPacker {
+    QByteArray &out;
+    int bits;
+    int filled = 0;
+    int byte = 0;
+    void add(int sample)
+    {
+        if (bits == 16) {
+            out.append(char(sample >> 8));
+            out.append(char(sample & 0xFF));
+            return;
+        }
+        if (bits == 8) {
+            out.append(char(sample));
+            return;
+        }
+        byte = (byte << bits) | sample;
+        filled += bits;
+        if (filled == 8) {
+            out.append(char(byte));
+            byte = filled = 0;
+        }
+    }
+    void endRow()
+    {
+        if (filled > 0)
+            out.append(char(byte << (8 - filled)));
+        byte = filled = 0;
+    }
+};
 
 } // namespace
 
 namespace TestPictures {
 
-QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows)
+QByteArray gifOf(const QImage &indexed, int transparent)
+{
+    QByteArray out("GIF89a");
+    const auto put16 = [&out](int v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    put16(indexed.width());
+    put16(indexed.height());
+    out.append(char(0xF7)); // a table of 256 colours
+    out.append(char(0));    // background colour
+    out.append(char(0));    // pixel aspect
+    const QList<QRgb> table = indexed.colorTable();
+    for (int i = 0; i < 256; ++i) {
+        const QRgb rgb = table.value(i, qRgb(0, 0, 0));
+        out.append(char(qRed(rgb)));
+        out.append(char(qGreen(rgb)));
+        out.append(char(qBlue(rgb)));
+    }
+    out.append("\x21\xF9\x04\x01", 4); // graphic control: a transparent colour
+    put16(0);
+    out.append(char(transparent));
+    out.append(char(0));
+    out.append(',');
+    put16(0);
+    put16(0);
+    put16(indexed.width());
+    put16(indexed.height());
+    out.append(char(0));
+    out.append(char(8)); // codes of 8 bits at least
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    const auto code = [&](int value) {
+        bits |= quint32(value) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            codes.append(char(bits & 0xFF));
+    };
+    const int clear = 256, end = 257;
+    int sinceClear = 0;
+    code(clear);
+    for (int y = 0; y < indexed.height(); ++y) {
+        for (int x = 0; x < indexed.width(); ++x) {
+            code(indexed.pixelIndex(x, y));
+            if (++sinceClear == 250) {
+                code(clear);
+                sinceClear = 0;
+            }
+        }
+    }
+    code(end);
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    for (qsizetype i = 0; i < codes.size(); i += 255) {
+        const qsizetype n = qMin<qsizetype>(255, codes.size() - i);
+        out.append(char(n));
+        out.append(codes.constData() + i, n);
+    }
+    out.append(char(0));
+    out.append(';');
+    return out;
+}
+
+QString PictureKind::name() const
+{
+    if (isGif())
+        return QStringLiteral("GIF with a transparent colour");
+    QString type;
+    switch (colourType) {
+    case 0:
+        type = QStringLiteral("grey");
+        break;
+    case 2:
+        type = QStringLiteral("RGB");
+        break;
+    case 3:
+        type = QStringLiteral("palette");
+        break;
+    case 4:
+        type = QStringLiteral("grey and alpha");
+        break;
+    case 6:
+        type = QStringLiteral("RGBA");
+        break;
+    }
+    return QStringLiteral("%1 %2%3").arg(type).arg(bitDepth).arg(trns ? QStringLiteral(" with tRNS") : QString());
+}
+
+QList<PictureKind> everyPictureKind()
+{
+    QList<PictureKind> kinds;
+    const QList<std::pair<int, QList<int>>> depths = {
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    for (const auto &[colourType, bits] : depths)
+        for (const bool trns : {false, true})
+            if (!trns || colourType == 0 || colourType == 2 || colourType == 3)
+                for (const int depth : bits)
+                    kinds.append(PictureKind{colourType, depth, trns});
+    kinds.append(PictureKind{PictureKind::Gif, 8, true});
+    return kinds;
+}
+
+Stripe stripeOf(const QSize &size, int y)
+{
+    const int h = size.height();
+    if (y >= h / 4 && y < h / 2)
+        return Stripe::Band;
+    if (y >= h / 2 && y < h * 3 / 4)
+        return Stripe::OpaqueBand;
+    return Stripe::Background;
+}
+
+int middleOf(const QSize &size, Stripe stripe)
+{
+    const int h = size.height();
+    switch (stripe) {
+    case Stripe::Background:
+        return h / 8;
+    case Stripe::Band:
+        return (h / 4 + h / 2) / 2;
+    case Stripe::OpaqueBand:
+        return (h / 2 + h * 3 / 4) / 2;
+    }
+    return 0;
+}
+
+QColor bandColour(const PictureKind &kind)
+{
+    return colourOf(kind, Stripe::Band);
+}
+
+QColor bandOverWhite(const PictureKind &kind)
+{
+    const QColor c = bandColour(kind);
+    const auto over = [a = c.alpha()](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+    return QColor(over(c.red()), over(c.green()), over(c.blue()));
+}
+
+QColor opaqueBandColour(const PictureKind &kind)
+{
+    return colourOf(kind, Stripe::OpaqueBand);
+}
+
+QImage stripes(const PictureKind &kind, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb c = colourOf(kind, inkOf(kind, stripeOf(size, y))).rgba();
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::fill(line, line + size.width(), c);
+    }
+    return image;
+}
+
+QByteArray stripesFile(const PictureKind &kind, const QSize &size)
+{
+    const QList<Stripe> inks = {Stripe::Band, Stripe::OpaqueBand, Stripe::Background};
+    if (kind.isGif()) {
+        QImage indexed(size, QImage::Format_Indexed8);
+        QList<QRgb> colours;
+        for (const Stripe ink : inks)
+            colours.append(colourOf(kind, ink).rgb());
+        indexed.setColorTable(colours);
+        for (int y = 0; y < size.height(); ++y)
+            std::fill_n(indexed.scanLine(y), size.width(), uchar(indexOf(inkOf(kind, stripeOf(size, y)))));
+        return gifOf(indexed, indexOf(Stripe::Background));
+    }
+    const int bits = kind.bitDepth;
+    QByteArray rows;
+    BitPacker packer{rows, bits};
+    for (int y = 0; y < size.height(); ++y) {
+        rows.append(char(0));
+        const Stripe ink = inkOf(kind, stripeOf(size, y));
+        const QColor c = colourOf(kind, ink);
+        const auto value = [bits](int v) { return bits == 16 ? v * 257 : v; };
+        for (int x = 0; x < size.width(); ++x) {
+            switch (kind.colourType) {
+            case 0:
+                packer.add(greySample(inkGrey(ink), bits));
+                break;
+            case 2:
+                packer.add(value(c.red()));
+                packer.add(value(c.green()));
+                packer.add(value(c.blue()));
+                break;
+            case 3:
+                packer.add(indexOf(ink));
+                break;
+            case 4:
+                packer.add(value(c.red()));
+                packer.add(value(c.alpha()));
+                break;
+            case 6:
+                packer.add(value(c.red()));
+                packer.add(value(c.green()));
+                packer.add(value(c.blue()));
+                packer.add(value(c.alpha()));
+                break;
+            }
+        }
+        packer.endRow();
+    }
+    QByteArray palette, transparency;
+    if (kind.colourType == 3) {
+        const int entries = std::min<int>(inks.size(), 1 << bits);
+        for (int i = 0; i < entries; ++i) {
+            const QColor c = colourOf(kind, inks.at(i));
+            palette.append(char(c.red()));
+            palette.append(char(c.green()));
+            palette.append(char(c.blue()));
+            if (kind.trns)
+                transparency.append(char(c.alpha()));
+        }
+    } else if (kind.trns) { // the background's colour is transparent
+        const QColor c = colourOf(kind, Stripe::Background);
+        const auto append16 = [&transparency](int v) {
+            transparency.append(char(v >> 8));
+            transparency.append(char(v & 0xFF));
+        };
+        if (kind.colourType == 0) {
+            append16(greySample(inkGrey(Stripe::Background), bits));
+        } else {
+            append16(bits == 16 ? c.red() * 257 : c.red());
+            append16(bits == 16 ? c.green() * 257 : c.green());
+            append16(bits == 16 ? c.blue() * 257 : c.blue());
+        }
+    }
+    return pngFile(size, bits, kind.colourType, rows, palette, transparency);
+}
+
+QByteArray rgbaFile(const QImage &pixels)
+{
+    const QImage image = pixels.convertToFormat(QImage::Format_ARGB32);
+    QByteArray rows;
+    for (int y = 0; y < image.height(); ++y) {
+        rows.append(char(0));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            rows.append(char(qRed(c)));
+            rows.append(char(qGreen(c)));
+            rows.append(char(qBlue(c)));
+            rows.append(char(qAlpha(c)));
+        }
+    }
+    return pngFile(image.size(), 8, 6, rows);
+}
+
+QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows, const QByteArray &palette,
+                   const QByteArray &transparency)
 {
     QByteArray header;
     appendBigEndian(header, quint32(size.width()));
@@ -56,56 +428,13 @@ QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteA
     header.append(3, char(0)); // deflate, adaptive filtering, not interlaced
     QByteArray file = Signature;
     appendChunk(file, "IHDR", header);
+    if (!palette.isEmpty())
+        appendChunk(file, "PLTE", palette);
+    if (!transparency.isEmpty())
+        appendChunk(file, "tRNS", transparency);
     appendChunk(file, "IDAT", qCompress(rows).mid(4));
     appendChunk(file, "IEND", QByteArray());
     return file;
-}
-
-QColor bandColour(PngColours colours)
-{
-    return colours == PngColours::Rgba ? QColor(40, 80, 200) : QColor(80, 80, 80);
-}
-
-QColor bandOverWhite(PngColours colours)
-{
-    return colours == PngColours::Rgba ? QColor(147, 167, 227) : QColor(167, 167, 167);
-}
-
-QByteArray halfTransparentBand(const QSize &size, PngColours colours, int bits, const QColor &colour)
-{
-    const int alpha = 128;
-    if (colours == PngColours::Rgba) {
-        QImage image(size, bits == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QColor band = colour;
-        band.setAlpha(alpha);
-        for (int y = 0; y < size.height(); ++y)
-            if (inBand(size, y))
-                for (int x = 0; x < size.width(); ++x)
-                    image.setPixelColor(x, y, band); // 16 bits: each value times 257
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "PNG");
-        return writer.write(image) ? bytes : QByteArray();
-    }
-    QByteArray rows;
-    const auto sample = [&rows, bits](int value) {
-        if (bits == 16) {
-            rows.append(char(value)); // value * 257: the same byte twice
-            rows.append(char(value));
-        } else {
-            rows.append(char(value));
-        }
-    };
-    for (int y = 0; y < size.height(); ++y) {
-        rows.append(char(0));
-        for (int x = 0; x < size.width(); ++x) {
-            sample(inBand(size, y) ? colour.red() : 0);
-            sample(inBand(size, y) ? alpha : 0);
-        }
-    }
-    return pngFile(size, bits, 4, rows);
 }
 
 QString pngHeader(const QByteArray &file)

@@ -1,9 +1,11 @@
 #pragma once
-// Pictures with half-transparent parts, and their PNG files at 8 and at 16
-// bits a channel.
+// Pictures with half-transparent parts, and their files: PNG of every colour
+// type and bit depth, and GIF.
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QMetaType>
 #include <QSize>
 #include <QString>
 
@@ -31,32 +33,76 @@ inline QImage discWithHalfTransparentEdge(const QSize &size, QImage::Format form
     return image;
 }
 
-// How a PNG file keeps its pixels' colours.
-enum class PngColours { Rgba, GreyAlpha };
-
-// The colour of the band that the picture tests draw in each kind of file
-// (grey: (80,80,80)), and what that band at half opacity gives drawn over
-// white, worked out by hand.
-QColor bandColour(PngColours colours);
-QColor bandOverWhite(PngColours colours);
-
-// A PNG file of a band of `colour` at half opacity (alpha 128 of 255)
-// across the middle half of its height, on a transparent background, with
-// `bits` (8 or 16) a channel. At 16 bits each channel holds its 8-bit value
-// times 257 (the alpha 0x8080), so both depths hold the same colours. RGBA
-// files are written by Qt's PNG writer; Qt writes no grey with alpha, so
-// those are encoded by pngFile(), their grey being `colour`'s red.
-QByteArray halfTransparentBand(const QSize &size, PngColours colours, int bits, const QColor &colour);
-
 // A PNG file of the given header fields whose pixels are `rows`: each row
 // its filter byte (0, none) and then its pixels as the colour type and bit
-// depth lay them out (16-bit samples most significant byte first). The
+// depth lay them out (samples of fewer than 8 bits packed from the most
+// significant bit, each row ending on a whole byte; 16-bit samples most
+// significant byte first). `palette` (three bytes an entry) becomes a PLTE
+// chunk and `transparency` a tRNS chunk, each only when not empty. The
 // rows are deflated by qCompress, whose zlib stream follows a 4-byte length
 // of its own that is left out; one IDAT chunk holds the stream.
-QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows);
+QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows,
+                   const QByteArray &palette = QByteArray(), const QByteArray &transparency = QByteArray());
 
-// The bit depth and colour type of a PNG file's header (2: RGB, 4: grey
-// with alpha, 6: RGBA), as "16-bit, colour type 6"; "" when it is no PNG.
+// A GIF of an indexed picture of at most 256 colours, the colour `transparent`
+// marked transparent. Its codes are written uncompressed: each colour is a
+// code of 9 bits, and the code table is cleared before it grows to 10 bits.
+QByteArray gifOf(const QImage &indexed, int transparent);
+
+// A kind of picture file: a PNG of a colour type and bit depth that the PNG
+// standard allows, with a tRNS chunk or without (where the colour type may
+// have one), or a GIF with a transparent colour.
+struct PictureKind {
+    int colourType = 6; // PNG: 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA; Gif: a GIF
+    int bitDepth = 8;
+    bool trns = false;
+    static constexpr int Gif = -1;
+
+    bool isGif() const { return colourType == Gif; }
+    // Whether a pixel can be half transparent: an alpha channel, or a
+    // palette with a tRNS chunk.
+    bool halfTransparency() const { return colourType == 4 || colourType == 6 || (colourType == 3 && trns); }
+    // Whether any pixel can be transparent.
+    bool transparency() const { return halfTransparency() || trns || isGif(); }
+    // As "palette 8 with tRNS", "grey 1", "RGBA 16", "GIF with a transparent colour".
+    QString name() const;
+};
+
+// Every kind: grey 1, 2, 4, 8 and 16 bits, RGB 8 and 16, palette 1, 2, 4 and
+// 8, each without and with tRNS; grey and alpha 8 and 16, RGBA 8 and 16;
+// and the GIF.
+QList<PictureKind> everyPictureKind();
+
+// The stripes of the picture tests in a file of each kind: from the top a
+// quarter of background, a quarter of the band (bandColour() at half
+// opacity), a quarter of the opaque band, and a quarter of background. The
+// background is transparent black where the kind can hold transparency,
+// else opaque black; the band is opaque where the kind has no half
+// transparency. Grey kinds draw the greys 0, 80 and 200, to the nearest
+// value their depth holds (but no stripe black that is not background);
+// a 1-bit palette has only the band's and the opaque band's colours, and
+// its background is the band.
+enum class Stripe { Background, Band, OpaqueBand };
+Stripe stripeOf(const QSize &size, int y);
+// The row in the middle of a stripe.
+int middleOf(const QSize &size, Stripe stripe);
+// The band's colour in a file of the kind (its alpha 128 where the kind has
+// half transparency, else 255), that colour over white, and the opaque
+// band's colour, worked out by hand.
+QColor bandColour(const PictureKind &kind);
+QColor bandOverWhite(const PictureKind &kind);
+QColor opaqueBandColour(const PictureKind &kind);
+// Those pixels as the file holds them, non-premultiplied 8-bit RGBA: what
+// every reading of the file must give.
+QImage stripes(const PictureKind &kind, const QSize &size);
+// The file of that kind holding stripes(kind, size), encoded by hand.
+QByteArray stripesFile(const PictureKind &kind, const QSize &size);
+// An 8-bit RGBA PNG file (colour type 6) of the pixels, encoded by hand.
+QByteArray rgbaFile(const QImage &pixels);
+
+// The bit depth and colour type of a PNG file's header (0: grey, 2: RGB,
+// 3: palette, 4: grey with alpha, 6: RGBA), as "16-bit, colour type 6"; ""
+// when it is no PNG.
 QString pngHeader(const QByteArray &file);
 
 // Compares two pictures of one size, pixel by pixel, as non-premultiplied
@@ -67,3 +113,5 @@ QString pngHeader(const QByteArray &file);
 QString furthestPixelApart(const QImage &seen, const QImage &wanted, int tolerance);
 
 } // namespace TestPictures
+
+Q_DECLARE_METATYPE(TestPictures::PictureKind)

@@ -27,7 +27,7 @@
 namespace C = CoinColumns;
 using TestPictures::discWithHalfTransparentEdge;
 using TestPictures::furthestPixelApart;
-using TestPictures::PngColours;
+using TestPictures::gifOf;
 
 namespace {
 
@@ -62,72 +62,6 @@ QByteArray jpegTurnedQuarter(const QImage &image)
                                                 "00000000");
     jpeg.insert(2, exif); // after the start-of-image marker
     return jpeg;
-}
-
-// A GIF of an indexed picture of at most 256 colours, the colour `transparent`
-// marked transparent. Its codes are written uncompressed: each colour is a
-// code of 9 bits, and the code table is cleared before it grows to 10 bits.
-QByteArray gifOf(const QImage &indexed, int transparent)
-{
-    QByteArray out("GIF89a");
-    const auto put16 = [&out](int v) {
-        out.append(char(v & 0xFF));
-        out.append(char((v >> 8) & 0xFF));
-    };
-    put16(indexed.width());
-    put16(indexed.height());
-    out.append(char(0xF7)); // a table of 256 colours
-    out.append(char(0));    // background colour
-    out.append(char(0));    // pixel aspect
-    const QList<QRgb> table = indexed.colorTable();
-    for (int i = 0; i < 256; ++i) {
-        const QRgb rgb = table.value(i, qRgb(0, 0, 0));
-        out.append(char(qRed(rgb)));
-        out.append(char(qGreen(rgb)));
-        out.append(char(qBlue(rgb)));
-    }
-    out.append("\x21\xF9\x04\x01", 4); // graphic control: a transparent colour
-    put16(0);
-    out.append(char(transparent));
-    out.append(char(0));
-    out.append(',');
-    put16(0);
-    put16(0);
-    put16(indexed.width());
-    put16(indexed.height());
-    out.append(char(0));
-    out.append(char(8)); // codes of 8 bits at least
-    QByteArray codes;
-    quint32 bits = 0;
-    int count = 0;
-    const auto code = [&](int value) {
-        bits |= quint32(value) << count;
-        for (count += 9; count >= 8; count -= 8, bits >>= 8)
-            codes.append(char(bits & 0xFF));
-    };
-    const int clear = 256, end = 257;
-    int sinceClear = 0;
-    code(clear);
-    for (int y = 0; y < indexed.height(); ++y) {
-        for (int x = 0; x < indexed.width(); ++x) {
-            code(indexed.pixelIndex(x, y));
-            if (++sinceClear == 250) {
-                code(clear);
-                sinceClear = 0;
-            }
-        }
-    }
-    code(end);
-    if (count > 0)
-        codes.append(char(bits & 0xFF));
-    for (qsizetype i = 0; i < codes.size(); i += 255) {
-        const qsizetype n = qMin<qsizetype>(255, codes.size() - i);
-        out.append(char(n));
-        out.append(codes.constData() + i, n);
-    }
-    out.append(char(0));
-    out.append(';');
-    return out;
 }
 
 // The largest difference of a channel between a pixel of the picture and the
@@ -203,8 +137,8 @@ private slots:
     void thumbnailIsJpegOnWhite();
     void thumbnailBlendsEdgeWithWhite_data();
     void thumbnailBlendsEdgeWithWhite();
-    void sixteenBitThumbnailAsItsEightBitCopy_data();
-    void sixteenBitThumbnailAsItsEightBitCopy();
+    void everyPictureKindAsItsRgbaCopy_data();
+    void everyPictureKindAsItsRgbaCopy();
     void notAPicture_data();
     void notAPicture();
     void pictureFileRead_data();
@@ -609,50 +543,79 @@ void TestCoinEditing::thumbnailBlendsEdgeWithWhite()
     QVERIFY2(storedOff <= 48, qPrintable(QStringLiteral("a stored pixel %1 off").arg(storedOff)));
 }
 
-void TestCoinEditing::sixteenBitThumbnailAsItsEightBitCopy_data()
+void TestCoinEditing::everyPictureKindAsItsRgbaCopy_data()
 {
-    QTest::addColumn<int>("colours"); // PngColours
-    QTest::addColumn<int>("colourType");
+    QTest::addColumn<TestPictures::PictureKind>("kind");
+    QTest::addColumn<int>("read"); // the QImage::Format that Qt's reader gives the file in
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("thumbnail");
-    const int rgba = int(PngColours::Rgba), greyAlpha = int(PngColours::GreyAlpha);
-    const QSize own(48, 40), big(200, 160), reduced(64, 64);
-    // clang-format off
-    QTest::newRow("RGBA, at its own size") << rgba << 6 << own << own;
-    QTest::newRow("RGBA, reduced") << rgba << 6 << big << reduced;
-    QTest::newRow("grey and alpha, at its own size") << greyAlpha << 4 << own << own;
-    QTest::newRow("grey and alpha, reduced") << greyAlpha << 4 << big << reduced;
-    // clang-format on
+    using F = QImage::Format;
+    // The format of each kind of TestPictures::everyPictureKind(), in its order.
+    const QList<F> formats = {
+        F::Format_Mono,   F::Format_Indexed8, F::Format_Indexed8, F::Format_Grayscale8, F::Format_Grayscale16, // grey
+        F::Format_Mono,   F::Format_Indexed8, F::Format_Indexed8, F::Format_Indexed8,   F::Format_RGBA64, // with tRNS
+        F::Format_RGB32,  F::Format_RGBX64,   F::Format_ARGB32,   F::Format_RGBA64,   // RGB, then with tRNS
+        F::Format_Mono,   F::Format_Indexed8, F::Format_Indexed8, F::Format_Indexed8, // palette
+        F::Format_Mono,   F::Format_Indexed8, F::Format_Indexed8, F::Format_Indexed8, // with tRNS
+        F::Format_ARGB32, F::Format_RGBA64,   F::Format_ARGB32,   F::Format_RGBA64,   // grey and alpha, RGBA
+        F::Format_ARGB32};                                                            // GIF
+    const QList<TestPictures::PictureKind> kinds = TestPictures::everyPictureKind();
+    QCOMPARE(kinds.size(), formats.size());
+    const QSize own(48, 40), half(128, 128), belowHalf(200, 160), reduced(64, 64);
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QByteArray name = kinds.at(i).name().toUtf8();
+        QTest::addRow("%s, at its own size", name.constData()) << kinds.at(i) << int(formats.at(i)) << own << own;
+        QTest::addRow("%s, to half", name.constData()) << kinds.at(i) << int(formats.at(i)) << half << reduced;
+        QTest::addRow("%s, below half", name.constData()) << kinds.at(i) << int(formats.at(i)) << belowHalf << reduced;
+    }
 }
 
-// A 16-bit picture's thumbnail is its 8-bit copy's: as made (what the
-// editor's box shows), as stored (JPEG, read as the editor reads it) and as
-// the list decodes it from the stored coin.
-void TestCoinEditing::sixteenBitThumbnailAsItsEightBitCopy()
+// The thumbnail of a picture of any kind is that of the 8-bit RGBA file of
+// the same pixels: as made (what the editor's box shows), as stored (JPEG,
+// read as the editor reads it) and as the list decodes it from the stored
+// coin. Its band at half opacity shows blended with white, its opaque band
+// unblended.
+void TestCoinEditing::everyPictureKindAsItsRgbaCopy()
 {
-    QFETCH(int, colours);
-    QFETCH(int, colourType);
+    QFETCH(TestPictures::PictureKind, kind);
+    QFETCH(int, read);
     QFETCH(QSize, picture);
     QFETCH(QSize, thumbnail);
-    const QColor band = TestPictures::bandColour(PngColours(colours));
-    const QColor overWhite = TestPictures::bandOverWhite(PngColours(colours));
-    const QByteArray deep = TestPictures::halfTransparentBand(picture, PngColours(colours), 16, band);
-    const QByteArray copy = TestPictures::halfTransparentBand(picture, PngColours(colours), 8, band);
-    QCOMPARE(TestPictures::pngHeader(deep), QStringLiteral("16-bit, colour type %1").arg(colourType));
-    QCOMPARE(TestPictures::pngHeader(copy), QStringLiteral("8-bit, colour type %1").arg(colourType));
-    QCOMPARE(QImage::fromData(deep).depth(), 64); // the picture reader keeps its 16 bits
+    const QByteArray file = TestPictures::stripesFile(kind, picture);
+    const QImage pixels = TestPictures::stripes(kind, picture);
+    const QByteArray copy = TestPictures::rgbaFile(pixels);
+    if (kind.isGif())
+        QVERIFY(file.startsWith("GIF89a"));
+    else
+        QCOMPARE(TestPictures::pngHeader(file),
+                 QStringLiteral("%1-bit, colour type %2").arg(kind.bitDepth).arg(kind.colourType));
+    QCOMPARE(TestPictures::pngHeader(copy), QStringLiteral("8-bit, colour type 6"));
+    QCOMPARE(int(QImage::fromData(file).format()), read);
+    QString apart = furthestPixelApart(QImage::fromData(copy), pixels, 0);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the RGBA file: ") + apart));
+    apart = furthestPixelApart(CoinPictures::readPicture(file), pixels, 0);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("read at its own size: ") + apart));
 
-    const QImage made = CoinPictures::makeThumbnail(deep);
+    const QImage made = CoinPictures::makeThumbnail(file);
     const QImage madeCopy = CoinPictures::makeThumbnail(copy);
     QCOMPARE(made.size(), thumbnail);
     QCOMPARE(madeCopy.size(), thumbnail);
-    QString apart = furthestPixelApart(made, madeCopy, 3);
+    apart = furthestPixelApart(made, madeCopy, 3);
     QVERIFY2(apart.isEmpty(), qPrintable(apart));
-    // The band's middle, blended with white.
-    QImage wanted(1, 1, QImage::Format_RGB32);
-    wanted.fill(overWhite);
-    apart = furthestPixelApart(made.copy(thumbnail.width() / 2, thumbnail.height() / 2, 1, 1), wanted, 3);
+    // The band's middle blended with white, the opaque band's not at all.
+    const auto middle = [&](const QImage &image, TestPictures::Stripe stripe) {
+        return image.copy(0, TestPictures::middleOf(thumbnail, stripe), thumbnail.width(), 1);
+    };
+    const auto filled = [&](const QColor &colour) {
+        QImage row(thumbnail.width(), 1, QImage::Format_RGB32);
+        row.fill(colour);
+        return row;
+    };
+    apart = furthestPixelApart(middle(made, TestPictures::Stripe::Band), filled(TestPictures::bandOverWhite(kind)), 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the band's middle over white: ") + apart));
+    apart = furthestPixelApart(middle(made, TestPictures::Stripe::OpaqueBand),
+                               filled(TestPictures::opaqueBandColour(kind)), 0);
+    QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the opaque band's middle: ") + apart));
 
     const auto stored = [](const QImage &thumb) {
         return CoinPictures::readPicture(CoinPictures::pictureBytes(CoinPictures::thumbnailText(thumb)));
@@ -660,17 +623,17 @@ void TestCoinEditing::sixteenBitThumbnailAsItsEightBitCopy()
     apart = furthestPixelApart(stored(made), stored(madeCopy), 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("stored: ") + apart));
 
-    const auto listed = [this](const QByteArray &file, const QImage &thumb) {
+    const auto listed = [this](const QByteArray &bytes, const QImage &thumb) {
         CoinInput input;
         input.categoryRow = 0;
-        input.front.fileBytes = file;
+        input.front.fileBytes = bytes;
         input.front.thumbnail = thumb;
         input.front.has = input.front.hasFile = input.front.changed = true;
         QString rowId;
         const StoreResult r = CoinEditing::addCoin(*m_db, input, &rowId);
         return r.ok ? decodeThumbnails(*m_db, rowId).front : QImage();
     };
-    const QImage list = listed(deep, made), listCopy = listed(copy, madeCopy);
+    const QImage list = listed(file, made), listCopy = listed(copy, madeCopy);
     QCOMPARE(list.size(), thumbnail);
     apart = furthestPixelApart(list, listCopy, 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("in the list: ") + apart));

@@ -11,6 +11,7 @@
 #include "FuzzInputs.h"
 #include "SanitizerBuild.h"
 #include "TestFixtures.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -314,8 +315,15 @@ void TestReaderFuzz::pictures()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x * 5, y * 7, (x * y) % 256));
-    const QList<QByteArray> valid{encoded(image, "PNG"), encoded(image, "JPEG"), encoded(image, "BMP"),
-                                  encoded(image.scaled(7, 90), "PNG"), encoded(image.scaled(90, 7), "JPEG")};
+    // Also a palette PNG with half-transparent entries, and a 16-bit RGB
+    // PNG with a transparent colour, whose chunks readPicture() walks itself.
+    const QList<QByteArray> valid{encoded(image, "PNG"),
+                                  encoded(image, "JPEG"),
+                                  encoded(image, "BMP"),
+                                  encoded(image.scaled(7, 90), "PNG"),
+                                  encoded(image.scaled(90, 7), "JPEG"),
+                                  TestPictures::stripesFile({3, 8, true}, QSize(40, 30)),
+                                  TestPictures::stripesFile({2, 16, true}, QSize(40, 30))};
     for (const QByteArray &bytes : valid)
         QVERIFY(!CoinPictures::readPicture(bytes).isNull());
     QList<QByteArray> inputs;
