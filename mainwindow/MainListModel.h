@@ -51,7 +51,7 @@ public:
     // last character that took room, which steers no more than that one)
     // only the first KeptNoWidth are kept. Eight marks on one letter keep
     // every script in use (a Tibetan stack or a pointed Hebrew letter with
-    // its cantillation takes five or six); more stack far above the row and
+    // its cantillation takes up to six); more stack far above the row and
     // are cut off, and more zero-width characters show nothing. Of what is kept,
     // the longest start of at most `most` units and at most `mostTaking`
     // code points that take room, which ends where a character as it is
