@@ -42,6 +42,10 @@ QList<Kind> kinds()
             {"digits", digits.left(10000)},
             {"emoji", emoji},
             {"zero_width", QStringLiteral("Z") + QString(20000, QChar(0x200b)) + QStringLiteral("TAIL")},
+            // Zero-width spaces, non-joiners, joiners and word joiners, each
+            // four followed by a left-to-right mark.
+            {"direction_marks", QStringLiteral("Z") + QStringLiteral("\u200b\u200c\u200d\u2060\u200e").repeated(4000) +
+                                    QStringLiteral("TAIL")},
             {"marks", marks},
             {"zalgo", zalgo}};
 }

@@ -193,8 +193,9 @@ ListBox1::ShownText ListBox1::shownText(const MainListModel &model, int row, int
     // more of the text follows, or whose cut may lie elsewhere in the whole
     // text, is followed by one twice as long, up to MostDoublings times. A
     // start with no letter of a strong direction (digits, blanks,
-    // punctuation, emoji) is taken as it is: only a letter of a strong
-    // direction much further on could cut the whole text elsewhere.
+    // punctuation, emoji) that does not fit is taken as it is: only a letter
+    // of a strong direction much further on could cut the whole text
+    // elsewhere.
     //
     // Where the cut lies in the first half of a start, the start's last
     // characters change nothing: before the last start, a start ends where
@@ -513,14 +514,23 @@ ListBox1::ListBox1(QWidget *parent) : QTableView(parent), m_model(new MainListMo
         m_expressions[column] = QString::number(newSize);
         applyWidths(); // the star columns take what is left now
     });
-    // A cell's shown text is kept until its text changes, or rows move.
+    // A cell's shown text is kept until its text may have changed, or rows
+    // move. A change that names its roles, none of them the text's (a row's
+    // colour, its pictures, a column's alignment), leaves every text as it
+    // is; so does a fill that shows the same rows again.
     m_cellTexts.setMaxCost(4096);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) { forgetCellTexts(from, to); });
+            [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                    forgetCellTexts(from, to);
+            });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { forgetCellTexts(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { forgetCellTexts(); });
     connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { forgetCellTexts(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { forgetCellTexts(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_model->resetKeptTheCells())
+            forgetCellTexts();
+    });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { forgetCellTexts(); });
     // A reset of the model must not lose the widths or hidden columns.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });

@@ -35,11 +35,12 @@ public:
     // of the start laid out). Of each run of characters of no width only
     // the first few are shown (see ListCells::shownStart). Only a start of a
     // long text is made and laid out: FirstStart(width) units (and no more
-    // than FirstTaking(width) characters that take room), and where
-    // that leaves the cut unsettled, a start twice as long, at most
-    // MostDoublings times; a start that holds no letter of a strong
-    // direction is never doubled. `laidOut` tells how many units were laid
-    // out in all.
+    // than FirstTaking(width) characters that take room), and where it fits
+    // while more follows, or leaves the cut unsettled, a start twice as
+    // long, at most MostDoublings times; a start that does not fit and
+    // holds no letter of a strong direction is cut as it is. `laidOut`
+    // tells how many units were laid out in all: no more than
+    // MostLaidOut(width).
     struct ShownText {
         QString text;
         qsizetype laidOut = 0; // UTF-16 units
@@ -54,19 +55,27 @@ public:
     // that most cuts lie in the first half of the start.
     static qsizetype FirstTaking(int width) { return qsizetype(std::max(width, 0)) / 2 + 16; }
     static constexpr int MostDoublings = 2;
-    // The most units laid out for a cell in all: the first start and each
-    // longer one.
-    static qsizetype MostLaidOut(int width) { return FirstStart(width) * ((2 << MostDoublings) - 1); }
+    // The most units laid out for a cell in all. A start but the last may be
+    // laid out twice: ended between code points, then, where its end can
+    // change the cut, again ended between two characters (no longer); the
+    // last is made so at once. So each start but the last counts twice:
+    // 2 × (1 + 2) + 4 = 10 first starts.
+    static qsizetype MostLaidOut(int width)
+    {
+        return FirstStart(width) * (2 * ((qsizetype(1) << MostDoublings) - 1) + (qsizetype(1) << MostDoublings));
+    }
     // The most units of a cell's text read to find the start that it shows,
     // unless its width alone asks for more. A text whose kept characters
     // there fit in the cell shows them and an ellipsis.
     static constexpr qsizetype MostRead = 65536;
-    // What the list last painted in a cell: the text and its width, or an
-    // empty text when the cell has not been painted since it last changed.
+    // The text the list last painted in a cell (laid out for the width the
+    // cell had then), or an empty text when the cell has not been painted
+    // since it last changed.
     QString paintedText(int row, int column) const;
     // How many times a cell's shown text was found by laying it out for a
     // paint (an empty cell is never laid out). A cell painted again with the
-    // same text and width is not laid out again.
+    // same text and width is not laid out again, whatever else of its row
+    // changed (its colour, its pictures, its column's alignment).
     int cellLayouts() const { return m_cellLayouts; }
     // The text a cell shows in `width` pixels (what the list paints there),
     // laid out once for as long as the cell's text, its width and the font

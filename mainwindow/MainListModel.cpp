@@ -250,15 +250,29 @@ bool ListCells::hasNoWidth(char32_t c)
     return d == QChar::DirNSM || d == QChar::DirBN;
 }
 
+bool ListCells::isDirectionMark(char32_t c)
+{
+    return c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
 namespace {
 
-// Whether a code point is a nonspacing or enclosing mark.
-bool isMark(char32_t c)
+// Whether `c`, the code point after those `steering` was kept for, takes
+// room: neither of no width, nor a direction mark that repeats the one that
+// steers since the last code point that took room (`steering`, 0 if none),
+// which steers no more than that one does. `steering` follows.
+bool takesRoom(char32_t c, char32_t &steering)
 {
-    if (c >= 0x300 && c <= 0x36F)
-        return true; // the combining diacritical marks, at once
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+    if (ListCells::hasNoWidth(c))
+        return false;
+    if (!ListCells::isDirectionMark(c)) {
+        steering = 0;
+        return true;
+    }
+    if (c == steering)
+        return false;
+    steering = c;
+    return true;
 }
 
 // Where in `text` the code point that takes room after the first `count`
@@ -269,8 +283,9 @@ qsizetype afterTaking(QStringView text, qsizetype count, qsizetype *taking = nul
 {
     qsizetype found = 0;
     qsizetype width = 1;
+    char32_t steering = 0;
     for (qsizetype at = 0; at < text.size(); at += width) {
-        if (ListCells::hasNoWidth(codePointAt(text, at, &width)))
+        if (!takesRoom(codePointAt(text, at, &width), steering))
             continue;
         if (found == count) {
             if (taking)
@@ -292,28 +307,23 @@ QString ListCells::withoutHiddenRuns(const QString &text)
     QString kept;
     qsizetype keptUpTo = 0; // what is in `kept` already, or is to be copied
     int run = 0;            // characters of no width in a row
-    int marks = 0;          // of them, marks
+    char32_t steering = 0;  // the direction mark since the last character that took room
     const qsizetype size = text.size();
     qsizetype length = 1;
     for (qsizetype i = 0; i < size; i += length) {
         const char16_t unit = text.at(i).unicode();
         if (unit < 0x300 && unit != 0xAD) { // the most common case, at once
             run = 0;
-            marks = 0;
+            steering = 0;
             length = 1;
             continue;
         }
-        const char32_t c = codePointAt(text, i, &length);
-        if (!hasNoWidth(c)) {
+        if (takesRoom(codePointAt(text, i, &length), steering)) {
             run = 0;
-            marks = 0;
             continue;
         }
-        // Whether it is a mark is looked up only while the run may keep it.
-        const bool mark = run < KeptNoWidth && isMark(c);
-        if (run < KeptNoWidth && !(mark && marks == KeptMarks)) {
+        if (run < KeptNoWidth) {
             ++run;
-            marks += mark ? 1 : 0;
             continue;
         }
         // Dropped: what came before it is kept.
@@ -614,8 +624,8 @@ bool MainListModel::setLoadedRowColor(const QString &rowId, const QString &color
     if (!rowColorPending(row))
         return false;
     m_loadedTag1.insert(row, color);
-    // The row colour changes the painting of the whole row.
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    // The row colour changes the painting of the whole row, not its texts.
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::BackgroundRole});
     return true;
 }
 
@@ -651,8 +661,8 @@ void MainListModel::SetCellTag(int row, int column, const QString &tag)
         r.tag1 = tag;
         r.tag1Pending = false;
         m_loadedTag1.remove(row);
-        // The row colour changes the painting of the whole row.
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        // The row colour changes the painting of the whole row, not its texts.
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::BackgroundRole});
     }
     // Other tags are not kept.
 }
@@ -671,6 +681,7 @@ void MainListModel::RemoveRow(int row)
 void MainListModel::DeleteAllRows()
 {
     beginResetModel();
+    m_sameCells = false;
     m_loadedTag1.clear();
     m_rows = QVector<Row>(); // its memory too, not only its rows
     invalidateIndex();
@@ -680,6 +691,9 @@ void MainListModel::DeleteAllRows()
 void MainListModel::setRows(QVector<Row> rows)
 {
     beginResetModel();
+    // Rows shared with those shown are the same rows: a fill that shows the
+    // kept rows again.
+    m_sameCells = rows.isSharedWith(m_rows);
     m_loadedTag1.clear();
     m_rows = std::move(rows);
     invalidateIndex();
@@ -704,7 +718,7 @@ void MainListModel::setRow(int row, const Row &values)
 void MainListModel::rowChanged(int row)
 {
     if (row >= 0 && row < m_rows.size())
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DecorationRole});
 }
 
 int MainListModel::rowOfRowID(const QString &rowId) const

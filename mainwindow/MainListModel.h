@@ -47,9 +47,12 @@ public:
     // The start of a cell's text as a cell can show it: of every run of
     // characters of no width (combining marks, zero-width spaces and joiners:
     // code points that neither take room nor steer the direction of the
-    // line) only the first KeptNoWidth are kept, and of its marks only the
-    // first KeptMarks. More marks on one letter stack far above the row and
-    // are cut off; more zero-width characters show nothing. Of what is kept,
+    // line; and a direction mark that repeats the one that steers since the
+    // last character that took room, which steers no more than that one)
+    // only the first KeptNoWidth are kept. Eight marks on one letter keep
+    // every script in use (a Tibetan stack or a pointed Hebrew letter with
+    // its cantillation takes up to six); more stack far above the row and
+    // are cut off, and more zero-width characters show nothing. Of what is kept,
     // the longest start of at most `most` units and at most `mostTaking`
     // code points that take room, which ends where a character as it is
     // drawn ends (a letter with its marks, a pair of surrogates, CR LF), so
@@ -66,7 +69,6 @@ public:
         bool readCut = false;
     };
     static constexpr int KeptNoWidth = 8;
-    static constexpr int KeptMarks = 3;
     // Where a start that is not all of the text ends: after its last
     // character as drawn, or after its last whole code point (no character
     // is looked at).
@@ -83,8 +85,13 @@ public:
     // that the direction rules pass over (zero-width space, joiners, word
     // joiner, byte order mark, soft hyphen, tags).
     static bool hasNoWidth(char32_t c);
-    // `text` with every run of characters of no width cut to its first
-    // KeptNoWidth code points, of which no more than KeptMarks marks.
+    // Whether a code point is a direction mark (left-to-right, right-to-left
+    // or Arabic letter mark): it takes no room, but steers the direction of
+    // what is around it, as a letter of its direction does.
+    static bool isDirectionMark(char32_t c);
+    // `text` with every run of characters of no width (and of direction
+    // marks that repeat the one that steers there) cut to its first
+    // KeptNoWidth code points.
     static QString withoutHiddenRuns(const QString &text);
     // Where the character (as drawn: a letter with its marks, a pair of
     // surrogates, CR LF, a cluster of emoji) that holds the unit at `at`
@@ -248,10 +255,15 @@ public:
     const QVector<Row> &rows() const { return m_rows; }
     // Replaces every row at once (the fast path of a whole-list fill).
     void setRows(QVector<Row> rows);
+    // Whether every cell shows after the last reset what it showed before:
+    // the rows given to setRows() were those shown, shared (the kept rows
+    // of the collection shown again, as after a change of row colours).
+    // Their colours are read anew all the same.
+    bool resetKeptTheCells() const { return m_sameCells; }
     // Rewrites one row in place.
     void setRow(int row, const Row &values);
     // Tells the views that what a row shows changed outside its cells (its
-    // pictures): it is painted again.
+    // pictures, Qt::DecorationRole): it is painted again, its texts as they are.
     void rowChanged(int row);
 
     // The row whose tag 0 equals rowId (letter case ignored), or -1.
@@ -283,6 +295,7 @@ private:
     mutable std::vector<qint32> m_slots;
     mutable qsizetype m_indexed = 0; // rows in m_slots
     mutable bool m_indexValid = false;
+    bool m_sameCells = false; // resetKeptTheCells()
     // Pending tags read so far, by row; beside the rows rather than in them,
     // so that rows shared with a kept fill are not copied.
     QHash<int, QString> m_loadedTag1;

@@ -18,13 +18,16 @@
 
 namespace {
 
-void fill(ListBox1 &lb, int rows)
+// Fills the list with `rows` rows, whose colours are still to come when
+// `coloursPending`.
+void fill(ListBox1 &lb, int rows, bool coloursPending = false)
 {
     QVector<MainListModel::Row> v(rows);
     for (int i = 0; i < rows; ++i) {
         v[i].cells.set(0, QStringLiteral("Cat %1").arg(i));
         v[i].cells.set(9, QStringLiteral("comment %1").arg(i));
         v[i].setRowId(QStringLiteral("id%1").arg(i));
+        v[i].tag1Pending = coloursPending;
     }
     lb.listModel()->setRows(std::move(v));
 }
@@ -88,6 +91,11 @@ private slots:
     void unsettledStartsAreDoubledAtMostTwice();
     void aCellIsLaidOutAgainOnlyWhenItChanges_data();
     void aCellIsLaidOutAgainOnlyWhenItChanges();
+    void cellsShowEveryMarkOfRealWriting_data();
+    void cellsShowEveryMarkOfRealWriting();
+    void repeatedDirectionMarksLeaveTheTailInSight_data();
+    void repeatedDirectionMarksLeaveTheTailInSight();
+    void theWorstTextIsLaidOutWithinTheBound();
 };
 
 void TestListBox::computeWidths_data()
@@ -598,10 +606,11 @@ void TestListBox::unsettledStartsAreDoubledAtMostTwice_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wholeShows"); // the cut is the whole text's
     // Narrow letters in a small font, each with as many marks as are kept.
-    const QString narrow = (QStringLiteral("i") + QString(ListCells::KeptMarks, QChar(0x0307))).repeated(3000);
+    const QString narrow = (QStringLiteral("i") + QString(ListCells::KeptNoWidth, QChar(0x0307))).repeated(3000);
     // clang-format off
     QTest::newRow("narrow letters with marks: cut late in the first start") << narrow << true;
     QTest::newRow("left-to-right marks that take no room, then a tail") << (QStringLiteral("a") + QString(100000, QChar(0x200e)) + QStringLiteral("TAIL")) << false;
+    QTest::newRow("marks of both directions by turns, then a tail") << (QStringLiteral("a") + QStringLiteral("\u200e\u200f").repeated(50000) + QStringLiteral("TAIL")) << false;
     // clang-format on
 }
 
@@ -641,6 +650,12 @@ void TestListBox::aCellIsLaidOutAgainOnlyWhenItChanges_data()
     QTest::newRow("a row selected") << "select" << 0;
     QTest::newRow("scrolled away and back") << "scroll" << 0;
     QTest::newRow("a comment changed") << "cell" << 1;
+    QTest::newRow("a row written again") << "row" << 2;
+    QTest::newRow("a row's colour arriving after its first paint") << "colour arrives" << 0;
+    QTest::newRow("a row's colour set") << "colour" << 0;
+    QTest::newRow("the same rows shown again, their colours to come") << "same rows" << 0;
+    QTest::newRow("a coin's pictures changed") << "pictures" << 0;
+    QTest::newRow("the comments' alignment changed") << "alignment" << 0;
     QTest::newRow("a comment set as it was") << "same cell" << 0;
     QTest::newRow("a row deleted") << "remove" << -1;
     QTest::newRow("the list resized, its comments narrower") << "resize" << -2;
@@ -656,7 +671,7 @@ void TestListBox::aCellIsLaidOutAgainOnlyWhenItChanges()
     QFETCH(QString, change);
     QFETCH(int, laidOut);
     ListBox1 lb;
-    fill(lb, 200);
+    fill(lb, 200, change == QLatin1String("colour arrives") || change == QLatin1String("same rows"));
     lb.resize(700, 300);
     lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
     lb.show();
@@ -683,6 +698,21 @@ void TestListBox::aCellIsLaidOutAgainOnlyWhenItChanges()
         lb.scrollToTop();
     } else if (change == QLatin1String("cell")) {
         lb.SetCell(2, MainListModel::Comments, QStringLiteral("O'Hara's cent, \u00e9 \U0001F600"));
+    } else if (change == QLatin1String("row")) {
+        MainListModel::Row row = lb.listModel()->rowAt(2);
+        row.cells.set(MainListModel::Comments, QStringLiteral("written again"));
+        lb.listModel()->setRow(2, row);
+    } else if (change == QLatin1String("colour arrives")) {
+        QVERIFY(lb.listModel()->setLoadedRowColor(QStringLiteral("id2"), QStringLiteral("255,0,0")));
+    } else if (change == QLatin1String("colour")) {
+        lb.SetCellTag(2, 1, QStringLiteral("0,0,255"));
+    } else if (change == QLatin1String("same rows")) {
+        lb.listModel()->setRows(lb.listModel()->rows());
+        QVERIFY(lb.listModel()->rowColorPending(2));
+    } else if (change == QLatin1String("pictures")) {
+        lb.listModel()->rowChanged(2);
+    } else if (change == QLatin1String("alignment")) {
+        lb.SetColumnAlignment(MainListModel::Comments, Qt::AlignRight);
     } else if (change == QLatin1String("same cell")) {
         lb.SetCell(2, MainListModel::Comments, lb.Cell(2, MainListModel::Comments));
     } else if (change == QLatin1String("remove")) {
@@ -716,6 +746,128 @@ void TestListBox::aCellIsLaidOutAgainOnlyWhenItChanges()
         QCOMPARE(lb.paintedText(cell.y(), cell.x()),
                  ListBox1::shownText(*lb.listModel(), cell.y(), cell.x(), metrics, width).text);
     }
+}
+
+void TestListBox::cellsShowEveryMarkOfRealWriting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QString forty = QStringLiteral("e");
+    for (int m = 0; m < 40; ++m)
+        forty += QChar(char16_t(0x0300 + m));
+    // clang-format off
+    QTest::newRow("a Tibetan stack, four marks on a letter") << QStringLiteral("\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F7E") << QStringLiteral("\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F7E");
+    QTest::newRow("pointed Hebrew with cantillation, five marks on the shin") << QStringLiteral("\u05D4\u05B7\u05E9\u05B8\u05BC\u05C1\u05BD\u0596\u05DE\u05B7\u05D9\u05B4\u05DD") << QStringLiteral("\u05D4\u05B7\u05E9\u05B8\u05BC\u05C1\u05BD\u0596\u05DE\u05B7\u05D9\u05B4\u05DD");
+    QTest::newRow("Vietnamese written decomposed") << QStringLiteral("Tie\u0302\u0301ng Vie\u0323\u0302t, \u0111o\u0302\u0300ng") << QStringLiteral("Tie\u0302\u0301ng Vie\u0323\u0302t, \u0111o\u0302\u0300ng");
+    QTest::newRow("Devanagari with nukta and virama") << QStringLiteral("\u0915\u093C\u094D\u0937\u093F \u0921\u093C\u0940") << QStringLiteral("\u0915\u093C\u094D\u0937\u093F \u0921\u093C\u0940");
+    QTest::newRow("a keycap emoji") << QStringLiteral("1\uFE0F\u20E3 cent") << QStringLiteral("1\uFE0F\u20E3 cent");
+    QTest::newRow("a subdivision flag (tag characters)") << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F penny") << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F penny");
+    QTest::newRow("40 marks on one letter: the first eight") << forty + QStringLiteral(" end") << forty.left(9) + QStringLiteral(" end");
+    // clang-format on
+}
+
+// A text of real writing that fits is drawn as it is stored, every mark on
+// its letters kept; only marks beyond any orthography (more than eight on
+// one letter) are left out, and the work stays bounded.
+void TestListBox::cellsShowEveryMarkOfRealWriting()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ListBox1 lb;
+    fill(lb, 3);
+    lb.SetCell(1, MainListModel::Comments, text);
+    lb.resize(800, 200);
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QVERIFY(!lb.viewport()->grab().isNull());
+    QCOMPARE(lb.paintedText(1, MainListModel::Comments), shown);
+    const QFontMetrics metrics(lb.font());
+    for (const int width : {300, 2000}) {
+        const ListBox1::ShownText cell =
+            ListBox1::shownText(*lb.listModel(), 1, MainListModel::Comments, metrics, width);
+        QCOMPARE(cell.text, shown);
+        QVERIFY(cell.laidOut <= ListBox1::FirstStart(width));
+    }
+}
+
+void TestListBox::repeatedDirectionMarksLeaveTheTailInSight_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("visible"); // what shows, the format characters left out
+    const QString lrm(QChar(0x200E));
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString other = QStringLiteral("\u05E2\u05D5\u05DC\u05DD");
+    // clang-format off
+    QTest::newRow("600 left-to-right marks in the Mint") << QStringLiteral("Z") + lrm.repeated(600) + QStringLiteral("TAIL") << int(MainListModel::Mint) << "ZTAIL";
+    QTest::newRow("4,000 left-to-right marks in the comments") << QStringLiteral("Z") + lrm.repeated(4000) + QStringLiteral("TAIL") << int(MainListModel::Comments) << "ZTAIL";
+    QTest::newRow("5,000 zero-width characters and left-to-right marks by turns") << QStringLiteral("Z") + QStringLiteral("\u200b\u200c\u200d\u2060\u200e").repeated(1000) + QStringLiteral("TAIL") << int(MainListModel::Comments) << "ZTAIL";
+    QTest::newRow("right-to-left marks among right-to-left words") << hebrew + QString(3000, QChar(0x200F)) + QStringLiteral(" ") + other << int(MainListModel::Comments) << QString(hebrew + QStringLiteral(" ") + other);
+    QTest::newRow("zero-width spaces and joiners in the Mint") << QStringLiteral("Z") + QStringLiteral("\u200b\u200c\u200d\u2060").repeated(150) + QStringLiteral("TAIL") << int(MainListModel::Mint) << "ZTAIL";
+    QTest::newRow("zero-width spaces and joiners in the comments") << QStringLiteral("Z") + QStringLiteral("\u200b\u200c\u200d\u2060").repeated(1000) + QStringLiteral("TAIL") << int(MainListModel::Comments) << "ZTAIL";
+    QTest::newRow("20,000 zero-width spaces") << QStringLiteral("Z") + QString(20000, QChar(0x200B)) + QStringLiteral("TAIL") << int(MainListModel::Comments) << "ZTAIL";
+    // clang-format on
+}
+
+// A direction mark repeated before anything that takes room steers no more
+// than the first: such marks take no room and are cut with the characters
+// of no width around them, so that a text that fits shows whole, its tail
+// too, as the whole text shows.
+void TestListBox::repeatedDirectionMarksLeaveTheTailInSight()
+{
+    QFETCH(QString, text);
+    QFETCH(int, column);
+    QFETCH(QString, visible);
+    ListBox1 lb;
+    fill(lb, 3);
+    lb.SetCell(1, column, text);
+    lb.resize(800, 200);
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    lb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QVERIFY(!lb.viewport()->grab().isNull());
+    const QString painted = lb.paintedText(1, column);
+    QString shows = painted;
+    shows.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    QCOMPARE(shows, visible);
+    QCOMPARE(painted, HiddenRuns::cut(text));
+    const QFontMetrics metrics(lb.font());
+    const int margin = lb.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &lb) + 1;
+    const int width = lb.columnWidth(column) - 2 * margin;
+    QCOMPARE(metrics.elidedText(text, Qt::ElideRight, width), text); // the whole text fits
+    QVERIFY(ListBox1::shownText(*lb.listModel(), 1, column, metrics, width).laidOut <= ListBox1::FirstStart(width));
+}
+
+// The text that lays out the most of all that were tried: zero-width
+// characters between direction marks of both directions by turns (each
+// takes room, as it steers), so that the first start fits while more
+// follows, then emoji joined into one character, within which the next
+// start ends: it is laid out twice, ended between code points and then
+// between characters, and then the last start once. All stay within
+// MostLaidOut.
+void TestListBox::theWorstTextIsLaidOutWithinTheBound()
+{
+    const QString padding = QStringLiteral("\u200e\u200b\u200b\u200b\u200b\u200b\u200b\u200b\u200b"
+                                           "\u200f\u200b\u200b\u200b\u200b\u200b\u200b\u200b\u200b");
+    const QString family = QStringLiteral("\U0001F468\u200d\U0001F469\u200d\U0001F467\u200d\U0001F466");
+    const QFontMetrics metrics(QApplication::font());
+    qsizetype most = 0;
+    for (const int width : {5, 16, 20, 30, 60}) {
+        const qsizetype first = ListBox1::FirstStart(width);
+        for (qsizetype units = first; units < 2 * first; ++units) {
+            MainListModel model;
+            model.AddRow(QString());
+            model.SetCell(0, MainListModel::Comments,
+                          padding.repeated(units / padding.size() + 1).left(units) + family.repeated(100));
+            const ListBox1::ShownText shown = ListBox1::shownText(model, 0, MainListModel::Comments, metrics, width);
+            QVERIFY2(shown.laidOut <= ListBox1::MostLaidOut(width),
+                     qPrintable(QStringLiteral("%1 units laid out at %2 px").arg(shown.laidOut).arg(width)));
+            most = std::max(most, shown.laidOut * 100 / first);
+        }
+    }
+    // The bound is near what such a text lays out: more than eight first starts.
+    QVERIFY2(most > 800, qPrintable(QStringLiteral("at most %1 hundredths of a first start").arg(most)));
 }
 
 QTEST_MAIN(TestListBox)

@@ -261,6 +261,10 @@ void TestListCommandsWindow::rowColour()
     QFETCH(QColor, chosen);
     QFETCH(QString, stored);
     Window1 *w = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(!w->ListBox1->viewport()->grab().isNull());
+    const int laidOut = w->ListBox1->cellLayouts();
+    QVERIFY(laidOut > 0);
     w->ListBox1->SetListIndex(0);
     w->ListBox1->selectionModel()->select(w->ListBox1->model()->index(2, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -276,6 +280,9 @@ void TestListCommandsWindow::rowColour()
         QTRY_COMPARE(w->ListBox1->CellTag(0, 1), stored);
         QTRY_COMPARE(w->ListBox1->CellTag(2, 1), stored);
     }
+    // No text changed: neither the command nor the colours that follow lay a cell out again.
+    QVERIFY(!w->ListBox1->viewport()->grab().isNull());
+    QCOMPARE(w->ListBox1->cellLayouts(), laidOut);
 }
 
 void TestListCommandsWindow::rowColourRefusedChangesNothing()

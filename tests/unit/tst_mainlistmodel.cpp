@@ -76,6 +76,8 @@ private slots:
     void setRowsOf100000();
     void shownStartKeepsAFewCharactersOfNoWidth_data();
     void shownStartKeepsAFewCharactersOfNoWidth();
+    void hiddenRunsKeepWhatShows_data();
+    void hiddenRunsKeepWhatShows();
     void characterStartAsTheWholeTextFindsIt_data();
     void characterStartAsTheWholeTextFindsIt();
     void quickLooksAtCodePointsAgreeWithTheirProperties();
@@ -526,6 +528,7 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth_data()
     QTest::newRow("a picture cell") << QByteArray() << int(F::Blank);
     QTest::newRow("line ends of two characters") << QByteArray("ab\r\n").repeated(3000) << int(F::Text);
     QTest::newRow("zero-width spaces and joiners") << zeroWidth << int(F::Text);
+    QTest::newRow("direction marks of both kinds, repeated among zero-width characters") << (QStringLiteral("Z") + QStringLiteral("\u200b\u200e\u200c\u200e\u200f\u200d\u200f\u200f").repeated(1500) + QStringLiteral("TAIL")).toUtf8() << int(F::Text);
     QTest::newRow("a letter with 5,000 marks, then more") << manyMarks.toUtf8() << int(F::Text);
     QTest::newRow("Zalgo text, 40 marks a letter") << zalgo.toUtf8() << int(F::Text);
     QTest::newRow("flags, skin tones, joined emoji") << emoji.toUtf8() << int(F::Text);
@@ -581,9 +584,11 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
             for (const qsizetype taking : {qsizetype(0), qsizetype(3), qsizetype(50)}) {
                 qsizetype before = 0; // where the one after `taking` of them begins
                 qsizetype width = 1;
-                for (qsizetype count = 0; before < kept.size(); before += width)
-                    if (!HiddenRuns::hasNoWidth(codePointAt(kept, before, &width)) && count++ == taking)
+                for (qsizetype count = 0; before < kept.size(); before += width) {
+                    codePointAt(kept, before, &width);
+                    if (!HiddenRuns::takesNoRoomAt(kept, before) && count++ == taking)
                         break;
+                }
                 const ListCells::ShownStart few = m.CellShownStart(0, MainListModel::Comments, most, mostRead,
                                                                    ListCells::End::BetweenCodePoints, taking);
                 if (few.readCut)
@@ -598,6 +603,49 @@ void TestMainListModel::shownStartKeepsAFewCharactersOfNoWidth()
     }
     QCOMPARE(m.CellShownStart(0, 10, 5, 5).text, QString());
     QCOMPARE(m.CellShownStart(1, MainListModel::Comments, 5, 5).text, QString());
+}
+
+void TestMainListModel::hiddenRunsKeepWhatShows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString lrm(QChar(0x200E));
+    const QString rlm(QChar(0x200F));
+    const QString zwsp(QChar(0x200B));
+    QString forty = QStringLiteral("e");
+    for (int m = 0; m < 40; ++m)
+        forty += QChar(char16_t(0x0300 + m));
+    const QString cycling = QStringLiteral("\u200b\u200c\u200d\u2060\u200e");
+    const QString hebrew =
+        QStringLiteral("\u05D4\u05B7\u05E9\u05B8\u05BC\u05C1\u05BD\u0596\u05DE\u05B7\u05D9\u05B4\u05DD");
+    // clang-format off
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("a Tibetan stack, four marks on a letter") << QStringLiteral("\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F7E") << QStringLiteral("\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F7E");
+    QTest::newRow("pointed Hebrew with cantillation, five marks on a letter") << hebrew << hebrew;
+    QTest::newRow("eight marks on a letter") << forty.left(9) << forty.left(9);
+    QTest::newRow("40 marks on a letter: the first eight") << forty << forty.left(9);
+    QTest::newRow("a subdivision flag: six tags") << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F") << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F");
+    QTest::newRow("600 left-to-right marks in a row: the first and eight") << QStringLiteral("Z") + lrm.repeated(600) + QStringLiteral("TAIL") << QStringLiteral("Z") + lrm.repeated(9) + QStringLiteral("TAIL");
+    QTest::newRow("zero-width characters and a left-to-right mark, 1,000 times") << QStringLiteral("Z") + cycling.repeated(1000) + QStringLiteral("TAIL") << QStringLiteral("Z") + cycling.left(4) + lrm + cycling.left(4) + lrm + cycling.left(3) + QStringLiteral("TAIL");
+    QTest::newRow("a mark again after eight zero-width spaces is dropped") << lrm + zwsp.repeated(8) + lrm + QStringLiteral("a") << lrm + zwsp.repeated(8) + QStringLiteral("a");
+    QTest::newRow("the first mark after eight zero-width spaces is kept") << QStringLiteral("a") + zwsp.repeated(8) + lrm + zwsp + QStringLiteral("b") << QStringLiteral("a") + zwsp.repeated(8) + lrm + zwsp + QStringLiteral("b");
+    QTest::newRow("marks of both directions by turns all steer") << QStringLiteral("Z") + (lrm + rlm).repeated(10) + QStringLiteral("TAIL") << QStringLiteral("Z") + (lrm + rlm).repeated(10) + QStringLiteral("TAIL");
+    QTest::newRow("the same mark after a letter steers again") << (QStringLiteral("a") + lrm).repeated(20) << (QStringLiteral("a") + lrm).repeated(20);
+    QTest::newRow("right-to-left marks among right-to-left words") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD") + rlm.repeated(3000) + QStringLiteral(" \u05E2\u05D5\u05DC\u05DD") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD") + rlm.repeated(9) + QStringLiteral(" \u05E2\u05D5\u05DC\u05DD");
+    QTest::newRow("Arabic letter marks") << QStringLiteral("\u0627") + QString(QChar(0x061C)).repeated(30) + QStringLiteral("1") << QStringLiteral("\u0627") + QString(QChar(0x061C)).repeated(9) + QStringLiteral("1");
+    // clang-format on
+}
+
+// Of every run of characters that take no room a cell keeps the first
+// eight: every mark that real writing puts on a letter, and of a direction
+// mark repeated in a row the first and no more than eight after it, which
+// steer no more than the first; the slow copy of the rule agrees.
+void TestMainListModel::hiddenRunsKeepWhatShows()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QCOMPARE(ListCells::withoutHiddenRuns(text), kept);
+    QCOMPARE(HiddenRuns::cut(text), kept);
 }
 
 void TestMainListModel::characterStartAsTheWholeTextFindsIt_data()
@@ -669,6 +717,8 @@ void TestMainListModel::quickLooksAtCodePointsAgreeWithTheirProperties()
     for (char32_t c = 0; c <= 0x10FFFF && wrong.size() < 5; ++c) {
         if (ListCells::hasNoWidth(c) != HiddenRuns::hasNoWidth(c))
             wrong << QStringLiteral("U+%1 of no width: %2").arg(uint(c), 4, 16).arg(ListCells::hasNoWidth(c));
+        if (ListCells::isDirectionMark(c) != HiddenRuns::isDirectionMark(c))
+            wrong << QStringLiteral("U+%1 a direction mark: %2").arg(uint(c), 4, 16).arg(ListCells::isDirectionMark(c));
         if (!ListCells::isPictograph(c) || QChar::category(c) == QChar::Other_NotAssigned)
             continue; // one not assigned yet takes the left-to-right direction, and is drawn as a box
         const QChar::Direction d = QChar::direction(c);
