@@ -1,6 +1,7 @@
 #include "editor/CoinPictures.h"
 
 #include "app/FileTypes.h"
+#include "editor/LargePictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -288,6 +289,8 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
             *reason = QStringLiteral("The file is empty");
         return QImage();
     }
+    if (LargePictures::isSixteenBitPng(bytes)) // decoded to 8 bits row by row
+        return LargePictures::readSixteenBitPng(bytes, size, reason);
     MemoryReader r(bytes);
     const bool sized = size.isValid() && !size.isEmpty();
     // The reader would scale a picture of more than 8 bits a channel before
@@ -300,7 +303,7 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
     QImage image = r.reader.read();
     if (image.isNull()) {
         if (reason)
-            *reason = r.reader.errorString();
+            *reason = LargePictures::failureReason(bytes, r.reader.errorString());
         return image;
     }
     image.convertTo(eightBitFormat(image.format())); // in place where it can be
