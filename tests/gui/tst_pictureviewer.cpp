@@ -178,6 +178,7 @@ void TestPictureViewer::largePhotoIsReadAtTheFittedSize()
     big = QImage();
     frmBigShow *v = frmBigShow::instance();
     QVERIFY(v->setPictureData(bytes));
+    QTRY_VERIFY(!v->reading()); // read on a thread of its own
     const QSize fitted = CoinPictures::fitToScreen(QSize(9000, 5000), QSize(800, 600)).size;
     QCOMPARE(v->myPicture.size(), fitted);
     v->Fit2Screen();
@@ -280,6 +281,7 @@ void TestPictureViewer::exportKeepsHalfTransparency()
     frmBigShow *v = frmBigShow::instance();
     QCOMPARE(QImage::fromData(encode(disc, "PNG")).depth(), depth * 4); // as the picture reader gives it
     QVERIFY(v->setPictureData(encode(disc, "PNG")));
+    QTRY_VERIFY(!v->reading());
     const QString path = m_folders->path(name);
     m_prompts->answerSaveFile(path);
     v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
@@ -357,6 +359,8 @@ void TestPictureViewer::sixteenBitPictureAsItsEightBitCopy()
         Viewed seen;
         frmBigShow *v = frmBigShow::instance();
         if (!v->setPictureData(file))
+            return seen;
+        if (!QTest::qWaitFor([v] { return !v->reading(); }))
             return seen;
         v->Fit2Screen();
         v->show();
