@@ -6,10 +6,12 @@
 #include <atomic>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <png.h>
 #include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
+#include <vector>
 
 namespace {
 
@@ -97,10 +99,97 @@ bool readHeader(Decoding *d)
     return true;
 }
 
+// A picture reduced while it is decoded to the size of `reduced`: each of
+// its pixels is the average of the part of the picture it covers, source
+// pixels cut by its edges counted by the share they cover (premultiplied by
+// their alpha, as Qt's smooth scaling averages them). In units where a
+// source column is `reduced` columns wide, a reduced column is `width`
+// wide (rows alike), so every share is a whole number.
+struct Reduction {
+    QImage reduced;                 // Grayscale8, RGB32 or ARGB32_Premultiplied
+    int channels = 4;               // 1 for grey
+    std::vector<quint64> across;    // a source row's sums, per reduced column and channel
+    std::vector<quint64> current;   // the reduced row being made, per column and channel
+    std::vector<quint64> next;      // the share of the row below it
+    std::vector<unsigned char> row; // one decoded row
+    quint64 width = 0, height = 0;  // of the source
+};
+
+// Adds row y (in reduction->row) to the one or two reduced rows it lies in;
+// a reduced row whose last share came makes the reduced picture's row.
+void addRow(Reduction *r, png_uint_32 y)
+{
+    const int outWidth = r->reduced.width();
+    const quint64 outW = quint64(outWidth), outH = quint64(r->reduced.height());
+    const int channels = r->channels;
+    const bool alpha = r->reduced.format() == QImage::Format_ARGB32_Premultiplied;
+    std::fill(r->across.begin(), r->across.end(), 0);
+    quint64 *across = r->across.data();
+    // Across: column c spans [c * outW, (c + 1) * outW); reduced column j
+    // spans [j * width, (j + 1) * width).
+    const int columns = int(r->width);
+    for (int c = 0; c < columns; ++c) {
+        quint64 values[4];
+        if (channels == 1) {
+            values[0] = r->row[size_t(c)];
+        } else {
+            QRgb p = reinterpret_cast<const QRgb *>(r->row.data())[c];
+            if (alpha)
+                p = qPremultiply(p);
+            values[0] = quint64(qAlpha(p));
+            values[1] = quint64(qRed(p));
+            values[2] = quint64(qGreen(p));
+            values[3] = quint64(qBlue(p));
+        }
+        const quint64 start = quint64(c) * outW, end = start + outW;
+        const quint64 j = start / r->width;
+        const quint64 boundary = (j + 1) * r->width;
+        const quint64 first = end <= boundary ? outW : boundary - start;
+        quint64 *at = across + j * quint64(channels);
+        for (int k = 0; k < channels; ++k)
+            at[k] += values[k] * first;
+        if (first < outW && j + 1 < outW) {
+            at += channels;
+            for (int k = 0; k < channels; ++k)
+                at[k] += values[k] * (outW - first);
+        }
+    }
+    // Down: row y spans [y * outH, (y + 1) * outH).
+    const quint64 start = quint64(y) * outH, end = start + outH;
+    const quint64 j = start / r->height;
+    const quint64 boundary = (j + 1) * r->height;
+    const quint64 first = end <= boundary ? outH : boundary - start;
+    const size_t values = r->across.size();
+    for (size_t i = 0; i < values; ++i) {
+        r->current[i] += across[i] * first;
+        r->next[i] += across[i] * (outH - first);
+    }
+    if (end < boundary || j >= outH)
+        return;
+    // Row j is whole: each pixel's shares add up to width * height.
+    const quint64 n = r->width * r->height;
+    const auto average = [n](quint64 sum) { return int((sum + n / 2) / n); };
+    unsigned char *out = r->reduced.scanLine(int(j));
+    if (channels == 1) {
+        for (int x = 0; x < outWidth; ++x)
+            out[x] = static_cast<unsigned char>(average(r->current[size_t(x)]));
+    } else {
+        auto *pixels = reinterpret_cast<QRgb *>(out);
+        for (int x = 0; x < outWidth; ++x) {
+            const quint64 *at = r->current.data() + 4 * size_t(x);
+            pixels[x] = qRgba(average(at[1]), average(at[2]), average(at[3]), alpha ? average(at[0]) : 255);
+        }
+    }
+    r->current.swap(r->next);
+    std::fill(r->next.begin(), r->next.end(), 0);
+}
+
 // Decodes every pass of every row into the picture's lines (an interlaced
-// file's later passes fill in the rows its earlier ones began); false on an
+// file's later passes fill in the rows its earlier ones began), or, with a
+// reduction, each row into its row and then its block row; false on an
 // error (in d->message) or when the work was asked to stop (d->stopped).
-bool readRows(Decoding *d, unsigned char *bits, qsizetype bytesPerLine, const std::atomic_bool *stop)
+bool readRows(Decoding *d, unsigned char *bits, qsizetype bytesPerLine, Reduction *reduction,
+              const std::atomic_bool *stop)
 {
     if (setjmp(png_jmpbuf(d->png)))
         return false;
@@ -110,7 +199,12 @@ bool readRows(Decoding *d, unsigned char *bits, qsizetype bytesPerLine, const st
                 d->stopped = true;
                 return false;
             }
-            png_read_row(d->png, bits + qsizetype(y) * bytesPerLine, nullptr);
+            if (reduction) {
+                png_read_row(d->png, reduction->row.data(), nullptr);
+                addRow(reduction, y);
+            } else {
+                png_read_row(d->png, bits + qsizetype(y) * bytesPerLine, nullptr);
+            }
         }
     }
     png_read_end(d->png, nullptr);
@@ -231,23 +325,63 @@ QImage readSixteenBitPng(const QByteArray &bytes, const QSize &size, QString *re
     const QString tooLarge = tooLargeReason(own, bytesPerPixel);
     if (!tooLarge.isEmpty())
         return fail(tooLarge);
-    QImage picture(own, d.format);
-    if (picture.isNull())
+    const QImageIOHandler::Transformations transformation = orientation(bytes);
+    const bool quarter = transformation & QImageIOHandler::TransformationRotate90;
+    const bool sized = size.isValid() && !size.isEmpty();
+    const QSize unturned = quarter ? size.transposed() : size;
+    // A picture read at less than a quarter of its pixels is reduced while
+    // it is decoded to twice the size asked for (each way it is more than
+    // four times that), and scaled from there by half: the whole picture is
+    // never held at all. Not an interlaced one, whose rows are whole only
+    // after the last pass.
+    Reduction reduction;
+    QSize between = own;
+    if (sized && d.passes == 1) {
+        if (own.width() > 4 * unturned.width())
+            between.setWidth(2 * unturned.width());
+        if (own.height() > 4 * unturned.height())
+            between.setHeight(2 * unturned.height());
+    }
+    const bool reducing = qint64(between.width()) * between.height() * 4 <= qint64(own.width()) * own.height();
+    QImage picture;
+    try {
+        if (reducing) {
+            const QImage::Format format =
+                d.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : d.format;
+            reduction.reduced = QImage(between, format);
+            reduction.channels = bytesPerPixel == 1 ? 1 : 4;
+            reduction.width = quint64(own.width());
+            reduction.height = quint64(own.height());
+            const size_t values = size_t(between.width()) * size_t(reduction.channels);
+            reduction.across.assign(values, 0);
+            reduction.current.assign(values, 0);
+            reduction.next.assign(values, 0);
+            reduction.row.resize(d.rowBytes);
+        } else {
+            picture = QImage(own, d.format);
+        }
+    } catch (const std::bad_alloc &) {
+    }
+    if (reducing ? reduction.reduced.isNull() || reduction.row.size() != d.rowBytes : picture.isNull())
         return fail(QStringLiteral("There was not enough memory to read the picture"));
-    if (d.rowBytes > size_t(picture.bytesPerLine()) || d.rowBytes < size_t(own.width()) * size_t(bytesPerPixel))
+    if (d.rowBytes < size_t(own.width()) * size_t(bytesPerPixel) ||
+        (!reducing && d.rowBytes > size_t(picture.bytesPerLine())))
         return fail(QStringLiteral("The picture's rows are not as its header tells"));
-    if (!readRows(&d, picture.bits(), picture.bytesPerLine(), ParallelWork::stopFlag())) {
+    if (!readRows(&d, reducing ? nullptr : picture.bits(), reducing ? 0 : picture.bytesPerLine(),
+                  reducing ? &reduction : nullptr, ParallelWork::stopFlag())) {
         if (d.stopped)
             return QImage();
         return fail(QStringLiteral("The picture's file is damaged (%1)").arg(QString::fromLatin1(d.message)));
     }
-    const QImageIOHandler::Transformations transformation = orientation(bytes);
-    const bool quarter = transformation & QImageIOHandler::TransformationRotate90;
     // Scaled before it is turned: the smaller picture is the one turned.
-    if (size.isValid() && !size.isEmpty()) {
-        const QSize unturned = quarter ? size.transposed() : size;
-        if (unturned != own)
-            picture = CoinPictures::scaledPicture(picture, unturned);
+    if (reducing) {
+        picture = CoinPictures::scaledPicture(reduction.reduced, unturned);
+        // In the format the whole picture scaled has (Qt averages ARGB32
+        // premultiplied too, and gives it back without).
+        if (d.format == QImage::Format_ARGB32)
+            picture.convertTo(QImage::Format_ARGB32);
+    } else if (sized && unturned != picture.size()) {
+        picture = CoinPictures::scaledPicture(picture, unturned);
     }
     return turned(std::move(picture), transformation);
 }

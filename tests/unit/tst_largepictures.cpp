@@ -7,6 +7,7 @@
 #include "TestPictures.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QtEndian>
 #include <QTest>
@@ -50,20 +51,24 @@ QImage qtRead(const QByteArray &bytes)
 
 // The furthest apart two pictures of one format and size are: of every
 // pixel, and of the opaque ones alone (where `wanted` has alpha 255 or
-// none). -1 for both when their formats or sizes differ.
+// none). -1 for both when their formats or sizes differ. Compared as
+// non-premultiplied pixels, or as premultiplied ones (as they are drawn:
+// the colour of a nearly transparent pixel of a scaled picture, averaged
+// premultiplied, is only as exact as its alpha allows).
 struct Apart {
     int any = -1;
     int opaque = -1;
     QString where;
 };
-Apart apart(const QImage &seen, const QImage &wanted)
+Apart apart(const QImage &seen, const QImage &wanted, bool premultiplied = false)
 {
     Apart result;
     if (seen.format() != wanted.format() || seen.size() != wanted.size())
         return result;
     result.any = result.opaque = 0;
-    const QImage a = seen.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = wanted.convertToFormat(QImage::Format_ARGB32);
+    const QImage::Format compared = premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+    const QImage a = seen.convertToFormat(compared);
+    const QImage b = wanted.convertToFormat(compared);
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
@@ -95,6 +100,17 @@ const QList<QPair<const char *, DeepKind>> &kinds()
                                                           {"RGB, transparent colour", DeepKind::RgbTransparentColour},
                                                           {"RGBA", DeepKind::Rgba}};
     return all;
+}
+
+// TestPictures::deepPng(), each file made once.
+QByteArray madeOnce(const QSize &size, DeepKind kind, bool interlaced)
+{
+    static QHash<QString, QByteArray> made;
+    const QString key =
+        QStringLiteral("%1x%2 %3 %4").arg(size.width()).arg(size.height()).arg(int(kind)).arg(interlaced);
+    if (!made.contains(key))
+        made.insert(key, TestPictures::deepPng(size, kind, interlaced));
+    return made.value(key);
 }
 
 // A PNG file whose header tells that size and depth, with no rows.
@@ -177,12 +193,21 @@ void TestLargePictures::sixteenBitPngAsQtReadsIt()
 void TestLargePictures::readScaledAsQtReadsIt_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<bool>("interlaced");
     QTest::addColumn<QSize>("size");
+    const QSize small(160, 120), large(601, 433);
     for (const auto &[name, kind] : kinds()) {
-        QTest::addRow("%s, to a thumbnail", name) << int(kind) << QSize(64, 48);
-        QTest::addRow("%s, to 1 by 1", name) << int(kind) << QSize(1, 1);
-        QTest::addRow("%s, at its own size", name) << int(kind) << QSize(160, 120);
-        QTest::addRow("%s, enlarged", name) << int(kind) << QSize(200, 130);
+        QTest::addRow("%s, to a thumbnail", name) << int(kind) << small << false << QSize(64, 48);
+        QTest::addRow("%s, to 1 by 1", name) << int(kind) << small << false << QSize(1, 1);
+        QTest::addRow("%s, at its own size", name) << int(kind) << small << false << small;
+        QTest::addRow("%s, enlarged", name) << int(kind) << small << false << QSize(200, 130);
+        // Reduced while decoded to twice the size asked for, then scaled.
+        QTest::addRow("%s, large, to a thumbnail", name) << int(kind) << large << false << QSize(64, 48);
+        QTest::addRow("%s, large, to 100 by 30", name) << int(kind) << large << false << QSize(100, 30);
+        QTest::addRow("%s, large, to just under a quarter", name) << int(kind) << large << false << QSize(150, 108);
+        QTest::addRow("%s, large, to a quarter", name) << int(kind) << large << false << QSize(151, 109);
+        QTest::addRow("%s, large, interlaced, to a thumbnail", name) << int(kind) << large << true << QSize(64, 48);
     }
 }
 
@@ -191,12 +216,14 @@ void TestLargePictures::readScaledAsQtReadsIt_data()
 void TestLargePictures::readScaledAsQtReadsIt()
 {
     QFETCH(int, kind);
+    QFETCH(QSize, source);
+    QFETCH(bool, interlaced);
     QFETCH(QSize, size);
-    const QByteArray file = TestPictures::deepPng(QSize(160, 120), DeepKind(kind));
+    const QByteArray file = madeOnce(source, DeepKind(kind), interlaced);
     const QImage wanted = CoinPictures::scaledPicture(oracle(file, DeepKind(kind)), size);
     const QImage seen = CoinPictures::readPicture(file, size);
     QCOMPARE(seen.size(), size);
-    const Apart off = apart(seen, wanted);
+    const Apart off = apart(seen, wanted, true);
     QVERIFY2(off.any >= 0 && off.any <= 3, qPrintable(QStringLiteral("%1 off at %2").arg(off.any).arg(off.where)));
 }
 
