@@ -17,6 +17,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "QtPoolUnwatched.h"
 #include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
@@ -131,6 +132,7 @@ private:
 
     QString m_coin; // category 5, 1950, cost 12.5, both pictures, colour 0,128,255
     QObject *m_guard = nullptr;
+    QtPoolUnwatched m_qtPool; // the windows are painted while pictures are read on threads
 };
 
 namespace {

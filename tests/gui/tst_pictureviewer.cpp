@@ -6,6 +6,7 @@
 #include "editor/CoinPictures.h"
 #include "editor/frmBigShow.h"
 #include "editor/PictureReads.h"
+#include "QtPoolUnwatched.h"
 #include "ShellTestHelpers.h"
 #include "TestFixtures.h"
 #include "TestPictures.h"
@@ -61,6 +62,7 @@ private slots:
 
 private:
     QObject *m_guard = nullptr;
+    QtPoolUnwatched m_qtPool; // the windows are painted while pictures are read on threads
 };
 
 namespace {
