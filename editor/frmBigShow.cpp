@@ -127,6 +127,12 @@ bool frmBigShow::setPictureData(const QByteArray &fileBytes)
     const QSize size = CoinPictures::pictureSize(fileBytes);
     if (!size.isValid())
         return false;
+    startReading(size, [fileBytes] { return fileBytes; });
+    return true;
+}
+
+void frmBigShow::startReading(const QSize &size, std::function<QByteArray()> bytes)
+{
     delete m_read.data(); // a newer picture overtakes one still being read
     myPicture = QImage();
     const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screenSize());
@@ -135,12 +141,13 @@ bool frmBigShow::setPictureData(const QByteArray &fileBytes)
     // told to stop and let go.
     m_read = ParallelWork::runThenLetGo(
         this,
-        [fileBytes, target = fit.reduced ? fit.size : QSize()] { return PictureReads::readViewed(fileBytes, target); },
+        [bytes = std::move(bytes), target = fit.reduced ? fit.size : QSize()] {
+            return PictureReads::readViewed(bytes(), target);
+        },
         [this](ParallelWork::Result<PictureReads::Viewed> result) { pictureRead(result); });
     Canvas1->reading = true;
     menuBar2->item(QStringLiteral("mnuExportPicture"))->setEnabled(false);
     Canvas1->update();
-    return true;
 }
 
 void frmBigShow::pictureRead(ParallelWork::Result<PictureReads::Viewed> &result)
@@ -223,15 +230,35 @@ bool frmBigShow::_mnuclose_Action()
     return false;
 }
 
-bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
+bool frmBigShow::openAt(frmBigShow *viewer, const QSize &size)
 {
-    frmBigShow *viewer = instance();
-    if (!viewer->setPictureData(fileBytes)) {
-        destroyInstance();
-        return false;
-    }
     // Opened at once at the size the picture will be shown at.
-    viewer->place(CoinPictures::fitToScreen(CoinPictures::pictureSize(fileBytes), viewer->screenSize()));
+    viewer->place(CoinPictures::fitToScreen(size, viewer->screenSize()));
     viewer->ShowModal(); // closing ends the viewer: the next picture opens in a new one
     return true;
+}
+
+bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
+{
+    const QSize size = CoinPictures::pictureSize(fileBytes);
+    if (!size.isValid())
+        return false;
+    frmBigShow *viewer = instance();
+    viewer->startReading(size, [fileBytes] { return fileBytes; });
+    return openAt(viewer, size);
+}
+
+bool frmBigShow::ShowStoredPicture(const QString &text)
+{
+    // Whole lines of 76 characters (57 bytes each) that hold more than the
+    // picture reader needs to tell a picture's size from its header.
+    const qsizetype headLines = CoinPictures::PictureHeadBytes / 57 + 1;
+    QSize size = CoinPictures::pictureSize(CoinPictures::pictureBytes(text.left(headLines * 77)));
+    if (!size.isValid() && text.size() > headLines * 77) // a header beyond them: the whole text
+        size = CoinPictures::pictureSize(CoinPictures::pictureBytes(text));
+    if (!size.isValid())
+        return false;
+    frmBigShow *viewer = instance();
+    viewer->startReading(size, [text] { return CoinPictures::pictureBytes(text); });
+    return openAt(viewer, size);
 }

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 
 // The viewer's menu bar: File with "Export Picture", a separator and
@@ -49,6 +51,10 @@ public:
     // picture that can be read, as their header tells; a picture whose read
     // fails later is named in a message, and the viewer closes.
     static bool ShowPicture(const QByteArray &fileBytes);
+    // The same for a stored picture's text (CoinPictures::pictureText()):
+    // only its first lines are decoded before the viewer opens, the rest
+    // with the picture, on the read's thread.
+    static bool ShowStoredPicture(const QString &text);
 
     // The picture shown.
     QImage myPicture;
@@ -81,6 +87,10 @@ private:
     QSize screenSize() const;
     // The window at the fitted size, centred.
     void place(const CoinPictures::Fit &fit);
+    // Reads the picture of that size (as its header tells) in the bytes that
+    // bytes() gives, on a thread of its own.
+    void startReading(const QSize &size, std::function<QByteArray()> bytes);
+    static bool openAt(frmBigShow *viewer, const QSize &size);
     void pictureRead(ParallelWork::Result<PictureReads::Viewed> &result);
     MenuHandlers m_handlers{Qt::CaseInsensitive};
     QPointer<ParallelWork::Task> m_read;

@@ -57,6 +57,8 @@ private slots:
     void closeDuringAReadWaitsForNothing_data();
     void closeDuringAReadWaitsForNothing();
     void newerPictureOvertakesARead();
+    void storedTextIsDecodedWithThePicture_data();
+    void storedTextIsDecodedWithThePicture();
     void pictureThatCannotBeReadSaysWhy_data();
     void pictureThatCannotBeReadSaysWhy();
 
@@ -622,6 +624,51 @@ void TestPictureViewer::newerPictureOvertakesARead()
     QTRY_VERIFY(!v->reading());
     QVERIFY(readsEnded());
     QCOMPARE(v->myPicture.size(), QSize(300, 200));
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+void TestPictureViewer::storedTextIsDecodedWithThePicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown"); // invalid: nothing is shown
+    QByteArray exifFirst = encode(halves(900, 700), "JPEG");
+    // A JPEG whose header comes after 100 KB of an application's own data:
+    // beyond the lines decoded first.
+    QByteArray padding("\xff\xe9", 2);
+    padding += char(0xff);
+    padding += char(0xfe);
+    padding += QByteArray(65532, 'p');
+    exifFirst.insert(2, padding + padding);
+    // clang-format off
+    QTest::newRow("PNG") << encode(halves(900, 700), "PNG") << QSize(660, 513);
+    QTest::newRow("16-bit PNG") << TestPictures::deepPng(QSize(300, 200), TestPictures::DeepKind::Rgba) << QSize(300, 200);
+    QTest::newRow("header beyond the first lines") << exifFirst << QSize(660, 513);
+    QTest::newRow("no picture") << QByteArray(200000, 'x') << QSize();
+    QTest::newRow("empty") << QByteArray() << QSize();
+    // clang-format on
+}
+
+// A stored picture's text: the viewer opens once its first lines tell the
+// picture's size, and the rest is decoded with the picture, on the read's
+// thread (held here at the gate until the viewer is open).
+void TestPictureViewer::storedTextIsDecodedWithThePicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    PictureReads::Testing::closeGate();
+    QSize seen;
+    ShellTest::onNextModal(m_guard, [&seen](QDialog *dialog) {
+        auto *v = qobject_cast<frmBigShow *>(dialog);
+        QVERIFY(v);
+        QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+        PictureReads::Testing::openGate();
+        QTRY_VERIFY(!v->reading());
+        seen = v->myPicture.size();
+        v->close();
+    });
+    QCOMPARE(frmBigShow::ShowStoredPicture(CoinPictures::pictureText(bytes)), shown.isValid());
+    QCOMPARE(seen, shown);
+    QVERIFY(!frmBigShow::exists());
     QVERIFY(m_prompts->messages().isEmpty());
 }
 
