@@ -110,6 +110,8 @@ bool run(Window1 *window, const QString &folder, int runs, Figures *figures, QTe
         prompts.files = {front, back};
         editor->Canvas1_MouseUp();
         editor->Canvas2_MouseUp();
+        while (editor->reading()) // each picture is read on a thread of its own
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double choose = seconds(clock);
         editor->PopupMenu1->setCurrentIndex(4);
         editor->EditField1->setText(QStringLiteral("2024"));

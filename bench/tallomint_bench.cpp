@@ -7,6 +7,7 @@
 // "NAME VALUE UNIT", on stdout. Progress and details go to stderr.
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
+#include "BigPictureBench.h"
 #include "BusyProcessors.h"
 #include "CellsBench.h"
 #include "EditorBench.h"
@@ -82,9 +83,10 @@ struct Options {
     QStringList only; // the groups of lines to measure; empty: all of them
 };
 
-const QStringList Groups = {QStringLiteral("list"),   QStringLiteral("busy"),   QStringLiteral("export"),
-                            QStringLiteral("editor"), QStringLiteral("import"), QStringLiteral("bulk"),
-                            QStringLiteral("scroll"), QStringLiteral("open"),   QStringLiteral("cells")};
+const QStringList Groups = {QStringLiteral("list"),      QStringLiteral("busy"),   QStringLiteral("export"),
+                            QStringLiteral("editor"),    QStringLiteral("import"), QStringLiteral("bulk"),
+                            QStringLiteral("scroll"),    QStringLiteral("open"),   QStringLiteral("cells"),
+                            QStringLiteral("bigpicture")};
 
 void usage()
 {
@@ -103,7 +105,10 @@ void usage()
                          "                     ratio of 2; and open: open_window alone, which the busy group\n"
                          "                     runs again while every processor is kept busy; cells (only\n"
                          "                     when named): a page of 21 rows whose comments each hold a\n"
-                         "                     long text of one kind, painted first and again (no database)\n");
+                         "                     long text of one kind, painted first and again (no database);\n"
+                         "                     bigpicture (only when named): a 6000 by 4000 photograph of 16\n"
+                         "                     bits a channel against its 8-bit copy, chosen in the editor and\n"
+                         "                     shown in the viewer (no database)\n");
 }
 
 bool parse(int argc, char **argv, Options &options)
@@ -622,6 +627,17 @@ int main(int argc, char **argv)
             line(QStringLiteral("cells_first_paint_ratio_") + f.name, f.firstPaint / figures.first().firstPaint, "x");
             line(QStringLiteral("cells_repaint_ratio_") + f.name, f.repaint / figures.first().repaint, "x");
         }
+        std::fflush(stdout);
+        if (options.only.size() == 1)
+            return 0;
+    }
+
+    if (options.only.contains(QStringLiteral("bigpicture"))) {
+        const QList<BigPictureBench::Figure> figures = BigPictureBench::run(work.path(), 6000, 4000, 3);
+        if (figures.isEmpty())
+            return 1;
+        for (const BigPictureBench::Figure &f : figures)
+            std::printf("%s %.3f %s\n", qPrintable(f.name), f.value, f.unit);
         std::fflush(stdout);
         if (options.only.size() == 1)
             return 0;

@@ -1,6 +1,7 @@
 #include "editor/CoinPictures.h"
 
 #include "app/FileTypes.h"
+#include "editor/LargePictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,12 +9,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,51 +107,6 @@ QImage::Format eightBitFormat(QImage::Format format, bool alpha)
         return QImage::Format_ARGB32_Premultiplied;
     default: // palette, mono, and 16 or 24 bits a pixel
         return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    }
-}
-
-// Qt 6.4's PNG reader lays the pixels of a 16-bit RGB file with a tRNS
-// chunk (one colour that is transparent) into its picture as if each had an
-// alpha channel too, which they have not. Such a file is read without the
-// chunk, and its colour made transparent afterwards: the bytes without the
-// chunk, and the colour in `transparent`. Other bytes come back as they are.
-QByteArray withoutDeepRgbTransparency(const QByteArray &bytes, std::optional<QRgba64> *transparent)
-{
-    // The signature; IHDR first, its bit depth at 24 and colour type at 25.
-    if (bytes.size() < 33 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR" ||
-        quint8(bytes.at(24)) != 16 || quint8(bytes.at(25)) != 2)
-        return bytes;
-    // tRNS comes before the first IDAT: each chunk is its length, its
-    // type, its data and a CRC of 4 bytes.
-    for (qsizetype at = 8; at + 12 <= bytes.size();) {
-        const qint64 length = qFromBigEndian<quint32>(bytes.constData() + at);
-        const QByteArray type = bytes.mid(at + 4, 4);
-        if (length > bytes.size() - at - 12 || type == "IDAT")
-            break;
-        if (type == "tRNS") {
-            const uchar *key = reinterpret_cast<const uchar *>(bytes.constData()) + at + 8;
-            if (length == 6) // else the reader ignores the chunk too
-                *transparent = QRgba64::fromRgba64(qFromBigEndian<quint16>(key), qFromBigEndian<quint16>(key + 2),
-                                                   qFromBigEndian<quint16>(key + 4), 0);
-            QByteArray without = bytes;
-            without.remove(at, 12 + length);
-            return without;
-        }
-        at += 12 + length;
-    }
-    return bytes;
-}
-
-// Makes each pixel of the picture (RGBX64, as the reader gives a 16-bit
-// RGB file) whose colour is `colour` transparent.
-void makeTransparent(QImage &picture, QRgba64 colour)
-{
-    picture.convertTo(QImage::Format_RGBA64);
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgba64 *line = reinterpret_cast<QRgba64 *>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (line[x].red() == colour.red() && line[x].green() == colour.green() && line[x].blue() == colour.blue())
-                line[x].setAlpha(0);
     }
 }
 
@@ -354,8 +308,9 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
             *reason = QStringLiteral("The file is empty");
         return QImage();
     }
-    std::optional<QRgba64> transparent;
-    MemoryReader r(withoutDeepRgbTransparency(bytes, &transparent));
+    if (LargePictures::isSixteenBitPng(bytes)) // decoded to 8 bits row by row
+        return LargePictures::readSixteenBitPng(bytes, size, reason);
+    MemoryReader r(bytes);
     const bool sized = size.isValid() && !size.isEmpty();
     // The reader would scale a picture of more than 8 bits a channel before
     // it has 8, and a palette or mono picture as one: only one whose header
@@ -368,11 +323,9 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
     QImage image = r.reader.read();
     if (image.isNull()) {
         if (reason)
-            *reason = r.reader.errorString();
+            *reason = LargePictures::failureReason(bytes, r.reader.errorString());
         return image;
     }
-    if (transparent)
-        makeTransparent(image, *transparent);
     image.convertTo(eightBitFormat(image.format(), image.hasAlphaChannel())); // in place where it can be
     if (sized && image.size() != size)
         image = scaledPicture(image, size);

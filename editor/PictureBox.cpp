@@ -22,6 +22,11 @@ void PictureBox::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().window());
     if (!picture.isNull())
         painter.drawImage(0, 0, picture);
+    if (reading) {
+        painter.fillRect(rect(), QColor(255, 255, 255, 160));
+        painter.setPen(Qt::black);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("\u2026"));
+    }
     PixelFrame::draw(painter, rect(), Qt::black);
 }
 

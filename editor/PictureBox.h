@@ -17,6 +17,9 @@ public:
 
     // What the box draws; the owner keeps it current.
     QImage picture;
+    // A new picture is being read for the box: the picture is drawn paled,
+    // under an ellipsis.
+    bool reading = false;
 
     // Handlers of the owner.
     std::function<void()> mouseUp;                        // an accepted click was released

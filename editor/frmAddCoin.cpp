@@ -9,6 +9,7 @@
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
 #include "editor/PictureBox.h"
+#include "editor/PictureReads.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MainListModel.h"
 #include "mainwindow/MenuBar1.h"
@@ -296,6 +297,9 @@ void frmAddCoin::done(int)
         return;
     }
     m_closing = true;
+    // A picture still being read is dropped: its read is let go, unwaited.
+    dropRead(m_front);
+    dropRead(m_back);
     // However the editor is closed (Close, Cancel, Escape, after a save), its
     // close runs once and the editor ends, also when the close fails.
     const auto finish = qScopeGuard([this] { QDialog::done(m_stored ? QDialog::Accepted : QDialog::Rejected); });
@@ -392,6 +396,7 @@ void frmAddCoin::loadStoredThumbnail(PictureSide &side, PictureBox *box, const Q
 
 void frmAddCoin::clearSide(PictureSide &side, PictureBox *box)
 {
+    dropRead(side); // Remove wins over a picture still being read
     side.thumbnail = CoinPictures::blankPicture();
     side.has = false;
     box->picture = side.thumbnail;
@@ -407,36 +412,81 @@ void frmAddCoin::ClearBack()
     clearSide(m_back, Canvas2);
 }
 
+QPointer<ParallelWork::Task> &frmAddCoin::readOf(const PictureSide &side)
+{
+    return &side == &m_front ? m_frontRead : m_backRead;
+}
+
+bool frmAddCoin::reading(const PictureSide &side) const
+{
+    return !(&side == &m_front ? m_frontRead : m_backRead).isNull();
+}
+
+bool frmAddCoin::reading() const
+{
+    return reading(m_front) || reading(m_back);
+}
+
+void frmAddCoin::dropRead(PictureSide &side)
+{
+    // Deleted, the read is told to stop and let go: its end is never
+    // delivered, and nobody waits for it.
+    delete readOf(side).data();
+    readOf(side) = nullptr;
+    PictureBox *box = &side == &m_front ? Canvas1 : Canvas2;
+    if (box->reading) {
+        box->reading = false;
+        box->update();
+    }
+    enableSave();
+}
+
+void frmAddCoin::enableSave()
+{
+    PushButton1->setEnabled(!reading());
+}
+
 void frmAddCoin::takePictureFile(PictureSide &side, PictureBox *box, const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    // A pipe, a device or a file too large is refused before it is read, a
-    // file whose first bytes are no picture before the rest is.
-    const CoinPictures::PictureFile file = CoinPictures::readPictureFile(path);
-    if (!file.read()) {
-        Module1::ShowMessageBox(file.failureMessage(path), MessageIcon::Caution);
+    // A newer choice overtakes a read still running: only the last counts.
+    dropRead(side);
+    // The file is read (a pipe, a device or a file too large refused before
+    // it is read, a file whose first bytes are no picture before the rest
+    // is) and its thumbnail made on a thread of its own, which a stalled
+    // mount may hold: when the editor goes first, that thread is let go.
+    readOf(side) = ParallelWork::runThenLetGo(
+        this, [path] { return PictureReads::readChosen(path); },
+        [this, &side, box, path](ParallelWork::Result<PictureReads::Chosen> result) {
+            readOf(side) = nullptr;
+            box->reading = false;
+            enableSave();
+            if (!result.ok()) {
+                Module1::ShowMessageBox(result.message(), MessageIcon::Caution);
+                box->update();
+                return;
+            }
+            tookPictureFile(side, box, path, result.value());
+        });
+    box->reading = true;
+    box->update();
+    enableSave();
+}
+
+void frmAddCoin::tookPictureFile(PictureSide &side, PictureBox *box, const QString &path, PictureReads::Chosen &chosen)
+{
+    if (!chosen.read()) {
+        Module1::ShowMessageBox(PictureReads::failureMessage(chosen, path), MessageIcon::Caution);
         box->update();
         return;
     }
     // The bytes are kept now: the coin is stored even if the file goes away.
-    const QByteArray &bytes = file.bytes;
-    QString reason;
-    const QImage thumbnail = CoinPictures::makeThumbnail(bytes, &reason);
-    if (thumbnail.isNull()) {
-        Module1::ShowMessageBox(
-            FileTypes::failureMessage(QStringLiteral("The file \"%1\" is not a picture that can be read.").arg(name),
-                                      path, reason),
-            MessageIcon::Caution);
-        box->update();
-        return;
-    }
-    side.thumbnail = thumbnail;
+    side.thumbnail = chosen.thumbnail;
     side.has = true;
     side.hasFile = true;
-    side.fileBytes = bytes;
+    side.fileBytes = std::move(chosen.file.bytes);
     side.fileName = path;
     side.changed = true;
-    box->picture = thumbnail;
+    box->picture = side.thumbnail;
     box->update();
 }
 
@@ -613,6 +663,8 @@ void frmAddCoin::PushButton1_Action()
 {
     if (loadFailed())
         return; // the form holds no stored coin to save over
+    if (reading())
+        return; // the chosen picture is not read yet: its button is off until it is
     QString step;
     try {
         const QString problem = CoinEntry::check(PopupMenu1->currentIndex(), EditField1->text(), EditField3->text());

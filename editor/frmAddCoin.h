@@ -7,8 +7,14 @@
 #include "toolkit/LoadedDialog.h"
 #include "toolkit/SharedDialog.h"
 
+#include "app/ParallelWork.h"
+
 #include <QDialog>
 #include <QPointer>
+
+namespace PictureReads {
+struct Chosen;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -79,6 +85,11 @@ public:
     // The two sides as they stand.
     const PictureSide &front() const { return m_front; }
     const PictureSide &back() const { return m_back; }
+    // Whether a chosen or dropped picture of that side (or of either) is
+    // still being read. Meanwhile the side keeps what it showed, its box says
+    // that it reads, and the coin cannot be saved.
+    bool reading(const PictureSide &side) const;
+    bool reading() const;
 
     // Handlers.
     void PopupMenu1_Change();
@@ -117,9 +128,16 @@ private:
     void ClearFront();
     void ClearBack();
     void clearSide(PictureSide &side, PictureBox *box);
-    // Takes a chosen or dropped file as the side's picture; a file that is
-    // no picture is named in a message and changes nothing.
+    // Takes a chosen or dropped file as the side's picture, read and made
+    // into its thumbnail on a thread of its own; a file that is no picture is
+    // named in a message and changes nothing. A newer choice, Remove or the
+    // editor's close drops the read (nobody waits for it).
     void takePictureFile(PictureSide &side, PictureBox *box, const QString &path);
+    void tookPictureFile(PictureSide &side, PictureBox *box, const QString &path, PictureReads::Chosen &chosen);
+    QPointer<ParallelWork::Task> &readOf(const PictureSide &side);
+    void dropRead(PictureSide &side);
+    // The Add, Edit or Move button can be pressed unless a picture is read.
+    void enableSave();
     void takeDrop(PictureSide &side, PictureBox *box, const QMimeData *item);
     void loadStoredThumbnail(PictureSide &side, PictureBox *box, const QString &flag, const QByteArray &text);
     bool typedInUpperCase(QLineEdit *field, const QString &key);
@@ -130,6 +148,8 @@ private:
 
     PictureSide m_front;
     PictureSide m_back;
+    // The reads of a chosen picture that still run, one a side.
+    QPointer<ParallelWork::Task> m_frontRead, m_backRead;
     bool m_stored = false;
     QString m_storedRowId;
     bool m_closing = false;

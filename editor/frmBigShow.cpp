@@ -57,6 +57,11 @@ QAction *MenuBar2::item(const QString &name) const
 
 void BigPictureCanvas::paintEvent(QPaintEvent *)
 {
+    if (reading) {
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Reading the picture\u2026"));
+        return;
+    }
     if (!picture || picture->isNull())
         return;
     QPainter painter(this);
@@ -122,14 +127,50 @@ bool frmBigShow::setPictureData(const QByteArray &fileBytes)
     const QSize size = CoinPictures::pictureSize(fileBytes);
     if (!size.isValid())
         return false;
-    const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screenSize());
-    // Read at the fitted size: a reduced picture never needs its full size in memory.
-    const QImage picture = CoinPictures::readPicture(fileBytes, fit.reduced ? fit.size : QSize());
-    if (picture.isNull())
-        return false;
-    myPicture = picture;
-    Canvas1->update();
+    startReading(size, [fileBytes] { return fileBytes; });
     return true;
+}
+
+void frmBigShow::startReading(const QSize &size, std::function<QByteArray()> bytes)
+{
+    delete m_read.data(); // a newer picture overtakes one still being read
+    myPicture = QImage();
+    const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screenSize());
+    // Read at the fitted size: a reduced picture never needs its full size
+    // in memory. The read owns its bytes; when the viewer goes first, it is
+    // told to stop and let go.
+    m_read = ParallelWork::runThenLetGo(
+        this,
+        [bytes = std::move(bytes), target = fit.reduced ? fit.size : QSize()] {
+            return PictureReads::readViewed(bytes(), target);
+        },
+        [this](ParallelWork::Result<PictureReads::Viewed> result) { pictureRead(result); });
+    Canvas1->reading = true;
+    menuBar2->item(QStringLiteral("mnuExportPicture"))->setEnabled(false);
+    Canvas1->update();
+}
+
+void frmBigShow::pictureRead(ParallelWork::Result<PictureReads::Viewed> &result)
+{
+    m_read = nullptr;
+    Canvas1->reading = false;
+    const QString failure = result.ok() ? PictureReads::failureMessage(result.value()) : result.message();
+    if (!failure.isEmpty()) {
+        Canvas1->update();
+        Module1::ShowMessageBox(failure, MessageIcon::Stop);
+        close(); // nothing to show
+        return;
+    }
+    myPicture = std::move(result.value().picture);
+    menuBar2->item(QStringLiteral("mnuExportPicture"))->setEnabled(true);
+    Fit2Screen();
+}
+
+void frmBigShow::place(const CoinPictures::Fit &fit)
+{
+    // The picture fills the content; the menu bar sits above it.
+    const int bar = menuBar2->sizeHint().height();
+    setGeometry(fit.topLeft.x(), qMax(0, fit.topLeft.y() - bar), fit.size.width(), fit.size.height() + bar);
 }
 
 void frmBigShow::Fit2Screen()
@@ -139,14 +180,14 @@ void frmBigShow::Fit2Screen()
     const CoinPictures::Fit fit = CoinPictures::fitToScreen(myPicture.size(), screenSize());
     if (fit.reduced)
         myPicture = CoinPictures::scaledPicture(myPicture, fit.size);
-    // The picture fills the content; the menu bar sits above it.
-    const int bar = menuBar2->sizeHint().height();
-    setGeometry(fit.topLeft.x(), qMax(0, fit.topLeft.y() - bar), fit.size.width(), fit.size.height() + bar);
+    place(fit);
     Canvas1->update();
 }
 
 bool frmBigShow::_mnuExportPicture_Action()
 {
+    if (reading())
+        return false; // off until the picture has been read
     if (myPicture.isNull())
         throw NilObjectException(QStringLiteral("The viewer has no picture."),
                                  QStringLiteral("frmBigShow._mnuExportPicture_Action"));
@@ -189,14 +230,35 @@ bool frmBigShow::_mnuclose_Action()
     return false;
 }
 
-bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
+bool frmBigShow::openAt(frmBigShow *viewer, const QSize &size)
 {
-    frmBigShow *viewer = instance();
-    if (!viewer->setPictureData(fileBytes)) {
-        destroyInstance();
-        return false;
-    }
-    viewer->Fit2Screen();
+    // Opened at once at the size the picture will be shown at.
+    viewer->place(CoinPictures::fitToScreen(size, viewer->screenSize()));
     viewer->ShowModal(); // closing ends the viewer: the next picture opens in a new one
     return true;
+}
+
+bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
+{
+    const QSize size = CoinPictures::pictureSize(fileBytes);
+    if (!size.isValid())
+        return false;
+    frmBigShow *viewer = instance();
+    viewer->startReading(size, [fileBytes] { return fileBytes; });
+    return openAt(viewer, size);
+}
+
+bool frmBigShow::ShowStoredPicture(const QString &text)
+{
+    // Whole lines of 76 characters (57 bytes each) that hold more than the
+    // picture reader needs to tell a picture's size from its header.
+    const qsizetype headLines = CoinPictures::PictureHeadBytes / 57 + 1;
+    QSize size = CoinPictures::pictureSize(CoinPictures::pictureBytes(text.left(headLines * 77)));
+    if (!size.isValid() && text.size() > headLines * 77) // a header beyond them: the whole text
+        size = CoinPictures::pictureSize(CoinPictures::pictureBytes(text));
+    if (!size.isValid())
+        return false;
+    frmBigShow *viewer = instance();
+    viewer->startReading(size, [text] { return CoinPictures::pictureBytes(text); });
+    return openAt(viewer, size);
 }

@@ -1,12 +1,18 @@
 #pragma once
 // The picture viewer: shows one picture of a coin fitted to the screen, with
 // a File menu (MenuBar2) to export it or close the viewer.
+#include "app/ParallelWork.h"
+#include "editor/CoinPictures.h"
+#include "editor/PictureReads.h"
 #include "toolkit/MenuHandlers.h"
 #include "toolkit/SharedDialog.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QMenuBar>
+#include <QPointer>
+
+#include <functional>
 
 class QAction;
 
@@ -24,6 +30,8 @@ class BigPictureCanvas : public QWidget {
 public:
     explicit BigPictureCanvas(QWidget *parent) : QWidget(parent) {}
     const QImage *picture = nullptr;
+    // The picture is still being read: the canvas says so.
+    bool reading = false;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,16 +44,29 @@ class frmBigShow : public QDialog, public SharedDialog<frmBigShow> {
     friend class SharedDialog<frmBigShow>;
 
 public:
-    // The whole viewing of a picture file's bytes: read at the size that
-    // fits the screen, shown modally until closed. False (nothing shown)
-    // when the bytes are no picture that can be read.
+    // The whole viewing of a picture file's bytes: the viewer opens at the
+    // size that fits the screen and shows the picture once it has been read
+    // at that size on a thread of its own (the window answers meanwhile);
+    // modal until closed. False (nothing shown) when the bytes are no
+    // picture that can be read, as their header tells; a picture whose read
+    // fails later is named in a message, and the viewer closes.
     static bool ShowPicture(const QByteArray &fileBytes);
+    // The same for a stored picture's text (CoinPictures::pictureText()):
+    // only its first lines are decoded before the viewer opens, the rest
+    // with the picture, on the read's thread.
+    static bool ShowStoredPicture(const QString &text);
 
     // The picture shown.
     QImage myPicture;
-    // Reads the picture in the bytes at the size it will be shown at, so a
-    // photo of any size can be shown; false when it is no picture.
+    // Starts reading the picture in the bytes at the size it will be shown
+    // at, on a thread of its own, so a photo of any size can be shown; false
+    // when its header tells no picture. Until the picture arrives (then
+    // fitted to the screen, Fit2Screen()) the viewer keeps no picture and
+    // Export Picture is off. A newer picture, or the viewer's close, drops
+    // the read, unwaited.
     bool setPictureData(const QByteArray &fileBytes);
+    // Whether a picture is still being read.
+    bool reading() const { return !m_read.isNull(); }
     // Gives the window the picture's size, reduced to fit the screen, and
     // centres it. Throws NilObjectException when there is no picture.
     void Fit2Screen();
@@ -64,5 +85,13 @@ private:
     void Event_Open() {}
     void AddMenuHandlers();
     QSize screenSize() const;
+    // The window at the fitted size, centred.
+    void place(const CoinPictures::Fit &fit);
+    // Reads the picture of that size (as its header tells) in the bytes that
+    // bytes() gives, on a thread of its own.
+    void startReading(const QSize &size, std::function<QByteArray()> bytes);
+    static bool openAt(frmBigShow *viewer, const QSize &size);
+    void pictureRead(ParallelWork::Result<PictureReads::Viewed> &result);
     MenuHandlers m_handlers{Qt::CaseInsensitive};
+    QPointer<ParallelWork::Task> m_read;
 };

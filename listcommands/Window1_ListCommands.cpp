@@ -374,7 +374,8 @@ void Window1::viewSelectedPicture(bool front)
         return;
     }
     // The viewer reads the bytes in memory: no temporary file is written.
-    if (!frmBigShow::ShowPicture(CoinPictures::pictureBytes(text)))
+    // The text is decoded with the picture, off this thread.
+    if (!frmBigShow::ShowStoredPicture(text))
         Module1::ShowMessageBox(
             QStringLiteral("The stored picture cannot be shown: it is no picture that can be read."),
             MessageIcon::Stop);

@@ -7,14 +7,17 @@
 #include "app/ColorSwatch.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
 #include "editor/frmAddCoin.h"
 #include "editor/PictureBox.h"
+#include "editor/PictureReads.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "QtPoolUnwatched.h"
 #include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
@@ -69,6 +72,18 @@ private slots:
     void addWithChosenAndDroppedPictures();
     void everyPictureKindAsItsRgbaCopy_data();
     void everyPictureKindAsItsRgbaCopy();
+    void windowAnswersWhileAPictureIsRead_data();
+    void windowAnswersWhileAPictureIsRead();
+    void saveWaitsForThePictureRead_data();
+    void saveWaitsForThePictureRead();
+    void newerChoiceOvertakesARead_data();
+    void newerChoiceOvertakesARead();
+    void removeDuringAReadDropsIt();
+    void closeDuringAReadWaitsForNothing_data();
+    void closeDuringAReadWaitsForNothing();
+    void tooLargePictureSaysItsSize_data();
+    void tooLargePictureSaysItsSize();
+    void readWithoutMemorySaysSo();
     void clearValuesOnAdd();
     void fileThatIsNoPicture_data();
     void fileThatIsNoPicture();
@@ -117,6 +132,7 @@ private:
 
     QString m_coin; // category 5, 1950, cost 12.5, both pictures, colour 0,128,255
     QObject *m_guard = nullptr;
+    QtPoolUnwatched m_qtPool; // the windows are painted while pictures are read on threads
 };
 
 namespace {
@@ -188,6 +204,10 @@ void TestCoinEditor::init()
 
 void TestCoinEditor::cleanup()
 {
+    // Reads held at the tests' gate go on, and end.
+    PictureReads::Testing::openGate();
+    ParallelWork::Testing::failJob(0);
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0);
     delete m_guard;
     m_guard = nullptr;
     frmAddCoin::destroyInstance();
@@ -467,6 +487,7 @@ void TestCoinEditor::addWithChosenAndDroppedPictures()
     QTest::mouseClick(e->Canvas1, Qt::LeftButton, {}, QPoint(30, 30));
     QCOMPARE(m_prompts->calls.last().typeNames, QStringLiteral("image/png;image/x-bmp;image/jpeg"));
     drop(e->Canvas2, {QUrl::fromLocalFile(back)});
+    QTRY_VERIFY(!e->reading()); // the picture is read on a thread of its own
     QVERIFY(e->front().has && e->front().changed && e->front().hasFile);
     QCOMPARE(e->front().thumbnail.size(), QSize(64, 64));
     QCOMPARE(e->back().thumbnail.size(), QSize(30, 64));
@@ -589,6 +610,340 @@ void TestCoinEditor::everyPictureKindAsItsRgbaCopy()
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("the opaque band's middle: ") + apart));
 }
 
+// ------------------------------------------------- a picture being read
+
+namespace {
+
+// Until every read let go has ended, and whatever such a read posted to the
+// window has been delivered (or dropped).
+bool readsEnded()
+{
+    if (!QTest::qWaitFor([] { return ParallelWork::workLetGo() == 0; }))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
+// Paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestCoinEditor::windowAnswersWhileAPictureIsRead_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<bool>("front");
+    // clang-format off
+    QTest::newRow("chosen for the front") << false << true;
+    QTest::newRow("dropped on the back") << true << false;
+    // clang-format on
+}
+
+// While a chosen picture is read (held at the tests' gate), the editor takes
+// typing and paints, its box says that it reads, and Add is off; the
+// picture shows once its read ends.
+void TestCoinEditor::windowAnswersWhileAPictureIsRead()
+{
+    QFETCH(bool, dropped);
+    QFETCH(bool, front);
+    const QString earlier = pictureFile(QStringLiteral("earlier.png"), halves(64, 64, Qt::red, Qt::red));
+    const QString chosen = pictureFile(QStringLiteral("chosen.png"), halves(40, 30, Qt::green, Qt::blue));
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    PictureBox *box = front ? e->Canvas1 : e->Canvas2;
+    const auto side = [e, front] { return front ? e->front() : e->back(); };
+    m_prompts->answerOpenFile(earlier);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_VERIFY(!e->reading());
+    QCOMPARE(QColor(grabbed(box).pixel(32, 32)), QColor(Qt::red));
+
+    PictureReads::Testing::closeGate();
+    if (dropped) {
+        drop(box, {QUrl::fromLocalFile(chosen)});
+    } else {
+        m_prompts->answerOpenFile(chosen);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, 30));
+    }
+    QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+    QVERIFY(e->reading() && e->reading(front ? e->front() : e->back()));
+    QVERIFY(!e->reading(front ? e->back() : e->front()));
+    // Typing goes in, and the window paints it.
+    PaintCounter painted(e->EditField6->viewport());
+    QTest::keyClicks(e->EditField6->viewport(), QStringLiteral("typed while reading"));
+    QCOMPARE(e->EditField6->toPlainText(), QStringLiteral("typed while reading"));
+    QTRY_VERIFY(painted.paints > 0);
+    // The box keeps its earlier picture, paled under an ellipsis.
+    const QColor pale(grabbed(box).pixel(10, 10));
+    QVERIFY2(pale.red() == 255 && pale.green() > 100 && pale.green() < 255, qPrintable(pale.name()));
+    QCOMPARE(side().fileName, earlier);
+    QVERIFY(!e->PushButton1->isEnabled());
+
+    PictureReads::Testing::openGate();
+    QTRY_VERIFY(!e->reading());
+    QCOMPARE(side().fileName, chosen);
+    QCOMPARE(side().thumbnail.size(), QSize(40, 30));
+    QVERIFY(e->PushButton1->isEnabled());
+    const QImage shot = grabbed(box);
+    QCOMPARE(QColor(shot.pixel(10, 10)), QColor(Qt::green));
+    QCOMPARE(QColor(shot.pixel(30, 10)), QColor(Qt::blue));
+    QVERIFY(m_prompts->allAnswered());
+}
+
+void TestCoinEditor::saveWaitsForThePictureRead_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("how"); // button, Return, handler
+    // clang-format off
+    QTest::newRow("add, the button") << 1 << "button";
+    QTest::newRow("add, Return") << 1 << "Return";
+    QTest::newRow("add, the handler") << 1 << "handler";
+    QTest::newRow("edit, the button") << 2 << "button";
+    QTest::newRow("edit, the handler") << 2 << "handler";
+    // clang-format on
+}
+
+// A save asked for while the chosen picture is read stores nothing; once
+// the picture is read, the save stores it with its own thumbnail.
+void TestCoinEditor::saveWaitsForThePictureRead()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, how);
+    const QString picture = pictureFile(QStringLiteral("new.png"), halves(60, 20, Qt::green, Qt::green));
+    frmAddCoin *e = open(mode, m_coin);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    e->PopupMenu1->setCurrentIndex(2);
+    e->EditField1->setText(QStringLiteral("1888"));
+    const QString storedThumb = field(m_coin, C::PhotoFrontvc);
+    PictureReads::Testing::closeGate();
+    m_prompts->answerOpenFile(picture);
+    e->Canvas1_MouseUp();
+    QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+    const auto save = [&] {
+        if (how == QLatin1String("button"))
+            QTest::mouseClick(e->PushButton1, Qt::LeftButton);
+        else if (how == QLatin1String("Return"))
+            QTest::keyClick(e->EditField1, Qt::Key_Return);
+        else
+            e->PushButton1_Action();
+    };
+    save();
+    QVERIFY(!e->coinStored());
+    QCOMPARE(coinCount(), 1);
+    QCOMPARE(field(m_coin, C::Year), QStringLiteral("1950"));
+    QCOMPARE(field(m_coin, C::PhotoFrontvc), storedThumb);
+    QVERIFY(e->isVisible());
+    QVERIFY(m_prompts->messages().isEmpty());
+
+    PictureReads::Testing::openGate();
+    QTRY_VERIFY(!e->reading());
+    save();
+    QTRY_VERIFY(e->coinStored());
+    const QString id = e->storedRowID();
+    QCOMPARE(id == m_coin, mode == 2);
+    QCOMPARE(field(id, C::Year), QStringLiteral("1888"));
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(CoinPictures::pictureBytes(field(id, C::pBigFront)), file.readAll());
+    const QImage thumb = CoinPictures::readPicture(CoinPictures::pictureBytes(field(id, C::PhotoFrontvc)));
+    QCOMPARE(thumb.size(), QSize(60, 20));
+    QVERIFY(qGreen(thumb.pixel(30, 10)) > 200 && qRed(thumb.pixel(30, 10)) < 60);
+}
+
+void TestCoinEditor::newerChoiceOvertakesARead_data()
+{
+    QTest::addColumn<bool>("secondDropped");
+    QTest::addColumn<bool>("firstIsNoPicture"); // its read would end in a message
+    QTest::addColumn<bool>("firstEndsFirst");   // the gate lets the first read end before the second starts
+    // clang-format off
+    QTest::newRow("chosen, then chosen") << false << false << false;
+    QTest::newRow("chosen, then dropped") << true << false << false;
+    QTest::newRow("a file that is no picture, then a picture") << false << true << false;
+    QTest::newRow("the first read ends first") << false << false << true;
+    // clang-format on
+}
+
+// Of two pictures chosen one after the other, the last chosen is taken,
+// whichever read ends first; the first read's end (a picture or a message)
+// is dropped.
+void TestCoinEditor::newerChoiceOvertakesARead()
+{
+    QFETCH(bool, secondDropped);
+    QFETCH(bool, firstIsNoPicture);
+    QFETCH(bool, firstEndsFirst);
+    QString first = pictureFile(QStringLiteral("first.png"), halves(20, 10));
+    if (firstIsNoPicture) {
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'x'));
+    }
+    const QString second = pictureFile(QStringLiteral("second.png"), halves(30, 30));
+    frmAddCoin *e = open(1);
+    PictureReads::Testing::closeGate();
+    m_prompts->answerOpenFile(first);
+    e->Canvas1_MouseUp();
+    QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+    if (firstEndsFirst) {
+        // The first read ends, its end not yet delivered to the window.
+        PictureReads::Testing::openGate();
+        QTRY_COMPARE(ParallelWork::workLetGo(), 0);
+        PictureReads::Testing::closeGate();
+    }
+    if (secondDropped) {
+        drop(e->Canvas1, {QUrl::fromLocalFile(second)});
+    } else {
+        m_prompts->answerOpenFile(second);
+        e->Canvas1_MouseUp();
+    }
+    QTRY_COMPARE(PictureReads::Testing::readsAtGate(), firstEndsFirst ? 1 : 2);
+    PictureReads::Testing::openGate();
+    QTRY_VERIFY(!e->reading());
+    QVERIFY(readsEnded());
+    QCOMPARE(e->front().fileName, second);
+    QCOMPARE(e->front().thumbnail.size(), QSize(30, 30));
+    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_prompts->allAnswered());
+}
+
+// Remove Front Picture while a new front is read: the front is removed, and
+// the read's end dropped.
+void TestCoinEditor::removeDuringAReadDropsIt()
+{
+    const QString earlier = pictureFile(QStringLiteral("earlier.png"), halves(50, 30));
+    const QString chosen = pictureFile(QStringLiteral("chosen.png"), halves(30, 30));
+    frmAddCoin *e = open(1);
+    m_prompts->answerOpenFile(earlier);
+    e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
+    PictureReads::Testing::closeGate();
+    m_prompts->answerOpenFile(chosen);
+    e->Canvas1_MouseUp();
+    QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+    QMenu menu;
+    QVERIFY(e->Canvas1_ConstructContextualMenu(&menu));
+    e->Canvas1_ContextualMenuAction(QStringLiteral("Remove Front Picture"));
+    QVERIFY(!e->reading());
+    QVERIFY(e->PushButton1->isEnabled());
+    QVERIFY(!e->front().has);
+    PictureReads::Testing::openGate();
+    QVERIFY(readsEnded());
+    QVERIFY(!e->front().has);
+    QCOMPARE(e->front().fileName, earlier);
+    QVERIFY(isWhite(grabbed(e->Canvas1).pixel(32, 32)));
+    e->PopupMenu1->setCurrentIndex(0);
+    e->PushButton1->click();
+    QCOMPARE(field(e->storedRowID(), C::PhotoFront), QStringLiteral("0"));
+}
+
+void TestCoinEditor::closeDuringAReadWaitsForNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    // clang-format off
+    QTest::newRow("Close") << "Close";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the editor deleted") << "deleted";
+    // clang-format on
+}
+
+// The editor closes while a picture is read, held at the gate: the close
+// does not wait for the read (a close that joined it would never return
+// here), and the read's late end changes nothing and says nothing.
+void TestCoinEditor::closeDuringAReadWaitsForNothing()
+{
+    QFETCH(QString, how);
+    const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
+    frmAddCoin *e = open(1);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    e->PopupMenu1->setCurrentIndex(1);
+    e->EditField1->setText(QStringLiteral("1999"));
+    PictureReads::Testing::closeGate();
+    m_prompts->answerOpenFile(picture);
+    e->Canvas1_MouseUp();
+    QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+    const QPointer<frmAddCoin> editor(e);
+    if (how == QLatin1String("Close"))
+        e->PushButton2->click();
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(e, Qt::Key_Escape);
+    else
+        frmAddCoin::destroyInstance();
+    QVERIFY(!editor || !editor->isVisible());
+    QVERIFY(!editor || !editor->reading());
+    QCOMPARE(ParallelWork::workLetGo(), 1); // still held, let go
+    PictureReads::Testing::openGate();
+    QVERIFY(readsEnded());
+    QCOMPARE(coinCount(), 1);
+    QVERIFY(!editor || !editor->front().has);
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+void TestCoinEditor::tooLargePictureSaysItsSize_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<int>("bits");
+    // clang-format off
+    QTest::newRow("chosen, 16 bits") << false << 16;
+    QTest::newRow("dropped, 16 bits") << true << 16;
+    QTest::newRow("chosen, 8 bits") << false << 8;
+    // clang-format on
+}
+
+// A picture above the megapixels a picture may have is refused with its
+// size in words, and the side keeps what it had.
+void TestCoinEditor::tooLargePictureSaysItsSize()
+{
+    QFETCH(bool, dropped);
+    QFETCH(int, bits);
+    const QString path = m_folders->path(QStringLiteral("huge.png"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(TestPictures::pngFile(QSize(20000, 15000), bits, 6, QByteArray()));
+    f.close();
+    frmAddCoin *e = open(1);
+    if (!dropped)
+        m_prompts->answerOpenFile(path);
+    m_prompts->expectMessage(QStringLiteral("too large"));
+    if (dropped)
+        drop(e->Canvas1, {QUrl::fromLocalFile(path)});
+    else
+        e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
+    QVERIFY(m_prompts->allAnswered());
+    QCOMPARE(m_prompts->messages(),
+             QStringList{QStringLiteral("The picture \"huge.png\" is too large to be read.\n\"%1\": The picture is "
+                                        "20000 by 15000 pixels (300.0 megapixels), more than the 200 megapixels a "
+                                        "picture may have")
+                             .arg(QDir::toNativeSeparators(path))});
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Caution));
+    QVERIFY(!e->front().has && !e->front().changed);
+}
+
+// A read that finds no memory left says so, and changes nothing.
+void TestCoinEditor::readWithoutMemorySaysSo()
+{
+    const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
+    frmAddCoin *e = open(1);
+    ParallelWork::Testing::failJob(1);
+    m_prompts->answerOpenFile(picture);
+    m_prompts->expectMessage(QStringLiteral("There was not enough memory to finish. Nothing was changed."));
+    e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
+    QVERIFY(m_prompts->allAnswered());
+    QVERIFY(!e->front().has && !e->front().changed);
+    QVERIFY(e->PushButton1->isEnabled());
+}
+
 void TestCoinEditor::clearValuesOnAdd()
 {
     frmAddCoin *e = open(1);
@@ -634,6 +989,7 @@ void TestCoinEditor::fileThatIsNoPicture()
     frmAddCoin *e = open(1);
     m_prompts->answerOpenFile(picture);
     e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
     const PictureSide before = e->front();
     QCOMPARE(before.thumbnail.size(), QSize(50, 30));
     if (!dropped)
@@ -643,6 +999,7 @@ void TestCoinEditor::fileThatIsNoPicture()
         drop(e->Canvas1, {QUrl::fromLocalFile(text)});
     else
         e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
     QVERIFY(m_prompts->allAnswered());
     QCOMPARE(e->front().thumbnail, before.thumbnail);
     QCOMPARE(e->front().fileName, picture);
@@ -694,6 +1051,7 @@ void TestCoinEditor::pipeDeviceOrHugeFileRefusedUnread()
     e->EditField6->setPlainText(QStringLiteral("Typed before the picture"));
     m_prompts->answerOpenFile(picture);
     e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
     const PictureSide before = e->front();
     QCOMPARE(before.thumbnail.size(), QSize(50, 30));
     const int messagesBefore = int(m_prompts->messages().size());
@@ -705,6 +1063,7 @@ void TestCoinEditor::pipeDeviceOrHugeFileRefusedUnread()
         drop(e->Canvas1, {QUrl::fromLocalFile(path)});
     else
         QTest::mouseClick(e->Canvas1, Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_VERIFY(!e->reading());
 
     QVERIFY(m_prompts->allAnswered());
     const QStringList messages = m_prompts->messages().mid(messagesBefore);
@@ -729,6 +1088,7 @@ void TestCoinEditor::dropTakesTheFirstFile()
     const QString second = pictureFile(QStringLiteral("second.png"), halves(30, 30));
     frmAddCoin *e = open(1);
     drop(e->Canvas1, {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QTRY_VERIFY(!e->reading());
     QCOMPARE(e->front().fileName, first);
     QCOMPARE(e->front().thumbnail.size(), QSize(20, 10));
     QVERIFY(!e->back().has);
@@ -752,9 +1112,11 @@ void TestCoinEditor::cancelledOpenDialogKeepsThePicture()
     frmAddCoin *e = open(1);
     m_prompts->answerOpenFile(picture);
     e->Canvas2_MouseUp();
+    QTRY_VERIFY(!e->reading());
     QCOMPARE(e->back().thumbnail.size(), QSize(64, 40));
     m_prompts->answerOpenFile(QString());
     e->Canvas2_MouseUp();
+    QVERIFY(!e->reading());
     QVERIFY(e->back().has && e->back().changed);
     QCOMPARE(e->back().fileName, picture);
     QCOMPARE(e->back().thumbnail.size(), QSize(64, 40));
@@ -770,6 +1132,7 @@ void TestCoinEditor::fileDeletedAfterChoosingStillStores()
     frmAddCoin *e = open(1);
     m_prompts->answerOpenFile(picture);
     e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
     QVERIFY(QFile::remove(picture));
     e->PopupMenu1->setCurrentIndex(1);
     e->PushButton1->click();
@@ -783,6 +1146,7 @@ void TestCoinEditor::contextualRemove()
     frmAddCoin *e = open(1);
     m_prompts->answerOpenFile(picture);
     e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
     QMenu menu;
     QVERIFY(e->Canvas1_ConstructContextualMenu(&menu));
     QCOMPARE(menu.actions().size(), 1);
@@ -1017,6 +1381,7 @@ void TestCoinEditor::refusedSaveKeepsEverything()
     e->EditField4->setText(QStringLiteral("MS"));
     m_prompts->answerOpenFile(picture);
     e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
     if (otherProgram)
         QVERIFY(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
     m_prompts->expectMessage(message);
@@ -1292,6 +1657,7 @@ void TestCoinEditor::secondOpeningStartsAfresh()
     frmAddCoin *first = open(1);
     m_prompts->answerOpenFile(picture);
     first->Canvas1_MouseUp();
+    QTRY_VERIFY(!first->reading());
     first->PopupMenu1->setCurrentIndex(3);
     first->PushButton1->click();
     first->PushButton2->click();

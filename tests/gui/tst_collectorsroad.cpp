@@ -260,6 +260,7 @@ void TestCollectorsRoad::addsCoinsThroughTheEditor()
         QTest::mouseClick(e->Canvas1, Qt::LeftButton, {}, QPoint(30, 30));
         m_prompts->answerOpenFile(m_back);
         QTest::mouseClick(e->Canvas2, Qt::LeftButton, {}, QPoint(30, 30));
+        QTRY_VERIFY(!e->reading()); // each picture is read on a thread of its own
         QVERIFY(e->front().has && e->back().has);
         e->PopupMenu1->setCurrentIndex(4); // category 5
         e->EditField1->setText(QStringLiteral("1864"));

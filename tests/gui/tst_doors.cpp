@@ -243,6 +243,7 @@ void TestDoors::checkAndSave(QDialog *d, const QString &door, const QString &exp
     if (name == QLatin1String("frmBigShow")) {
         auto *viewer = qobject_cast<frmBigShow *>(d);
         QVERIFY(viewer);
+        QTRY_VERIFY(!viewer->reading()); // read on a thread of its own
         QCOMPARE(QStringLiteral("%1x%2").arg(viewer->myPicture.width()).arg(viewer->myPicture.height()), expected);
         d->reject(); // the viewer stores nothing
         return;

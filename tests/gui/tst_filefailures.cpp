@@ -289,6 +289,7 @@ void TestFileFailures::partWrittenFileNamesReason()
     case Export::Picture: {
         frmBigShow *viewer = frmBigShow::instance();
         QVERIFY(viewer->setPictureData(noisePicture(160, 120)));
+        QTRY_VERIFY(!viewer->reading());
         m_prompts->answerSaveFile(target);
         m_prompts->expectMessage(message);
         QVERIFY(!viewer->_mnuExportPicture_Action());

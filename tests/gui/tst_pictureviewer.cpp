@@ -2,8 +2,11 @@
 // 600), its menu bar, export and closing.
 #include "app/FileTypes.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "editor/CoinPictures.h"
 #include "editor/frmBigShow.h"
+#include "editor/PictureReads.h"
+#include "QtPoolUnwatched.h"
 #include "ShellTestHelpers.h"
 #include "TestFixtures.h"
 #include "TestPictures.h"
@@ -50,9 +53,18 @@ private slots:
     void exportToALinkToAPipeLeavesItAsItIs();
     void closing_data();
     void closing();
+    void viewerAnswersWhileAPictureIsRead();
+    void closeDuringAReadWaitsForNothing_data();
+    void closeDuringAReadWaitsForNothing();
+    void newerPictureOvertakesARead();
+    void storedTextIsDecodedWithThePicture_data();
+    void storedTextIsDecodedWithThePicture();
+    void pictureThatCannotBeReadSaysWhy_data();
+    void pictureThatCannotBeReadSaysWhy();
 
 private:
     QObject *m_guard = nullptr;
+    QtPoolUnwatched m_qtPool; // the windows are painted while pictures are read on threads
 };
 
 namespace {
@@ -88,6 +100,10 @@ void TestPictureViewer::init()
 
 void TestPictureViewer::cleanup()
 {
+    // Reads held at the tests' gate go on, and end.
+    PictureReads::Testing::openGate();
+    ParallelWork::Testing::failJob(0);
+    QTRY_COMPARE(ParallelWork::workLetGo(), 0);
     delete m_guard;
     m_guard = nullptr;
     frmBigShow::destroyInstance();
@@ -178,6 +194,7 @@ void TestPictureViewer::largePhotoIsReadAtTheFittedSize()
     big = QImage();
     frmBigShow *v = frmBigShow::instance();
     QVERIFY(v->setPictureData(bytes));
+    QTRY_VERIFY(!v->reading()); // read on a thread of its own
     const QSize fitted = CoinPictures::fitToScreen(QSize(9000, 5000), QSize(800, 600)).size;
     QCOMPARE(v->myPicture.size(), fitted);
     v->Fit2Screen();
@@ -280,6 +297,7 @@ void TestPictureViewer::exportKeepsHalfTransparency()
     frmBigShow *v = frmBigShow::instance();
     QCOMPARE(QImage::fromData(encode(disc, "PNG")).depth(), depth * 4); // as the picture reader gives it
     QVERIFY(v->setPictureData(encode(disc, "PNG")));
+    QTRY_VERIFY(!v->reading());
     const QString path = m_folders->path(name);
     m_prompts->answerSaveFile(path);
     v->menuBar2->item(QStringLiteral("mnuExportPicture"))->trigger();
@@ -483,6 +501,225 @@ void TestPictureViewer::closing()
     QVERIFY(!frmBigShow::exists());
     frmBigShow *next = frmBigShow::instance();
     QVERIFY(next->myPicture.isNull());
+}
+
+// ------------------------------------------------- a picture being read
+
+namespace {
+
+// Until every read let go has ended, and whatever such a read posted to a
+// window has been delivered (or dropped).
+bool readsEnded()
+{
+    if (!QTest::qWaitFor([] { return ParallelWork::workLetGo() == 0; }))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
+// Paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The colours a picture holds, counted up to `most`.
+int colours(const QImage &picture, int most)
+{
+    QSet<QRgb> seen;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height() && seen.size() < most; ++y)
+        for (int x = 0; x < argb.width() && seen.size() < most; ++x)
+            seen.insert(argb.pixel(x, y));
+    return int(seen.size());
+}
+
+} // namespace
+
+// While its picture is read (held at the tests' gate) the viewer is open at
+// the size the picture will have, says that it reads, takes a resize and
+// paints; Export Picture is off. Then the picture arrives, fitted.
+void TestPictureViewer::viewerAnswersWhileAPictureIsRead()
+{
+    const QByteArray file = TestPictures::deepPng(QSize(900, 700), TestPictures::DeepKind::Rgb);
+    PictureReads::Testing::closeGate();
+    bool checked = false;
+    ShellTest::onNextModal(m_guard, [&checked](QDialog *dialog) {
+        auto *v = qobject_cast<frmBigShow *>(dialog);
+        QVERIFY(v);
+        QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+        QVERIFY(v->reading());
+        QVERIFY(v->myPicture.isNull());
+        QTRY_COMPARE(v->Canvas1->size(), QSize(660, 513));
+        QAction *exportItem = v->menuBar2->item(QStringLiteral("mnuExportPicture"));
+        QVERIFY(!exportItem->isEnabled());
+        QVERIFY(!v->_mnuExportPicture_Action());                // no dialog, no failure
+        QVERIFY(colours(v->Canvas1->grab().toImage(), 2) == 2); // its words on the canvas
+        PaintCounter painted(v->Canvas1);
+        v->resize(400, 300 + v->menuBar2->sizeHint().height());
+        QTRY_COMPARE(v->Canvas1->size(), QSize(400, 300));
+        QTRY_VERIFY(painted.paints > 0);
+
+        PictureReads::Testing::openGate();
+        QTRY_VERIFY(!v->reading());
+        QCOMPARE(v->myPicture.size(), QSize(660, 513));
+        QTRY_COMPARE(v->Canvas1->size(), QSize(660, 513));
+        QVERIFY(exportItem->isEnabled());
+        QVERIFY(colours(v->Canvas1->grab().toImage(), 100) == 100); // the photograph's gradients
+        checked = true;
+        v->close();
+    });
+    QVERIFY(frmBigShow::ShowPicture(file));
+    QVERIFY(checked);
+    QVERIFY(!frmBigShow::exists());
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+void TestPictureViewer::closeDuringAReadWaitsForNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    // clang-format off
+    QTest::newRow("Close item") << "item";
+    QTest::newRow("Ctrl+W") << "key";
+    QTest::newRow("close box") << "box";
+    // clang-format on
+}
+
+// Closed while its picture is read, held at the gate, the viewer goes at
+// once (a close that waited for the read would never return here); the
+// read's late end says nothing.
+void TestPictureViewer::closeDuringAReadWaitsForNothing()
+{
+    QFETCH(QString, how);
+    PictureReads::Testing::closeGate();
+    bool closed = false;
+    ShellTest::onNextModal(m_guard, [how, &closed](QDialog *dialog) {
+        auto *v = qobject_cast<frmBigShow *>(dialog);
+        QVERIFY(v);
+        QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+        if (how == QLatin1String("item")) {
+            v->menuBar2->item(QStringLiteral("mnuClose"))->trigger();
+        } else if (how == QLatin1String("key")) {
+            QVERIFY(QTest::qWaitForWindowActive(v));
+            QTest::keySequence(v, QKeySequence(Qt::CTRL | Qt::Key_W));
+        } else {
+            v->close();
+        }
+        closed = !v->isVisible();
+    });
+    QVERIFY(frmBigShow::ShowPicture(encode(halves(900, 700), "PNG")));
+    QVERIFY(closed);
+    QVERIFY(!frmBigShow::exists());
+    QCOMPARE(ParallelWork::workLetGo(), 1); // still held, let go
+    PictureReads::Testing::openGate();
+    QVERIFY(readsEnded());
+    QVERIFY(!frmBigShow::exists());
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+// A picture given while another is read overtakes it: the viewer shows the
+// last one given, whichever read ends first.
+void TestPictureViewer::newerPictureOvertakesARead()
+{
+    frmBigShow *v = frmBigShow::instance();
+    PictureReads::Testing::closeGate();
+    QVERIFY(v->setPictureData(encode(halves(900, 700), "PNG")));
+    QVERIFY(v->setPictureData(encode(halves(300, 200), "JPEG")));
+    QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 2);
+    PictureReads::Testing::openGate();
+    QTRY_VERIFY(!v->reading());
+    QVERIFY(readsEnded());
+    QCOMPARE(v->myPicture.size(), QSize(300, 200));
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+void TestPictureViewer::storedTextIsDecodedWithThePicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown"); // invalid: nothing is shown
+    QByteArray exifFirst = encode(halves(900, 700), "JPEG");
+    // A JPEG whose header comes after 100 KB of an application's own data:
+    // beyond the lines decoded first.
+    QByteArray padding("\xff\xe9", 2);
+    padding += char(0xff);
+    padding += char(0xfe);
+    padding += QByteArray(65532, 'p');
+    exifFirst.insert(2, padding + padding);
+    // clang-format off
+    QTest::newRow("PNG") << encode(halves(900, 700), "PNG") << QSize(660, 513);
+    QTest::newRow("16-bit PNG") << TestPictures::deepPng(QSize(300, 200), TestPictures::DeepKind::Rgba) << QSize(300, 200);
+    QTest::newRow("header beyond the first lines") << exifFirst << QSize(660, 513);
+    QTest::newRow("no picture") << QByteArray(200000, 'x') << QSize();
+    QTest::newRow("empty") << QByteArray() << QSize();
+    // clang-format on
+}
+
+// A stored picture's text: the viewer opens once its first lines tell the
+// picture's size, and the rest is decoded with the picture, on the read's
+// thread (held here at the gate until the viewer is open).
+void TestPictureViewer::storedTextIsDecodedWithThePicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    PictureReads::Testing::closeGate();
+    QSize seen;
+    ShellTest::onNextModal(m_guard, [&seen](QDialog *dialog) {
+        auto *v = qobject_cast<frmBigShow *>(dialog);
+        QVERIFY(v);
+        QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+        PictureReads::Testing::openGate();
+        QTRY_VERIFY(!v->reading());
+        seen = v->myPicture.size();
+        v->close();
+    });
+    QCOMPARE(frmBigShow::ShowStoredPicture(CoinPictures::pictureText(bytes)), shown.isValid());
+    QCOMPARE(seen, shown);
+    QVERIFY(!frmBigShow::exists());
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+void TestPictureViewer::pictureThatCannotBeReadSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::addColumn<QString>("message");
+    const QString tooLarge = QStringLiteral(
+        "The stored picture cannot be shown: it is too large.\nThe picture is 20000 by 15000 pixels (300.0 "
+        "megapixels), more than the 200 megapixels a picture may have.");
+    const QByteArray deep = TestPictures::deepPng(QSize(200, 100), TestPictures::DeepKind::Rgba);
+    // clang-format off
+    QTest::newRow("16 bits, too large") << TestPictures::pngFile(QSize(20000, 15000), 16, 6, QByteArray()) << false << tooLarge;
+    QTest::newRow("8 bits, too large") << TestPictures::pngFile(QSize(20000, 15000), 8, 2, QByteArray()) << false << tooLarge;
+    QTest::newRow("16 bits, cut short") << deep.left(deep.size() / 2) << false << "The stored picture cannot be shown: it is no picture that can be read.\nThe picture's file is damaged (The file ends before its picture does).";
+    QTest::newRow("no memory left") << deep << true << "There was not enough memory to finish. Nothing was changed.";
+    // clang-format on
+}
+
+// A stored picture whose header reads but whose picture does not is named
+// in a message with the reason (a picture too large with its size), and
+// the viewer closes.
+void TestPictureViewer::pictureThatCannotBeReadSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, outOfMemory);
+    QFETCH(QString, message);
+    if (outOfMemory)
+        ParallelWork::Testing::failJob(1);
+    m_prompts->expectMessage(message);
+    QVERIFY(frmBigShow::ShowPicture(bytes));
+    QVERIFY(m_prompts->allAnswered());
+    QCOMPARE(m_prompts->messages(), QStringList{message});
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY(!frmBigShow::exists());
 }
 
 // The scale that the environment asks for (QT_SCALE_FACTOR times the first

@@ -3,7 +3,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
+#include <png.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,11 @@ void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
     const QByteArray typed = QByteArray(type, 4) + data;
     out.append(typed);
     appendBigEndian(out, crc32Of(typed));
+}
+
+bool inBand(const QSize &size, int y)
+{
+    return y >= size.height() / 4 && y < size.height() * 3 / 4;
 }
 
 // What a stripe is drawn with in a file of a kind: a 1-bit palette has no
@@ -435,6 +444,110 @@ QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteA
     appendChunk(file, "IDAT", qCompress(rows).mid(4));
     appendChunk(file, "IEND", QByteArray());
     return file;
+}
+
+namespace {
+
+void appendToBytes(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), qsizetype(length));
+}
+
+void noFlush(png_structp) {}
+
+// Writes the rows (16-bit samples, most significant byte first) through
+// libpng; false on its error. Nothing with a destructor lives in this frame.
+bool writePng(png_structp png, png_infop info, QByteArray *out, const QSize &size, int colourType, bool interlaced,
+              const png_color_16 *transparent, const QByteArray *exif, std::vector<png_bytep> *rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, appendToBytes, noFlush);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 16, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (transparent)
+        png_set_tRNS(png, info, nullptr, 0, transparent);
+    if (exif)
+        png_set_eXIf_1(png, info, png_uint_32(exif->size()),
+                       reinterpret_cast<png_bytep>(const_cast<char *>(exif->constData())));
+    png_write_info(png, info);
+    png_write_image(png, rows->data());
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+QByteArray deepPng(const QSize &size, DeepKind kind, bool interlaced, quint32 seed, int orientation)
+{
+    const bool colour = kind == DeepKind::Rgb || kind == DeepKind::RgbTransparentColour || kind == DeepKind::Rgba;
+    const bool alpha = kind == DeepKind::GreyAlpha || kind == DeepKind::Rgba;
+    const bool transparentColour = kind == DeepKind::GreyTransparentColour || kind == DeepKind::RgbTransparentColour;
+    const int colourType = colour ? (alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB)
+                                  : (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
+    const int channels = (colour ? 3 : 1) + (alpha ? 1 : 0);
+    const int w = size.width(), h = size.height();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-1500, 1500);
+    const auto clamp16 = [](int v) { return std::clamp(v, 0, 65535); };
+    // The transparent colour: a value no gradient pixel is given below.
+    png_color_16 transparent{};
+    transparent.gray = transparent.red = 12345;
+    transparent.green = 23456;
+    transparent.blue = 34567;
+    QByteArray pixels(qsizetype(w) * h * channels * 2, Qt::Uninitialized);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int samples[4] = {clamp16(x * 65535 / std::max(1, w - 1) + noise(random)),
+                              clamp16(y * 65535 / std::max(1, h - 1) + noise(random)),
+                              clamp16((x + y) * 65535 / std::max(1, w + h - 2) / 2 + 20000 + noise(random)), 65535};
+            if (transparentColour && samples[0] == transparent.red)
+                samples[0] += 1;
+            const bool opaque = y < h / 2;
+            if (alpha && !opaque)
+                samples[3] = inBand(size, y) && y < h * 5 / 8
+                                 ? 0x8080 + noise(random) / 100
+                                 : clamp16(65535 - (y - h / 2) * 65535 / std::max(1, h / 2));
+            const bool block = transparentColour && !opaque && x < w / 2;
+            if (block) {
+                samples[0] = transparent.red;
+                samples[1] = transparent.green;
+                samples[2] = transparent.blue;
+            }
+            int *out = samples;
+            int ordered[4];
+            if (!colour) {
+                ordered[0] = block ? transparent.gray : samples[0];
+                ordered[1] = samples[3];
+                out = ordered;
+            }
+            char *at = pixels.data() + (qsizetype(y) * w + x) * channels * 2;
+            const int shown = colour ? 3 : 1;
+            for (int c = 0; c < channels; ++c) {
+                const int v = c < shown ? out[c] : (colour ? samples[3] : out[1]);
+                at[2 * c] = char(v >> 8);
+                at[2 * c + 1] = char(v & 0xff);
+            }
+        }
+    }
+    std::vector<png_bytep> rows(size_t(std::max(1, h)));
+    for (int y = 0; y < h; ++y)
+        rows[size_t(y)] = reinterpret_cast<png_bytep>(pixels.data() + qsizetype(y) * w * channels * 2);
+    // An EXIF block of one entry, Orientation, in big-endian order.
+    QByteArray exif;
+    if (orientation) {
+        exif = QByteArray::fromHex("4d4d002a00000008000101120003000000010000000000000000");
+        exif[19] = char(orientation);
+    }
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = png && info &&
+                         writePng(png, info, &out, size, colourType, interlaced,
+                                  transparentColour ? &transparent : nullptr, orientation ? &exif : nullptr, &rows);
+    png_destroy_write_struct(&png, &info);
+    return written ? out : QByteArray();
 }
 
 QString pngHeader(const QByteArray &file)

@@ -105,6 +105,19 @@ QByteArray rgbaFile(const QImage &pixels);
 // when it is no PNG.
 QString pngHeader(const QByteArray &file);
 
+// The kinds of PNG file of 16 bits a channel, by colour type and a
+// transparent colour (a tRNS chunk).
+enum class DeepKind { Grey, GreyTransparentColour, GreyAlpha, Rgb, RgbTransparentColour, Rgba };
+
+// A PNG file of 16 bits a channel of that kind, written by libpng, whose
+// pixels look like a photograph's (smooth gradients with noise, from the
+// seed). Its top half is opaque; below, the pixels of kinds with alpha grow
+// more transparent downwards, with a band at half opacity across the
+// middle; kinds with a transparent colour have a block of that colour.
+// Interlaced (Adam7) when asked; with an EXIF orientation (1 to 8) when
+// `orientation` is not 0.
+QByteArray deepPng(const QSize &size, DeepKind kind, bool interlaced = false, quint32 seed = 1, int orientation = 0);
+
 // Compares two pictures of one size, pixel by pixel, as non-premultiplied
 // 8-bit RGBA: "" when each channel of each pixel of `seen` is within
 // `tolerance` of `wanted`'s (but for the colour of a pixel that `wanted`

@@ -1,11 +1,12 @@
 // The readers of outside files fed thousands of damaged inputs made from a
 // fixed seed: the comma- and tab-delimited import, the XML collection file,
-// the settings file and the pictures. None may crash or hang, and whatever
+// the settings file and the pictures (16-bit PNGs too). None may crash or hang, and whatever
 // a reader refuses leaves the coin database as it was.
 #include "app/CoinDatabase.h"
 #include "app/iniClass.h"
 #include "app/Module1.h"
 #include "editor/CoinPictures.h"
+#include "editor/LargePictures.h"
 #include "exchange/CoinImport.h"
 #include "exchange/XmlExchange.h"
 #include "FuzzInputs.h"
@@ -315,15 +316,22 @@ void TestReaderFuzz::pictures()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x * 5, y * 7, (x * y) % 256));
-    // Also a palette PNG with half-transparent entries, and a 16-bit RGB
-    // PNG with a transparent colour, whose chunks readPicture() walks itself.
+    // Also a palette PNG with half-transparent entries; and PNG files of 16
+    // bits a channel, which go to a decoder of their own (libpng, row by
+    // row): grey, grey with alpha, RGB with a transparent colour and RGBA,
+    // one interlaced.
+    using TestPictures::DeepKind;
     const QList<QByteArray> valid{encoded(image, "PNG"),
                                   encoded(image, "JPEG"),
                                   encoded(image, "BMP"),
                                   encoded(image.scaled(7, 90), "PNG"),
                                   encoded(image.scaled(90, 7), "JPEG"),
                                   TestPictures::stripesFile({3, 8, true}, QSize(40, 30)),
-                                  TestPictures::stripesFile({2, 16, true}, QSize(40, 30))};
+                                  TestPictures::stripesFile({2, 16, true}, QSize(40, 30)),
+                                  TestPictures::deepPng(QSize(30, 20), DeepKind::Grey),
+                                  TestPictures::deepPng(QSize(20, 30), DeepKind::GreyAlpha, true),
+                                  TestPictures::deepPng(QSize(25, 25), DeepKind::RgbTransparentColour),
+                                  TestPictures::deepPng(QSize(40, 12), DeepKind::Rgba, false, 3, 6)};
     for (const QByteArray &bytes : valid)
         QVERIFY(!CoinPictures::readPicture(bytes).isNull());
     QList<QByteArray> inputs;
@@ -342,6 +350,7 @@ void TestReaderFuzz::pictures()
         const QSize size = CoinPictures::pictureSize(bytes);
         const QImage small = CoinPictures::readPicture(bytes, QSize(20, 20));
         const QImage thumbnail = CoinPictures::makeThumbnail(bytes);
+        LargePictures::readSixteenBitPng(bytes); // refuses all but 16-bit PNGs, whatever their damage
         if (thumbnail.isNull())
             continue;
         ++decoded;

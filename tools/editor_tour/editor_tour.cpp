@@ -164,6 +164,7 @@ int main(int argc, char **argv)
             });
             PictureBox *box = file == front ? editor->Canvas1 : editor->Canvas2;
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, 30));
+            waitFor([&] { return !editor->reading(); }); // read on a thread of its own
         }
         shot(editor, "editor-add");
         editor->PushButton1->click();
@@ -193,6 +194,7 @@ int main(int argc, char **argv)
 
     // Its front picture in the viewer.
     whenShown<frmBigShow>(&guard, [&](frmBigShow *viewer) {
+        waitFor([&] { return !viewer->reading(); });
         shot(viewer, "viewer");
         viewer->menuBar2->item(QStringLiteral("mnuClose"))->trigger();
     });

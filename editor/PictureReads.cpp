@@ -1,0 +1,112 @@
+#include "editor/PictureReads.h"
+
+#include "app/FileTypes.h"
+#include "editor/LargePictures.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <QFileInfo>
+
+namespace {
+
+// The tests' gate. Made at its first use and never destroyed: a read let go
+// may still wait at it, or pass it, while the program ends.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool closed = false; // guarded by mutex
+    int waiting = 0;     // guarded by mutex
+};
+
+Gate &gate()
+{
+    static auto *const theGate = new Gate;
+    return *theGate;
+}
+
+void passGate()
+{
+    Gate &g = gate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    if (!g.closed)
+        return;
+    ++g.waiting;
+    g.opened.wait(lock, [&g] { return !g.closed; });
+    --g.waiting;
+}
+
+} // namespace
+
+namespace PictureReads {
+
+Chosen readChosen(const QString &path)
+{
+    passGate();
+    Chosen chosen;
+    chosen.file = CoinPictures::readPictureFile(path);
+    if (!chosen.file.read())
+        return chosen;
+    chosen.thumbnail = CoinPictures::makeThumbnail(chosen.file.bytes, &chosen.reason);
+    if (chosen.thumbnail.isNull())
+        chosen.tooLarge = !LargePictures::failureReason(chosen.file.bytes, QString()).isEmpty();
+    return chosen;
+}
+
+QString failureMessage(const Chosen &chosen, const QString &path)
+{
+    if (!chosen.file.read())
+        return chosen.file.failureMessage(path);
+    if (!chosen.thumbnail.isNull())
+        return QString();
+    const QString name = QFileInfo(path).fileName();
+    const QString first = chosen.tooLarge ? QStringLiteral("The picture \"%1\" is too large to be read.")
+                                          : QStringLiteral("The file \"%1\" is not a picture that can be read.");
+    return FileTypes::failureMessage(first.arg(name), path, chosen.reason);
+}
+
+Viewed readViewed(const QByteArray &bytes, const QSize &size)
+{
+    passGate();
+    Viewed viewed;
+    viewed.picture = CoinPictures::readPicture(bytes, size, &viewed.reason);
+    if (viewed.picture.isNull())
+        viewed.tooLarge = !LargePictures::failureReason(bytes, QString()).isEmpty();
+    return viewed;
+}
+
+QString failureMessage(const Viewed &viewed)
+{
+    if (!viewed.picture.isNull())
+        return QString();
+    const QString first =
+        viewed.tooLarge ? QStringLiteral("The stored picture cannot be shown: it is too large.")
+                        : QStringLiteral("The stored picture cannot be shown: it is no picture that can be read.");
+    return viewed.reason.isEmpty() ? first : first + QLatin1Char('\n') + viewed.reason + QLatin1Char('.');
+}
+
+namespace Testing {
+
+void closeGate()
+{
+    const std::lock_guard<std::mutex> lock(gate().mutex);
+    gate().closed = true;
+}
+
+void openGate()
+{
+    {
+        const std::lock_guard<std::mutex> lock(gate().mutex);
+        gate().closed = false;
+    }
+    gate().opened.notify_all();
+}
+
+int readsAtGate()
+{
+    const std::lock_guard<std::mutex> lock(gate().mutex);
+    return gate().waiting;
+}
+
+} // namespace Testing
+
+} // namespace PictureReads
