@@ -1,5 +1,8 @@
 #include "editor/PictureReads.h"
 
+#include "app/CoinColumns.h"
+#include "app/CoinDatabase.h"
+#include "app/CoinStore.h"
 #include "app/FileTypes.h"
 #include "editor/LargePictures.h"
 
@@ -74,8 +77,47 @@ Viewed readViewed(const QByteArray &bytes, const QSize &size)
     return viewed;
 }
 
+Viewed readStored(const QString &dbPath, const QString &rowId, const QString &column, const QSize &screen)
+{
+    passGate();
+    Viewed viewed;
+    QByteArray bytes;
+    {
+        CoinDatabase db(dbPath);
+        std::optional<RecordSet> row;
+        if (db.connect(true, CoinDatabase::FillWaitMs))
+            row = CoinStore(db).readRow(CoinTables::Coins, rowId, {column});
+        const QString lead = QStringLiteral("Error finding picture.");
+        if (!row) {
+            viewed.message = lead + QLatin1Char('\n') + CoinStore::readFailureMessage(db);
+            return viewed;
+        }
+        if (row->eof()) {
+            viewed.message = lead;
+            return viewed;
+        }
+        // The stored text as bytes: base64 needs no text of 16 bits a character.
+        bytes = CoinPictures::pictureBytes(row->fieldBytes(column));
+    }
+    if (bytes.isEmpty()) {
+        viewed.message = QStringLiteral("This coin has no picture to view.");
+        viewed.noPicture = true;
+        return viewed;
+    }
+    const QSize size = CoinPictures::pictureSize(bytes, &viewed.reason);
+    if (!size.isValid())
+        return viewed;
+    const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screen);
+    viewed.picture = CoinPictures::readPicture(bytes, fit.reduced ? fit.size : QSize(), &viewed.reason);
+    if (viewed.picture.isNull())
+        viewed.tooLarge = !LargePictures::failureReason(bytes, QString()).isEmpty();
+    return viewed;
+}
+
 QString failureMessage(const Viewed &viewed)
 {
+    if (!viewed.message.isEmpty())
+        return viewed.message;
     if (!viewed.picture.isNull())
         return QString();
     const QString first =

@@ -36,10 +36,22 @@ struct Viewed {
     QImage picture; // null when it could not be read
     QString reason;
     bool tooLarge = false;
+    // A stored picture: what the user is told instead when the coin's row
+    // could not be read, or holds no picture (then `noPicture`).
+    QString message;
+    bool noPicture = false;
 };
 
 // Reads the picture in the bytes at `size` (its own size when invalid).
 Viewed readViewed(const QByteArray &bytes, const QSize &size);
+
+// Reads a coin's stored picture (the text in `column` of the row with the
+// RowID) from the coin database at `dbPath`, on a read-only connection of
+// its own that waits for another program's lock at most
+// CoinDatabase::FillWaitMs, then the picture in it, at the size that fits a
+// screen of `screen` pixels (CoinPictures::fitToScreen()). A picture of
+// hundreds of megabytes takes a while to read, even from the database.
+Viewed readStored(const QString &dbPath, const QString &rowId, const QString &column, const QSize &screen);
 
 // What the user is told when a stored picture could not be shown.
 QString failureMessage(const Viewed &viewed);

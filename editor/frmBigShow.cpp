@@ -127,24 +127,25 @@ bool frmBigShow::setPictureData(const QByteArray &fileBytes)
     const QSize size = CoinPictures::pictureSize(fileBytes);
     if (!size.isValid())
         return false;
-    startReading(size, [fileBytes] { return fileBytes; });
+    startReading(size, fileBytes);
     return true;
 }
 
-void frmBigShow::startReading(const QSize &size, std::function<QByteArray()> bytes)
+void frmBigShow::startReading(const QSize &size, const QByteArray &bytes)
+{
+    const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screenSize());
+    // Read at the fitted size: a reduced picture never needs its full size
+    // in memory. The read owns its bytes.
+    startRead([bytes, target = fit.reduced ? fit.size : QSize()] { return PictureReads::readViewed(bytes, target); });
+}
+
+void frmBigShow::startRead(std::function<PictureReads::Viewed()> read)
 {
     delete m_read.data(); // a newer picture overtakes one still being read
     myPicture = QImage();
-    const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screenSize());
-    // Read at the fitted size: a reduced picture never needs its full size
-    // in memory. The read owns its bytes; when the viewer goes first, it is
-    // told to stop and let go.
+    // When the viewer goes first, the read is told to stop and let go.
     m_read = ParallelWork::runThenLetGo(
-        this,
-        [bytes = std::move(bytes), target = fit.reduced ? fit.size : QSize()] {
-            return PictureReads::readViewed(bytes(), target);
-        },
-        [this](ParallelWork::Result<PictureReads::Viewed> result) { pictureRead(result); });
+        this, std::move(read), [this](ParallelWork::Result<PictureReads::Viewed> result) { pictureRead(result); });
     Canvas1->reading = true;
     menuBar2->item(QStringLiteral("mnuExportPicture"))->setEnabled(false);
     Canvas1->update();
@@ -157,7 +158,8 @@ void frmBigShow::pictureRead(ParallelWork::Result<PictureReads::Viewed> &result)
     const QString failure = result.ok() ? PictureReads::failureMessage(result.value()) : result.message();
     if (!failure.isEmpty()) {
         Canvas1->update();
-        Module1::ShowMessageBox(failure, MessageIcon::Stop);
+        const bool noPicture = result.ok() && result.value().noPicture;
+        Module1::ShowMessageBox(failure, noPicture ? MessageIcon::Note : MessageIcon::Stop);
         close(); // nothing to show
         return;
     }
@@ -244,21 +246,21 @@ bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
     if (!size.isValid())
         return false;
     frmBigShow *viewer = instance();
-    viewer->startReading(size, [fileBytes] { return fileBytes; });
+    viewer->startReading(size, fileBytes);
     return openAt(viewer, size);
 }
 
-bool frmBigShow::ShowStoredPicture(const QString &text)
+void frmBigShow::ShowStoredPicture(const QString &dbPath, const QString &rowId, const QString &column)
 {
-    // Whole lines of 76 characters (57 bytes each) that hold more than the
-    // picture reader needs to tell a picture's size from its header.
-    const qsizetype headLines = CoinPictures::PictureHeadBytes / 57 + 1;
-    QSize size = CoinPictures::pictureSize(CoinPictures::pictureBytes(text.left(headLines * 77)));
-    if (!size.isValid() && text.size() > headLines * 77) // a header beyond them: the whole text
-        size = CoinPictures::pictureSize(CoinPictures::pictureBytes(text));
-    if (!size.isValid())
-        return false;
     frmBigShow *viewer = instance();
-    viewer->startReading(size, [text] { return CoinPictures::pictureBytes(text); });
-    return openAt(viewer, size);
+    viewer->startRead([dbPath, rowId, column, screen = viewer->screenSize()] {
+        return PictureReads::readStored(dbPath, rowId, column, screen);
+    });
+    // Opened at once, at its first size, centred: it takes the picture's
+    // size once the picture has been read.
+    const QRect screen(QPoint(0, 0), viewer->screenSize());
+    QRect frame(QPoint(0, 0), viewer->size());
+    frame.moveCenter(screen.center());
+    viewer->move(frame.topLeft());
+    viewer->ShowModal();
 }

@@ -51,10 +51,13 @@ public:
     // picture that can be read, as their header tells; a picture whose read
     // fails later is named in a message, and the viewer closes.
     static bool ShowPicture(const QByteArray &fileBytes);
-    // The same for a stored picture's text (CoinPictures::pictureText()):
-    // only its first lines are decoded before the viewer opens, the rest
-    // with the picture, on the read's thread.
-    static bool ShowStoredPicture(const QString &text);
+    // The same for a coin's stored picture (the text in `column` of the
+    // coin with the RowID, in the coin database at `dbPath`): the viewer
+    // opens at once, the row and the picture are read on a thread of their
+    // own (PictureReads::readStored()), and the viewer is then fitted to the
+    // picture. A row that cannot be read, or holds no picture, is named in
+    // a message, and the viewer closes.
+    static void ShowStoredPicture(const QString &dbPath, const QString &rowId, const QString &column);
 
     // The picture shown.
     QImage myPicture;
@@ -87,9 +90,12 @@ private:
     QSize screenSize() const;
     // The window at the fitted size, centred.
     void place(const CoinPictures::Fit &fit);
-    // Reads the picture of that size (as its header tells) in the bytes that
-    // bytes() gives, on a thread of its own.
-    void startReading(const QSize &size, std::function<QByteArray()> bytes);
+    // Reads the picture of that size (as its header tells) in the bytes, on
+    // a thread of its own.
+    void startReading(const QSize &size, const QByteArray &bytes);
+    // Runs the read on a thread of its own; its picture is shown when it
+    // comes back.
+    void startRead(std::function<PictureReads::Viewed()> read);
     static bool openAt(frmBigShow *viewer, const QSize &size);
     void pictureRead(ParallelWork::Result<PictureReads::Viewed> &result);
     MenuHandlers m_handlers{Qt::CaseInsensitive};

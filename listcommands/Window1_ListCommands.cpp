@@ -356,29 +356,22 @@ void Window1::viewSelectedPicture(bool front)
         return;
     const QString flag = front ? CoinColumns::PhotoFront : CoinColumns::PhotoBack;
     const QString big = front ? CoinColumns::pBigFront : CoinColumns::pBigBack;
-    QString shown, text;
+    const QString rowId = ListBox1->CellTag(row, 0);
+    QString shown;
     {
-        // Read whole before anything shows; the read ends here, so no lock
-        // is held while the viewer is open.
-        const auto coin = readForCommand(QStringLiteral("View Picture"), CoinTables::Coins, ListBox1->CellTag(row, 0),
-                                         {flag, big}, QStringLiteral("Error finding picture."));
+        // Only whether the coin has the picture: the picture itself (which
+        // may take hundreds of megabytes) is read with the viewer open, off
+        // this thread.
+        const auto coin = readForCommand(QStringLiteral("View Picture"), CoinTables::Coins, rowId, {flag},
+                                         QStringLiteral("Error finding picture."));
         if (!coin)
             return;
         shown = coin->field(flag);
-        text = coin->field(big);
     }
     if (shown != QLatin1String("1"))
         return;
-    if (text.isEmpty()) {
-        Module1::ShowMessageBox(QStringLiteral("This coin has no picture to view."), MessageIcon::Note);
-        return;
-    }
     // The viewer reads the bytes in memory: no temporary file is written.
-    // The text is decoded with the picture, off this thread.
-    if (!frmBigShow::ShowStoredPicture(text))
-        Module1::ShowMessageBox(
-            QStringLiteral("The stored picture cannot be shown: it is no picture that can be read."),
-            MessageIcon::Stop);
+    frmBigShow::ShowStoredPicture(Module1::requireCoinDB(QStringLiteral("View Picture")).databaseFile(), rowId, big);
 }
 
 void Window1::moveSelectedToCollection()

@@ -14,6 +14,7 @@
 #include "editor/CoinPictures.h"
 #include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
+#include "editor/PictureReads.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
 #include "preferences/frmPrefs.h"
@@ -133,6 +134,7 @@ private slots:
     void cleanup();
     void doorUnderAnotherProgram_data();
     void doorUnderAnotherProgram();
+    void viewedPictureIsReadWithTheViewerOpen();
 
 private:
     // Opens the door: Edit Row, a double-click, Move to Collection, a
@@ -382,6 +384,41 @@ void TestDoors::doorUnderAnotherProgram()
         QCOMPARE(TestFiles::readBytes(m_db), damagedBytes);
     else
         QCOMPARE(storedRows(m_db), before);
+}
+
+// View Front Picture reads on the main thread only whether the coin has a
+// picture: the picture's text, which may take hundreds of megabytes, is read
+// from the database with the viewer open, on the read's own thread and
+// connection. Here the read is held at its start while another program
+// stores a new picture: the viewer shows the new one.
+void TestDoors::viewedPictureIsReadWithTheViewerOpen()
+{
+    Window1 *w = openMainWindow(1);
+    QCOMPARE(w->ListBox1->ListCount(), 1);
+    PictureReads::Testing::closeGate();
+    QSize seen;
+    ShellTest::onNextModal(
+        m_guard,
+        [&](QDialog *d) {
+            auto *viewer = qobject_cast<frmBigShow *>(d);
+            QVERIFY(viewer);
+            QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+            QVERIFY(viewer->isVisible() && viewer->reading());
+            {
+                CoinDatabase other(m_db);
+                QVERIFY(other.connect());
+                QVERIFY(other.execute(QStringLiteral("UPDATE Coins SET pBigFront = ? WHERE RowID = ?"),
+                                      {CoinPictures::pictureText(pngOf(50, 20)), CoinKey}));
+            }
+            PictureReads::Testing::openGate();
+            QTRY_VERIFY(!viewer->reading());
+            seen = viewer->myPicture.size();
+            d->reject();
+        },
+        QStringLiteral("frmBigShow"));
+    openDoor(w, QStringLiteral("View Front Picture"));
+    QCOMPARE(seen, QSize(50, 20));
+    QVERIFY(m_prompts->messages().isEmpty());
 }
 
 QTEST_MAIN(TestDoors)

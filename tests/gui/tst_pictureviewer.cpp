@@ -1,5 +1,6 @@
 // The picture viewer: its fit to the screen (the offscreen screen is 800 by
 // 600), its menu bar, export and closing.
+#include "app/CoinDatabase.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "app/ParallelWork.h"
@@ -8,6 +9,7 @@
 #include "editor/PictureReads.h"
 #include "QtPoolUnwatched.h"
 #include "ShellTestHelpers.h"
+#include "TestDatabases.h"
 #include "TestFixtures.h"
 #include "TestPictures.h"
 
@@ -645,46 +647,82 @@ void TestPictureViewer::newerPictureOvertakesARead()
 void TestPictureViewer::storedTextIsDecodedWithThePicture_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QSize>("shown"); // invalid: nothing is shown
+    QTest::addColumn<bool>("stored");     // false: no such coin
+    QTest::addColumn<QSize>("shown");     // invalid: nothing is shown
+    QTest::addColumn<QString>("message"); // the start of what the user is told ("" nothing)
+    QTest::addColumn<int>("icon");
     QByteArray exifFirst = encode(halves(900, 700), "JPEG");
-    // A JPEG whose header comes after 100 KB of an application's own data:
-    // beyond the lines decoded first.
+    // A JPEG whose header comes after 100 KB of an application's own data.
     QByteArray padding("\xff\xe9", 2);
     padding += char(0xff);
     padding += char(0xfe);
     padding += QByteArray(65532, 'p');
     exifFirst.insert(2, padding + padding);
+    const QString noPicture =
+        QStringLiteral("The stored picture cannot be shown: it is no picture that can be read.\n");
+    const int stop = int(MessageIcon::Stop);
     // clang-format off
-    QTest::newRow("PNG") << encode(halves(900, 700), "PNG") << QSize(660, 513);
-    QTest::newRow("16-bit PNG") << TestPictures::deepPng(QSize(300, 200), TestPictures::DeepKind::Rgba) << QSize(300, 200);
-    QTest::newRow("header beyond the first lines") << exifFirst << QSize(660, 513);
-    QTest::newRow("no picture") << QByteArray(200000, 'x') << QSize();
-    QTest::newRow("empty") << QByteArray() << QSize();
+    QTest::newRow("PNG") << encode(halves(900, 700), "PNG") << true << QSize(660, 513) << QString() << -1;
+    QTest::newRow("16-bit PNG") << TestPictures::deepPng(QSize(300, 200), TestPictures::DeepKind::Rgba) << true << QSize(300, 200) << QString() << -1;
+    QTest::newRow("header beyond the first 64 KB") << exifFirst << true << QSize(660, 513) << QString() << -1;
+    QTest::newRow("no picture") << QByteArray(200000, 'x') << true << QSize() << noPicture << stop;
+    QTest::newRow("empty") << QByteArray() << true << QSize() << QStringLiteral("This coin has no picture to view.") << int(MessageIcon::Note);
+    QTest::newRow("no such coin") << encode(halves(90, 70), "PNG") << false << QSize() << QStringLiteral("Error finding picture.") << stop;
     // clang-format on
 }
 
-// A stored picture's text: the viewer opens once its first lines tell the
-// picture's size, and the rest is decoded with the picture, on the read's
-// thread (held here at the gate until the viewer is open).
+// A coin's stored picture: the viewer opens at once, and the row is read,
+// its text decoded and the picture read on the read's thread (held here at
+// the gate until the viewer is open), on a connection of its own.
 void TestPictureViewer::storedTextIsDecodedWithThePicture()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, stored);
     QFETCH(QSize, shown);
+    QFETCH(QString, message);
+    QFETCH(int, icon);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pictures.rdb2"));
+    TestDatabases::make(path, TestDatabases::Form::Current);
+    QString rowId;
+    {
+        CoinDatabase db(path);
+        QVERIFY(db.connect());
+        rowId = TestDatabases::addCoin(db, 1, QStringLiteral("1921"));
+        QVERIFY(db.execute(QStringLiteral("UPDATE Coins SET PhotoFront = '1', pBigFront = ? WHERE RowID = ?"),
+                           {CoinPictures::pictureText(bytes), rowId}));
+    }
+    if (!stored)
+        rowId += QStringLiteral("-gone");
+    if (!message.isEmpty())
+        m_prompts->expectMessage(message);
     PictureReads::Testing::closeGate();
     QSize seen;
-    ShellTest::onNextModal(m_guard, [&seen](QDialog *dialog) {
+    bool openedBeforeTheRead = false;
+    ShellTest::onNextModal(m_guard, [&](QDialog *dialog) {
         auto *v = qobject_cast<frmBigShow *>(dialog);
         QVERIFY(v);
         QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+        openedBeforeTheRead = v->isVisible() && v->reading();
         PictureReads::Testing::openGate();
         QTRY_VERIFY(!v->reading());
-        seen = v->myPicture.size();
-        v->close();
+        if (!v->myPicture.isNull())
+            seen = v->myPicture.size();
+        if (v->isVisible())
+            v->close(); // a viewer with nothing to show has closed itself
     });
-    QCOMPARE(frmBigShow::ShowStoredPicture(CoinPictures::pictureText(bytes)), shown.isValid());
+    frmBigShow::ShowStoredPicture(path, rowId, QStringLiteral("pBigFront"));
+    QVERIFY(openedBeforeTheRead);
     QCOMPARE(seen, shown);
     QVERIFY(!frmBigShow::exists());
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_prompts->allAnswered());
+    if (message.isEmpty()) {
+        QVERIFY(m_prompts->messages().isEmpty());
+    } else {
+        QCOMPARE(m_prompts->messages().size(), 1);
+        QVERIFY2(m_prompts->messages().first().startsWith(message), qPrintable(m_prompts->messages().first()));
+        QCOMPARE(m_prompts->calls.last().icon, icon);
+    }
 }
 
 void TestPictureViewer::pictureThatCannotBeReadSaysWhy_data()
