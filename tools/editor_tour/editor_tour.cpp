@@ -192,13 +192,15 @@ int main(int argc, char **argv)
     std::printf("grade now %s\n",
                 qPrintable(window->ListBox1->Cell(window->RowID2RowIndex(added), MainListModel::Grade)));
 
-    // Its front picture in the viewer.
+    // Its front picture in the viewer, as View Front Picture shows it: the
+    // viewer opens at once and reads the stored picture on its own thread.
     whenShown<frmBigShow>(&guard, [&](frmBigShow *viewer) {
         waitFor([&] { return !viewer->reading(); });
         shot(viewer, "viewer");
         viewer->menuBar2->item(QStringLiteral("mnuClose"))->trigger();
     });
-    frmBigShow::ShowPicture(CoinEditing::readBigPicture(*Module1::CoinDB, added, true));
+    window->ListBox1->SetListIndex(window->RowID2RowIndex(added));
+    window->ListBox1_ContextualMenuAction(QStringLiteral("View Front Picture"));
 
     Window1::destroyInstance();
     Prompts::install(nullptr);
