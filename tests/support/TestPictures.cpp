@@ -558,6 +558,15 @@ QString pngHeader(const QByteArray &file)
     return QStringLiteral("%1-bit, colour type %2").arg(int(quint8(file.at(24)))).arg(int(quint8(file.at(25))));
 }
 
+int pixelApart(QRgb seen, QRgb wanted)
+{
+    const int off = std::abs(qAlpha(seen) - qAlpha(wanted));
+    if (qAlpha(wanted) == 0)
+        return off;
+    return std::max({off, std::abs(qRed(seen) - qRed(wanted)), std::abs(qGreen(seen) - qGreen(wanted)),
+                     std::abs(qBlue(seen) - qBlue(wanted))});
+}
+
 QString furthestPixelApart(const QImage &seen, const QImage &wanted, int tolerance)
 {
     if (seen.size() != wanted.size())
@@ -572,11 +581,7 @@ QString furthestPixelApart(const QImage &seen, const QImage &wanted, int toleran
     QPoint at;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            int off = std::abs(qAlpha(p) - qAlpha(q));
-            if (qAlpha(q) > 0)
-                off = std::max(
-                    {off, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            const int off = pixelApart(a.pixel(x, y), b.pixel(x, y));
             if (off > worst) {
                 worst = off;
                 at = QPoint(x, y);

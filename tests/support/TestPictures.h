@@ -118,6 +118,11 @@ enum class DeepKind { Grey, GreyTransparentColour, GreyAlpha, Rgb, RgbTransparen
 // `orientation` is not 0.
 QByteArray deepPng(const QSize &size, DeepKind kind, bool interlaced = false, quint32 seed = 1, int orientation = 0);
 
+// How far apart two pixels are: the largest difference of their alpha, and
+// of their colour channels unless `wanted` is fully transparent (its colour
+// is then none).
+int pixelApart(QRgb seen, QRgb wanted);
+
 // Compares two pictures of one size, pixel by pixel, as non-premultiplied
 // 8-bit RGBA: "" when each channel of each pixel of `seen` is within
 // `tolerance` of `wanted`'s (but for the colour of a pixel that `wanted`
