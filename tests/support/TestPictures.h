@@ -109,7 +109,7 @@ QString pngHeader(const QByteArray &file);
 // transparent colour (a tRNS chunk).
 enum class DeepKind { Grey, GreyTransparentColour, GreyAlpha, Rgb, RgbTransparentColour, Rgba };
 
-// A PNG file of 16 bits a channel of that kind, written by libpng, whose
+// A PNG file of 16 bits a channel of that kind, encoded by hand, whose
 // pixels look like a photograph's (smooth gradients with noise, from the
 // seed). Its top half is opaque; below, the pixels of kinds with alpha grow
 // more transparent downwards, with a band at half opacity across the
