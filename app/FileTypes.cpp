@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // Descriptions only: main() may end the program without destroying them,
@@ -195,66 +196,121 @@ QString saveTargetRefusal(const QString &path)
     return error == ELOOP ? systemReason(error) : QString();
 }
 
+RegularFile::RegularFile(RegularFile &&other) noexcept
+    : outcome(other.outcome), fd(std::exchange(other.fd, -1)), size(other.size), error(other.error),
+      reason(std::move(other.reason))
+{
+}
+
+RegularFile &RegularFile::operator=(RegularFile &&other) noexcept
+{
+    if (this != &other) {
+        if (fd >= 0)
+            ::close(fd);
+        outcome = other.outcome;
+        fd = std::exchange(other.fd, -1);
+        size = other.size;
+        error = other.error;
+        reason = std::move(other.reason);
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+RegularFile openRegularFile(const QString &path)
+{
+    RegularFile file;
+    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) {
+        file.outcome = RegularFile::Outcome::CannotOpen;
+        file.error = errno;
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        file.outcome = RegularFile::Outcome::Failed;
+        file.error = errno;
+        return file;
+    }
+    file.size = qint64(info.st_size);
+    if (!S_ISREG(info.st_mode)) {
+        file.outcome = RegularFile::Outcome::NotRegular;
+        file.reason = kindOf(info.st_mode);
+        return file;
+    }
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        file.outcome = RegularFile::Outcome::Failed;
+        file.error = errno;
+        return file;
+    }
+    file.outcome = RegularFile::Outcome::Open;
+    return file;
+}
+
+bool readUntilFull(int fd, char *buffer, qint64 capacity, qint64 &got)
+{
+    while (got < capacity) {
+        const ssize_t n = ::read(fd, buffer + got, size_t(capacity - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return true;
+}
+
 FileRead readRegularFile(const QString &path)
 {
     FileRead result;
-    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
-    // O_NOCTTY: a terminal named here never becomes the program's own.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
+    const RegularFile file = openRegularFile(path);
+    switch (file.outcome) {
+    case RegularFile::Outcome::CannotOpen:
+        if (file.error == ENOENT || file.error == ENOTDIR) {
             result.outcome = FileRead::Outcome::Missing;
         } else {
             // A loop of links leads to no file at all.
-            result.outcome = error == ELOOP ? FileRead::Outcome::NotRegular : FileRead::Outcome::Failed;
-            result.reason = systemReason(error);
+            result.outcome = file.error == ELOOP ? FileRead::Outcome::NotRegular : FileRead::Outcome::Failed;
+            result.reason = systemReason(file.error);
         }
         return result;
-    }
-    const auto failed = [&result](int error) {
-        result.outcome = FileRead::Outcome::Failed;
-        result.reason = systemReason(error);
-        result.bytes.clear();
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        failed(errno);
-    } else if (!S_ISREG(info.st_mode)) {
+    case RegularFile::Outcome::NotRegular:
         result.outcome = FileRead::Outcome::NotRegular;
-        result.reason = kindOf(info.st_mode);
-    } else {
-        // A regular file: read as any other, blocking (a file system that
-        // heeded O_NONBLOCK might otherwise fail a read with EAGAIN). Its
-        // size is only where the reading starts: a file that grew since, or
-        // one whose size tells nothing (as some system files), is read to
-        // its end.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            failed(errno);
-        } else {
-            result.outcome = FileRead::Outcome::Read;
-            qint64 got = 0;
-            result.bytes.resize(qMax<qint64>(info.st_size, 0) + 1);
-            for (;;) {
-                if (got == result.bytes.size())
-                    result.bytes.resize(result.bytes.size() * 2);
-                const ssize_t n = ::read(fd, result.bytes.data() + got, size_t(result.bytes.size() - got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    failed(errno);
-                    break;
-                }
-                if (n == 0)
-                    break;
-                got += n;
-            }
-            if (result.outcome == FileRead::Outcome::Read)
-                result.bytes.resize(got);
-        }
+        result.reason = file.reason;
+        return result;
+    case RegularFile::Outcome::Failed:
+        result.outcome = FileRead::Outcome::Failed;
+        result.reason = systemReason(file.error);
+        return result;
+    case RegularFile::Outcome::Open:
+        break;
     }
-    ::close(fd);
+    // The size is only where the reading starts: a file that grew since, or
+    // one whose size tells nothing (as some system files), is read to its
+    // end, the buffer doubled each time it is filled.
+    qint64 got = 0;
+    result.bytes.resize(qMax<qint64>(file.size, 0) + 1);
+    for (;;) {
+        if (!readUntilFull(file.fd, result.bytes.data(), result.bytes.size(), got)) {
+            result.outcome = FileRead::Outcome::Failed;
+            result.reason = systemReason(errno);
+            result.bytes.clear();
+            return result;
+        }
+        if (got < result.bytes.size())
+            break;
+        result.bytes.resize(result.bytes.size() * 2);
+    }
+    result.outcome = FileRead::Outcome::Read;
+    result.bytes.resize(got);
     return result;
 }
 

@@ -66,6 +66,44 @@ QString kindOf(mode_t mode);
 // opened, so a named pipe never holds the caller.
 QString saveTargetRefusal(const QString &path);
 
+// A file opened for reading only when it is a regular file: openRegularFile()
+// opens it without blocking (O_NONBLOCK: opening a named pipe would otherwise
+// wait for a writer; O_NOCTTY: a terminal named there never becomes the
+// program's own), looks at it before anything is read, and only then lets it
+// be read as any other file, blocking (a file system that heeded O_NONBLOCK
+// might otherwise fail a read with EAGAIN). So a named pipe never holds the
+// caller (opening one waits for a writer, reading one for its data) and a
+// device is never read. Its descriptor is closed when it goes.
+class RegularFile {
+public:
+    // Open: `fd` may be read, `size` is what the file's size was told;
+    // CannotOpen: open() failed; NotRegular: something other than a regular
+    // file, `reason` as kindOf words it; Failed: it was opened but could not
+    // be looked at or made blocking. CannotOpen and Failed keep the system's
+    // error number in `error`, for the caller to word.
+    enum class Outcome { Open, CannotOpen, NotRegular, Failed };
+
+    RegularFile() = default;
+    RegularFile(RegularFile &&other) noexcept;
+    RegularFile &operator=(RegularFile &&other) noexcept;
+    RegularFile(const RegularFile &) = delete;
+    RegularFile &operator=(const RegularFile &) = delete;
+    ~RegularFile();
+
+    Outcome outcome = Outcome::CannotOpen;
+    int fd = -1;
+    qint64 size = 0;
+    int error = 0;
+    QString reason;
+};
+RegularFile openRegularFile(const QString &path);
+
+// Reads from `fd` into buffer[got, capacity) until it is full or the file
+// ends (`got` is then short of `capacity`), reading again where a signal cut
+// a read short (EINTR); `got` counts what was read. False on an error, with
+// errno as the read left it.
+bool readUntilFull(int fd, char *buffer, qint64 capacity, qint64 &got);
+
 // What reading a file whole found: its bytes (Read); nothing at the path
 // (Missing: no such file, or a folder on the way that is a file); something
 // other than a regular file (NotRegular, `reason` as kindOf words it, or the
@@ -78,10 +116,7 @@ struct FileRead {
     QString reason;
 };
 // Reads the file at `path` (links followed) only when it is a regular file,
-// as the save doors write only one. It is opened without blocking and
-// looked at before anything is read, so a named pipe never holds the caller
-// (opening one waits for a writer, reading one for its data) and a device is
-// never read.
+// as the save doors write only one (openRegularFile).
 FileRead readRegularFile(const QString &path);
 
 // What an export says when its file could not be made or written.

@@ -12,9 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,19 +38,6 @@ struct MemoryReader {
     bool turned() { return reader.transformation() & QImageIOHandler::TransformationRotate90; }
     QBuffer buffer;
     QImageReader reader;
-};
-
-// A file descriptor, closed when it goes.
-struct Descriptor {
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    const int fd;
 };
 
 // A size in whole megabytes (of 1,000,000 bytes) where it is one, else in bytes.
@@ -177,35 +161,24 @@ PictureFile readPictureFile(const QString &path, qint64 limit)
 {
     PictureFile result;
     result.limit = limit;
-    // Without O_NONBLOCK, opening a named pipe waits for a writer. O_NOCTTY:
-    // a terminal named here never becomes the program's own.
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.fd < 0) {
-        result.reason = FileTypes::systemReason(errno);
+    const FileTypes::RegularFile file = FileTypes::openRegularFile(path);
+    switch (file.outcome) {
+    case FileTypes::RegularFile::Outcome::CannotOpen:
+        result.reason = FileTypes::systemReason(file.error);
         return result;
-    }
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) {
+    case FileTypes::RegularFile::Outcome::Failed:
         result.status = PictureFile::Status::CannotRead;
-        result.reason = FileTypes::systemReason(errno);
+        result.reason = FileTypes::systemReason(file.error);
         return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    case FileTypes::RegularFile::Outcome::NotRegular:
         result.status = PictureFile::Status::NotRegular;
-        result.reason = FileTypes::kindOf(info.st_mode);
+        result.reason = file.reason;
         return result;
+    case FileTypes::RegularFile::Outcome::Open:
+        break;
     }
-    if (info.st_size > limit) {
+    if (file.size > limit) {
         result.status = PictureFile::Status::TooLarge;
-        return result;
-    }
-    // A regular file: from here it is read as any other, blocking. (Where a
-    // file system heeds O_NONBLOCK for regular files, a read might otherwise
-    // fail with EAGAIN instead of waiting.)
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        result.status = PictureFile::Status::CannotRead;
-        result.reason = FileTypes::systemReason(errno);
         return result;
     }
     // Reads until `bytes` is full or the file ends (then `got` is short of
@@ -214,17 +187,7 @@ PictureFile readPictureFile(const QString &path, qint64 limit)
     qint64 got = 0;
     const auto fill = [&](qint64 capacity) {
         bytes.resize(capacity);
-        while (got < capacity) {
-            const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(capacity - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            got += n;
-        }
-        return true;
+        return FileTypes::readUntilFull(file.fd, bytes.data(), capacity, got);
     };
     const auto failed = [&] {
         result.status = PictureFile::Status::CannotRead;
@@ -251,7 +214,7 @@ PictureFile readPictureFile(const QString &path, qint64 limit)
     // file that grew since is seen), which grows up to limit + 1 bytes,
     // never beyond.
     while (got == capacity && capacity <= limit) {
-        capacity = std::min<qint64>(limit + 1, std::max<qint64>(info.st_size + 1, capacity * 2));
+        capacity = std::min<qint64>(limit + 1, std::max<qint64>(file.size + 1, capacity * 2));
         if (!fill(capacity))
             return failed();
     }

@@ -13,6 +13,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 
+#include "NoRegularFile.h"
 #include "PipeWatchdog.h"
 #include "ShellTestHelpers.h"
 #include "WindowFixture.h"
@@ -458,14 +459,7 @@ void TestAppStartup::unreadableSettingsEndTheStartUp()
 
 void TestAppStartup::settingsThatAreNoFileStartWithTheDefaults_data()
 {
-    QTest::addColumn<QString>("thing"); // what stands in the settings file's place
-    QTest::addColumn<QString>("reason");
-    // clang-format off
-    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
-    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
-    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
-    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
-    // clang-format on
+    NoRegularFile::addRows(); // what stands in the settings file's place
 }
 
 // The start never waits on what stands in the settings file's place: the
@@ -482,17 +476,7 @@ void TestAppStartup::settingsThatAreNoFileStartWithTheDefaults()
     QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
     const QString pipe = file(QStringLiteral("a pipe"));
     std::unique_ptr<PipeWatchdog> watchdog;
-    if (thing == QLatin1String("pipe")) {
-        QVERIFY(TestFiles::makePipe(settingsFile()));
-        watchdog = std::make_unique<PipeWatchdog>(settingsFile());
-    } else if (thing == QLatin1String("link to a pipe")) {
-        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, settingsFile()));
-        watchdog = std::make_unique<PipeWatchdog>(pipe);
-    } else if (thing == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(settingsFile()));
-    } else {
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), settingsFile()));
-    }
+    QVERIFY(NoRegularFile::make(thing, settingsFile(), pipe, watchdog));
     const QFileInfo before(settingsFile());
     m_prompts->expectMessage(QStringLiteral("Tallomint cannot read its settings, and goes on with its defaults."));
     locateFromChooser(database);

@@ -17,6 +17,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "PictureReadWaits.h"
 #include "QtPoolUnwatched.h"
 #include "ScriptedPrompts.h"
 #include "ShellTestHelpers.h"
@@ -612,34 +613,8 @@ void TestCoinEditor::everyPictureKindAsItsRgbaCopy()
 
 // ------------------------------------------------- a picture being read
 
-namespace {
-
-// Until every read let go has ended, and whatever such a read posted to the
-// window has been delivered (or dropped).
-bool readsEnded()
-{
-    if (!QTest::qWaitFor([] { return ParallelWork::workLetGo() == 0; }))
-        return false;
-    QCoreApplication::sendPostedEvents();
-    return true;
-}
-
-// Paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
+using PictureReadWaits::PaintCounter;
+using PictureReadWaits::readsEnded;
 
 void TestCoinEditor::windowAnswersWhileAPictureIsRead_data()
 {

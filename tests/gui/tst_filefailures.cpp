@@ -315,22 +315,12 @@ void TestFileFailures::fullDiskChangeNamesTheDatabase()
     if (folder.isEmpty())
         QSKIP("This system lets the test mount no file system of its own.");
     const QString full = folder + QStringLiteral("/full.rdb2");
-    const auto fillUp = [&folder] {
-        QFile filler(folder + QStringLiteral("/filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        const QByteArray block(1024, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        while (filler.write("x", 1) == 1 && filler.flush()) {
-        }
-    };
     const auto restore = qScopeGuard([&] {
         Window1::destroyInstance();
         Module1::CoinDB.reset();
         for (const QString &suffix : {QString(), QStringLiteral("-journal")})
             QFile::remove(full + suffix);
-        fillUp(); // full again for whatever comes next
+        ScratchMounts::fillUp(folder); // full again for whatever comes next
     });
     QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the database alone
     TestDatabases::make(full, TestDatabases::Form::Current);
@@ -340,7 +330,7 @@ void TestFileFailures::fullDiskChangeNamesTheDatabase()
         for (int i = 0; i < 3; ++i)
             TestDatabases::addCoin(db, 3, QString::number(1909 + i), QStringLiteral("S"), QStringLiteral("kept"));
     }
-    fillUp();
+    ScratchMounts::fillUp(folder);
     Module1::CoinDB = std::make_unique<CoinDatabase>(full);
 
     Window1 *w = openMainWindow(ViewType::Collection);

@@ -7,6 +7,7 @@
 #include "editor/CoinPictures.h"
 #include "editor/frmBigShow.h"
 #include "editor/PictureReads.h"
+#include "PictureReadWaits.h"
 #include "QtPoolUnwatched.h"
 #include "ShellTestHelpers.h"
 #include "TestDatabases.h"
@@ -507,32 +508,10 @@ void TestPictureViewer::closing()
 
 // ------------------------------------------------- a picture being read
 
+using PictureReadWaits::PaintCounter;
+using PictureReadWaits::readsEnded;
+
 namespace {
-
-// Until every read let go has ended, and whatever such a read posted to a
-// window has been delivered (or dropped).
-bool readsEnded()
-{
-    if (!QTest::qWaitFor([] { return ParallelWork::workLetGo() == 0; }))
-        return false;
-    QCoreApplication::sendPostedEvents();
-    return true;
-}
-
-// Paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // The colours a picture holds, counted up to `most`.
 int colours(const QImage &picture, int most)

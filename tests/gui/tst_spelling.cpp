@@ -5,6 +5,7 @@
 // small memory file systems of the test's own (see ScratchMounts).
 #include "dialogs/frmAddCoinWishList.h"
 #include "editor/frmAddCoin.h"
+#include "NoRegularFile.h"
 #include "PipeWatchdog.h"
 #include "ScratchMounts.h"
 #include "TestDatabases.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -52,19 +52,6 @@ QStringList actionTexts(const QMenu &menu)
     for (const QAction *a : menu.actions())
         texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
     return texts;
-}
-
-// Writes to the folder's "filler" until its file system has no byte left.
-void fillUp(const QString &folder)
-{
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QByteArray block(1024, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    while (filler.write("x", 1) == 1 && filler.flush()) {
-    }
 }
 
 QAction *actionNamed(const QMenu &menu, const QString &text)
@@ -261,35 +248,15 @@ void TestSpelling::personalListThatCannotBeSaved()
     QFETCH(QString, obstacle);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    QString path = dir.filePath(list);
     // A disk that refuses the save: the list is there, with a word.
     const QByteArray kept("obverse2\n");
-    QString folder = dir.path();
-    if (obstacle == QLatin1String("read-only"))
-        folder = ScratchMounts::switchableFolder();
-    else if (obstacle == QLatin1String("full"))
-        folder = ScratchMounts::fullFolder();
-    if (folder.isEmpty())
+    ScratchMounts::RefusingDisk disk(obstacle, dir.path(), QStringLiteral("words.txt"));
+    if (disk.folder().isEmpty())
         QSKIP("This system lets the test mount no file system of its own.");
     const bool refusingDisk = list.isEmpty();
-    if (refusingDisk) {
-        path = folder + QStringLiteral("/words.txt");
-        if (obstacle == QLatin1String("full"))
-            QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the list alone
-        QVERIFY(TestFiles::writeBytes(path, kept));
-        if (obstacle == QLatin1String("full"))
-            fillUp(folder);
-    }
-    std::unique_ptr<ScratchMounts::Unchangeable> unchangeable;
-    const auto restore = qScopeGuard([&] {
-        if (obstacle == QLatin1String("read-only"))
-            ScratchMounts::setReadOnly(false);
-        unchangeable.reset();
-        if (folder != dir.path())
-            QFile::remove(path);
-        if (obstacle == QLatin1String("full"))
-            fillUp(folder); // full again for whatever comes next
-    });
+    const QString path = refusingDisk ? disk.path() : dir.filePath(list);
+    if (refusingDisk)
+        QVERIFY(disk.putFile(kept));
     SpellChecker checker(SpellChecker::systemDictionaryFolder(), QStringLiteral("C"), path);
     const QString blocker = dir.filePath(obstacleAt);
     if (obstacle == QLatin1String("folder")) {
@@ -298,12 +265,11 @@ void TestSpelling::personalListThatCannotBeSaved()
         QVERIFY(TestFiles::makePipe(blocker));
     } else if (obstacle == QLatin1String("file")) {
         QVERIFY(TestFiles::writeBytes(blocker, "a file"));
-    } else if (obstacle == QLatin1String("read-only")) {
-        QVERIFY(ScratchMounts::setReadOnly(true));
-    } else if (obstacle == QLatin1String("unchangeable")) {
-        unchangeable = std::make_unique<ScratchMounts::Unchangeable>(path);
-        if (!unchangeable->isMarked())
+    } else if (refusingDisk) {
+        const ScratchMounts::RefusingDisk::Refusal refusal = disk.refuse();
+        if (refusal == ScratchMounts::RefusingDisk::Refusal::NoMarkAllowed)
             QSKIP("This file system, or the test's rights, allow no unchangeable file.");
+        QCOMPARE(refusal, ScratchMounts::RefusingDisk::Refusal::Refusing);
     }
 
     QPlainTextEdit area;
@@ -333,14 +299,7 @@ void TestSpelling::personalListThatCannotBeSaved()
 
 void TestSpelling::personalListThatIsNoFileIsNamedOnce_data()
 {
-    QTest::addColumn<QString>("thing"); // what stands in the list's place
-    QTest::addColumn<QString>("reason");
-    // clang-format off
-    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
-    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
-    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
-    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
-    // clang-format on
+    NoRegularFile::addRows(); // what stands in the list's place
 }
 
 // The checker that the first comments area loads never waits on what is in
@@ -355,17 +314,7 @@ void TestSpelling::personalListThatIsNoFileIsNamedOnce()
     const QString path = dir.filePath(QStringLiteral("words.txt"));
     const QString pipe = dir.filePath(QStringLiteral("a pipe"));
     std::unique_ptr<PipeWatchdog> watchdog;
-    if (thing == QLatin1String("pipe")) {
-        QVERIFY(TestFiles::makePipe(path));
-        watchdog = std::make_unique<PipeWatchdog>(path);
-    } else if (thing == QLatin1String("link to a pipe")) {
-        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, path));
-        watchdog = std::make_unique<PipeWatchdog>(pipe);
-    } else if (thing == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(path));
-    } else {
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
-    }
+    QVERIFY(NoRegularFile::make(thing, path, pipe, watchdog));
     SpellChecker checker(SpellChecker::systemDictionaryFolder(), QStringLiteral("C"), path);
     if (watchdog) {
         watchdog->letGo();

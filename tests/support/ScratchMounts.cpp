@@ -170,6 +170,87 @@ Unchangeable::~Unchangeable()
     ::close(fd);
 }
 
+void fillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}
+
+void addRefusedSaveRows(const char *noun)
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("reason");
+    const auto name = [noun](const char *pattern) { return QString::asprintf(pattern, noun).toUtf8(); };
+    // clang-format off
+    QTest::newRow(name("read-only disk, %s there")) << "read-only" << true << "Read-only file system";
+    QTest::newRow(name("read-only disk, no %s yet")) << "read-only" << false << "Read-only file system";
+    QTest::newRow(name("unchangeable %s")) << "unchangeable" << true << "Operation not permitted";
+    QTest::newRow(name("full disk, %s there")) << "full" << true << "No space left on device";
+    QTest::newRow(name("full disk, no %s yet")) << "full" << false << "No space left on device";
+    // clang-format on
+}
+
+RefusingDisk::RefusingDisk(const QString &place, const QString &ownFolder, const QString &fileName)
+    : m_place(place), m_ownFolder(ownFolder), m_folder(ownFolder)
+{
+    if (place == QLatin1String("read-only"))
+        m_folder = switchableFolder();
+    else if (place == QLatin1String("full"))
+        m_folder = fullFolder();
+    if (!m_folder.isEmpty())
+        m_path = m_folder + QLatin1Char('/') + fileName;
+}
+
+RefusingDisk::~RefusingDisk()
+{
+    if (m_folder.isEmpty())
+        return;
+    if (m_place == QLatin1String("read-only"))
+        setReadOnly(false);
+    m_unchangeable.reset();
+    if (m_folder != m_ownFolder)
+        QFile::remove(m_path);
+    if (m_place == QLatin1String("full"))
+        fillUp(m_folder); // full again for whatever comes next
+}
+
+bool RefusingDisk::putFile(const QByteArray &bytes)
+{
+    const bool full = m_place == QLatin1String("full");
+    if (full && !QFile::remove(m_folder + QStringLiteral("/filler"))) {
+        qWarning("Could not make room on the full disk");
+        return false;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        qWarning("Could not write \"%s\"", qPrintable(m_path));
+        return false;
+    }
+    file.close();
+    if (full)
+        fillUp(m_folder);
+    return true;
+}
+
+RefusingDisk::Refusal RefusingDisk::refuse()
+{
+    if (m_place == QLatin1String("unchangeable")) {
+        m_unchangeable = std::make_unique<Unchangeable>(m_path);
+        if (!m_unchangeable->isMarked())
+            return Refusal::NoMarkAllowed;
+    }
+    if (m_place == QLatin1String("read-only") && !setReadOnly(true))
+        return Refusal::Failed;
+    return Refusal::Refusing;
+}
+
 void release()
 {
     if (g_base.empty())

@@ -3,11 +3,9 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <csetjmp>
+#include <array>
 #include <cstdlib>
-#include <png.h>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -426,76 +424,57 @@ QByteArray rgbaFile(const QImage &pixels)
     return pngFile(image.size(), 8, 6, rows);
 }
 
-QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows, const QByteArray &palette,
-                   const QByteArray &transparency)
+namespace {
+
+// A PNG file of the scanlines `rows` (each after its filter byte; in an
+// interlaced file the seven passes one after another), with the palette,
+// the tRNS chunk and the EXIF block where they are not empty.
+QByteArray pngOf(const QSize &size, int bitDepth, int colourType, const QByteArray &rows, const QByteArray &palette,
+                 const QByteArray &transparency, bool interlaced, const QByteArray &exif)
 {
     QByteArray header;
     appendBigEndian(header, quint32(size.width()));
     appendBigEndian(header, quint32(size.height()));
     header.append(char(bitDepth));
     header.append(char(colourType));
-    header.append(3, char(0)); // deflate, adaptive filtering, not interlaced
+    header.append(2, char(0));       // deflate, adaptive filtering
+    header.append(char(interlaced)); // Adam7, or none
     QByteArray file = Signature;
     appendChunk(file, "IHDR", header);
     if (!palette.isEmpty())
         appendChunk(file, "PLTE", palette);
     if (!transparency.isEmpty())
         appendChunk(file, "tRNS", transparency);
+    if (!exif.isEmpty())
+        appendChunk(file, "eXIf", exif);
     appendChunk(file, "IDAT", qCompress(rows).mid(4));
     appendChunk(file, "IEND", QByteArray());
     return file;
 }
 
-namespace {
-
-void appendToBytes(png_structp png, png_bytep data, size_t length)
-{
-    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), qsizetype(length));
-}
-
-void noFlush(png_structp) {}
-
-// Writes the rows (16-bit samples, most significant byte first) through
-// libpng; false on its error. Nothing with a destructor lives in this frame.
-bool writePng(png_structp png, png_infop info, QByteArray *out, const QSize &size, int colourType, bool interlaced,
-              const png_color_16 *transparent, const QByteArray *exif, std::vector<png_bytep> *rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, out, appendToBytes, noFlush);
-    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 16, colourType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (transparent)
-        png_set_tRNS(png, info, nullptr, 0, transparent);
-    if (exif)
-        png_set_eXIf_1(png, info, png_uint_32(exif->size()),
-                       reinterpret_cast<png_bytep>(const_cast<char *>(exif->constData())));
-    png_write_info(png, info);
-    png_write_image(png, rows->data());
-    png_write_end(png, nullptr);
-    return true;
-}
-
 } // namespace
+
+QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows, const QByteArray &palette,
+                   const QByteArray &transparency)
+{
+    return pngOf(size, bitDepth, colourType, rows, palette, transparency, false, QByteArray());
+}
 
 QByteArray deepPng(const QSize &size, DeepKind kind, bool interlaced, quint32 seed, int orientation)
 {
     const bool colour = kind == DeepKind::Rgb || kind == DeepKind::RgbTransparentColour || kind == DeepKind::Rgba;
     const bool alpha = kind == DeepKind::GreyAlpha || kind == DeepKind::Rgba;
     const bool transparentColour = kind == DeepKind::GreyTransparentColour || kind == DeepKind::RgbTransparentColour;
-    const int colourType = colour ? (alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB)
-                                  : (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
+    const int colourType = colour ? (alpha ? 6 : 2) : (alpha ? 4 : 0);
     const int channels = (colour ? 3 : 1) + (alpha ? 1 : 0);
     const int w = size.width(), h = size.height();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> noise(-1500, 1500);
     const auto clamp16 = [](int v) { return std::clamp(v, 0, 65535); };
     // The transparent colour: a value no gradient pixel is given below.
-    png_color_16 transparent{};
-    transparent.gray = transparent.red = 12345;
-    transparent.green = 23456;
-    transparent.blue = 34567;
+    struct {
+        int gray = 12345, red = 12345, green = 23456, blue = 34567;
+    } const transparent;
     QByteArray pixels(qsizetype(w) * h * channels * 2, Qt::Uninitialized);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -531,23 +510,50 @@ QByteArray deepPng(const QSize &size, DeepKind kind, bool interlaced, quint32 se
             }
         }
     }
-    std::vector<png_bytep> rows(size_t(std::max(1, h)));
-    for (int y = 0; y < h; ++y)
-        rows[size_t(y)] = reinterpret_cast<png_bytep>(pixels.data() + qsizetype(y) * w * channels * 2);
+    // The scanlines, each after its filter byte (none). An interlaced file
+    // holds the seven passes of Adam7 one after another, each the picture of
+    // every step-th pixel across and down from its start; an empty pass has
+    // no scanline.
+    const qsizetype pixelBytes = qsizetype(channels) * 2;
+    QByteArray rows;
+    rows.reserve(pixels.size() + h * (interlaced ? 4 : 1));
+    const auto addPass = [&](int startX, int startY, int stepX, int stepY) {
+        for (int y = startY; y < h && startX < w; y += stepY) {
+            rows.append(char(0));
+            const char *row = pixels.constData() + qsizetype(y) * w * pixelBytes;
+            if (stepX == 1)
+                rows.append(row, w * pixelBytes);
+            else
+                for (int x = startX; x < w; x += stepX)
+                    rows.append(row + x * pixelBytes, pixelBytes);
+        }
+    };
+    if (interlaced) {
+        for (const auto &[x, y, stepX, stepY] :
+             {std::array<int, 4>{0, 0, 8, 8}, std::array<int, 4>{4, 0, 8, 8}, std::array<int, 4>{0, 4, 4, 8},
+              std::array<int, 4>{2, 0, 4, 4}, std::array<int, 4>{0, 2, 2, 4}, std::array<int, 4>{1, 0, 2, 2},
+              std::array<int, 4>{0, 1, 1, 2}})
+            addPass(x, y, stepX, stepY);
+    } else {
+        addPass(0, 0, 1, 1);
+    }
+    // The transparent colour, as the tRNS chunk of a file without a palette
+    // gives it: one sample for grey, three for RGB.
+    QByteArray transparency;
+    if (transparentColour) {
+        for (const int sample :
+             colour ? QList<int>{transparent.red, transparent.green, transparent.blue} : QList<int>{transparent.gray}) {
+            transparency.append(char(sample >> 8));
+            transparency.append(char(sample & 0xff));
+        }
+    }
     // An EXIF block of one entry, Orientation, in big-endian order.
     QByteArray exif;
     if (orientation) {
         exif = QByteArray::fromHex("4d4d002a00000008000101120003000000010000000000000000");
         exif[19] = char(orientation);
     }
-    QByteArray out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = png && info &&
-                         writePng(png, info, &out, size, colourType, interlaced,
-                                  transparentColour ? &transparent : nullptr, orientation ? &exif : nullptr, &rows);
-    png_destroy_write_struct(&png, &info);
-    return written ? out : QByteArray();
+    return pngOf(size, 16, colourType, rows, QByteArray(), transparency, interlaced, exif);
 }
 
 QString pngHeader(const QByteArray &file)
@@ -556,6 +562,15 @@ QString pngHeader(const QByteArray &file)
     if (!file.startsWith(Signature) || file.size() < 26 || file.mid(12, 4) != "IHDR")
         return QString();
     return QStringLiteral("%1-bit, colour type %2").arg(int(quint8(file.at(24)))).arg(int(quint8(file.at(25))));
+}
+
+int pixelApart(QRgb seen, QRgb wanted)
+{
+    const int off = std::abs(qAlpha(seen) - qAlpha(wanted));
+    if (qAlpha(wanted) == 0)
+        return off;
+    return std::max({off, std::abs(qRed(seen) - qRed(wanted)), std::abs(qGreen(seen) - qGreen(wanted)),
+                     std::abs(qBlue(seen) - qBlue(wanted))});
 }
 
 QString furthestPixelApart(const QImage &seen, const QImage &wanted, int tolerance)
@@ -572,11 +587,7 @@ QString furthestPixelApart(const QImage &seen, const QImage &wanted, int toleran
     QPoint at;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            int off = std::abs(qAlpha(p) - qAlpha(q));
-            if (qAlpha(q) > 0)
-                off = std::max(
-                    {off, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            const int off = pixelApart(a.pixel(x, y), b.pixel(x, y));
             if (off > worst) {
                 worst = off;
                 at = QPoint(x, y);

@@ -109,7 +109,7 @@ QString pngHeader(const QByteArray &file);
 // transparent colour (a tRNS chunk).
 enum class DeepKind { Grey, GreyTransparentColour, GreyAlpha, Rgb, RgbTransparentColour, Rgba };
 
-// A PNG file of 16 bits a channel of that kind, written by libpng, whose
+// A PNG file of 16 bits a channel of that kind, encoded by hand, whose
 // pixels look like a photograph's (smooth gradients with noise, from the
 // seed). Its top half is opaque; below, the pixels of kinds with alpha grow
 // more transparent downwards, with a band at half opacity across the
@@ -117,6 +117,11 @@ enum class DeepKind { Grey, GreyTransparentColour, GreyAlpha, Rgb, RgbTransparen
 // Interlaced (Adam7) when asked; with an EXIF orientation (1 to 8) when
 // `orientation` is not 0.
 QByteArray deepPng(const QSize &size, DeepKind kind, bool interlaced = false, quint32 seed = 1, int orientation = 0);
+
+// How far apart two pixels are: the largest difference of their alpha, and
+// of their colour channels unless `wanted` is fully transparent (its colour
+// is then none).
+int pixelApart(QRgb seen, QRgb wanted);
 
 // Compares two pictures of one size, pixel by pixel, as non-premultiplied
 // 8-bit RGBA: "" when each channel of each pixel of `seen` is within

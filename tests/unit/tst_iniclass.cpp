@@ -7,6 +7,7 @@
 #include "app/iniClass.h"
 
 #include "app/Module1.h"
+#include "NoRegularFile.h"
 #include "PipeWatchdog.h"
 #include "ScratchMounts.h"
 #include "TestFixtures.h"
@@ -14,10 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 using TestFiles::readBytes;
 using TestFiles::writeBytes;
@@ -338,40 +337,10 @@ void TestIniClass::unwritableFolderIsReportedOnce()
     QVERIFY(quiet.calls.isEmpty());
 }
 
-namespace {
-// Writes to the folder's "filler" until its file system has no byte left.
-void fillUp(const QString &folder)
-{
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QByteArray block(1024, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    while (filler.write("x", 1) == 1 && filler.flush()) {
-    }
-}
-
-// What stands at a path, its link not followed: kind and inode.
-QPair<mode_t, ino_t> entryAt(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qMakePair(info.st_mode & S_IFMT, info.st_ino)
-                                                                    : qMakePair(mode_t(0), ino_t(0));
-}
-} // namespace
-
 void TestIniClass::notARegularFileReadsAsTheDefaults_data()
 {
-    QTest::addColumn<QString>("thing"); // what stands in the settings file's place
-    QTest::addColumn<QString>("reason");
-    // clang-format off
-    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
-    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
-    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
-    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
-    QTest::newRow("loop of links") << "loop" << "Too many levels of symbolic links";
-    // clang-format on
+    NoRegularFile::addRows(); // what stands in the settings file's place
+    NoRegularFile::addLoopRow();
 }
 
 // Nothing waits on what is no regular file: the user is told once what is
@@ -383,23 +352,10 @@ void TestIniClass::notARegularFileReadsAsTheDefaults()
     QFETCH(QString, thing);
     QFETCH(QString, reason);
     const QString pipe = filePath(QStringLiteral("a pipe"));
-    if (thing == QLatin1String("pipe"))
-        QVERIFY(TestFiles::makePipe(iniPath()));
-    else if (thing == QLatin1String("link to a pipe"))
-        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, iniPath()));
-    else if (thing == QLatin1String("folder"))
-        QVERIFY(QDir().mkpath(iniPath()));
-    else if (thing == QLatin1String("device"))
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), iniPath()));
-    else
-        QVERIFY(QFile::link(iniPath(), iniPath()));
-    const auto before = entryAt(iniPath());
-    const auto pipeBefore = entryAt(pipe);
     std::unique_ptr<PipeWatchdog> watchdog;
-    if (thing == QLatin1String("pipe"))
-        watchdog = std::make_unique<PipeWatchdog>(iniPath());
-    else if (thing == QLatin1String("link to a pipe"))
-        watchdog = std::make_unique<PipeWatchdog>(pipe);
+    QVERIFY(NoRegularFile::make(thing, iniPath(), pipe, watchdog));
+    const auto before = NoRegularFile::entryAt(iniPath());
+    const auto pipeBefore = NoRegularFile::entryAt(pipe);
 
     ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Tallomint cannot read its settings, and goes on with its defaults."));
@@ -431,8 +387,8 @@ void TestIniClass::notARegularFileReadsAsTheDefaults()
              QStringLiteral("\"%1\": %2").arg(iniPath(), reason));
     QCOMPARE(prompts.messages().first().count(iniPath()), 1);
     // Left as it was, with nothing written beside it.
-    QCOMPARE(entryAt(iniPath()), before);
-    QCOMPARE(entryAt(pipe), pipeBefore);
+    QCOMPARE(NoRegularFile::entryAt(iniPath()), before);
+    QCOMPARE(NoRegularFile::entryAt(pipe), pipeBefore);
     QStringList beside =
         QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     beside.removeAll(QStringLiteral("coin2.ini"));
@@ -469,16 +425,7 @@ void TestIniClass::pipeMadeWhileRunningHoldsNoWrite()
 
 void TestIniClass::refusedSaveNamesTheFileOnceWithItsReason_data()
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<bool>("existing"); // a settings file is there before
-    QTest::addColumn<QString>("reason");
-    // clang-format off
-    QTest::newRow("read-only disk, file there") << "read-only" << true << "Read-only file system";
-    QTest::newRow("read-only disk, no file yet") << "read-only" << false << "Read-only file system";
-    QTest::newRow("unchangeable file") << "unchangeable" << true << "Operation not permitted";
-    QTest::newRow("full disk, file there") << "full" << true << "No space left on device";
-    QTest::newRow("full disk, no file yet") << "full" << false << "No space left on device";
-    // clang-format on
+    ScratchMounts::addRefusedSaveRows("file"); // "existing": a settings file is there before
 }
 
 // The system's words and the file, once each, as every other save says it;
@@ -489,39 +436,17 @@ void TestIniClass::refusedSaveNamesTheFileOnceWithItsReason()
     QFETCH(bool, existing);
     QFETCH(QString, reason);
     const QByteArray kept("[Database]\rPath=/kept.rdb2\r");
-    QString folder = m_dir->path();
-    if (place == QLatin1String("read-only"))
-        folder = ScratchMounts::switchableFolder();
-    else if (place == QLatin1String("full"))
-        folder = ScratchMounts::fullFolder();
+    ScratchMounts::RefusingDisk disk(place, m_dir->path(), QStringLiteral("coin2.ini"));
+    const QString folder = disk.folder();
     if (folder.isEmpty())
         QSKIP("This system lets the test mount no file system of its own.");
-    const QString path = folder + QStringLiteral("/coin2.ini");
-    if (existing && place == QLatin1String("full")) {
-        // Room for the file alone, then none.
-        QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
-        QVERIFY(writeBytes(path, kept));
-        fillUp(folder);
-    } else if (existing) {
-        QVERIFY(writeBytes(path, kept));
-    }
-    std::unique_ptr<ScratchMounts::Unchangeable> unchangeable;
-    if (place == QLatin1String("unchangeable")) {
-        unchangeable = std::make_unique<ScratchMounts::Unchangeable>(path);
-        if (!unchangeable->isMarked())
-            QSKIP("This file system, or the test's rights, allow no unchangeable file.");
-    }
-    if (place == QLatin1String("read-only"))
-        QVERIFY(ScratchMounts::setReadOnly(true));
-    const auto restore = qScopeGuard([&] {
-        if (place == QLatin1String("read-only"))
-            ScratchMounts::setReadOnly(false);
-        unchangeable.reset();
-        if (folder != m_dir->path())
-            QFile::remove(path);
-        if (place == QLatin1String("full"))
-            fillUp(folder); // full again for whatever comes next
-    });
+    const QString path = disk.path();
+    if (existing)
+        QVERIFY(disk.putFile(kept));
+    const ScratchMounts::RefusingDisk::Refusal refusal = disk.refuse();
+    if (refusal == ScratchMounts::RefusingDisk::Refusal::NoMarkAllowed)
+        QSKIP("This file system, or the test's rights, allow no unchangeable file.");
+    QCOMPARE(refusal, ScratchMounts::RefusingDisk::Refusal::Refusing);
 
     ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Tallomint cannot save its settings"));

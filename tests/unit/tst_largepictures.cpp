@@ -72,10 +72,7 @@ Apart apart(const QImage &seen, const QImage &wanted, bool premultiplied = false
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            int off = std::abs(qAlpha(p) - qAlpha(q));
-            if (qAlpha(q) > 0)
-                off = std::max(
-                    {off, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            const int off = TestPictures::pixelApart(p, q);
             if (off > result.any) {
                 result.any = off;
                 result.where = QStringLiteral("(%1, %2): %3 where %4 was wanted")

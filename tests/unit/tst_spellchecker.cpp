@@ -5,6 +5,7 @@
 // (small memory file systems of the test's own, see ScratchMounts).
 #include "toolkit/SpellChecker.h"
 
+#include "NoRegularFile.h"
 #include "PipeWatchdog.h"
 #include "ScratchMounts.h"
 #include "TestFixtures.h"
@@ -13,10 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 namespace {
 
@@ -45,27 +44,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// What stands at a path, its link not followed: kind and inode.
-QPair<mode_t, ino_t> entryAt(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qMakePair(info.st_mode & S_IFMT, info.st_ino)
-                                                                    : qMakePair(mode_t(0), ino_t(0));
-}
-
-// Writes to the folder's "filler" until its file system has no byte left.
-void fillUp(const QString &folder)
-{
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QByteArray block(1024, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    while (filler.write("x", 1) == 1 && filler.flush()) {
-    }
 }
 
 } // namespace
@@ -265,14 +243,7 @@ void TestSpellChecker::personalListThatCannotBeWritten()
 
 void TestSpellChecker::personalListThatIsNoFile_data()
 {
-    QTest::addColumn<QString>("thing"); // what stands in the list's place
-    QTest::addColumn<QString>("reason");
-    // clang-format off
-    QTest::newRow("named pipe") << "pipe" << "A named pipe, not a regular file";
-    QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
-    QTest::newRow("folder") << "folder" << "A folder, not a regular file";
-    QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
-    // clang-format on
+    NoRegularFile::addRows(); // what stands in the list's place
 }
 
 // The checker is loaded with an empty list without waiting on a pipe (a
@@ -289,19 +260,9 @@ void TestSpellChecker::personalListThatIsNoFile()
     const QString list = dir.filePath("words.txt");
     const QString pipe = dir.filePath("a pipe");
     std::unique_ptr<PipeWatchdog> watchdog;
-    if (thing == QLatin1String("pipe")) {
-        QVERIFY(TestFiles::makePipe(list));
-        watchdog = std::make_unique<PipeWatchdog>(list);
-    } else if (thing == QLatin1String("link to a pipe")) {
-        QVERIFY(TestFiles::makePipe(pipe) && QFile::link(pipe, list));
-        watchdog = std::make_unique<PipeWatchdog>(pipe);
-    } else if (thing == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(list));
-    } else {
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), list));
-    }
-    const auto before = entryAt(list);
-    const auto pipeBefore = entryAt(pipe);
+    QVERIFY(NoRegularFile::make(thing, list, pipe, watchdog));
+    const auto before = NoRegularFile::entryAt(list);
+    const auto pipeBefore = NoRegularFile::entryAt(pipe);
 
     SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
     if (watchdog) {
@@ -316,8 +277,8 @@ void TestSpellChecker::personalListThatIsNoFile()
     QVERIFY(!checker.addWord(QStringLiteral("mintmark"), &why));
     QCOMPARE(why, reason);
     QVERIFY(checker.isCorrect(QStringLiteral("mintmark")));
-    QCOMPARE(entryAt(list), before);
-    QCOMPARE(entryAt(pipe), pipeBefore);
+    QCOMPARE(NoRegularFile::entryAt(list), before);
+    QCOMPARE(NoRegularFile::entryAt(pipe), pipeBefore);
     QStringList there =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     there.removeAll(QStringLiteral("a pipe"));
@@ -353,16 +314,7 @@ void TestSpellChecker::unreadableListIsNotWrittenOver()
 
 void TestSpellChecker::refusedSaveGivesTheSystemsReason_data()
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<bool>("existing"); // a list is there before
-    QTest::addColumn<QString>("reason");
-    // clang-format off
-    QTest::newRow("read-only disk, list there") << "read-only" << true << "Read-only file system";
-    QTest::newRow("read-only disk, no list yet") << "read-only" << false << "Read-only file system";
-    QTest::newRow("unchangeable list") << "unchangeable" << true << "Operation not permitted";
-    QTest::newRow("full disk, list there") << "full" << true << "No space left on device";
-    QTest::newRow("full disk, no list yet") << "full" << false << "No space left on device";
-    // clang-format on
+    ScratchMounts::addRefusedSaveRows("list"); // "existing": a list is there before
 }
 
 // The system's own words, never Qt's "Existing file ... is not writable";
@@ -376,38 +328,17 @@ void TestSpellChecker::refusedSaveGivesTheSystemsReason()
         QSKIP("no English (US) dictionary installed");
     QTemporaryDir dir;
     const QByteArray kept("obverse2\n");
-    QString folder = dir.path();
-    if (place == QLatin1String("read-only"))
-        folder = ScratchMounts::switchableFolder();
-    else if (place == QLatin1String("full"))
-        folder = ScratchMounts::fullFolder();
+    ScratchMounts::RefusingDisk disk(place, dir.path(), QStringLiteral("words.txt"));
+    const QString folder = disk.folder();
     if (folder.isEmpty())
         QSKIP("This system lets the test mount no file system of its own.");
-    const QString list = folder + QStringLiteral("/words.txt");
-    if (existing && place == QLatin1String("full")) {
-        QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the list alone
-        QVERIFY(writeFile(list, kept));
-        fillUp(folder);
-    } else if (existing) {
-        QVERIFY(writeFile(list, kept));
-    }
-    std::unique_ptr<ScratchMounts::Unchangeable> unchangeable;
-    if (place == QLatin1String("unchangeable")) {
-        unchangeable = std::make_unique<ScratchMounts::Unchangeable>(list);
-        if (!unchangeable->isMarked())
-            QSKIP("This file system, or the test's rights, allow no unchangeable file.");
-    }
-    if (place == QLatin1String("read-only"))
-        QVERIFY(ScratchMounts::setReadOnly(true));
-    const auto restore = qScopeGuard([&] {
-        if (place == QLatin1String("read-only"))
-            ScratchMounts::setReadOnly(false);
-        unchangeable.reset();
-        if (folder != dir.path())
-            QFile::remove(list);
-        if (place == QLatin1String("full"))
-            fillUp(folder); // full again for whatever comes next
-    });
+    const QString list = disk.path();
+    if (existing)
+        QVERIFY(disk.putFile(kept));
+    const ScratchMounts::RefusingDisk::Refusal refusal = disk.refuse();
+    if (refusal == ScratchMounts::RefusingDisk::Refusal::NoMarkAllowed)
+        QSKIP("This file system, or the test's rights, allow no unchangeable file.");
+    QCOMPARE(refusal, ScratchMounts::RefusingDisk::Refusal::Refusing);
 
     SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
     QCOMPARE(checker.personalWords(), existing ? QStringList{"obverse2"} : QStringList());
