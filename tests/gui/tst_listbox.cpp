@@ -32,6 +32,19 @@ void fill(ListBox1 &lb, int rows, bool coloursPending = false)
     lb.listModel()->setRows(std::move(v));
 }
 
+// Shows three rows of the list, 800 by 200 with the collection's widths,
+// the text in the column of the second row; false when the window did not
+// show.
+[[nodiscard]] bool showText(ListBox1 &lb, int column, const QString &text)
+{
+    fill(lb, 3);
+    lb.SetCell(1, column, text);
+    lb.resize(800, 200);
+    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
+    lb.show();
+    return QTest::qWaitForWindowExposed(&lb);
+}
+
 // Each letter with 40 of the combining marks U+0300-U+034E (marks of no
 // width in the fonts the tests use).
 QString zalgo(const QString &letters)
@@ -774,12 +787,7 @@ void TestListBox::cellsShowEveryMarkOfRealWriting()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     ListBox1 lb;
-    fill(lb, 3);
-    lb.SetCell(1, MainListModel::Comments, text);
-    lb.resize(800, 200);
-    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
-    lb.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QVERIFY(showText(lb, MainListModel::Comments, text));
     QVERIFY(!lb.viewport()->grab().isNull());
     QCOMPARE(lb.paintedText(1, MainListModel::Comments), shown);
     const QFontMetrics metrics(lb.font());
@@ -820,12 +828,7 @@ void TestListBox::repeatedDirectionMarksLeaveTheTailInSight()
     QFETCH(int, column);
     QFETCH(QString, visible);
     ListBox1 lb;
-    fill(lb, 3);
-    lb.SetCell(1, column, text);
-    lb.resize(800, 200);
-    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
-    lb.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QVERIFY(showText(lb, column, text));
     QVERIFY(!lb.viewport()->grab().isNull());
     const QString painted = lb.paintedText(1, column);
     QString shows = painted;
@@ -1225,12 +1228,7 @@ void TestListBox::longTextsAreNotLaidOutWhole()
 {
     QFETCH(QString, text);
     ListBox1 lb;
-    fill(lb, 3);
-    lb.SetCell(1, MainListModel::Comments, text);
-    lb.resize(800, 200);
-    lb.SetColumnWidths(QStringLiteral("135,50,50,55,55,64,64,0,0,1*"));
-    lb.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&lb));
+    QVERIFY(showText(lb, MainListModel::Comments, text));
     const QImage shot = lb.viewport()->grab().toImage();
     QVERIFY(!shot.isNull());
     const int width = lb.columnWidth(MainListModel::Comments);
