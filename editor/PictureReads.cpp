@@ -38,6 +38,16 @@ void passGate()
     --g.waiting;
 }
 
+// The picture in the bytes read at `size` (its own size when invalid).
+PictureReads::Viewed viewedAt(const QByteArray &bytes, const QSize &size)
+{
+    PictureReads::Viewed viewed;
+    viewed.picture = CoinPictures::readPicture(bytes, size, &viewed.reason);
+    if (viewed.picture.isNull())
+        viewed.tooLarge = !LargePictures::failureReason(bytes, QString()).isEmpty();
+    return viewed;
+}
+
 } // namespace
 
 namespace PictureReads {
@@ -70,11 +80,7 @@ QString failureMessage(const Chosen &chosen, const QString &path)
 Viewed readViewed(const QByteArray &bytes, const QSize &size)
 {
     passGate();
-    Viewed viewed;
-    viewed.picture = CoinPictures::readPicture(bytes, size, &viewed.reason);
-    if (viewed.picture.isNull())
-        viewed.tooLarge = !LargePictures::failureReason(bytes, QString()).isEmpty();
-    return viewed;
+    return viewedAt(bytes, size);
 }
 
 Viewed readStored(const QString &dbPath, const QString &rowId, const QString &column, const QSize &screen)
@@ -108,10 +114,7 @@ Viewed readStored(const QString &dbPath, const QString &rowId, const QString &co
     if (!size.isValid())
         return viewed;
     const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screen);
-    viewed.picture = CoinPictures::readPicture(bytes, fit.reduced ? fit.size : QSize(), &viewed.reason);
-    if (viewed.picture.isNull())
-        viewed.tooLarge = !LargePictures::failureReason(bytes, QString()).isEmpty();
-    return viewed;
+    return viewedAt(bytes, fit.reduced ? fit.size : QSize());
 }
 
 QString failureMessage(const Viewed &viewed)
