@@ -1,7 +1,12 @@
 #pragma once
-// The program's file types: its coin database, the text formats of its
-// exports and imports, and the picture formats. Dialogs are filtered by
-// display names ("CSV;TXT").
+// The program's files: their types (the coin database, the text formats of
+// the exports and imports, the picture formats; dialogs are filtered by
+// display names, "CSV;TXT"), and how the program reads and writes them. A
+// file is read only when it is a regular file (openRegularFile,
+// readRegularFile), written whole beside its place and then put there
+// (SavingFile, saveWhole) only over a regular file (saveTargetRefusal), and
+// a failure is told with the file and the system's words (failureMessage,
+// kindOf).
 #include <QList>
 #include <QSaveFile>
 #include <QString>
