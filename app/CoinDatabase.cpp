@@ -710,7 +710,7 @@ bool CoinDatabase::insertRecords(const QString &table, const QList<QList<QPair<Q
         *inserted = 0;
     if (!readyToRun())
         return false;
-    try {
+    return guarded(false, [&] {
         std::unique_ptr<SQLite::Statement> stmt;
         QStringList stmtNames;
         for (const auto &record : records) {
@@ -736,10 +736,7 @@ bool CoinDatabase::insertRecords(const QString &table, const QList<QList<QPair<Q
                 ++*inserted;
         }
         return true;
-    } catch (const SQLite::Exception &e) {
-        setError(e.getErrorCode() ? e.getErrorCode() : SQLITE_ERROR, fromUtf8(e.what()));
-        return false;
-    }
+    });
 }
 
 bool CoinDatabase::inTransaction() const

@@ -73,7 +73,7 @@ StoreResult CoinStore::failureOf(const CoinDatabase &db)
     r.inUse = db.errorIsInUse();
     if (r.inUse)
         r.message = inUseMessage(db.databaseFile());
-    else if (db.errorCode() == SqlCode::Full && !db.databaseFile().isEmpty())
+    else if ((r.diskFull = db.errorCode() == SqlCode::Full && !db.databaseFile().isEmpty()))
         // The disk of the file (or of its journal beside it) has no room
         // left: the file is named with the system's words.
         r.message = writeFailureMessage(db.databaseFile(), db.errorMessage());

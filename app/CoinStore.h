@@ -29,6 +29,9 @@ struct StoreResult {
     // True when another program's lock kept the change from being made
     // (message is then inUseMessage of the database's file).
     bool inUse = false;
+    // True when the disk of the database's file had no room for the change
+    // (message is then writeFailureMessage of the file and the system's reason).
+    bool diskFull = false;
     // The message after the caller's own lead-in ("Nothing was deleted: "),
     // but the in-use message alone: it says all there is to say.
     QString messageAfter(const QString &lead) const { return inUse ? message : lead + message; }

@@ -225,7 +225,18 @@ RegularFile::~RegularFile()
 RegularFile openRegularFile(const QString &path)
 {
     RegularFile file;
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QByteArray name = QFile::encodeName(path);
+    // What is there is looked at before it is opened: opening a socket fails
+    // (ENXIO) before it could be named. What stat() cannot look at is left
+    // to open(), which says why.
+    struct stat kind {};
+    if (::stat(name.constData(), &kind) == 0 && !S_ISREG(kind.st_mode)) {
+        file.outcome = RegularFile::Outcome::NotRegular;
+        file.reason = kindOf(kind.st_mode);
+        return file;
+    }
+    // Looked at again once open: something else may have been put there since.
+    file.fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file.fd < 0) {
         file.outcome = RegularFile::Outcome::CannotOpen;
         file.error = errno;

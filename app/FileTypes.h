@@ -1,7 +1,12 @@
 #pragma once
-// The program's file types: its coin database, the text formats of its
-// exports and imports, and the picture formats. Dialogs are filtered by
-// display names ("CSV;TXT").
+// The program's files: their types (the coin database, the text formats of
+// the exports and imports, the picture formats; dialogs are filtered by
+// display names, "CSV;TXT"), and how the program reads and writes them. A
+// file is read only when it is a regular file (openRegularFile,
+// readRegularFile), written whole beside its place and then put there
+// (SavingFile, saveWhole) only over a regular file (saveTargetRefusal), and
+// a failure is told with the file and the system's words (failureMessage,
+// kindOf).
 #include <QList>
 #include <QSaveFile>
 #include <QString>
@@ -67,13 +72,16 @@ QString kindOf(mode_t mode);
 QString saveTargetRefusal(const QString &path);
 
 // A file opened for reading only when it is a regular file: openRegularFile()
-// opens it without blocking (O_NONBLOCK: opening a named pipe would otherwise
-// wait for a writer; O_NOCTTY: a terminal named there never becomes the
-// program's own), looks at it before anything is read, and only then lets it
-// be read as any other file, blocking (a file system that heeded O_NONBLOCK
-// might otherwise fail a read with EAGAIN). So a named pipe never holds the
-// caller (opening one waits for a writer, reading one for its data) and a
-// device is never read. Its descriptor is closed when it goes.
+// looks at what is at the path first, so that what is no regular file is
+// named unopened (a socket cannot be opened at all). It then opens the file
+// without blocking (O_NONBLOCK: opening a named pipe would otherwise wait for
+// a writer; O_NOCTTY: a terminal named there never becomes the program's
+// own), looks at it again before anything is read (something else may have
+// been put there between), and only then lets it be read as any other file,
+// blocking (a file system that heeded O_NONBLOCK might otherwise fail a read
+// with EAGAIN). So a named pipe never holds the caller (opening one waits for
+// a writer, reading one for its data) and a device is never read. Its
+// descriptor is closed when it goes.
 class RegularFile {
 public:
     // Open: `fd` may be read, `size` is what the file's size was told;

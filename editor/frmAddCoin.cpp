@@ -682,8 +682,11 @@ void frmAddCoin::PushButton1_Action()
         CoinDatabase &db = Module1::requireCoinDB(QStringLiteral("frmAddCoin.PushButton1_Action"));
         const auto progress = [this](int value) { setProgress(value); };
         auto refused = [&step](const StoreResult &result) {
-            Module1::ShowMessageBox(QStringLiteral("Error adding or editing coin - ") + step + QStringLiteral("\n") +
-                                        result.message,
+            // A full disk is told as every other change tells it: the file
+            // and the system's reason say all there is to say.
+            Module1::ShowMessageBox(result.diskFull ? result.message
+                                                    : QStringLiteral("Error adding or editing coin - ") + step +
+                                                          QStringLiteral("\n") + result.message,
                                     MessageIcon::Note);
         };
 

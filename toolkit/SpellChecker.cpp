@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QStringDecoder>
 #include <utility>
 
@@ -33,21 +34,45 @@ bool isWordCharacter(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
-// The words of the list's bytes: one a line, lines ending with LF, CRLF or
-// CR, blank lines and repeats left out.
-QStringList personalWordsOf(const QByteArray &bytes)
+// A word of the personal list as the set of the words read keeps it: its
+// text, and where its comparisons are counted (nowhere when null).
+struct ListWord {
+    QString text;
+    qsizetype *comparisons = nullptr;
+};
+
+bool operator==(const ListWord &a, const ListWord &b)
 {
+    if (a.comparisons)
+        ++*a.comparisons;
+    return a.text == b.text;
+}
+
+size_t qHash(const ListWord &word, size_t seed = 0)
+{
+    return qHash(word.text, seed);
+}
+
+} // namespace
+
+QStringList SpellChecker::personalWordsOf(const QByteArray &bytes, qsizetype *comparisons)
+{
+    // The words kept so far, looked up by their text: each line costs about
+    // one comparison, however many words came before it.
+    QSet<ListWord> kept;
     QStringList words;
     const QString text = QString::fromUtf8(bytes).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString word = line.trimmed();
-        if (!word.isEmpty() && !words.contains(word))
+        if (word.isEmpty())
+            continue;
+        const qsizetype before = kept.size();
+        kept.insert(ListWord{word, comparisons});
+        if (kept.size() != before)
             words << word;
     }
     return words;
 }
-
-} // namespace
 
 QString SpellChecker::takePersonalListFailure()
 {

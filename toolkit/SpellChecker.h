@@ -32,6 +32,12 @@ public:
     // The words of a text: letters and marks, with the apostrophes inside a
     // word ("don't"); words holding a digit ("1921", "2nd") are left out.
     static QVector<Word> words(const QString &text);
+    // The words of a personal list's bytes (UTF-8): one a line, lines
+    // ending with LF, CRLF or CR, each word without the spaces around it,
+    // blank lines and repeats left out, in the order of their first line.
+    // `comparisons`, when given, counts the comparisons of a line's word
+    // with a word kept before it.
+    static QStringList personalWordsOf(const QByteArray &bytes, qsizetype *comparisons = nullptr);
 
     // Loads the dictionary that dictionaryFor chooses and the personal list
     // at personalList (a missing list is an empty one). Only a regular file

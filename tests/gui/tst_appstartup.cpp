@@ -506,7 +506,7 @@ void TestAppStartup::settingsThatAreNoFileStartWithTheDefaults()
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.isDir(), before.isDir());
     QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
-    if (thing != QLatin1String("folder") && thing != QLatin1String("device"))
+    if (thing == QLatin1String("pipe") || thing == QLatin1String("link to a pipe"))
         QVERIFY(TestFiles::isPipe(thing == QLatin1String("pipe") ? settingsFile() : pipe));
     QCOMPARE(QDir(QFileInfo(settingsFile()).path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -17,6 +17,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Thumbnails.h"
 #include "mainwindow/Window1.h"
+#include "NoRegularFile.h"
 #include "PictureReadWaits.h"
 #include "QtPoolUnwatched.h"
 #include "ScriptedPrompts.h"
@@ -984,7 +985,7 @@ void TestCoinEditor::fileThatIsNoPicture()
 void TestCoinEditor::pipeDeviceOrHugeFileRefusedUnread_data()
 {
     QTest::addColumn<bool>("dropped");
-    QTest::addColumn<QString>("kind");    // what the named file is: pipe, device, huge
+    QTest::addColumn<QString>("kind");    // what the named file is: pipe, device, socket, huge
     QTest::addColumn<QString>("message"); // the first line, %1 the file's name
     QTest::addColumn<QString>("reason");  // after the path on the second line
     const QString notPicture = QStringLiteral("The file \"%1\" is not a picture that can be read.");
@@ -997,6 +998,8 @@ void TestCoinEditor::pipeDeviceOrHugeFileRefusedUnread_data()
     QTest::newRow("dropped named pipe without a writer") << true << "pipe" << notPicture << pipe;
     QTest::newRow("chosen link to /dev/zero") << false << "device" << notPicture << device;
     QTest::newRow("dropped link to /dev/zero") << true << "device" << notPicture << device;
+    QTest::newRow("chosen socket") << false << "socket" << notPicture << QStringLiteral("A socket, not a regular file");
+    QTest::newRow("dropped socket") << true << "socket" << notPicture << QStringLiteral("A socket, not a regular file");
     QTest::newRow("chosen sparse file of 2 GB") << false << "huge" << tooLarge << huge;
     QTest::newRow("dropped sparse file of 2 GB") << true << "huge" << tooLarge << huge;
     // clang-format on
@@ -1014,6 +1017,8 @@ void TestCoinEditor::pipeDeviceOrHugeFileRefusedUnread()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == QLatin1String("device")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(NoRegularFile::makeSocket(path));
     } else {
         QFile huge(path);
         QVERIFY(huge.open(QIODevice::WriteOnly));

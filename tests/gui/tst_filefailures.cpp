@@ -6,6 +6,7 @@
 #include "app/FileTypes.h"
 #include "app/Module1.h"
 #include "editor/CoinPictures.h"
+#include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
 #include "mainwindow/ListBox1.h"
 #include "mainwindow/Window1.h"
@@ -110,6 +111,8 @@ private slots:
     void partWrittenFileNamesReason_data();
     void partWrittenFileNamesReason();
     void fullDiskChangeNamesTheDatabase();
+    void fullDiskSaveOfTheEditorNamesTheDatabase_data();
+    void fullDiskSaveOfTheEditorNamesTheDatabase();
     void deletedDatabaseIsNamed();
     void databaseTakenAwayIsNamed_data();
     void databaseTakenAwayIsNamed();
@@ -348,6 +351,71 @@ void TestFileFailures::fullDiskChangeNamesTheDatabase()
     CoinDatabase look(full);
     QVERIFY(look.connect(true));
     QCOMPARE(TestDatabases::column(look, QStringLiteral("SELECT count(*) FROM Coins")), QStringList{"3"});
+}
+
+void TestFileFailures::fullDiskSaveOfTheEditorNamesTheDatabase_data()
+{
+    QTest::addColumn<int>("mode"); // the editor's: add, edit, move
+    QTest::newRow("Add") << int(EditMode::Add);
+    QTest::newRow("Edit") << int(EditMode::Edit);
+    QTest::newRow("Move to Collection") << int(EditMode::Move);
+}
+
+// The editor's save that the database's full disk refuses says what Edit
+// Cell and Delete say: the file and the system's reason, with no step
+// number and never SQLite's "database or disk is full". Nothing is changed
+// and the form keeps what was typed.
+void TestFileFailures::fullDiskSaveOfTheEditorNamesTheDatabase()
+{
+    QFETCH(int, mode);
+    const QString folder = ScratchMounts::fullFolder();
+    if (folder.isEmpty())
+        QSKIP("This system lets the test mount no file system of its own.");
+    const QString full = folder + QStringLiteral("/full.rdb2");
+    const auto restore = qScopeGuard([&] {
+        frmAddCoin::destroyInstance();
+        Module1::CoinDB.reset();
+        for (const QString &suffix : {QString(), QStringLiteral("-journal")})
+            QFile::remove(full + suffix);
+        ScratchMounts::fillUp(folder); // full again for whatever comes next
+    });
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the database alone
+    TestDatabases::make(full, TestDatabases::Form::Current);
+    const QString stored = QStringLiteral("SELECT Year || Mint || Grade FROM Coins");
+    QString rowId;
+    QStringList before;
+    {
+        CoinDatabase db(full);
+        QVERIFY(db.connect());
+        rowId = TestDatabases::addCoin(db, 3, QStringLiteral("1909"), QStringLiteral("S"), QStringLiteral("kept"));
+        before = TestDatabases::column(db, stored);
+    }
+    ScratchMounts::fillUp(folder);
+    Module1::CoinDB = std::make_unique<CoinDatabase>(full);
+    QVERIFY(Module1::CoinDB->connect());
+
+    Module1::AddEditMode = mode;
+    Module1::EditRowID = mode == EditMode::Edit ? rowId : QString();
+    Module1::MoveEntry = {2, QStringLiteral("1900"), QStringLiteral("O"), QStringLiteral("wish")};
+    frmAddCoin *e = frmAddCoin::instance();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    e->PopupMenu1->setCurrentIndex(2);
+    e->EditField1->setText(QStringLiteral("1921"));
+    e->EditField4->setText(QStringLiteral("MS"));
+    const QString expected = QStringLiteral("The coin database \"%1\" could not be written: No space left on device.")
+                                 .arg(QDir::toNativeSeparators(full));
+    m_prompts->expectMessage(QStringLiteral("The coin database"));
+    e->PushButton1->click();
+    QCOMPARE(m_prompts->messages(), QStringList{expected});
+    QVERIFY(e->isVisible());
+    QVERIFY(!e->coinStored());
+    QCOMPARE(Module1::AddEditMode, mode); // a move that failed is still a move
+    QCOMPARE(e->EditField1->text(), QStringLiteral("1921"));
+    QCOMPARE(e->EditField4->text(), QStringLiteral("MS"));
+    CoinDatabase look(full);
+    QVERIFY(look.connect(true));
+    QCOMPARE(TestDatabases::column(look, stored), before);
 }
 
 void TestFileFailures::deletedDatabaseIsNamed()

@@ -9,6 +9,14 @@
 
 namespace NoRegularFile {
 
+bool makeSocket(const QString &path)
+{
+    // The file of a local socket, as a program that listens there makes it
+    // (and leaves it when it ends); made without binding one, so a path of
+    // any length serves.
+    return ::mknod(QFile::encodeName(path).constData(), S_IFSOCK | 0600, 0) == 0;
+}
+
 void addRows()
 {
     QTest::addColumn<QString>("thing");
@@ -18,6 +26,7 @@ void addRows()
     QTest::newRow("link to a named pipe") << "link to a pipe" << "A named pipe, not a regular file";
     QTest::newRow("folder") << "folder" << "A folder, not a regular file";
     QTest::newRow("device (a link to /dev/null)") << "device" << "A device, not a regular file";
+    QTest::newRow("socket") << "socket" << "A socket, not a regular file";
     // clang-format on
 }
 
@@ -47,6 +56,9 @@ bool make(const QString &thing, const QString &path, const QString &pipe, std::u
     } else if (thing == QLatin1String("device")) {
         if (!QFile::link(QStringLiteral("/dev/null"), path))
             return failed("the link to the device");
+    } else if (thing == QLatin1String("socket")) {
+        if (!makeSocket(path))
+            return failed("the socket");
     } else if (thing == QLatin1String("loop")) {
         if (!QFile::link(path, path))
             return failed("the loop of links");

@@ -9,6 +9,7 @@
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
 #include "mainwindow/Thumbnails.h"
+#include "tests/support/NoRegularFile.h"
 #include "tests/support/TestDatabases.h"
 #include "tests/support/TestPictures.h"
 
@@ -684,6 +685,7 @@ void TestCoinEditing::pictureFileRead_data()
     QTest::newRow("named pipe without a writer") << "pipe" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A named pipe, not a regular file";
     QTest::newRow("link to /dev/zero") << "device" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A device, not a regular file";
     QTest::newRow("folder") << "folder" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A folder, not a regular file";
+    QTest::newRow("socket") << "socket" << qint64(0) << int(S::NotRegular) << qint64(0) << qint64(0) << "A socket, not a regular file";
     QTest::newRow("missing file") << "missing" << qint64(0) << int(S::CannotOpen) << qint64(0) << qint64(0) << "No such file or directory";
     // clang-format on
 }
@@ -735,6 +737,8 @@ void TestCoinEditing::pictureFileRead()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(dir.path()).mkdir(kind + QStringLiteral(".png")));
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(NoRegularFile::makeSocket(path));
     }
 
     const CoinPictures::PictureFile read =

@@ -1,10 +1,12 @@
 // The program's file types: the eight records, the type of a file by its
-// name, the dialog filters made from display names, and what a file that
-// the program writes may take the place of.
+// name, the dialog filters made from display names, what a file that the
+// program writes may take the place of, and what is no regular file to read.
 #include "app/FileTypes.h"
+#include "NoRegularFile.h"
 #include "TestFixtures.h"
 
 #include <cerrno>
+#include <memory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -24,6 +26,8 @@ private slots:
     void withExtension();
     void onlyARegularFileIsReplaced_data();
     void onlyARegularFileIsReplaced();
+    void noRegularFileIsRead_data();
+    void noRegularFileIsRead();
 };
 
 void TestFileTypes::initTestCase()
@@ -163,6 +167,7 @@ void TestFileTypes::onlyARegularFileIsReplaced_data()
     QTest::newRow("link to a link to a named pipe") << "link to link to pipe" << pipe;
     QTest::newRow("folder") << "folder" << "A folder, not a regular file";
     QTest::newRow("link to a device") << "link to /dev/null" << "A device, not a regular file";
+    QTest::newRow("socket") << "socket" << "A socket, not a regular file";
     QTest::newRow("loop of links")
         << "loop" << QString::fromStdString(std::generic_category().message(ELOOP));
     // clang-format on
@@ -183,6 +188,8 @@ void TestFileTypes::onlyARegularFileIsReplaced()
         QVERIFY(TestFiles::makePipe(path));
     if (target == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(path));
+    if (target == QLatin1String("socket"))
+        QVERIFY(NoRegularFile::makeSocket(path));
     if (target.startsWith(QLatin1String("link to")))
         QVERIFY(QFile::link(target == QLatin1String("link to /dev/null") ? QStringLiteral("/dev/null") : other, path));
     if (target == QLatin1String("link to pipe"))
@@ -220,6 +227,42 @@ void TestFileTypes::onlyARegularFileIsReplaced()
     QCOMPARE(QFileInfo(path).isSymLink(), link); // a link stays a link
     if (link)
         QCOMPARE(TestFiles::readBytes(other), QByteArray("new"));
+}
+
+void TestFileTypes::noRegularFileIsRead_data()
+{
+    NoRegularFile::addRows();
+    NoRegularFile::addLoopRow();
+}
+
+// Both reads of a file (whole, or opened for the caller to read) name what
+// stands at the path and read nothing, without waiting on a pipe.
+void TestFileTypes::noRegularFileIsRead()
+{
+    QFETCH(QString, thing);
+    QFETCH(QString, reason);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("read"));
+    std::unique_ptr<PipeWatchdog> watchdog;
+    QVERIFY(NoRegularFile::make(thing, path, folder.filePath(QStringLiteral("a pipe")), watchdog));
+    const FileTypes::FileRead read = FileTypes::readRegularFile(path);
+    const FileTypes::RegularFile opened = FileTypes::openRegularFile(path);
+    if (watchdog) {
+        watchdog->letGo();
+        QVERIFY2(!watchdog->readerWasHeld(), "a read waited on the pipe");
+    }
+    QCOMPARE(int(read.outcome), int(FileTypes::FileRead::Outcome::NotRegular));
+    QCOMPARE(read.reason, reason);
+    QVERIFY(read.bytes.isEmpty());
+    if (thing == QLatin1String("loop")) {
+        // No file at the end of the links: open() says so.
+        QCOMPARE(int(opened.outcome), int(FileTypes::RegularFile::Outcome::CannotOpen));
+        QCOMPARE(opened.error, ELOOP);
+    } else {
+        QCOMPARE(int(opened.outcome), int(FileTypes::RegularFile::Outcome::NotRegular));
+        QCOMPARE(opened.reason, reason);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileTypes)

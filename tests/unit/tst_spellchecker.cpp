@@ -61,6 +61,9 @@ private slots:
     void suggestions();
     void addedWordKnownAfterTheNextStart();
     void personalListAsWritten();
+    void personalListLines_data();
+    void personalListLines();
+    void longPersonalListReadInLinearWork();
     void personalListThatCannotBeWritten();
     void personalListThatIsNoFile_data();
     void personalListThatIsNoFile();
@@ -226,6 +229,74 @@ void TestSpellChecker::personalListAsWritten()
     QVERIFY(!checker.addWord(QString()));
     QVERIFY(!checker.addWord(QStringLiteral("two\nlines")));
     QCOMPARE(readFile(list), QStringLiteral("Zürich\nobverse2\ncafé\n").toUtf8());
+}
+
+void TestSpellChecker::personalListLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("words");
+    const QString bom = QStringLiteral("\uFEFF");
+    const QString replaced = QStringLiteral("\uFFFD");
+    // clang-format off
+    QTest::newRow("empty") << QByteArray() << QStringList();
+    QTest::newRow("blank lines only") << QByteArray("\n\r\n \r\t\n") << QStringList();
+    QTest::newRow("one word, no line end") << QByteArray("obverse") << QStringList{"obverse"};
+    QTest::newRow("LF, CRLF and CR ends") << QByteArray("a\nb\r\nc\rd") << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("spaces around a word go") << QByteArray("  mintmark\t \n") << QStringList{"mintmark"};
+    QTest::newRow("a repeat keeps the first place") << QByteArray("b\na\n b\nc\na") << QStringList{"b", "a", "c"};
+    QTest::newRow("letter case makes another word") << QByteArray("Zurich\nzurich\nZurich") << QStringList{"Zurich", "zurich"};
+    QTest::newRow("space inside a word stays") << QByteArray("double  die\ndouble die") << QStringList{"double  die", "double die"};
+    QTest::newRow("UTF-8") << QByteArray("Z\xc3\xbcrich\ncaf\xc3\xa9") << QStringList{QStringLiteral("Zürich"), QStringLiteral("café")};
+    QTest::newRow("byte order mark left out") << QByteArray("\xef\xbb\xbfobverse\nobverse") << QStringList{"obverse"};
+    QTest::newRow("byte order mark inside kept") << QByteArray("a\n\xef\xbb\xbfobverse") << QStringList{"a", bom + "obverse"};
+    QTest::newRow("bytes of no UTF-8 replaced") << QByteArray("caf\xe9\ncaf\xe8") << QStringList{"caf" + replaced};
+    // clang-format on
+}
+
+void TestSpellChecker::personalListLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, words);
+    QCOMPARE(SpellChecker::personalWordsOf(bytes), words);
+}
+
+// A list of 100,000 words (with repeats, blank lines and every kind of line
+// end among them) is read with about one comparison a line: comparing each
+// line with every word kept before it took billions, and minutes.
+void TestSpellChecker::longPersonalListReadInLinearWork()
+{
+    constexpr int Words = 100000;
+    QByteArray bytes;
+    QStringList expected;
+    qsizetype lines = 0;
+    const char *ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < Words; ++i) {
+        const QString word = QStringLiteral("coin%1").arg(i);
+        expected << word;
+        bytes += word.toUtf8() + ends[i % 3];
+        ++lines;
+        if (i % 7 == 6) { // an earlier word again, then a blank line
+            bytes += "  " + expected.at(i / 2).toUtf8() + " \n\n";
+            lines += 2;
+        }
+    }
+    qsizetype comparisons = 0;
+    const QStringList words = SpellChecker::personalWordsOf(bytes, &comparisons);
+    QCOMPARE(words.size(), Words);
+    QCOMPARE(words, expected);
+    QVERIFY2(comparisons <= 4 * lines,
+             qPrintable(QStringLiteral("%1 comparisons for %2 lines").arg(comparisons).arg(lines)));
+
+    // The checker knows every word of such a list.
+    if (!englishInstalled())
+        return;
+    QTemporaryDir dir;
+    const QString list = dir.filePath("words.txt");
+    QVERIFY(writeFile(list, bytes));
+    SpellChecker checker(SpellChecker::systemDictionaryFolder(), English, list);
+    QCOMPARE(checker.personalWords(), expected);
+    QVERIFY(checker.isCorrect(QStringLiteral("coin99999")));
+    QVERIFY(!checker.isCorrect(QStringLiteral("coin100000")));
 }
 
 void TestSpellChecker::personalListThatCannotBeWritten()
