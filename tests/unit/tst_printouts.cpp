@@ -690,6 +690,8 @@ void TestPrintouts::collectionCellSizesAndPlaces()
     QCOMPARE(page.textSize(), 12.0);
 }
 
+// Amounts that fit their columns at the sizes their thresholds give; wider
+// ones are in narrowCellsShrinkThenCut.
 void TestPrintouts::collectionAmounts_data()
 {
     QTest::addColumn<QString>("text");
@@ -704,7 +706,7 @@ void TestPrintouts::collectionAmounts_data()
     QTest::newRow("1,234.56") << QStringLiteral("$1,234.56") << 10.0 << 10.0;
     QTest::newRow("10,000.00 exceeds 9999") << QStringLiteral("$10,000.00") << 9.0 << 9.0;
     QTest::newRow("12,345.00 without the sign") << QStringLiteral("12,345.00") << 9.0 << 9.0;
-    QTest::newRow("largest that fits at 3 points smaller") << QStringLiteral("$999,999.00") << 9.0 << 9.0;
+    QTest::newRow("six figures at 3 points smaller") << QStringLiteral("$999,999.00") << 9.0 << 9.0;
     QTest::newRow("no number counts as 0") << QStringLiteral("ten") << 12.0 << 12.0;
     QTest::newRow("empty") << QString() << 12.0 << 12.0;
     QTest::newRow("below 0") << QStringLiteral("-$5,000") << 12.0 << 12.0;
