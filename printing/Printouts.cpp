@@ -92,6 +92,72 @@ void printBandRows(PrintPage &page, const PrintRows &rows, Template drawTemplate
     }
 }
 
+// The x of the line after column k (1 to 7) of the collection layout.
+double collectionLine(int pageWidth, int k)
+{
+    int percent = 0;
+    for (int i = 1; i <= k; ++i)
+        percent += CollectionPercent[i];
+    return double(pageWidth) * percent / 100.0;
+}
+
+// A narrow column of a printout: the x of the lines on its left and right.
+// A line at x covers x to x + 1, so a text lies within the column when it
+// begins at left + 1 or later and ends at right or sooner.
+struct Column {
+    double left;
+    double right;
+};
+
+// The step by which a narrow cell's text is made smaller.
+const double SizeStep = 0.5;
+
+// Draws a cell of a narrow column with its baseline at y, placed by
+// `place(width)` (the x of a text of that width). At `size` when it lies
+// within the column there, so every cell that fits keeps its size and
+// place; else at the largest smaller size, half a point at a time down to
+// LeastTextSize, at which it does; else cut from its end at that least
+// size (or at `size` when that is smaller still). The page's text size is
+// left as it was.
+template <typename Place>
+void drawInColumn(PrintPage &page, const QString &text, double size, const Column &column, Place place, double y)
+{
+    const double before = page.textSize();
+    double x = 0;
+    auto within = [&](const QString &shown) {
+        const double width = page.textWidth(shown);
+        x = place(width);
+        return x >= column.left + 1 && x + width <= column.right;
+    };
+    double at = size;
+    page.setTextSize(at);
+    QString shown = text;
+    bool fits = within(shown);
+    while (!fits && at > LeastTextSize) {
+        at = qMax(LeastTextSize, at - SizeStep);
+        page.setTextSize(at);
+        fits = within(shown);
+    }
+    // The placing can cost a point or two of the column's room: cut to less
+    // until the placed text lies within the column.
+    for (int room = int(std::floor(column.right - column.left - 1)); !fits; --room) {
+        shown = FitText2Width(room, page, text);
+        fits = within(shown) || room <= 0;
+    }
+    page.drawText(shown, x, y);
+    page.setTextSize(before);
+}
+
+// Draws cell text into column k (1 or 2) of a four-column ruled page, 3
+// points right of its line, at the page's text size or smaller.
+void drawNarrowCell(PrintPage &page, const FixedColumn (&columns)[4], int k, const QString &text, double y)
+{
+    const double left = columns[k].left;
+    drawInColumn(
+        page, text, page.textSize(), Column{left, double(columns[k + 1].left)}, [left](double) { return left + Inset; },
+        y);
+}
+
 bool hasLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -123,10 +189,8 @@ void DrawGrid(PrintPage &page, int mode, bool rules, QList<int> &columnWidths, Q
     drawFrame(page, !collection || rules);
 
     if (collection) {
-        int percent = 0;
         for (int k = 1; k <= 7; ++k) {
-            percent += CollectionPercent[k];
-            const double x = double(w) * percent / 100.0;
+            const double x = collectionLine(w, k);
             page.drawLine(x, 0, x, h);
             columnPixels[k] = int(x);
         }
@@ -194,8 +258,8 @@ void printWishList(PrintPage &page, const PrintRows &rows)
     const int w = page.width();
     printBandRows(page, rows, DrawWishGrid, [&](int i, int y) {
         page.drawText(FitText2Width(100, page, rows.cell(i, MainListModel::Category)), 3, y);
-        page.drawText(rows.cell(i, MainListModel::Year), 103, y);
-        page.drawText(rows.cell(i, MainListModel::Mint), 153, y);
+        drawNarrowCell(page, WishColumns, 1, rows.cell(i, MainListModel::Year), y);
+        drawNarrowCell(page, WishColumns, 2, rows.cell(i, MainListModel::Mint), y);
         page.drawText(FitText2Width(w - 200, page, rows.cell(i, MainListModel::Comments)), 203, y);
     });
 }
@@ -205,8 +269,8 @@ void printSearchList(PrintPage &page, const PrintRows &rows)
     const int w = page.width();
     printBandRows(page, rows, drawsearchlist, [&](int i, int y) {
         page.drawText(FitText2Width(150, page, rows.cell(i, MainListModel::Description)), 3, y);
-        page.drawText(rows.cell(i, MainListModel::Searched), 153, y);
-        page.drawText(rows.cell(i, MainListModel::Found), 213, y);
+        drawNarrowCell(page, SearchColumns, 1, rows.cell(i, MainListModel::Searched), y);
+        drawNarrowCell(page, SearchColumns, 2, rows.cell(i, MainListModel::Found), y);
         page.drawText(FitText2Width(w - 260, page, rows.cell(i, MainListModel::Percent)), 263, y);
     });
 }
@@ -237,6 +301,8 @@ void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &col
         DrawGrid(page, 1, false, columnWidths, columnPixels);
         y = FirstBaseline;
     };
+    // Column k (3 to 7) between the lines the template drew.
+    auto column = [w](int k) { return Column{collectionLine(w, k - 1), collectionLine(w, k)}; };
     // Text whose size depends on the row is drawn at that size, then the
     // size goes back to the base.
     auto drawAt = [&](double size, const QString &text, auto placeX) {
@@ -267,23 +333,27 @@ void printCollectionList(PrintPage &page, const PrintRows &rows, QList<int> &col
         page.drawText(rows.cell(r, MainListModel::Year), p.at(1) + 5, y);
 
         const QString mint = rows.cell(r, MainListModel::Mint);
-        drawAt(mint.size() > 2 ? base - 2 : base, mint,
-               [&](double width) { return p.at(2) + std::trunc(((p.at(3) - p.at(2)) - width) / 2); });
+        drawInColumn(
+            page, mint, mint.size() > 2 ? base - 2 : base, column(3),
+            [&](double width) { return p.at(2) + std::trunc(((p.at(3) - p.at(2)) - width) / 2); }, y);
         drawAt(base, rows.cell(r, MainListModel::Quantity),
                [&](double width) { return std::trunc(p.at(4) - width - 2); });
         const QString grade = rows.cell(r, MainListModel::Grade);
-        drawAt(grade.size() > 3 ? base - 2 : base, grade,
-               [&](double width) { return p.at(4) + std::trunc(((p.at(5) - p.at(4)) - width) / 2); });
+        drawInColumn(
+            page, grade, grade.size() > 3 ? base - 2 : base, column(5),
+            [&](double width) { return p.at(4) + std::trunc(((p.at(5) - p.at(4)) - width) / 2); }, y);
 
         const QString cost = rows.cell(r, MainListModel::Cost);
         const double costAmount = Money::amountOf(cost);
         const double costSize = base - (costAmount > 99) - (costAmount > 999) - (costAmount > 9999);
-        drawAt(costSize, cost, [&](double width) { return std::trunc((p.at(6) - 1) - width); });
+        drawInColumn(
+            page, cost, costSize, column(6), [&](double width) { return std::trunc((p.at(6) - 1) - width); }, y);
 
         const QString value = rows.cell(r, MainListModel::Value);
         const double valueAmount = Money::amountOf(value);
         const double valueSize = base - 2 * (valueAmount > 999) - (valueAmount > 9999);
-        drawAt(valueSize, value, [&](double width) { return std::trunc((p.at(7) - 1) - width) - 1; });
+        drawInColumn(
+            page, value, valueSize, column(7), [&](double width) { return std::trunc((p.at(7) - 1) - width) - 1; }, y);
 
         page.setTextSize(8);
         if (!wrapped) {

@@ -60,6 +60,15 @@ void DrawGrid(PrintPage &page, int mode, bool rules, QList<int> &columnWidths, Q
 // text's length.
 QString FitText2Width(int width, PrintPage &page, const QString &text);
 
+// The least text size of a narrow column's cell (the collection's mint
+// mark, grade, cost and value, the wish list's year and mint mark, the
+// search list's counts). A cell that does not lie within its column's lines
+// at the size its printout gives is drawn smaller until it does, but not
+// below this size; below it, it is cut from its end as FitText2Width cuts.
+// Six points is about the smallest print an office printer gives that still
+// reads without a magnifier, so an amount stays legible and no smear again.
+constexpr double LeastTextSize = 6;
+
 // The page templates of the wish list and of the search list.
 void DrawWishGrid(PrintPage &page);
 void drawsearchlist(PrintPage &page);

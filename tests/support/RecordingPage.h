@@ -3,7 +3,8 @@
 // the printouts' geometry. Its text measures are simple and exact: every
 // character is half the text size wide, a wrapped line holds as many whole
 // characters as fit the width (at least one) and lines are 1.25 times the
-// text size apart.
+// text size apart. Given a real page to measure with, its text widths are
+// that page's instead, at the same text size.
 #include "printing/PrintPage.h"
 
 #include <algorithm>
@@ -24,9 +25,14 @@ public:
         double size;           // text size when the operation ran
         double x1, y1, x2, y2; // Text: x1, y1 = the baseline's start
         QString text;
+        double width; // Text: its width at its size, so it covers x1 to x1 + width
     };
 
     RecordingPage(int width, int height) : m_width(width), m_height(height) {}
+    // Text widths measured on `measures` (which draws nothing of this page).
+    RecordingPage(int width, int height, PrintPage *measures) : m_width(width), m_height(height), m_measures(measures)
+    {
+    }
 
     QList<Op> ops;
     int pages = 1;
@@ -74,11 +80,14 @@ public:
     void fillRect(double x, double y, double w, double h) override { add(Kind::Fill, x, y, w, h); }
     void drawRect(double x, double y, double w, double h) override { add(Kind::Rect, x, y, w, h); }
     void drawLine(double x1, double y1, double x2, double y2) override { add(Kind::Line, x1, y1, x2, y2); }
-    void drawText(const QString &text, double x, double y) override { add(Kind::Text, x, y, 0, 0, text); }
+    void drawText(const QString &text, double x, double y) override
+    {
+        add(Kind::Text, x, y, 0, 0, text, measure(text));
+    }
     double textWidth(const QString &text) override
     {
         ++measurements;
-        return text.size() * charWidth(m_size);
+        return measure(text);
     }
     QStringList wrapText(const QString &text, double width) override
     {
@@ -99,11 +108,19 @@ public:
     void nextPage() override { ++pages; }
 
 private:
-    void add(Kind kind, double x1, double y1, double x2, double y2, const QString &text = QString())
+    double measure(const QString &text)
     {
-        ops << Op{kind, pages - 1, m_color, m_size, x1, y1, x2, y2, text};
+        if (!m_measures)
+            return text.size() * charWidth(m_size);
+        m_measures->setTextSize(m_size);
+        return m_measures->textWidth(text);
+    }
+    void add(Kind kind, double x1, double y1, double x2, double y2, const QString &text = QString(), double width = 0)
+    {
+        ops << Op{kind, pages - 1, m_color, m_size, x1, y1, x2, y2, text, width};
     }
     int m_width, m_height;
+    PrintPage *m_measures = nullptr;
     double m_size = 12;
     QColor m_color = Qt::black;
 };

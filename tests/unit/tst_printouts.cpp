@@ -8,9 +8,11 @@
 #include "printing/Printouts.h"
 #include "RecordingPage.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <QFile>
+#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -104,6 +106,62 @@ void letterWithoutMargins(QPdfWriter &writer)
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
 }
 
+// A narrow cell as printed: the text drawn, and the lines of its column.
+struct PrintedCell {
+    RecordingPage::Op text;
+    double left = 0, right = 0;
+    // Whether the text lies between the lines: a line at x covers x to x + 1.
+    bool withinRules() const { return text.x1 >= left + 1 - 1e-9 && text.x1 + text.width <= right + 1e-9; }
+    QString describe() const
+    {
+        return QStringLiteral("\"%1\" at %2 points covers %3 to %4; its column's lines are at %5 and %6")
+            .arg(text.text)
+            .arg(text.size)
+            .arg(text.x1)
+            .arg(text.x1 + text.width)
+            .arg(left)
+            .arg(right);
+    }
+};
+
+// The cells of narrow columns in each printout: the collection's mint mark,
+// grade, cost and value, the wish list's year and mint mark, the search
+// list's counts.
+QList<int> narrowCells(const QString &list)
+{
+    if (list == QLatin1String("collection"))
+        return {2, 4, 5, 6};
+    return {1, 2};
+}
+
+// Prints one row in the list ("collection", "wish" or "search") on the page
+// and returns its narrow cells by cell number.
+QMap<int, PrintedCell> printNarrowCells(RecordingPage &page, const QString &list, const QStringList &row)
+{
+    TableRows table;
+    table.add(row);
+    QList<int> widths(9, 0), pixels(9, 0);
+    int headings = 4;
+    if (list == QLatin1String("collection")) {
+        Printouts::printCollectionList(page, table, widths, pixels);
+        headings = 8;
+    } else if (list == QLatin1String("wish")) {
+        Printouts::printWishList(page, table);
+    } else {
+        Printouts::printSearchList(page, table);
+    }
+    QList<double> lines = lineXs(page);
+    std::sort(lines.begin(), lines.end());
+    const auto texts = page.of(Kind::Text);
+    QMap<int, PrintedCell> cells;
+    // The row's texts follow the headings in the order of their cells, and
+    // cell c lies in the column between the lines c - 1 and c (0-based).
+    for (int c : narrowCells(list))
+        if (headings + c < texts.size() && c < lines.size())
+            cells.insert(c, PrintedCell{texts.at(headings + c), lines.at(c - 1), lines.at(c)});
+    return cells;
+}
+
 } // namespace
 
 class TestPrintouts : public QObject {
@@ -135,6 +193,10 @@ private slots:
     void collectionAmounts_data();
     void collectionAmounts();
     void collectionCategoryIsCut();
+    void narrowCellsShrinkThenCut_data();
+    void narrowCellsShrinkThenCut();
+    void narrowCellsStayWithinTheirRules_data();
+    void narrowCellsStayWithinTheirRules();
     void collectionComments_data();
     void collectionComments();
     void collectionRowIsNeverSplit();
@@ -471,13 +533,15 @@ void TestPrintouts::wishRowPlacement()
     QCOMPARE(row.size(), 4);
     QCOMPARE(row.at(0), category.left(16)); // 96 of at most 100
     QCOMPARE(row.at(1), QStringLiteral("1882"));
-    QCOMPARE(row.at(2), QStringLiteral("Philadelphia")); // never shortened, runs over the line at 200
+    QCOMPARE(row.at(2), QStringLiteral("Philadelphia")); // made smaller to stay before the line at 200
     QCOMPARE(row.at(3), comment.left(68));               // W - 200 = 412: 68 characters, 408 wide
     const auto texts = page.of(Kind::Text);
     QCOMPARE(texts.at(4).x1, 3.0);
     QCOMPARE(texts.at(5).x1, 103.0);
     QCOMPARE(texts.at(6).x1, 153.0);
     QCOMPARE(texts.at(7).x1, 203.0);
+    QCOMPARE(texts.at(5).size, 12.0);
+    QCOMPARE(texts.at(6).size, 7.5);              // 12 characters of 3.75 points: 45 of at most 47
     QVERIFY(!page.onlyText(QStringLiteral("x"))); // other cells are not printed
 }
 
@@ -498,6 +562,9 @@ void TestPrintouts::searchRowPlacement()
     QCOMPARE(texts.at(5).x1, 153.0);
     QCOMPARE(texts.at(6).x1, 213.0);
     QCOMPARE(texts.at(7).x1, 263.0);
+    // The counts are made smaller to stay before the lines at 210 and 260.
+    QCOMPARE(texts.at(5).size, 9.5);              // 57 of at most 57
+    QCOMPARE(texts.at(6).size, 11.5);             // 46 of at most 47
     QVERIFY(!page.onlyText(QStringLiteral("3"))); // the coin type is never printed
 
     // The percentage column is cut to W - 260.
@@ -623,6 +690,8 @@ void TestPrintouts::collectionCellSizesAndPlaces()
     QCOMPARE(page.textSize(), 12.0);
 }
 
+// Amounts that fit their columns at the sizes their thresholds give; wider
+// ones are in narrowCellsShrinkThenCut.
 void TestPrintouts::collectionAmounts_data()
 {
     QTest::addColumn<QString>("text");
@@ -637,10 +706,10 @@ void TestPrintouts::collectionAmounts_data()
     QTest::newRow("1,234.56") << QStringLiteral("$1,234.56") << 10.0 << 10.0;
     QTest::newRow("10,000.00 exceeds 9999") << QStringLiteral("$10,000.00") << 9.0 << 9.0;
     QTest::newRow("12,345.00 without the sign") << QStringLiteral("12,345.00") << 9.0 << 9.0;
-    QTest::newRow("huge amount") << QStringLiteral("$123,456,789,012.00") << 9.0 << 9.0;
-    QTest::newRow("no number counts as 0") << QStringLiteral("about ten") << 12.0 << 12.0;
+    QTest::newRow("six figures at 3 points smaller") << QStringLiteral("$999,999.00") << 9.0 << 9.0;
+    QTest::newRow("no number counts as 0") << QStringLiteral("ten") << 12.0 << 12.0;
     QTest::newRow("empty") << QString() << 12.0 << 12.0;
-    QTest::newRow("below 0") << QStringLiteral("-$5,000.00") << 12.0 << 12.0;
+    QTest::newRow("below 0") << QStringLiteral("-$5,000") << 12.0 << 12.0;
     // clang-format on
 }
 
@@ -683,6 +752,144 @@ void TestPrintouts::collectionCategoryIsCut()
     QCOMPARE(category.text, QStringLiteral("Currency - $10,000 (Gol"));
     QCOMPARE(category.x1, 3.0);
     QCOMPARE(category.size, 12.0);
+}
+
+void TestPrintouts::narrowCellsShrinkThenCut_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("size"); // the size drawn at
+    QTest::addColumn<QString>("drawn");
+    // Letter width, characters half the size wide. The room of each column
+    // for its placing: mint mark 33, grade 45, cost 52, value 51 (collection);
+    // year and mint mark 47 (wish list); searched 57, found 47 (searches).
+    const QString huge = QStringLiteral("$123,456,789,012.00");
+    // clang-format off
+    QTest::newRow("mint mark that fits: its size") << "collection" << 2 << "CC" << 12.0 << "CC";
+    QTest::newRow("long mint mark: just fits at the least size") << "collection" << 2 << "Carson City" << 6.0 << "Carson City";
+    QTest::newRow("grade exactly as wide as its room: its size") << "collection" << 4 << "VDB VF-30" << 10.0 << "VDB VF-30";
+    QTest::newRow("grade over its room: smaller") << "collection" << 4 << "PR-70 DCAM" << 9.0 << "PR-70 DCAM";
+    QTest::newRow("grade that needs the least size") << "collection" << 4 << "PR-70 DCAM CAC+" << 6.0 << "PR-70 DCAM CAC+";
+    QTest::newRow("grade below the least size: cut") << "collection" << 4 << "PR-70 DCAM CAC++" << 6.0 << "PR-70 DCAM CAC+";
+    QTest::newRow("empty grade") << "collection" << 4 << "" << 12.0 << "";
+    QTest::newRow("cost that fits: its size") << "collection" << 5 << "$1,234.56" << 10.0 << "$1,234.56";
+    QTest::newRow("cost made exactly as wide as its room") << "collection" << 5 << "$7,590,020.00" << 8.0 << "$7,590,020.00";
+    QTest::newRow("empty cost") << "collection" << 5 << "" << 12.0 << "";
+    QTest::newRow("huge cost: cut at the least size") << "collection" << 5 << huge << 6.0 << huge.left(17);
+    QTest::newRow("value that fits: its size") << "collection" << 6 << "$234,567.89" << 9.0 << "$234,567.89";
+    QTest::newRow("huge value: cut at the least size") << "collection" << 6 << huge << 6.0 << huge.left(17);
+    QTest::newRow("wish list: year that fits") << "wish" << 1 << "1882" << 12.0 << "1882";
+    QTest::newRow("wish list: years") << "wish" << 1 << "1882-1885" << 10.0 << "1882-1885";
+    QTest::newRow("wish list: empty year") << "wish" << 1 << "" << 12.0 << "";
+    QTest::newRow("wish list: long mint mark") << "wish" << 2 << "Philadelphia" << 7.5 << "Philadelphia";
+    QTest::newRow("searches: count made exactly as wide as its room") << "search" << 1 << "123456789012" << 9.5 << "123456789012";
+    QTest::newRow("searches: huge count cut") << "search" << 1 << "12345678901234567890" << 6.0 << "1234567890123456789";
+    QTest::newRow("searches: found count smaller") << "search" << 2 << "12345678" << 11.5 << "12345678";
+    QTest::newRow("searches: found count that fits") << "search" << 2 << "0" << 12.0 << "0";
+    // clang-format on
+}
+
+void TestPrintouts::narrowCellsShrinkThenCut()
+{
+    QFETCH(QString, list);
+    QFETCH(int, cell);
+    QFETCH(QString, text);
+    QFETCH(double, size);
+    QFETCH(QString, drawn);
+
+    RecordingPage page(612, 792);
+    QStringList row = list == QLatin1String("collection") ? coinRow(QStringLiteral("Lincoln Cents"))
+                                                          : QStringList{QStringLiteral("a"), QStringLiteral("1950"),
+                                                                        QStringLiteral("D"), QStringLiteral("1")};
+    row[cell] = text;
+    const QMap<int, PrintedCell> cells = printNarrowCells(page, list, row);
+    QVERIFY(cells.contains(cell));
+    const PrintedCell &printed = cells.value(cell);
+    QCOMPARE(printed.text.text, drawn);
+    QCOMPARE(printed.text.size, size);
+    QVERIFY2(printed.withinRules(), qPrintable(printed.describe()));
+    QCOMPARE(page.textSize(), 12.0);
+}
+
+void TestPrintouts::narrowCellsStayWithinTheirRules_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<int>("cell");        // the cell looked at most closely
+    QTest::addColumn<double>("ruleSize"); // the size its printout gives it
+    QTest::addColumn<bool>("fits");       // whether it lies within its column at that size
+
+    auto coin = [](const QString &mint, const QString &grade, const QString &cost, const QString &value) {
+        return coinRow(QStringLiteral("Lincoln Cents"), QStringLiteral("Nice luster"), mint, grade, cost, value);
+    };
+    auto wish = [](const QString &year, const QString &mint) {
+        return QStringList{QStringLiteral("Morgan Dollars"), year, mint};
+    };
+    auto search = [](const QString &searched, const QString &found) {
+        return QStringList{QStringLiteral("Wheat cents in change"), searched, found, QStringLiteral("1%")};
+    };
+    const QString huge = QStringLiteral("$123,456,789,012.00");
+    const QString d = QStringLiteral("D"), ms = QStringLiteral("MS-65"), one = QStringLiteral("$1.00");
+    // clang-format off
+    QTest::newRow("an ordinary row keeps its sizes") << "collection" << coin("CC", ms, "$1,234.56", "$2,000.00") << 5 << 10.0 << true;
+    QTest::newRow("cost $7,590,020.00") << "collection" << coin(d, ms, "$7,590,020.00", one) << 5 << 9.0 << false;
+    QTest::newRow("cost $123,456.78") << "collection" << coin(d, ms, "$123,456.78", one) << 5 << 9.0 << false;
+    QTest::newRow("value $234,567.89 beside cost $123,456.78") << "collection" << coin(d, ms, "$123,456.78", "$234,567.89") << 6 << 9.0 << false;
+    QTest::newRow("huge cost") << "collection" << coin(d, ms, huge, one) << 5 << 9.0 << false;
+    QTest::newRow("huge value beside a huge cost") << "collection" << coin(d, ms, huge, huge) << 6 << 9.0 << false;
+    QTest::newRow("empty cost") << "collection" << coin(d, ms, "", one) << 5 << 12.0 << true;
+    QTest::newRow("grade VDB VF-30") << "collection" << coin(d, "VDB VF-30", one, one) << 4 << 10.0 << false;
+    QTest::newRow("grade PR-70 DCAM") << "collection" << coin(d, "PR-70 DCAM", one, one) << 4 << 10.0 << false;
+    QTest::newRow("empty grade") << "collection" << coin(d, "", one, one) << 4 << 12.0 << true;
+    QTest::newRow("mint mark CC") << "collection" << coin("CC", ms, one, one) << 2 << 12.0 << true;
+    QTest::newRow("mint mark Carson City") << "collection" << coin("Carson City", ms, one, one) << 2 << 10.0 << false;
+    QTest::newRow("wish list: a year") << "wish" << wish("1909", "S") << 1 << 12.0 << true;
+    QTest::newRow("wish list: years") << "wish" << wish("1882-1885", "S") << 1 << 12.0 << false;
+    QTest::newRow("wish list: mint mark Philadelphia") << "wish" << wish("1921", "Philadelphia") << 2 << 12.0 << false;
+    QTest::newRow("searches: 250 searched, 3 found") << "search" << search("250", "3") << 1 << 12.0 << true;
+    QTest::newRow("searches: searched 123456789012") << "search" << search("123456789012", "3") << 1 << 12.0 << false;
+    QTest::newRow("searches: found 12345678") << "search" << search("250", "12345678") << 2 << 12.0 << false;
+    QTest::newRow("searches: huge counts") << "search" << search("12345678901234567890", "12345678901234567890") << 2 << 12.0 << false;
+    // clang-format on
+}
+
+// The widths of the page's default font, measured on a PDF page as a print
+// job measures them.
+void TestPrintouts::narrowCellsStayWithinTheirRules()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, row);
+    QFETCH(int, cell);
+    QFETCH(double, ruleSize);
+    QFETCH(bool, fits);
+
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("measures.pdf")));
+    letterWithoutMargins(writer);
+    PainterPage measures(&writer);
+    QVERIFY(measures.isActive());
+    RecordingPage page(612, 792, &measures);
+    const QMap<int, PrintedCell> cells = printNarrowCells(page, list, row);
+    measures.finish();
+
+    QCOMPARE(cells.size(), narrowCells(list).size());
+    for (const PrintedCell &printed : cells)
+        QVERIFY2(printed.withinRules(), qPrintable(printed.describe()));
+    const PrintedCell &printed = cells.value(cell);
+    const QString text = row.value(cell);
+    if (fits) {
+        QCOMPARE(printed.text.size, ruleSize);
+        QCOMPARE(printed.text.text, text);
+        return;
+    }
+    QVERIFY2(printed.text.size < ruleSize, qPrintable(printed.describe()));
+    QVERIFY2(printed.text.size >= Printouts::LeastTextSize, qPrintable(printed.describe()));
+    // Whole, or cut from its end at the least size.
+    if (printed.text.text != text) {
+        QCOMPARE(printed.text.size, Printouts::LeastTextSize);
+        QVERIFY2(text.startsWith(printed.text.text), qPrintable(printed.describe()));
+    }
 }
 
 void TestPrintouts::collectionComments_data()
