@@ -75,14 +75,14 @@ private slots:
     void pictureThatCannotBeReadSaysWhy();
 
 private:
-    // A coin database in the test's folder whose one coin has `bytes` stored
-    // as its front picture (its flag says it has one); "" when it could not
-    // be made.
+    // A coin with `bytes` stored as its front picture (its flag says it has
+    // one), in the coin database at `path`, made when missing (the tests'
+    // shared one when ""); no RowID when it could not be stored.
     struct StoredPicture {
         QString path, rowId;
         bool made() const { return !rowId.isEmpty(); }
     };
-    StoredPicture store(const QByteArray &bytes);
+    StoredPicture store(const QByteArray &bytes, const QString &path = QString());
     // Whether a picture viewer is visible now.
     static bool viewerVisible();
     // Views the stored picture as View Front Picture does: the viewer is
@@ -90,8 +90,8 @@ private:
     static void view(const StoredPicture &stored);
 
     QObject *m_guard = nullptr;
-    int m_stored = 0;
-    QtPoolUnwatched m_qtPool; // the windows are painted while pictures are read on threads
+    QTemporaryDir m_databases; // the database of the tests' pictures
+    QtPoolUnwatched m_qtPool;  // the windows are painted while pictures are read on threads
 };
 
 namespace {
@@ -113,13 +113,16 @@ QByteArray encode(const QImage &image, const char *format)
 }
 } // namespace
 
-TestPictureViewer::StoredPicture TestPictureViewer::store(const QByteArray &bytes)
+TestPictureViewer::StoredPicture TestPictureViewer::store(const QByteArray &bytes, const QString &path)
 {
+    // A coin a picture, in a database made at its first picture.
     StoredPicture stored;
-    stored.path = m_folders->path(QStringLiteral("pictures-%1.rdb2").arg(++m_stored));
-    TestDatabases::make(stored.path, TestDatabases::Form::Current);
+    stored.path = path.isEmpty() ? m_databases.filePath(QStringLiteral("pictures.rdb2")) : path;
+    if (!QFileInfo::exists(stored.path))
+        TestDatabases::make(stored.path, TestDatabases::Form::Current);
     CoinDatabase db(stored.path);
-    if (!db.connect())
+    // A test's file need not outlast a crash of the machine.
+    if (!db.connect() || !db.execute(QStringLiteral("PRAGMA synchronous = OFF")))
         return stored;
     const QString rowId = TestDatabases::addCoin(db, 1, QStringLiteral("1921"));
     if (db.execute(QStringLiteral("UPDATE Coins SET PhotoFront = '1', pBigFront = ? WHERE RowID = ?"),
@@ -320,7 +323,7 @@ void TestPictureViewer::somethingElseAtTheDatabasePathIsNamed()
 {
     QFETCH(QString, thing);
     QFETCH(QString, reason);
-    const StoredPicture picture = store(encode(halves(90, 70), "PNG"));
+    const StoredPicture picture = store(encode(halves(90, 70), "PNG"), m_folders->path(QStringLiteral("gone.rdb2")));
     QVERIFY(picture.made());
     QVERIFY(QFile::remove(picture.path));
     std::unique_ptr<PipeWatchdog> watchdog;
