@@ -263,6 +263,21 @@ void RecordSet::appendField(int index, QByteArray &out) const
     out.append(text, col.getBytes());
 }
 
+QByteArrayView RecordSet::fieldInPlace(int index) const
+{
+    if (!m_stmt || index < 0 || index >= m_names.size())
+        return {};
+    const SQLite::Column &col = column(index);
+    char buf[32];
+    const QByteArrayView own = ownNumberText(col, buf);
+    if (!own.isEmpty()) {
+        m_ownText = own.toByteArray();
+        return m_ownText;
+    }
+    const char *text = col.getText("");
+    return QByteArrayView(text, col.getBytes());
+}
+
 int RecordSet::fieldType(int index) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
@@ -358,7 +373,13 @@ bool CoinDatabase::connectWith(int flags, int busyTimeoutMs)
     if (busyTimeoutMs >= 0)
         m_busyTimeoutMs = busyTimeoutMs;
     if (m_file.isEmpty() || !QFileInfo(m_file).isFile()) {
-        setError(SQLITE_CANTOPEN, QStringLiteral("The coin database file does not exist."));
+        // Something other than a file (a named pipe, a folder, a device) is
+        // named as the picture doors name it; opening it reads nothing.
+        const FileTypes::RegularFile there =
+            m_file.isEmpty() ? FileTypes::RegularFile() : FileTypes::openRegularFile(m_file);
+        setError(SQLITE_CANTOPEN, there.outcome == FileTypes::RegularFile::Outcome::NotRegular
+                                      ? there.reason
+                                      : QStringLiteral("The coin database file does not exist."));
         return false;
     }
     return guarded(false, [&] {

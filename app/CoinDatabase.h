@@ -4,6 +4,8 @@
 // fields are read back as SQLite's own text of the stored value.
 #include <memory>
 #include <optional>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -74,6 +76,10 @@ public:
     QByteArray fieldBytes(int index) const;
     // Appends the bytes fieldBytes() gives to `out`, without a copy of its own.
     void appendField(int index, QByteArray &out) const;
+    // The bytes fieldBytes() gives, read in place: SQLite's own text of the
+    // value, no copy made (a picture's text may take hundreds of
+    // megabytes). It holds until the record set moves on or goes.
+    QByteArrayView fieldInPlace(int index) const;
     bool isNull(const QString &name) const;
     // The stored value as SQLite holds it, for ordering like SQLite does:
     // its storage class (SqlType), its number, and its bytes.
@@ -96,7 +102,8 @@ private:
     std::shared_ptr<SQLite::Database> m_reusableDb;
     std::shared_ptr<SQLite::Statement> m_reusable;
     QStringList m_names;
-    QHash<QString, int> m_index; // lower-case name -> column
+    QHash<QString, int> m_index;  // lower-case name -> column
+    mutable QByteArray m_ownText; // a number's own text, as fieldInPlace() gave it last
     int m_errorCode = 0;
     QString m_errorMessage;
 };

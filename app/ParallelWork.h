@@ -1,7 +1,8 @@
 #pragma once
 // The way the program runs its work on other threads (the list's readers,
-// the exports, the XML file, the import's reading, the check whether a
-// database is free again, the give-back of freed memory); the one other way
+// the exports, the XML file, the import's reading, the coin editor's and the
+// picture viewer's reads of a picture, the check whether a database is free
+// again, the give-back of freed memory); the one other way
 // is the thumbnail worker, a QThread with its worker object and its queues
 // (mainwindow/ListThumbnails*). Here the thread count is picked by one rule,
 // an exception thrown on a thread is carried back to the caller instead of

@@ -1,7 +1,12 @@
 #include "BigPictureBench.h"
 
+#include "BenchDatabase.h"
+
+#include "app/CoinDatabase.h"
+#include "app/CoinSchema.h"
 #include "app/iniClass.h"
 #include "app/Module1.h"
+#include "app/ParallelWork.h"
 #include "app/Prompts.h"
 #include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
@@ -13,11 +18,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <random>
 
@@ -92,6 +99,39 @@ bool writePictures(const QString &deepPath, const QString &eightPath, int width,
     QImageWriter deepWriter(deepPath, "PNG");
     QImageWriter eightWriter(eightPath, "PNG");
     return deepWriter.write(deep) && eightWriter.write(eight);
+}
+
+// A coin database at `dbPath` whose one coin has the file at `picturePath`
+// as its stored front picture, as the editor stores it; its RowID.
+QString storeInCoin(const QString &dbPath, const QString &picturePath)
+{
+    QFile file(picturePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    CoinDatabase db(dbPath);
+    if (!db.createDatabaseFile())
+        return QString();
+    try {
+        CoinSchema::CreateNewDatabaseTables(db, {QString(), QStringLiteral("Cents")});
+    } catch (const std::exception &) {
+        return QString();
+    }
+    const QString rowId = Module1::CreateRowUID();
+    const bool stored = db.insertRecord(QStringLiteral("Coins"),
+                                        {{QStringLiteral("RowID"), rowId},
+                                         {QStringLiteral("CatIndex"), 1},
+                                         {QStringLiteral("PhotoFront"), QStringLiteral("1")},
+                                         {QStringLiteral("pBigFront"), BenchDatabase::pictureText(file.readAll())}});
+    return stored ? rowId : QString();
+}
+
+// Closes the open viewer as Escape does.
+void pressEscape()
+{
+    if (!frmBigShow::exists())
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(frmBigShow::instance(), &press);
 }
 
 // One measure: the main thread's ticks every 2 ms while `start` runs and
@@ -170,9 +210,19 @@ QList<Figure> run(const QString &folder, int width, int height, int runs)
         const char *name;
         QString path;
         QList<double> stall, shown, peak;
+        QString db, rowId;                   // the viewer's: the picture stored in a coin
+        QList<double> quickStall, quickPeak; // five quick views
     };
-    QList<Kind> kinds{{"16bit", deep, {}, {}, {}}, {"8bit", eight, {}, {}, {}}};
+    QList<Kind> kinds{{"16bit", deep, {}, {}, {}, {}, {}, {}, {}}, {"8bit", eight, {}, {}, {}, {}, {}, {}, {}}};
     QList<Kind> viewed = kinds;
+    for (Kind &kind : viewed) {
+        kind.db = QDir(folder).filePath(QStringLiteral("bigpicture-%1.rdb2").arg(QLatin1String(kind.name)));
+        kind.rowId = storeInCoin(kind.db, kind.path);
+        if (kind.rowId.isEmpty()) {
+            err() << "bench: cannot store " << kind.path << " in " << kind.db << Qt::endl;
+            return {};
+        }
+    }
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
         for (Kind &kind : kinds) {
@@ -199,21 +249,16 @@ QList<Figure> run(const QString &folder, int width, int height, int runs)
             kind.peak << m.peak;
         }
         for (Kind &kind : viewed) {
-            // The viewer: the file's bytes shown until its picture is there.
-            QFile file(kind.path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                ok = false;
-                break;
-            }
-            const QByteArray bytes = file.readAll();
-            file.close();
+            // The viewer, as View Front Picture opens it: the coin's stored
+            // picture read from the database, until its picture is there.
             const auto pictureThere = [] {
                 return frmBigShow::exists() && frmBigShow::instance()->isVisible() &&
                        !frmBigShow::instance()->myPicture.isNull();
             };
             // Closed once shown: the modal viewer's loop then ends.
             const Measure m =
-                measure([&bytes] { frmBigShow::ShowPicture(bytes); }, pictureThere,
+                measure([&kind] { frmBigShow::ShowStoredPicture(kind.db, kind.rowId, QStringLiteral("pBigFront")); },
+                        pictureThere,
                         [] { QTimer::singleShot(0, frmBigShow::instance(), [] { frmBigShow::instance()->close(); }); });
             if (m.shown < 0 || !prompts.messages.isEmpty()) {
                 err() << "bench: the viewer did not show " << kind.path << ": "
@@ -226,6 +271,31 @@ QList<Figure> run(const QString &folder, int width, int height, int runs)
             kind.stall << m.stall;
             kind.shown << m.shown;
             kind.peak << m.peak;
+            // Five quick views: View Front Picture, then Escape 0.3 s later,
+            // five times; measured until every read let go has ended.
+            while (ParallelWork::workLetGo() > 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            bool allViewed = false;
+            const Measure quick = measure(
+                [&kind, &allViewed] {
+                    for (int view = 0; view < 5; ++view) {
+                        QTimer::singleShot(300, [] { pressEscape(); });
+                        frmBigShow::ShowStoredPicture(kind.db, kind.rowId, QStringLiteral("pBigFront"));
+                    }
+                    allViewed = true;
+                },
+                [&allViewed] { return allViewed && ParallelWork::workLetGo() == 0; });
+            if (quick.shown < 0 || !prompts.messages.isEmpty()) {
+                err() << "bench: the quick views of " << kind.path
+                      << " did not end: " << prompts.messages.join(QStringLiteral("; ")) << Qt::endl;
+                ok = false;
+                break;
+            }
+            err() << "bench: viewer " << kind.name << " five quick views, run " << i + 1 << ": longest stand-still "
+                  << quick.stall << " s, reads ended after " << quick.shown << " s, peak +" << quick.peak << " MB"
+                  << Qt::endl;
+            kind.quickStall << quick.stall;
+            kind.quickPeak << quick.peak;
         }
     }
     Prompts::install(nullptr);
@@ -244,6 +314,13 @@ QList<Figure> run(const QString &folder, int width, int height, int runs)
     };
     add(QStringLiteral("editor"), kinds);
     add(QStringLiteral("viewer"), viewed);
+    for (const Kind &kind : viewed) {
+        const QString name = QLatin1String(kind.name);
+        figures << Figure{QStringLiteral("bigpicture_viewer_five_views_stand_still_%1").arg(name),
+                          median(kind.quickStall), "s"}
+                << Figure{QStringLiteral("bigpicture_viewer_five_views_peak_growth_%1").arg(name),
+                          median(kind.quickPeak), "MB"};
+    }
     return figures;
 }
 

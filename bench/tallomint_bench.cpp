@@ -107,8 +107,9 @@ void usage()
                          "                     when named): a page of 21 rows whose comments each hold a\n"
                          "                     long text of one kind, painted first and again (no database);\n"
                          "                     bigpicture (only when named): a 6000 by 4000 photograph of 16\n"
-                         "                     bits a channel against its 8-bit copy, chosen in the editor and\n"
-                         "                     shown in the viewer (no database)\n");
+                         "                     bits a channel against its 8-bit copy, chosen in the editor, and\n"
+                         "                     stored in a coin of a database of its own and viewed as View\n"
+                         "                     Front Picture views it, once and five times quickly\n");
 }
 
 bool parse(int argc, char **argv, Options &options)

@@ -152,13 +152,4 @@ LoadStatus loadCoin(CoinDatabase &db, const QString &rowId, StoredCoin *coin, QS
     return LoadStatus::Found;
 }
 
-QByteArray readBigPicture(CoinDatabase &db, const QString &rowId, bool front)
-{
-    const QString column = front ? pBigFront : pBigBack;
-    auto rs = CoinStore(db).selectRow(CoinTables::Coins, rowId, {column});
-    if (!rs || rs->eof())
-        return QByteArray();
-    return CoinPictures::pictureBytes(rs->fieldBytes(column));
-}
-
 } // namespace CoinEditing

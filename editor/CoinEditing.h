@@ -74,8 +74,4 @@ enum class LoadStatus { Found, Missing, Failed };
 // file and the cause.
 LoadStatus loadCoin(CoinDatabase &db, const QString &rowId, StoredCoin *coin, QString *message = nullptr);
 
-// The stored full picture of a side (pBigFront or pBigBack) as file bytes;
-// empty when the coin has none or is not there.
-QByteArray readBigPicture(CoinDatabase &db, const QString &rowId, bool front);
-
 } // namespace CoinEditing

@@ -122,30 +122,17 @@ QSize frmBigShow::screenSize() const
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
-bool frmBigShow::setPictureData(const QByteArray &fileBytes)
-{
-    const QSize size = CoinPictures::pictureSize(fileBytes);
-    if (!size.isValid())
-        return false;
-    startReading(size, fileBytes);
-    return true;
-}
-
-void frmBigShow::startReading(const QSize &size, const QByteArray &bytes)
-{
-    const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screenSize());
-    // Read at the fitted size: a reduced picture never needs its full size
-    // in memory. The read owns its bytes.
-    startRead([bytes, target = fit.reduced ? fit.size : QSize()] { return PictureReads::readViewed(bytes, target); });
-}
-
-void frmBigShow::startRead(std::function<PictureReads::Viewed()> read)
+void frmBigShow::readStoredPicture(const QString &dbPath, const QString &rowId, const QString &column)
 {
     delete m_read.data(); // a newer picture overtakes one still being read
     myPicture = QImage();
     // When the viewer goes first, the read is told to stop and let go.
     m_read = ParallelWork::runThenLetGo(
-        this, std::move(read), [this](ParallelWork::Result<PictureReads::Viewed> result) { pictureRead(result); });
+        this,
+        [dbPath, rowId, column, screen = screenSize()] {
+            return PictureReads::readStored(dbPath, rowId, column, screen);
+        },
+        [this](ParallelWork::Result<PictureReads::Viewed> result) { pictureRead(result); });
     Canvas1->reading = true;
     menuBar2->item(QStringLiteral("mnuExportPicture"))->setEnabled(false);
     Canvas1->update();
@@ -155,12 +142,16 @@ void frmBigShow::pictureRead(ParallelWork::Result<PictureReads::Viewed> &result)
 {
     m_read = nullptr;
     Canvas1->reading = false;
+    if (result.ok() && result.value().stopped)
+        return; // nothing to show or tell
     const QString failure = result.ok() ? PictureReads::failureMessage(result.value()) : result.message();
     if (!failure.isEmpty()) {
-        Canvas1->update();
+        // Nothing to show: the message stands alone, over the window the
+        // viewer was opened from.
+        hide();
         const bool noPicture = result.ok() && result.value().noPicture;
         Module1::ShowMessageBox(failure, noPicture ? MessageIcon::Note : MessageIcon::Stop);
-        close(); // nothing to show
+        close();
         return;
     }
     myPicture = std::move(result.value().picture);
@@ -232,30 +223,10 @@ bool frmBigShow::_mnuclose_Action()
     return false;
 }
 
-bool frmBigShow::openAt(frmBigShow *viewer, const QSize &size)
-{
-    // Opened at once at the size the picture will be shown at.
-    viewer->place(CoinPictures::fitToScreen(size, viewer->screenSize()));
-    viewer->ShowModal(); // closing ends the viewer: the next picture opens in a new one
-    return true;
-}
-
-bool frmBigShow::ShowPicture(const QByteArray &fileBytes)
-{
-    const QSize size = CoinPictures::pictureSize(fileBytes);
-    if (!size.isValid())
-        return false;
-    frmBigShow *viewer = instance();
-    viewer->startReading(size, fileBytes);
-    return openAt(viewer, size);
-}
-
 void frmBigShow::ShowStoredPicture(const QString &dbPath, const QString &rowId, const QString &column)
 {
     frmBigShow *viewer = instance();
-    viewer->startRead([dbPath, rowId, column, screen = viewer->screenSize()] {
-        return PictureReads::readStored(dbPath, rowId, column, screen);
-    });
+    viewer->readStoredPicture(dbPath, rowId, column);
     // Opened at once, at its first size, centred: it takes the picture's
     // size once the picture has been read.
     const QRect screen(QPoint(0, 0), viewer->screenSize());

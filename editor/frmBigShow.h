@@ -12,8 +12,6 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include <functional>
-
 class QAction;
 
 // The viewer's menu bar: File with "Export Picture", a separator and
@@ -44,30 +42,24 @@ class frmBigShow : public QDialog, public SharedDialog<frmBigShow> {
     friend class SharedDialog<frmBigShow>;
 
 public:
-    // The whole viewing of a picture file's bytes: the viewer opens at the
-    // size that fits the screen and shows the picture once it has been read
-    // at that size on a thread of its own (the window answers meanwhile);
-    // modal until closed. False (nothing shown) when the bytes are no
-    // picture that can be read, as their header tells; a picture whose read
-    // fails later is named in a message, and the viewer closes.
-    static bool ShowPicture(const QByteArray &fileBytes);
-    // The same for a coin's stored picture (the text in `column` of the
-    // coin with the RowID, in the coin database at `dbPath`): the viewer
-    // opens at once, the row and the picture are read on a thread of their
-    // own (PictureReads::readStored()), and the viewer is then fitted to the
-    // picture. A row that cannot be read, or holds no picture, is named in
-    // a message, and the viewer closes.
+    // The whole viewing of a coin's stored picture (the text in `column` of
+    // the coin with the RowID, in the coin database at `dbPath`): the viewer
+    // opens at once and reads the picture (readStoredPicture()), modal until
+    // closed, and is then fitted to the picture. A row that cannot be read,
+    // or holds no picture or none that can be shown, is named in a message
+    // that stands alone: the viewer is hidden first, then closes.
     static void ShowStoredPicture(const QString &dbPath, const QString &rowId, const QString &column);
 
     // The picture shown.
     QImage myPicture;
-    // Starts reading the picture in the bytes at the size it will be shown
-    // at, on a thread of its own, so a photo of any size can be shown; false
-    // when its header tells no picture. Until the picture arrives (then
-    // fitted to the screen, Fit2Screen()) the viewer keeps no picture and
-    // Export Picture is off. A newer picture, or the viewer's close, drops
-    // the read, unwaited.
-    bool setPictureData(const QByteArray &fileBytes);
+    // Starts reading the coin's stored picture on a thread of its own
+    // (PictureReads::readStored()), at the size it will be shown at, so a
+    // photo of any size can be shown and the window answers meanwhile.
+    // Until the picture arrives (then fitted to the screen, Fit2Screen())
+    // the viewer keeps no picture and Export Picture is off. A newer
+    // picture, or the viewer's close, drops the read, unwaited: it is told
+    // to stop, and stops at its next step.
+    void readStoredPicture(const QString &dbPath, const QString &rowId, const QString &column);
     // Whether a picture is still being read.
     bool reading() const { return !m_read.isNull(); }
     // Gives the window the picture's size, reduced to fit the screen, and
@@ -90,13 +82,6 @@ private:
     QSize screenSize() const;
     // The window at the fitted size, centred.
     void place(const CoinPictures::Fit &fit);
-    // Reads the picture of that size (as its header tells) in the bytes, on
-    // a thread of its own.
-    void startReading(const QSize &size, const QByteArray &bytes);
-    // Runs the read on a thread of its own; its picture is shown when it
-    // comes back.
-    void startRead(std::function<PictureReads::Viewed()> read);
-    static bool openAt(frmBigShow *viewer, const QSize &size);
     void pictureRead(ParallelWork::Result<PictureReads::Viewed> &result);
     MenuHandlers m_handlers{Qt::CaseInsensitive};
     QPointer<ParallelWork::Task> m_read;

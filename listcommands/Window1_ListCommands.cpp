@@ -13,6 +13,7 @@
 #include "editor/CoinPictures.h"
 #include "editor/frmAddCoin.h"
 #include "editor/frmBigShow.h"
+#include "editor/PictureReads.h"
 #include "listcommands/frmChangeType.h"
 #include "listcommands/frmIncCoinSearch.h"
 #include "listcommands/ListCommands.h"
@@ -363,7 +364,7 @@ void Window1::viewSelectedPicture(bool front)
         // may take hundreds of megabytes) is read with the viewer open, off
         // this thread.
         const auto coin = readForCommand(QStringLiteral("View Picture"), CoinTables::Coins, rowId, {flag},
-                                         QStringLiteral("Error finding picture."));
+                                         PictureReads::FindingFailed);
         if (!coin)
             return;
         shown = coin->field(flag);

@@ -291,8 +291,8 @@ void TestFileFailures::partWrittenFileNamesReason()
         break;
     case Export::Picture: {
         frmBigShow *viewer = frmBigShow::instance();
-        QVERIFY(viewer->setPictureData(noisePicture(160, 120)));
-        QTRY_VERIFY(!viewer->reading());
+        viewer->myPicture = QImage::fromData(noisePicture(160, 120)); // as read
+        QVERIFY(!viewer->myPicture.isNull());
         m_prompts->answerSaveFile(target);
         m_prompts->expectMessage(message);
         QVERIFY(!viewer->_mnuExportPicture_Action());

@@ -1,5 +1,7 @@
 // The picture viewer: its fit to the screen (the offscreen screen is 800 by
-// 600), its menu bar, export and closing.
+// 600), its menu bar, export and closing, and its reads of a coin's stored
+// picture (each picture stored in a coin of a test database, as View Front
+// Picture finds it).
 #include "app/CoinDatabase.h"
 #include "app/FileTypes.h"
 #include "app/Module1.h"
@@ -7,6 +9,7 @@
 #include "editor/CoinPictures.h"
 #include "editor/frmBigShow.h"
 #include "editor/PictureReads.h"
+#include "NoRegularFile.h"
 #include "PictureReadWaits.h"
 #include "QtPoolUnwatched.h"
 #include "ShellTestHelpers.h"
@@ -43,7 +46,10 @@ private slots:
     void fit2Screen();
     void fit2ScreenWithoutPictureFails();
     void largePhotoIsReadAtTheFittedSize();
-    void notAPictureShowsNothing();
+    void refusedViewShowsItsMessageAlone_data();
+    void refusedViewShowsItsMessageAlone();
+    void somethingElseAtTheDatabasePathIsNamed_data();
+    void somethingElseAtTheDatabasePathIsNamed();
     void resizingStretchesThePicture();
     void exportSavesThePictureAsShown_data();
     void exportSavesThePictureAsShown();
@@ -60,14 +66,32 @@ private slots:
     void closeDuringAReadWaitsForNothing_data();
     void closeDuringAReadWaitsForNothing();
     void newerPictureOvertakesARead();
+    void closedAtAStepTheReadStopsAtTheNext_data();
+    void closedAtAStepTheReadStopsAtTheNext();
+    void twoViewsInARowNeverHoldTwoTexts();
     void storedTextIsDecodedWithThePicture_data();
     void storedTextIsDecodedWithThePicture();
     void pictureThatCannotBeReadSaysWhy_data();
     void pictureThatCannotBeReadSaysWhy();
 
 private:
+    // A coin with `bytes` stored as its front picture (its flag says it has
+    // one), in the coin database at `path`, made when missing (the tests'
+    // shared one when ""); no RowID when it could not be stored.
+    struct StoredPicture {
+        QString path, rowId;
+        bool made() const { return !rowId.isEmpty(); }
+    };
+    StoredPicture store(const QByteArray &bytes, const QString &path = QString());
+    // Whether a picture viewer is visible now.
+    static bool viewerVisible();
+    // Views the stored picture as View Front Picture does: the viewer is
+    // closed by the test's safety net when nothing closes it.
+    static void view(const StoredPicture &stored);
+
     QObject *m_guard = nullptr;
-    QtPoolUnwatched m_qtPool; // the windows are painted while pictures are read on threads
+    QTemporaryDir m_databases; // the database of the tests' pictures
+    QtPoolUnwatched m_qtPool;  // the windows are painted while pictures are read on threads
 };
 
 namespace {
@@ -89,6 +113,36 @@ QByteArray encode(const QImage &image, const char *format)
 }
 } // namespace
 
+TestPictureViewer::StoredPicture TestPictureViewer::store(const QByteArray &bytes, const QString &path)
+{
+    // A coin a picture, in a database made at its first picture.
+    StoredPicture stored;
+    stored.path = path.isEmpty() ? m_databases.filePath(QStringLiteral("pictures.rdb2")) : path;
+    if (!QFileInfo::exists(stored.path))
+        TestDatabases::make(stored.path, TestDatabases::Form::Current);
+    CoinDatabase db(stored.path);
+    // A test's file need not outlast a crash of the machine.
+    if (!db.connect() || !db.execute(QStringLiteral("PRAGMA synchronous = OFF")))
+        return stored;
+    const QString rowId = TestDatabases::addCoin(db, 1, QStringLiteral("1921"));
+    if (db.execute(QStringLiteral("UPDATE Coins SET PhotoFront = '1', pBigFront = ? WHERE RowID = ?"),
+                   {CoinPictures::pictureText(bytes), rowId}))
+        stored.rowId = rowId;
+    return stored;
+}
+
+bool TestPictureViewer::viewerVisible()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](QWidget *w) { return qobject_cast<frmBigShow *>(w) && w->isVisible(); });
+}
+
+void TestPictureViewer::view(const StoredPicture &stored)
+{
+    frmBigShow::ShowStoredPicture(stored.path, stored.rowId, QStringLiteral("pBigFront"));
+}
+
 void TestPictureViewer::initTestCase()
 {
     FileTypes::_Initialize();
@@ -105,6 +159,7 @@ void TestPictureViewer::cleanup()
 {
     // Reads held at the tests' gate go on, and end.
     PictureReads::Testing::openGate();
+    PictureReads::Testing::resetCounts();
     ParallelWork::Testing::failJob(0);
     QTRY_COMPARE(ParallelWork::workLetGo(), 0);
     delete m_guard;
@@ -193,10 +248,11 @@ void TestPictureViewer::largePhotoIsReadAtTheFittedSize()
     // 9000 by 5000 is beyond what Qt decodes whole by default.
     QImage big(9000, 5000, QImage::Format_RGB32);
     big.fill(Qt::blue);
-    const QByteArray bytes = encode(big, "JPEG");
+    const StoredPicture stored = store(encode(big, "JPEG"));
+    QVERIFY(stored.made());
     big = QImage();
     frmBigShow *v = frmBigShow::instance();
-    QVERIFY(v->setPictureData(bytes));
+    v->readStoredPicture(stored.path, stored.rowId, QStringLiteral("pBigFront"));
     QTRY_VERIFY(!v->reading()); // read on a thread of its own
     const QSize fitted = CoinPictures::fitToScreen(QSize(9000, 5000), QSize(800, 600)).size;
     QCOMPARE(v->myPicture.size(), fitted);
@@ -205,10 +261,83 @@ void TestPictureViewer::largePhotoIsReadAtTheFittedSize()
     QVERIFY(qBlue(v->myPicture.pixel(10, 10)) > 200);
 }
 
-void TestPictureViewer::notAPictureShowsNothing()
+void TestPictureViewer::refusedViewShowsItsMessageAlone_data()
 {
-    QVERIFY(!frmBigShow::ShowPicture(QByteArray("no picture here")));
-    QVERIFY(!frmBigShow::ShowPicture(QByteArray()));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("stored"); // false: no such coin
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("icon");
+    const QString cannot = QStringLiteral("The stored picture cannot be shown: ");
+    const QByteArray deep = TestPictures::deepPng(QSize(200, 100), TestPictures::DeepKind::Rgba);
+    const QByteArray eight = encode(halves(200, 100), "PNG");
+    const int stop = int(MessageIcon::Stop);
+    // clang-format off
+    QTest::newRow("empty") << QByteArray() << true << "This coin has no picture to view." << int(MessageIcon::Note);
+    QTest::newRow("no picture") << QByteArray(1000, 'x') << true << cannot + "it is no picture that can be read." << stop;
+    QTest::newRow("too large, 16 bits") << TestPictures::pngFile(QSize(20000, 15000), 16, 6, QByteArray()) << true << cannot + "it is too large." << stop;
+    QTest::newRow("too large, 8 bits") << TestPictures::pngFile(QSize(20000, 15000), 8, 2, QByteArray()) << true << cannot + "it is too large." << stop;
+    QTest::newRow("damaged, 16 bits") << deep.left(deep.size() / 2) << true << cannot + "it is no picture that can be read." << stop;
+    QTest::newRow("damaged, 8 bits") << eight.left(eight.size() / 2) << true << cannot + "it is no picture that can be read." << stop;
+    QTest::newRow("no such coin") << eight << false << PictureReads::FindingFailed << stop;
+    // clang-format on
+}
+
+// A view refused (nothing to show, or nothing that can be shown) names why
+// in a message that stands alone: no viewer is visible behind it, and the
+// viewer is gone after it.
+void TestPictureViewer::refusedViewShowsItsMessageAlone()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, stored);
+    QFETCH(QString, message);
+    QFETCH(int, icon);
+    StoredPicture picture = store(bytes);
+    QVERIFY(picture.made());
+    if (!stored)
+        picture.rowId += QStringLiteral("-gone");
+    int messages = 0;
+    bool viewerBehind = false;
+    m_prompts->onMessage = [&](const ScriptedPrompts::Call &) {
+        ++messages;
+        viewerBehind = viewerBehind || viewerVisible();
+    };
+    m_prompts->expectMessage(message);
+    view(picture);
+    QCOMPARE(messages, 1);
+    QVERIFY2(!viewerBehind, "a viewer stood behind the message");
+    QVERIFY(m_prompts->allAnswered());
+    QVERIFY2(m_prompts->messages().first().startsWith(message), qPrintable(m_prompts->messages().first()));
+    QCOMPARE(m_prompts->calls.last().icon, icon);
+    QVERIFY(!frmBigShow::exists());
+}
+
+void TestPictureViewer::somethingElseAtTheDatabasePathIsNamed_data()
+{
+    NoRegularFile::addRows(); // what stands in the database's place
+}
+
+// Something other than a file put at the database's path while the program
+// runs is named for what it is, as the picture doors name it; the message
+// stands alone, and nothing is read from it.
+void TestPictureViewer::somethingElseAtTheDatabasePathIsNamed()
+{
+    QFETCH(QString, thing);
+    QFETCH(QString, reason);
+    const StoredPicture picture = store(encode(halves(90, 70), "PNG"), m_folders->path(QStringLiteral("gone.rdb2")));
+    QVERIFY(picture.made());
+    QVERIFY(QFile::remove(picture.path));
+    std::unique_ptr<PipeWatchdog> watchdog;
+    QVERIFY(NoRegularFile::make(thing, picture.path, m_folders->path(QStringLiteral("pipe")), watchdog));
+    bool viewerBehind = false;
+    m_prompts->onMessage = [&](const ScriptedPrompts::Call &) { viewerBehind = viewerBehind || viewerVisible(); };
+    m_prompts->expectMessage(PictureReads::FindingFailed);
+    view(picture);
+    QVERIFY(m_prompts->allAnswered());
+    QCOMPARE(m_prompts->messages(), QStringList{PictureReads::FindingFailed +
+                                                QStringLiteral("\nThe coin database \"%1\" could not be read: %2.")
+                                                    .arg(QDir::toNativeSeparators(picture.path), reason)});
+    QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));
+    QVERIFY2(!viewerBehind, "a viewer stood behind the message");
     QVERIFY(!frmBigShow::exists());
 }
 
@@ -299,7 +428,9 @@ void TestPictureViewer::exportKeepsHalfTransparency()
         QSize(60, 48), depth == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32, gold);
     frmBigShow *v = frmBigShow::instance();
     QCOMPARE(QImage::fromData(encode(disc, "PNG")).depth(), depth * 4); // as the picture reader gives it
-    QVERIFY(v->setPictureData(encode(disc, "PNG")));
+    const StoredPicture stored = store(encode(disc, "PNG"));
+    QVERIFY(stored.made());
+    v->readStoredPicture(stored.path, stored.rowId, QStringLiteral("pBigFront"));
     QTRY_VERIFY(!v->reading());
     const QString path = m_folders->path(name);
     m_prompts->answerSaveFile(path);
@@ -351,8 +482,8 @@ void TestPictureViewer::everyPictureKindAsItsRgbaCopy_data()
     }
 }
 
-// A picture of any kind is shown and exported as the 8-bit RGBA file of the
-// same pixels is: the picture fitted to the screen, the canvas that shows
+// A picture of any kind, stored in a coin, is shown and exported as the
+// 8-bit RGBA file of the same pixels is: the picture fitted to the screen, the canvas that shows
 // it, and the files written from it (PNG with its transparency, JPEG and
 // BMP over white). Its band keeps its half opacity, its opaque band stays
 // opaque.
@@ -370,9 +501,11 @@ void TestPictureViewer::everyPictureKindAsItsRgbaCopy()
     };
     const auto viewed = [&](const QByteArray &file, const QString &prefix) {
         Viewed seen;
-        frmBigShow *v = frmBigShow::instance();
-        if (!v->setPictureData(file))
+        const StoredPicture stored = store(file);
+        if (!stored.made())
             return seen;
+        frmBigShow *v = frmBigShow::instance();
+        v->readStoredPicture(stored.path, stored.rowId, QStringLiteral("pBigFront"));
         // The picture may be read after the call returns.
         if (!QTest::qWaitFor([v] { return !v->myPicture.isNull(); }))
             return seen;
@@ -484,11 +617,14 @@ void TestPictureViewer::closing()
 {
     QFETCH(QString, how);
     QPointer<frmBigShow> shown;
+    const StoredPicture stored = store(encode(halves(900, 700), "JPEG"));
+    QVERIFY(stored.made());
     ShellTest::onNextModal(m_guard, [how, &shown](QDialog *dialog) {
         auto *v = qobject_cast<frmBigShow *>(dialog);
         QVERIFY(v);
         shown = v;
-        QCOMPARE(v->Canvas1->size(), QSize(660, 513));
+        QTRY_VERIFY(!v->reading());
+        QTRY_COMPARE(v->Canvas1->size(), QSize(660, 513));
         if (how == QLatin1String("item"))
             v->menuBar2->item(QStringLiteral("mnuClose"))->trigger();
         else if (how == QLatin1String("key")) {
@@ -499,7 +635,7 @@ void TestPictureViewer::closing()
         }
         QVERIFY(!v->isVisible()); // closed at once, not by the test's safety net
     });
-    QVERIFY(frmBigShow::ShowPicture(encode(halves(900, 700), "JPEG")));
+    view(stored);
     QVERIFY(shown.isNull()); // closing ended that viewer
     QVERIFY(!frmBigShow::exists());
     frmBigShow *next = frmBigShow::instance();
@@ -527,11 +663,12 @@ int colours(const QImage &picture, int most)
 } // namespace
 
 // While its picture is read (held at the tests' gate) the viewer is open at
-// the size the picture will have, says that it reads, takes a resize and
-// paints; Export Picture is off. Then the picture arrives, fitted.
+// its first size, says that it reads, takes a resize and paints; Export
+// Picture is off. Then the picture arrives, fitted.
 void TestPictureViewer::viewerAnswersWhileAPictureIsRead()
 {
-    const QByteArray file = TestPictures::deepPng(QSize(900, 700), TestPictures::DeepKind::Rgb);
+    const StoredPicture stored = store(TestPictures::deepPng(QSize(900, 700), TestPictures::DeepKind::Rgb));
+    QVERIFY(stored.made());
     PictureReads::Testing::closeGate();
     bool checked = false;
     ShellTest::onNextModal(m_guard, [&checked](QDialog *dialog) {
@@ -540,7 +677,7 @@ void TestPictureViewer::viewerAnswersWhileAPictureIsRead()
         QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
         QVERIFY(v->reading());
         QVERIFY(v->myPicture.isNull());
-        QTRY_COMPARE(v->Canvas1->size(), QSize(660, 513));
+        QTRY_COMPARE(v->Canvas1->size(), QSize(300, 300));
         QAction *exportItem = v->menuBar2->item(QStringLiteral("mnuExportPicture"));
         QVERIFY(!exportItem->isEnabled());
         QVERIFY(!v->_mnuExportPicture_Action());                // no dialog, no failure
@@ -559,7 +696,7 @@ void TestPictureViewer::viewerAnswersWhileAPictureIsRead()
         checked = true;
         v->close();
     });
-    QVERIFY(frmBigShow::ShowPicture(file));
+    view(stored);
     QVERIFY(checked);
     QVERIFY(!frmBigShow::exists());
     QVERIFY(m_prompts->messages().isEmpty());
@@ -581,6 +718,8 @@ void TestPictureViewer::closeDuringAReadWaitsForNothing_data()
 void TestPictureViewer::closeDuringAReadWaitsForNothing()
 {
     QFETCH(QString, how);
+    const StoredPicture stored = store(encode(halves(900, 700), "PNG"));
+    QVERIFY(stored.made());
     PictureReads::Testing::closeGate();
     bool closed = false;
     ShellTest::onNextModal(m_guard, [how, &closed](QDialog *dialog) {
@@ -597,7 +736,7 @@ void TestPictureViewer::closeDuringAReadWaitsForNothing()
         }
         closed = !v->isVisible();
     });
-    QVERIFY(frmBigShow::ShowPicture(encode(halves(900, 700), "PNG")));
+    view(stored);
     QVERIFY(closed);
     QVERIFY(!frmBigShow::exists());
     QCOMPARE(ParallelWork::workLetGo(), 1); // still held, let go
@@ -611,15 +750,100 @@ void TestPictureViewer::closeDuringAReadWaitsForNothing()
 // last one given, whichever read ends first.
 void TestPictureViewer::newerPictureOvertakesARead()
 {
+    const StoredPicture older = store(encode(halves(900, 700), "PNG"));
+    const StoredPicture newer = store(encode(halves(300, 200), "JPEG"));
+    QVERIFY(older.made() && newer.made());
     frmBigShow *v = frmBigShow::instance();
     PictureReads::Testing::closeGate();
-    QVERIFY(v->setPictureData(encode(halves(900, 700), "PNG")));
-    QVERIFY(v->setPictureData(encode(halves(300, 200), "JPEG")));
+    v->readStoredPicture(older.path, older.rowId, QStringLiteral("pBigFront"));
+    v->readStoredPicture(newer.path, newer.rowId, QStringLiteral("pBigFront"));
     QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 2);
     PictureReads::Testing::openGate();
     QTRY_VERIFY(!v->reading());
     QVERIFY(readsEnded());
     QCOMPARE(v->myPicture.size(), QSize(300, 200));
+    QVERIFY(m_prompts->messages().isEmpty());
+    QCOMPARE(PictureReads::Testing::mostTextsHeld(), 1);
+}
+
+using Step = PictureReads::Testing::Step;
+
+void TestPictureViewer::closedAtAStepTheReadStopsAtTheNext_data()
+{
+    QTest::addColumn<int>("closedAt"); // a Step
+    QTest::addColumn<int>("next");
+    QTest::addColumn<int>("textHeld"); // while the read is held at the step
+    // clang-format off
+    QTest::newRow("before the row is read") << int(Step::Start) << int(Step::RowRead) << 0;
+    QTest::newRow("after the row is read") << int(Step::RowRead) << int(Step::TextDecoded) << 1;
+    QTest::newRow("after the text is decoded") << int(Step::TextDecoded) << int(Step::PictureRead) << 0;
+    // clang-format on
+}
+
+// A viewer closed while its stored read is held at a step: the read stops
+// at the next step, without going on to it, and lets its text go.
+void TestPictureViewer::closedAtAStepTheReadStopsAtTheNext()
+{
+    QFETCH(int, closedAt);
+    QFETCH(int, next);
+    QFETCH(int, textHeld);
+    const StoredPicture stored = store(TestPictures::deepPng(QSize(900, 700), TestPictures::DeepKind::Rgb));
+    QVERIFY(stored.made());
+    PictureReads::Testing::resetCounts();
+    PictureReads::Testing::closeGate(Step(closedAt));
+    bool held = false;
+    ShellTest::onNextModal(m_guard, [&](QDialog *dialog) {
+        QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+        QCOMPARE(PictureReads::Testing::textsHeld(), textHeld);
+        held = true;
+        dialog->close();
+    });
+    view(stored);
+    QVERIFY(held);
+    QVERIFY(!frmBigShow::exists());
+    QCOMPARE(ParallelWork::workLetGo(), 1); // held, let go
+    PictureReads::Testing::openGate();
+    QVERIFY(readsEnded());
+    QCOMPARE(PictureReads::Testing::readsThatReached(Step(closedAt)), 1);
+    QCOMPARE(PictureReads::Testing::readsThatReached(Step(next)), 0);
+    QCOMPARE(PictureReads::Testing::textsHeld(), 0);
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+// Two views in a row, the first closed while its read holds the stored
+// text: the second read waits for the first to end (it stops, having been
+// let go), so no two reads ever hold a text at once; the second picture
+// shows.
+void TestPictureViewer::twoViewsInARowNeverHoldTwoTexts()
+{
+    const StoredPicture first = store(TestPictures::deepPng(QSize(900, 700), TestPictures::DeepKind::Rgb));
+    const StoredPicture second = store(encode(halves(300, 200), "PNG"));
+    QVERIFY(first.made() && second.made());
+    PictureReads::Testing::resetCounts();
+    PictureReads::Testing::closeGate(Step::RowRead);
+    ShellTest::onNextModal(m_guard, [](QDialog *dialog) {
+        QTRY_COMPARE(PictureReads::Testing::readsAtGate(), 1);
+        QCOMPARE(PictureReads::Testing::textsHeld(), 1);
+        dialog->close();
+    });
+    view(first);
+    QSize seen;
+    ShellTest::onNextModal(m_guard, [&seen](QDialog *dialog) {
+        auto *v = qobject_cast<frmBigShow *>(dialog);
+        QVERIFY(v);
+        // The second read waits for its turn (or, were it not to, stands
+        // at the gate with its text beside the first).
+        QTRY_VERIFY(PictureReads::Testing::readsWaitingTheirTurn() == 1 || PictureReads::Testing::readsAtGate() == 2);
+        PictureReads::Testing::openGate();
+        QTRY_VERIFY(!v->reading());
+        seen = v->myPicture.size();
+        v->close();
+    });
+    view(second);
+    QVERIFY(readsEnded());
+    QCOMPARE(PictureReads::Testing::mostTextsHeld(), 1);
+    QCOMPARE(seen, QSize(300, 200));
+    QCOMPARE(PictureReads::Testing::readsThatReached(Step::TextDecoded), 1); // the second read's only
     QVERIFY(m_prompts->messages().isEmpty());
 }
 
@@ -723,7 +947,7 @@ void TestPictureViewer::pictureThatCannotBeReadSaysWhy_data()
 
 // A stored picture whose header reads but whose picture does not is named
 // in a message with the reason (a picture too large with its size), and
-// the viewer closes.
+// the viewer closes; a read that finds no memory left says so.
 void TestPictureViewer::pictureThatCannotBeReadSaysWhy()
 {
     QFETCH(QByteArray, bytes);
@@ -731,8 +955,10 @@ void TestPictureViewer::pictureThatCannotBeReadSaysWhy()
     QFETCH(QString, message);
     if (outOfMemory)
         ParallelWork::Testing::failJob(1);
+    const StoredPicture stored = store(bytes);
+    QVERIFY(stored.made());
     m_prompts->expectMessage(message);
-    QVERIFY(frmBigShow::ShowPicture(bytes));
+    view(stored);
     QVERIFY(m_prompts->allAnswered());
     QCOMPARE(m_prompts->messages(), QStringList{message});
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Stop));

@@ -4,6 +4,7 @@
 // loading coins in a temporary database.
 #include "app/CoinColumns.h"
 #include "app/CoinDatabase.h"
+#include "app/CoinStore.h"
 #include "app/Module1.h"
 #include "editor/CoinEditing.h"
 #include "editor/CoinEntry.h"
@@ -1121,9 +1122,13 @@ void TestCoinEditing::bigPictureRoundTrip()
     input.back = sideFromFile(halves(300, 200), "JPEG");
     QString rowId;
     QVERIFY(CoinEditing::addCoin(*m_db, input, &rowId).ok);
-    QCOMPARE(CoinEditing::readBigPicture(*m_db, rowId, false), input.back.fileBytes);
-    QCOMPARE(CoinEditing::readBigPicture(*m_db, rowId, true), QByteArray());
-    QCOMPARE(CoinEditing::readBigPicture(*m_db, QStringLiteral("nobody"), false), QByteArray());
+    // The stored full pictures, as the picture viewer decodes them.
+    const auto stored = [this, &rowId](const QString &column) {
+        const auto rs = CoinStore(*m_db).selectRow(CoinTables::Coins, rowId, {column});
+        return rs && !rs->eof() ? CoinPictures::pictureBytes(rs->fieldBytes(column)) : QByteArray("no row");
+    };
+    QCOMPARE(stored(CoinColumns::pBigBack), input.back.fileBytes);
+    QCOMPARE(stored(CoinColumns::pBigFront), QByteArray());
 }
 
 QTEST_MAIN(TestCoinEditing)
