@@ -1,7 +1,7 @@
 #include "editor/CoinPictures.h"
 
 #include "app/FileTypes.h"
-#include "editor/LargePictures.h"
+#include "editor/PngFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -264,15 +264,50 @@ QSize pictureSize(const QByteArray &bytes, QString *reason)
     return r.turned() ? size.transposed() : size;
 }
 
-QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
+qint64 mostBytes()
 {
+    return MaxMegapixels * 1000 * 1000 * 4;
+}
+
+QString tooLargeReason(const QSize &size, int bytesPerPixel)
+{
+    if (!size.isValid() || size.isEmpty())
+        return QString();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const QString dimensions = QStringLiteral("%1 by %2 pixels").arg(size.width()).arg(size.height());
+    if (pixels > MaxMegapixels * 1000 * 1000)
+        return QStringLiteral("The picture is %1 (%2 megapixels), more than the %3 megapixels a picture may have")
+            .arg(dimensions, QString::number(double(pixels) / 1e6, 'f', 1))
+            .arg(MaxMegapixels);
+    const qint64 bytes = pixels * qMax(1, bytesPerPixel);
+    if (bytes > mostBytes())
+        return QStringLiteral("The picture is %1: read whole it would take %2 MB, more than the %3 MB a picture "
+                              "may take")
+            .arg(dimensions)
+            .arg((bytes + 999999) / 1000000)
+            .arg(mostBytes() / 1000000);
+    return QString();
+}
+
+QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
     if (bytes.isEmpty()) {
         if (reason)
             *reason = QStringLiteral("The file is empty");
         return QImage();
     }
-    if (LargePictures::isSixteenBitPng(bytes)) // decoded to 8 bits row by row
-        return LargePictures::readSixteenBitPng(bytes, size, reason);
+    if (PngFiles::isSixteenBit(bytes)) { // decoded to 8 bits row by row
+        PngFiles::Decoded decoded = PngFiles::read(bytes, size, tooLargeReason);
+        if (decoded.picture.isNull() && !decoded.reason.isEmpty()) { // a read asked to stop says nothing
+            if (reason)
+                *reason = decoded.reason;
+            if (tooLarge)
+                *tooLarge = decoded.tooLarge;
+        }
+        return std::move(decoded.picture);
+    }
     MemoryReader r(bytes);
     const bool sized = size.isValid() && !size.isEmpty();
     // The reader would scale a picture of more than 8 bits a channel before
@@ -285,8 +320,20 @@ QImage readPicture(const QByteArray &bytes, const QSize &size, QString *reason)
     }
     QImage image = r.reader.read();
     if (image.isNull()) {
+        // Refused for its size as its header tells it (the reader's own
+        // reason is then "Unable to read image data"): asked of a reader of
+        // its own, as this one has failed.
+        MemoryReader header(bytes);
+        const QImage::Format format = header.reader.imageFormat();
+        const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
+        const int bits = known ? QImage::toPixelFormat(format).bitsPerPixel() : 32;
+        const QSize unturned = header.reader.size();
+        const QString tooLargeWords =
+            tooLargeReason(header.turned() ? unturned.transposed() : unturned, (bits + 7) / 8);
+        if (tooLarge)
+            *tooLarge = !tooLargeWords.isEmpty();
         if (reason)
-            *reason = LargePictures::failureReason(bytes, r.reader.errorString());
+            *reason = tooLargeWords.isEmpty() ? r.reader.errorString() : tooLargeWords;
         return image;
     }
     image.convertTo(eightBitFormat(image.format(), image.hasAlphaChannel())); // in place where it can be
@@ -300,13 +347,15 @@ QSize thumbnailSize(const QSize &source)
     return QSize(qMin(source.width(), ThumbnailSide), qMin(source.height(), ThumbnailSide));
 }
 
-QImage makeThumbnail(const QByteArray &fileBytes, QString *reason)
+QImage makeThumbnail(const QByteArray &fileBytes, QString *reason, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     const QSize source = pictureSize(fileBytes, reason);
     if (!source.isValid())
         return QImage();
     const QSize size = thumbnailSize(source);
-    const QImage scaled = readPicture(fileBytes, size, reason);
+    const QImage scaled = readPicture(fileBytes, size, reason, tooLarge);
     if (scaled.isNull())
         return QImage();
     // Transparent parts show white: the thumbnail is stored as JPEG.

@@ -35,8 +35,20 @@ QSize pictureSize(const QByteArray &bytes, QString *reason = nullptr);
 // whole where their format cannot, and so is one whose header tells a
 // format that eightBitsAChannel() changes (more than 8 bits a channel, a
 // palette, mono) or tells nothing: it is scaled once it has its new format.
+// On failure `reason` (when given) says why, and `tooLarge` (when given)
+// whether it is because the picture is too large (tooLargeReason()).
 constexpr qint64 MaxMegapixels = 200;
-QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString *reason = nullptr);
+QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString *reason = nullptr,
+                   bool *tooLarge = nullptr);
+
+// The most memory a picture read whole may take: MaxMegapixels at 4 bytes a
+// pixel (the picture readers' allocation limit is set from it).
+qint64 mostBytes();
+
+// Why a picture of `size` pixels (as its file tells) at `bytesPerPixel`
+// cannot be read whole, in words with its size: more than MaxMegapixels, or
+// more memory than mostBytes(). "" when it can be.
+QString tooLargeReason(const QSize &size, int bytesPerPixel);
 
 // A picture of more than 8 bits a channel (16-bit, floating-point, 10-bit)
 // in the format a copy of its file with 8 bits a channel reads as: RGBA as
@@ -67,8 +79,9 @@ QImage overWhite(const QImage &picture, const QSize &size);
 // The thumbnail of a picture file's bytes: the whole picture scaled into
 // thumbnailSize(), over white (its transparent and half-transparent parts
 // blended with white, at any depth), opaque, 32 bits per pixel. Null when the
-// bytes are no picture that can be read (with the reader's reason in `reason`).
-QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr);
+// bytes are no picture that can be read (with the reader's reason in
+// `reason`, and whether it is too large in `tooLarge`, as readPicture()).
+QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr, bool *tooLarge = nullptr);
 
 // The thumbnail as stored: JPEG (the encoder's default quality) of the
 // picture over white, blended as makeThumbnail() blends, in pictureText()

@@ -4,7 +4,6 @@
 #include "app/CoinDatabase.h"
 #include "app/CoinStore.h"
 #include "app/FileTypes.h"
-#include "editor/LargePictures.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -42,9 +41,7 @@ void passGate()
 PictureReads::Viewed viewedAt(const QByteArray &bytes, const QSize &size)
 {
     PictureReads::Viewed viewed;
-    viewed.picture = CoinPictures::readPicture(bytes, size, &viewed.reason);
-    if (viewed.picture.isNull())
-        viewed.tooLarge = !LargePictures::failureReason(bytes, QString()).isEmpty();
+    viewed.picture = CoinPictures::readPicture(bytes, size, &viewed.reason, &viewed.tooLarge);
     return viewed;
 }
 
@@ -59,9 +56,7 @@ Chosen readChosen(const QString &path)
     chosen.file = CoinPictures::readPictureFile(path);
     if (!chosen.file.read())
         return chosen;
-    chosen.thumbnail = CoinPictures::makeThumbnail(chosen.file.bytes, &chosen.reason);
-    if (chosen.thumbnail.isNull())
-        chosen.tooLarge = !LargePictures::failureReason(chosen.file.bytes, QString()).isEmpty();
+    chosen.thumbnail = CoinPictures::makeThumbnail(chosen.file.bytes, &chosen.reason, &chosen.tooLarge);
     return chosen;
 }
 

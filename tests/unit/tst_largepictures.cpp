@@ -3,7 +3,7 @@
 // pictures too large to be read, told in words with their size.
 #include "app/ParallelWork.h"
 #include "editor/CoinPictures.h"
-#include "editor/LargePictures.h"
+#include "editor/PngFiles.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
@@ -37,6 +37,16 @@ private slots:
 };
 
 namespace {
+
+// The decoder's reading of the file at `size`, with the picture reader's
+// rule of what is too large.
+QImage decoded(const QByteArray &file, const QSize &size = QSize(), QString *reason = nullptr)
+{
+    const PngFiles::Decoded d = PngFiles::read(file, size, CoinPictures::tooLargeReason);
+    if (reason)
+        *reason = d.reason;
+    return d.picture;
+}
 
 // What Qt's reader gives for the file, converted to 8 bits a channel.
 QImage qtRead(const QByteArray &bytes)
@@ -177,7 +187,7 @@ void TestLargePictures::sixteenBitPngAsQtReadsIt()
     const QImage wanted = oracle(file, DeepKind(kind));
     QCOMPARE(int(wanted.format()), format);
     QString reason;
-    const QImage seen = LargePictures::readSixteenBitPng(file, QSize(), &reason);
+    const QImage seen = decoded(file, QSize(), &reason);
     QVERIFY2(!seen.isNull(), qPrintable(reason));
     QCOMPARE(int(seen.format()), format);
     const Apart off = apart(seen, wanted);
@@ -271,7 +281,7 @@ void TestLargePictures::onlySixteenBitPngsTakeThisRoad()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, taken);
-    QCOMPARE(LargePictures::isSixteenBitPng(bytes), taken);
+    QCOMPARE(PngFiles::isSixteenBit(bytes), taken);
 }
 
 void TestLargePictures::tooLargeInWords_data()
@@ -302,7 +312,7 @@ void TestLargePictures::tooLargeInWords()
     QFETCH(QSize, size);
     QFETCH(int, bytesPerPixel);
     QFETCH(QString, reason);
-    QCOMPARE(LargePictures::tooLargeReason(size, bytesPerPixel), reason);
+    QCOMPARE(CoinPictures::tooLargeReason(size, bytesPerPixel), reason);
 }
 
 void TestLargePictures::tooLargePictureSaysItsSize_data()
@@ -340,11 +350,11 @@ void TestLargePictures::damagedFileSaysSo()
 {
     QByteArray file = TestPictures::deepPng(QSize(160, 120), DeepKind::Rgba);
     QString why;
-    QVERIFY(LargePictures::readSixteenBitPng(file.left(file.size() / 2), QSize(), &why).isNull());
+    QVERIFY(decoded(file.left(file.size() / 2), QSize(), &why).isNull());
     QVERIFY2(why.startsWith(QStringLiteral("The picture's file is damaged (")), qPrintable(why));
     file[file.size() / 2] = char(file.at(file.size() / 2) ^ 0x55); // a wrong checksum of its data
     why.clear();
-    QVERIFY(LargePictures::readSixteenBitPng(file, QSize(), &why).isNull());
+    QVERIFY(decoded(file, QSize(), &why).isNull());
     QVERIFY2(why.startsWith(QStringLiteral("The picture's file is damaged (")), qPrintable(why));
 }
 
@@ -354,11 +364,16 @@ void TestLargePictures::readAskedToStopGivesNothing()
     const QByteArray file = TestPictures::deepPng(QSize(64, 200), DeepKind::Rgb);
     QImage read;
     ParallelWork::Jobs jobs;
-    jobs.runHere([&] { read = LargePictures::readSixteenBitPng(file); });
+    jobs.runHere([&] { read = decoded(file); });
     QVERIFY(!read.isNull());
     jobs.stop();
+    PngFiles::Decoded stopped;
+    jobs.runHere([&] { stopped = PngFiles::read(file, QSize(), CoinPictures::tooLargeReason); });
+    QVERIFY(stopped.picture.isNull());
+    QVERIFY(stopped.reason.isEmpty());
+    QVERIFY(!stopped.tooLarge);
     QString why = QStringLiteral("untouched");
-    jobs.runHere([&] { read = LargePictures::readSixteenBitPng(file, QSize(), &why); });
+    jobs.runHere([&] { read = CoinPictures::readPicture(file, QSize(), &why); });
     QVERIFY(read.isNull());
     QCOMPARE(why, QStringLiteral("untouched"));
     jobs.finish();

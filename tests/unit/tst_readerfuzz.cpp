@@ -6,7 +6,7 @@
 #include "app/iniClass.h"
 #include "app/Module1.h"
 #include "editor/CoinPictures.h"
-#include "editor/LargePictures.h"
+#include "editor/PngFiles.h"
 #include "exchange/CoinImport.h"
 #include "exchange/XmlExchange.h"
 #include "FuzzInputs.h"
@@ -350,7 +350,8 @@ void TestReaderFuzz::pictures()
         const QSize size = CoinPictures::pictureSize(bytes);
         const QImage small = CoinPictures::readPicture(bytes, QSize(20, 20));
         const QImage thumbnail = CoinPictures::makeThumbnail(bytes);
-        LargePictures::readSixteenBitPng(bytes); // refuses all but 16-bit PNGs, whatever their damage
+        PngFiles::read(bytes, QSize(),
+                       CoinPictures::tooLargeReason); // refuses all but 16-bit PNGs, whatever their damage
         if (thumbnail.isNull())
             continue;
         ++decoded;

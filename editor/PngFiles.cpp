@@ -1,7 +1,6 @@
-#include "editor/LargePictures.h"
+#include "editor/PngFiles.h"
 
 #include "app/ParallelWork.h"
-#include "editor/CoinPictures.h"
 
 #include <atomic>
 #include <csetjmp>
@@ -251,51 +250,19 @@ QImage turned(QImage picture, QImageIOHandler::Transformations transformation)
     return picture;
 }
 
+// The picture smoothly scaled to `size`, each side on its own. Its formats
+// (Grayscale8, RGB32, ARGB32 and ARGB32_Premultiplied) are the ones Qt
+// scales right: one with alpha is averaged premultiplied.
+QImage smoothlyScaled(const QImage &picture, const QSize &size)
+{
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
-namespace LargePictures {
+namespace PngFiles {
 
-qint64 mostBytes()
-{
-    return CoinPictures::MaxMegapixels * 1000 * 1000 * 4;
-}
-
-QString tooLargeReason(const QSize &size, int bytesPerPixel)
-{
-    if (!size.isValid() || size.isEmpty())
-        return QString();
-    const qint64 pixels = qint64(size.width()) * size.height();
-    const QString dimensions = QStringLiteral("%1 by %2 pixels").arg(size.width()).arg(size.height());
-    if (pixels > CoinPictures::MaxMegapixels * 1000 * 1000)
-        return QStringLiteral("The picture is %1 (%2 megapixels), more than the %3 megapixels a picture may have")
-            .arg(dimensions, QString::number(double(pixels) / 1e6, 'f', 1))
-            .arg(CoinPictures::MaxMegapixels);
-    const qint64 bytes = pixels * qMax(1, bytesPerPixel);
-    if (bytes > mostBytes())
-        return QStringLiteral("The picture is %1: read whole it would take %2 MB, more than the %3 MB a picture "
-                              "may take")
-            .arg(dimensions)
-            .arg((bytes + 999999) / 1000000)
-            .arg(mostBytes() / 1000000);
-    return QString();
-}
-
-QString failureReason(const QByteArray &bytes, const QString &readerReason)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QImage::Format format = reader.imageFormat();
-    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
-    const QString tooLarge = tooLargeReason(size, (bits + 7) / 8);
-    return tooLarge.isEmpty() ? readerReason : tooLarge;
-}
-
-bool isSixteenBitPng(const QByteArray &bytes)
+bool isSixteenBit(const QByteArray &bytes)
 {
     // The signature, then the header chunk: its length (13), "IHDR", the
     // width, the height and the bit depth.
@@ -305,12 +272,12 @@ bool isSixteenBitPng(const QByteArray &bytes)
            quint8(bytes.at(headLength + 8)) == 16;
 }
 
-QImage readSixteenBitPng(const QByteArray &bytes, const QSize &size, QString *reason)
+Decoded read(const QByteArray &bytes, const QSize &size, TooLarge tooLarge)
 {
-    const auto fail = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
-        return QImage();
+    Decoded decoded;
+    const auto fail = [&decoded](const QString &why) {
+        decoded.reason = why;
+        return decoded;
     };
     Decoding d;
     d.data = reinterpret_cast<const unsigned char *>(bytes.constData());
@@ -322,9 +289,11 @@ QImage readSixteenBitPng(const QByteArray &bytes, const QSize &size, QString *re
         return fail(QStringLiteral("The picture's file is damaged (%1)").arg(QString::fromLatin1(d.message)));
     const QSize own(int(qMin<png_uint_32>(d.width, INT_MAX)), int(qMin<png_uint_32>(d.height, INT_MAX)));
     const int bytesPerPixel = d.format == QImage::Format_Grayscale8 ? 1 : 4;
-    const QString tooLarge = tooLargeReason(own, bytesPerPixel);
-    if (!tooLarge.isEmpty())
-        return fail(tooLarge);
+    const QString refused = tooLarge ? tooLarge(own, bytesPerPixel) : QString();
+    if (!refused.isEmpty()) {
+        decoded.tooLarge = true;
+        return fail(refused);
+    }
     const QImageIOHandler::Transformations transformation = orientation(bytes);
     const bool quarter = transformation & QImageIOHandler::TransformationRotate90;
     const bool sized = size.isValid() && !size.isEmpty();
@@ -370,20 +339,21 @@ QImage readSixteenBitPng(const QByteArray &bytes, const QSize &size, QString *re
     if (!readRows(&d, reducing ? nullptr : picture.bits(), reducing ? 0 : picture.bytesPerLine(),
                   reducing ? &reduction : nullptr, ParallelWork::stopFlag())) {
         if (d.stopped)
-            return QImage();
+            return decoded;
         return fail(QStringLiteral("The picture's file is damaged (%1)").arg(QString::fromLatin1(d.message)));
     }
     // Scaled before it is turned: the smaller picture is the one turned.
     if (reducing) {
-        picture = CoinPictures::scaledPicture(reduction.reduced, unturned);
+        picture = smoothlyScaled(reduction.reduced, unturned);
         // In the format the whole picture scaled has (Qt averages ARGB32
         // premultiplied too, and gives it back without).
         if (d.format == QImage::Format_ARGB32)
             picture.convertTo(QImage::Format_ARGB32);
     } else if (sized && unturned != picture.size()) {
-        picture = CoinPictures::scaledPicture(picture, unturned);
+        picture = smoothlyScaled(picture, unturned);
     }
-    return turned(std::move(picture), transformation);
+    decoded.picture = turned(std::move(picture), transformation);
+    return decoded;
 }
 
-} // namespace LargePictures
+} // namespace PngFiles
