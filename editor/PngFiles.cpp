@@ -63,8 +63,8 @@ bool readHeader(Decoding *d)
     png_read_info(d->png, d->info);
     int depth = 0, colourType = 0;
     png_get_IHDR(d->png, d->info, &d->width, &d->height, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (depth != 16)
-        png_error(d->png, "Not a picture of 16 bits a channel");
+    if (depth != 16 && (depth != 8 || colourType == PNG_COLOR_TYPE_PALETTE))
+        png_error(d->png, "Not a picture of 16 bits a channel, nor of 8 without a palette");
     const bool colour = colourType & PNG_COLOR_MASK_COLOR;
     const bool transparentColour = png_get_valid(d->png, d->info, PNG_INFO_tRNS);
     const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) || transparentColour;
@@ -285,8 +285,13 @@ Decoded read(const QByteArray &bytes, const QSize &size, TooLarge tooLarge)
     const PngReader reader(d);
     if (!reader.ready())
         return fail(QStringLiteral("There was not enough memory to read the picture"));
+    const auto damaged = [&] {
+        decoded.damaged = true;
+        decoded.phrase = QString::fromLatin1(d.message);
+        return fail(QStringLiteral("The picture's file is damaged (%1)").arg(decoded.phrase));
+    };
     if (!readHeader(&d))
-        return fail(QStringLiteral("The picture's file is damaged (%1)").arg(QString::fromLatin1(d.message)));
+        return damaged();
     const QSize own(int(qMin<png_uint_32>(d.width, INT_MAX)), int(qMin<png_uint_32>(d.height, INT_MAX)));
     const int bytesPerPixel = d.format == QImage::Format_Grayscale8 ? 1 : 4;
     const QString refused = tooLarge ? tooLarge(own, bytesPerPixel) : QString();
@@ -298,20 +303,20 @@ Decoded read(const QByteArray &bytes, const QSize &size, TooLarge tooLarge)
     const bool quarter = transformation & QImageIOHandler::TransformationRotate90;
     const bool sized = size.isValid() && !size.isEmpty();
     const QSize unturned = quarter ? size.transposed() : size;
-    // A picture read at less than a quarter of its pixels is reduced while
-    // it is decoded to twice the size asked for (each way it is more than
-    // four times that), and scaled from there by half: the whole picture is
-    // never held at all. Not an interlaced one, whose rows are whole only
-    // after the last pass.
+    // A picture read at less than half its size one way (or both) is
+    // reduced that way while it is decoded, to twice the size asked for,
+    // and scaled from there: what is held is never more than twice the size
+    // asked for each way, however large the file's picture. Not an
+    // interlaced one, whose rows are whole only after the last pass.
     Reduction reduction;
     QSize between = own;
     if (sized && d.passes == 1) {
-        if (own.width() > 4 * unturned.width())
+        if (own.width() > 2 * unturned.width())
             between.setWidth(2 * unturned.width());
-        if (own.height() > 4 * unturned.height())
+        if (own.height() > 2 * unturned.height())
             between.setHeight(2 * unturned.height());
     }
-    const bool reducing = qint64(between.width()) * between.height() * 4 <= qint64(own.width()) * own.height();
+    const bool reducing = between != own;
     QImage picture;
     try {
         if (reducing) {
@@ -340,7 +345,7 @@ Decoded read(const QByteArray &bytes, const QSize &size, TooLarge tooLarge)
                   reducing ? &reduction : nullptr, ParallelWork::stopFlag())) {
         if (d.stopped)
             return decoded;
-        return fail(QStringLiteral("The picture's file is damaged (%1)").arg(QString::fromLatin1(d.message)));
+        return damaged();
     }
     // Scaled before it is turned: the smaller picture is the one turned.
     if (reducing) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -318,6 +319,18 @@ QColor bandOverWhite(const PictureKind &kind)
 QColor opaqueBandColour(const PictureKind &kind)
 {
     return colourOf(kind, Stripe::OpaqueBand);
+}
+
+QColor edgeOverWhite(const PictureKind &kind)
+{
+    const QColor background = colourOf(kind, inkOf(kind, Stripe::Background)), band = bandColour(kind);
+    const double alpha = (background.alpha() + band.alpha()) / 2.0;
+    const auto over = [&](int inBackground, int inBand) {
+        const double premultiplied = (inBackground * background.alpha() + inBand * band.alpha()) / 2.0 / 255.0;
+        return int(std::lround(premultiplied + 255.0 - alpha));
+    };
+    return QColor(over(background.red(), band.red()), over(background.green(), band.green()),
+                  over(background.blue(), band.blue()));
 }
 
 QImage stripes(const PictureKind &kind, const QSize &size)

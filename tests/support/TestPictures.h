@@ -92,6 +92,10 @@ int middleOf(const QSize &size, Stripe stripe);
 QColor bandColour(const PictureKind &kind);
 QColor bandOverWhite(const PictureKind &kind);
 QColor opaqueBandColour(const PictureKind &kind);
+// A pixel half of the background and half of the band, averaged as a
+// reduction must average them (premultiplied: the colour of a transparent
+// background counts for nothing), over white, worked out by hand.
+QColor edgeOverWhite(const PictureKind &kind);
 // Those pixels as the file holds them, non-premultiplied 8-bit RGBA: what
 // every reading of the file must give.
 QImage stripes(const PictureKind &kind, const QSize &size);

@@ -245,7 +245,9 @@ void TestLargePictures::turnedByItsOrientation_data()
 }
 
 // Turned upright by its EXIF orientation as the picture reader turns it
-// (Qt 6.4's PNG reader leaves a PNG file's orientation unread).
+// (Qt 6.4's PNG reader leaves a PNG file's orientation unread). Read at 15
+// by 20, the picture is averaged (premultiplied) while it is decoded, and
+// compared as it is drawn, premultiplied, as readScaledAsQtReadsIt compares.
 void TestLargePictures::turnedByItsOrientation()
 {
     QFETCH(int, orientation);
@@ -256,7 +258,7 @@ void TestLargePictures::turnedByItsOrientation()
     if (size.isValid())
         wanted = CoinPictures::scaledPicture(wanted, size);
     const QImage seen = CoinPictures::readPicture(file, size);
-    const Apart off = apart(seen, wanted);
+    const Apart off = apart(seen, wanted, size.isValid());
     QVERIFY2(off.any >= 0 && off.any <= 3, qPrintable(QStringLiteral("%1 off at %2").arg(off.any).arg(off.where)));
 }
 
@@ -297,8 +299,13 @@ void TestLargePictures::tooLargeInWords_data()
     QTest::newRow("nothing") << QSize(0, 0) << 4 << "";
     QTest::newRow("1 by 1") << QSize(1, 1) << 4 << "";
     QTest::newRow("200 megapixels") << QSize(20000, 10000) << 4 << "";
-    QTest::newRow("a row more") << QSize(20000, 10001) << 4 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.0"));
-    QTest::newRow("grey, a row more") << QSize(20000, 10001) << 1 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.0"));
+    QTest::newRow("200 megapixels, one row") << QSize(200000000, 1) << 1 << "";
+    QTest::newRow("a pixel more") << QSize(200000001, 1) << 1 << pixels.arg(QStringLiteral("200000001 by 1 pixels"), QStringLiteral("200.000001"));
+    QTest::newRow("ten pixels more") << QSize(200000010, 1) << 1 << pixels.arg(QStringLiteral("200000010 by 1 pixels"), QStringLiteral("200.00001"));
+    QTest::newRow("a row more") << QSize(20000, 10001) << 4 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.02"));
+    QTest::newRow("grey, a row more") << QSize(20000, 10001) << 1 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.02"));
+    QTest::newRow("half a megapixel more") << QSize(20050, 10000) << 4 << pixels.arg(QStringLiteral("20050 by 10000 pixels"), QStringLiteral("200.5"));
+    QTest::newRow("a tenth more") << QSize(20000, 11000) << 4 << pixels.arg(QStringLiteral("20000 by 11000 pixels"), QStringLiteral("220.0"));
     QTest::newRow("300 megapixels") << QSize(20000, 15000) << 4 << pixels.arg(QStringLiteral("20000 by 15000 pixels"), QStringLiteral("300.0"));
     QTest::newRow("widest") << QSize(2147483647, 1) << 1 << pixels.arg(QStringLiteral("2147483647 by 1 pixels"), QStringLiteral("2147.5"));
     QTest::newRow("largest") << QSize(2147483647, 2147483647) << 8 << pixels.arg(QStringLiteral("2147483647 by 2147483647 pixels"), QStringLiteral("4611686014132.4"));
