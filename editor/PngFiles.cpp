@@ -304,17 +304,19 @@ Decoded read(const QByteArray &bytes, const QSize &size, TooLarge tooLarge)
     const bool sized = size.isValid() && !size.isEmpty();
     const QSize unturned = quarter ? size.transposed() : size;
     // A picture read at less than half its size one way (or both) is
-    // reduced that way while it is decoded, to twice the size asked for,
-    // and scaled from there: what is held is never more than twice the size
-    // asked for each way, however large the file's picture. Not an
-    // interlaced one, whose rows are whole only after the last pass.
+    // reduced that way while it is decoded, straight to the size asked for
+    // (each reduced pixel the premultiplied average of what it covers), and
+    // scaled the other way, if need be, from there: what is held is never
+    // more than twice the size asked for each way, however large the file's
+    // picture. Not an interlaced one, whose rows are whole only after the
+    // last pass.
     Reduction reduction;
     QSize between = own;
     if (sized && d.passes == 1) {
         if (own.width() > 2 * unturned.width())
-            between.setWidth(2 * unturned.width());
+            between.setWidth(unturned.width());
         if (own.height() > 2 * unturned.height())
-            between.setHeight(2 * unturned.height());
+            between.setHeight(unturned.height());
     }
     const bool reducing = between != own;
     QImage picture;
