@@ -24,22 +24,54 @@ inline QByteArray pictureBytes(const QString &text)
 
 // The size of the picture in the bytes as it is shown (after its EXIF
 // orientation); an invalid size when the bytes are no picture Qt can read.
-// On failure `reason` (when given) holds the picture reader's own reason.
-QSize pictureSize(const QByteArray &bytes, QString *reason = nullptr);
+// On failure `reason` (when given) says why in words that name the cause:
+// the file ends early ("The picture's file is damaged (The file ends before
+// its picture does)"), its header is damaged ("The picture's header is
+// damaged"), its header tells an impossible size ("The picture's header
+// tells an impossible size, 0 by 0 pixels") or one too large
+// (tooLargeReason(), and then `tooLarge`), or else "The picture's file is
+// damaged". The reader's own phrase follows in brackets where it says more
+// than that the read failed (never Qt's "Unknown error" or "Unable to read
+// image data").
+QSize pictureSize(const QByteArray &bytes, QString *reason = nullptr, bool *tooLarge = nullptr);
 
 // Reads the picture in the bytes, turned upright, at the given size (its own
 // size when `size` is invalid), in its eightBitsAChannel() form; a null
 // image when the bytes are no picture that can be read. Formats that can
 // decode at a reduced size do so, so a large photo read small never needs
-// the memory of its full size. Pictures of up to MaxMegapixels are read
-// whole where their format cannot, and so is one whose header tells a
-// format that eightBitsAChannel() changes (more than 8 bits a channel, a
-// palette, mono) or tells nothing: it is scaled once it has its new format.
+// the memory of its full size. A PNG file of 16 bits a channel, and one of
+// 8 with alpha or a transparent colour read at a reduced size, is decoded
+// row by row by libpng (PngFiles), averaged premultiplied while it is
+// decoded: Qt's PNG reader, asked for a reduced size, averages such pixels
+// without premultiplying them, and a transparent edge comes out too dark.
+// No reduction averages pixels that are not premultiplied. Pictures of up
+// to MaxMegapixels are read whole where their format cannot decode reduced,
+// and so is one whose header tells a format that eightBitsAChannel()
+// changes (a palette, mono) or tells nothing: it is scaled once it has its
+// new format.
+// On failure `reason` (when given) says why, in the words of
+// pictureSize(), and `tooLarge` (when given) whether it is because the
+// picture is too large (tooLargeReason()).
 constexpr qint64 MaxMegapixels = 200;
-QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString *reason = nullptr);
+QImage readPicture(const QByteArray &bytes, const QSize &size = QSize(), QString *reason = nullptr,
+                   bool *tooLarge = nullptr);
 
-// A picture of more than 8 bits a channel (16-bit, floating-point, 10-bit)
-// in the format a copy of its file with 8 bits a channel reads as: RGBA as
+// The most memory a picture read whole may take: MaxMegapixels at 4 bytes a
+// pixel (the picture readers' allocation limit is set from it).
+qint64 mostBytes();
+
+// Why a picture of `size` pixels (as its file tells) at `bytesPerPixel`
+// cannot be read whole, in words with its size: more than MaxMegapixels
+// (the megapixels with as many decimals as show the excess: 200.02, or
+// 200.000001 for a pixel more), or more memory than mostBytes() (the
+// megabytes rounded up). "" when it can be.
+QString tooLargeReason(const QSize &size, int bytesPerPixel);
+
+// A picture in the format it is scaled, blended and stored in: of 8 bits a
+// channel, in 32 bits a pixel or 8-bit grey. It converts both pictures of
+// more than 8 bits a channel and palette and mono pictures. A picture of
+// more than 8 bits a channel (16-bit, floating-point, 10-bit) in the
+// format a copy of its file with 8 bits a channel reads as: RGBA as
 // ARGB32, RGB as RGB32, grey as Grayscale8, premultiplied as
 // ARGB32_Premultiplied. A palette or mono picture, or one of fewer than 32
 // bits a pixel (but 8-bit grey), as ARGB32 when it has transparent or half
@@ -67,8 +99,9 @@ QImage overWhite(const QImage &picture, const QSize &size);
 // The thumbnail of a picture file's bytes: the whole picture scaled into
 // thumbnailSize(), over white (its transparent and half-transparent parts
 // blended with white, at any depth), opaque, 32 bits per pixel. Null when the
-// bytes are no picture that can be read (with the reader's reason in `reason`).
-QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr);
+// bytes are no picture that can be read (with the reader's reason in
+// `reason`, and whether it is too large in `tooLarge`, as readPicture()).
+QImage makeThumbnail(const QByteArray &fileBytes, QString *reason = nullptr, bool *tooLarge = nullptr);
 
 // The thumbnail as stored: JPEG (the encoder's default quality) of the
 // picture over white, blended as makeThumbnail() blends, in pictureText()

@@ -5,7 +5,6 @@
 #include "app/CoinStore.h"
 #include "app/FileTypes.h"
 #include "app/ParallelWork.h"
-#include "editor/LargePictures.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -116,16 +115,6 @@ bool stopped(PictureReads::Viewed &viewed)
     return viewed.stopped;
 }
 
-// The picture in the bytes read at `size` (its own size when invalid).
-PictureReads::Viewed viewedAt(const QByteArray &bytes, const QSize &size)
-{
-    PictureReads::Viewed viewed;
-    viewed.picture = CoinPictures::readPicture(bytes, size, &viewed.reason);
-    if (viewed.picture.isNull())
-        viewed.tooLarge = !LargePictures::failureReason(bytes, QString()).isEmpty();
-    return viewed;
-}
-
 } // namespace
 
 namespace PictureReads {
@@ -137,9 +126,7 @@ Chosen readChosen(const QString &path)
     chosen.file = CoinPictures::readPictureFile(path);
     if (!chosen.file.read())
         return chosen;
-    chosen.thumbnail = CoinPictures::makeThumbnail(chosen.file.bytes, &chosen.reason);
-    if (chosen.thumbnail.isNull())
-        chosen.tooLarge = !LargePictures::failureReason(chosen.file.bytes, QString()).isEmpty();
+    chosen.thumbnail = CoinPictures::makeThumbnail(chosen.file.bytes, &chosen.reason, &chosen.tooLarge);
     return chosen;
 }
 
@@ -153,6 +140,13 @@ QString failureMessage(const Chosen &chosen, const QString &path)
     const QString first = chosen.tooLarge ? QStringLiteral("The picture \"%1\" is too large to be read.")
                                           : QStringLiteral("The file \"%1\" is not a picture that can be read.");
     return FileTypes::failureMessage(first.arg(name), path, chosen.reason);
+}
+
+Viewed readViewed(const QByteArray &bytes, const QSize &size)
+{
+    Viewed viewed;
+    viewed.picture = CoinPictures::readPicture(bytes, size, &viewed.reason, &viewed.tooLarge);
+    return viewed;
 }
 
 Viewed readStored(const QString &dbPath, const QString &rowId, const QString &column, const QSize &screen)
@@ -193,10 +187,10 @@ Viewed readStored(const QString &dbPath, const QString &rowId, const QString &co
         viewed.noPicture = true;
         return viewed;
     }
-    const QSize size = CoinPictures::pictureSize(bytes, &viewed.reason);
+    const QSize size = CoinPictures::pictureSize(bytes, &viewed.reason, &viewed.tooLarge);
     if (size.isValid()) {
         const CoinPictures::Fit fit = CoinPictures::fitToScreen(size, screen);
-        viewed = viewedAt(bytes, fit.reduced ? fit.size : QSize());
+        viewed = readViewed(bytes, fit.reduced ? fit.size : QSize());
     }
     stopped(viewed); // the 16-bit decoder may have stopped short
     passGate(Step::PictureRead, true);

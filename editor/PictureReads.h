@@ -51,6 +51,10 @@ struct Viewed {
     bool stopped = false;
 };
 
+// The picture in a stored picture's bytes, read at `size` (its own size
+// when invalid), or why it could not be read.
+Viewed readViewed(const QByteArray &bytes, const QSize &size);
+
 // Reads a coin's stored picture (the text in `column` of the row with the
 // RowID) from the coin database at `dbPath`, on a read-only connection of
 // its own that waits for another program's lock at most

@@ -85,6 +85,8 @@ private slots:
     void closeDuringAReadWaitsForNothing();
     void tooLargePictureSaysItsSize_data();
     void tooLargePictureSaysItsSize();
+    void damagedPictureSaysWhy_data();
+    void damagedPictureSaysWhy();
     void readWithoutMemorySaysSo();
     void clearValuesOnAdd();
     void fileThatIsNoPicture_data();
@@ -902,6 +904,53 @@ void TestCoinEditor::tooLargePictureSaysItsSize()
                                         "picture may have")
                              .arg(QDir::toNativeSeparators(path))});
     QCOMPARE(m_prompts->calls.last().icon, int(MessageIcon::Caution));
+    QVERIFY(!e->front().has && !e->front().changed);
+}
+
+void TestCoinEditor::damagedPictureSaysWhy_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray png = TestPictures::stripesFile({6, 8, false}, QSize(40, 30));
+    QByteArray wrongCrc = png;
+    wrongCrc[32] = char(png.at(32) ^ 0x01); // the header chunk's checksum
+    const QString endsEarly = QStringLiteral("The picture's file is damaged (The file ends before its picture does)");
+    for (const bool dropped : {false, true}) {
+        const char *how = dropped ? "dropped" : "chosen";
+        // clang-format off
+        QTest::addRow("%s, PNG cut short", how) << dropped << png.left(png.size() / 2) << endsEarly;
+        QTest::addRow("%s, PNG with a wrong header checksum", how) << dropped << wrongCrc << QStringLiteral("The picture's header is damaged");
+        QTest::addRow("%s, JPEG of SOI and APP0 alone", how) << dropped << QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000") << endsEarly;
+        // clang-format on
+    }
+}
+
+// A damaged picture file is named with its cause in words, not with the
+// picture reader's "Unknown error" or "Unable to read image data", and the
+// side stays empty.
+void TestCoinEditor::damagedPictureSaysWhy()
+{
+    QFETCH(bool, dropped);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_folders->path(QStringLiteral("damaged.png"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    frmAddCoin *e = open(1);
+    if (!dropped)
+        m_prompts->answerOpenFile(path);
+    m_prompts->expectMessage(QStringLiteral("\"damaged.png\""));
+    if (dropped)
+        drop(e->Canvas1, {QUrl::fromLocalFile(path)});
+    else
+        e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
+    QVERIFY(m_prompts->allAnswered());
+    QCOMPARE(m_prompts->messages(),
+             QStringList{QStringLiteral("The file \"damaged.png\" is not a picture that can be read.\n\"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), reason)});
     QVERIFY(!e->front().has && !e->front().changed);
 }
 

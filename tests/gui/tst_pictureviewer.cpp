@@ -276,6 +276,7 @@ void TestPictureViewer::refusedViewShowsItsMessageAlone_data()
     QTest::newRow("no picture") << QByteArray(1000, 'x') << true << cannot + "it is no picture that can be read." << stop;
     QTest::newRow("too large, 16 bits") << TestPictures::pngFile(QSize(20000, 15000), 16, 6, QByteArray()) << true << cannot + "it is too large." << stop;
     QTest::newRow("too large, 8 bits") << TestPictures::pngFile(QSize(20000, 15000), 8, 2, QByteArray()) << true << cannot + "it is too large." << stop;
+    QTest::newRow("too large, as only its header tells") << TestPictures::bmpHeaders(QSize(100000, 100000)) << true << cannot + "it is too large." << stop;
     QTest::newRow("damaged, 16 bits") << deep.left(deep.size() / 2) << true << cannot + "it is no picture that can be read." << stop;
     QTest::newRow("damaged, 8 bits") << eight.left(eight.size() / 2) << true << cannot + "it is no picture that can be read." << stop;
     QTest::newRow("no such coin") << eight << false << PictureReads::FindingFailed << stop;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -320,6 +321,18 @@ QColor opaqueBandColour(const PictureKind &kind)
     return colourOf(kind, Stripe::OpaqueBand);
 }
 
+QColor edgeOverWhite(const PictureKind &kind)
+{
+    const QColor background = colourOf(kind, inkOf(kind, Stripe::Background)), band = bandColour(kind);
+    const double alpha = (background.alpha() + band.alpha()) / 2.0;
+    const auto over = [&](int inBackground, int inBand) {
+        const double premultiplied = (inBackground * background.alpha() + inBand * band.alpha()) / 2.0 / 255.0;
+        return int(std::lround(premultiplied + 255.0 - alpha));
+    };
+    return QColor(over(background.red(), band.red()), over(background.green(), band.green()),
+                  over(background.blue(), band.blue()));
+}
+
 QImage stripes(const PictureKind &kind, const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -453,6 +466,17 @@ QByteArray pngOf(const QSize &size, int bitDepth, int colourType, const QByteArr
 }
 
 } // namespace
+
+QByteArray bmpHeaders(const QSize &size)
+{
+    QByteArray bmp("BM");
+    for (const quint32 field : {54u, 0u, 54u, 40u, quint32(size.width()), quint32(size.height())}) {
+        char bytes[4];
+        qToLittleEndian(field, bytes);
+        bmp.append(bytes, 4);
+    }
+    return bmp + QByteArray::fromHex("01001800") + QByteArray(24, '\0');
+}
 
 QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows, const QByteArray &palette,
                    const QByteArray &transparency)

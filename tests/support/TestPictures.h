@@ -44,6 +44,9 @@ inline QImage discWithHalfTransparentEdge(const QSize &size, QImage::Format form
 QByteArray pngFile(const QSize &size, int bitDepth, int colourType, const QByteArray &rows,
                    const QByteArray &palette = QByteArray(), const QByteArray &transparency = QByteArray());
 
+// The headers of a BMP file of `size` pixels of 24 bits, and no pixels.
+QByteArray bmpHeaders(const QSize &size);
+
 // A GIF of an indexed picture of at most 256 colours, the colour `transparent`
 // marked transparent. Its codes are written uncompressed: each colour is a
 // code of 9 bits, and the code table is cleared before it grows to 10 bits.
@@ -92,6 +95,10 @@ int middleOf(const QSize &size, Stripe stripe);
 QColor bandColour(const PictureKind &kind);
 QColor bandOverWhite(const PictureKind &kind);
 QColor opaqueBandColour(const PictureKind &kind);
+// A pixel half of the background and half of the band, averaged as a
+// reduction must average them (premultiplied: the colour of a transparent
+// background counts for nothing), over white, worked out by hand.
+QColor edgeOverWhite(const PictureKind &kind);
 // Those pixels as the file holds them, non-premultiplied 8-bit RGBA: what
 // every reading of the file must give.
 QImage stripes(const PictureKind &kind, const QSize &size);

@@ -9,6 +9,7 @@
 #include "editor/CoinEditing.h"
 #include "editor/CoinEntry.h"
 #include "editor/CoinPictures.h"
+#include "editor/PictureReads.h"
 #include "mainwindow/Thumbnails.h"
 #include "tests/support/NoRegularFile.h"
 #include "tests/support/TestDatabases.h"
@@ -21,6 +22,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 #include <algorithm>
@@ -141,6 +143,10 @@ private slots:
     void thumbnailBlendsEdgeWithWhite();
     void everyPictureKindAsItsRgbaCopy_data();
     void everyPictureKindAsItsRgbaCopy();
+    void unreadablePictureSaysWhy_data();
+    void unreadablePictureSaysWhy();
+    void edgeInsideAReducedPixel_data();
+    void edgeInsideAReducedPixel();
     void notAPicture_data();
     void notAPicture();
     void pictureFileRead_data();
@@ -639,6 +645,121 @@ void TestCoinEditing::everyPictureKindAsItsRgbaCopy()
     QCOMPARE(list.size(), thumbnail);
     apart = furthestPixelApart(list, listCopy, 3);
     QVERIFY2(apart.isEmpty(), qPrintable(QStringLiteral("in the list: ") + apart));
+}
+
+void TestCoinEditing::unreadablePictureSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("words"); // how the reason begins
+    QTest::addColumn<bool>("tooLarge");
+    const QString endsEarly = QStringLiteral("The picture's file is damaged (The file ends before its picture does)");
+    const QString header = QStringLiteral("The picture's header is damaged");
+    const QString impossible = QStringLiteral("The picture's header tells an impossible size, 0 by 0 pixels");
+    const QString widest = QStringLiteral(
+        "The picture is 2147483647 by 1 pixels (2147.5 megapixels), more than the 200 megapixels a picture may have");
+    const QByteArray bmp = TestPictures::bmpHeaders(QSize(100000, 100000));
+    QTest::newRow("PNG cut after its signature")
+        << TestPictures::stripesFile({6, 8, false}, QSize(40, 30)).left(8) << endsEarly << false;
+    for (const int bits : {8, 16}) {
+        const QByteArray picture = TestPictures::stripesFile({6, bits, false}, QSize(40, 30));
+        QByteArray wrongCrc = picture;
+        wrongCrc[32] = char(wrongCrc.at(32) ^ 0x01);
+        QByteArray wrongData = picture;
+        wrongData[picture.size() - 20] = char(picture.at(picture.size() - 20) ^ 0x55);
+        // clang-format off
+        QTest::addRow("%d-bit PNG cut after its header", bits) << picture.left(33) << endsEarly << false;
+        QTest::addRow("%d-bit PNG cut short", bits) << picture.left(picture.size() / 2) << endsEarly << false;
+        QTest::addRow("%d-bit PNG, a wrong header checksum", bits) << wrongCrc << header << false;
+        QTest::addRow("%d-bit PNG of 0 by 0", bits) << TestPictures::pngFile(QSize(0, 0), bits, 6, QByteArray()) << impossible << false;
+        QTest::addRow("%d-bit PNG of 2147483647 by 1", bits) << TestPictures::pngFile(QSize(INT_MAX, 1), bits, 6, QByteArray()) << widest << true;
+        QTest::addRow("%d-bit PNG, damaged data", bits) << wrongData << QStringLiteral("The picture's file is damaged") << false;
+        // clang-format on
+    }
+    QTest::newRow("JPEG of SOI and APP0 alone")
+        << QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000") << endsEarly << false;
+    QTest::newRow("BMP header of 100000 by 100000")
+        << bmp
+        << QStringLiteral("The picture is 100000 by 100000 pixels (10000.0 megapixels), more than the 200 megapixels "
+                          "a picture may have")
+        << true;
+}
+
+// A file that is no picture that can be read is named with its cause in
+// words (the file ends early, its header is damaged or tells an impossible
+// size, the picture is too large), never with the reader's bare "Unknown
+// error" or "Unable to read image data": chosen in the editor, and shown in
+// the viewer at its own size and reduced.
+void TestCoinEditing::unreadablePictureSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, words);
+    QFETCH(bool, tooLarge);
+    const auto inWords = [](const QString &text) {
+        return !text.contains(QStringLiteral("Unknown error")) &&
+               !text.contains(QStringLiteral("Unable to read image data"));
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const PictureReads::Chosen chosen = PictureReads::readChosen(path);
+    QVERIFY(chosen.file.read());
+    QVERIFY(!chosen.read());
+    QVERIFY2(chosen.reason.startsWith(words), qPrintable(chosen.reason));
+    QCOMPARE(chosen.tooLarge, tooLarge);
+    const QString message = PictureReads::failureMessage(chosen, path);
+    const QString first = tooLarge ? QStringLiteral("The picture \"picture\" is too large to be read.")
+                                   : QStringLiteral("The file \"picture\" is not a picture that can be read.");
+    QVERIFY2(message.startsWith(first) && message.contains(chosen.reason) && inWords(message), qPrintable(message));
+    for (const QSize &size : {QSize(), QSize(20, 15)}) {
+        const PictureReads::Viewed viewed = PictureReads::readViewed(bytes, size);
+        QVERIFY(viewed.picture.isNull());
+        QVERIFY2(viewed.reason.startsWith(words), qPrintable(viewed.reason));
+        QCOMPARE(viewed.tooLarge, tooLarge);
+        const QString shown =
+            tooLarge ? QStringLiteral("The stored picture cannot be shown: it is too large.")
+                     : QStringLiteral("The stored picture cannot be shown: it is no picture that can be read.");
+        QCOMPARE(PictureReads::failureMessage(viewed), shown + QLatin1Char('\n') + viewed.reason + QLatin1Char('.'));
+        QVERIFY2(inWords(viewed.reason), qPrintable(viewed.reason));
+    }
+}
+
+void TestCoinEditing::edgeInsideAReducedPixel_data()
+{
+    QTest::addColumn<TestPictures::PictureKind>("kind");
+    for (const TestPictures::PictureKind &kind : TestPictures::everyPictureKind())
+        QTest::addRow("%s", kind.name().toUtf8().constData()) << kind;
+}
+
+// Reduced from 200 to 66 rows, a picture of any kind has the edge between
+// its background and its band (at row 50) in the middle of reduced row 16,
+// which covers rows 48.5 to 51.5: that pixel is the average of both,
+// premultiplied, as worked out by hand (TestPictures::edgeOverWhite()); an
+// average of pixels that are not premultiplied gives the colour of the
+// transparent background half the weight and darkens the edge. So is it in
+// the 8-bit RGBA file of the same pixels. Read as the viewer reads, and as
+// the picture reader reads.
+void TestCoinEditing::edgeInsideAReducedPixel()
+{
+    QFETCH(TestPictures::PictureKind, kind);
+    const QSize picture(200, 200), reduced(64, 66);
+    const int edgeRow = 16;
+    QCOMPARE(TestPictures::stripeOf(picture, 49), TestPictures::Stripe::Background);
+    QCOMPARE(TestPictures::stripeOf(picture, 50), TestPictures::Stripe::Band);
+    QImage wanted(reduced.width(), 1, QImage::Format_RGB32);
+    wanted.fill(TestPictures::edgeOverWhite(kind));
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("the file"), TestPictures::stripesFile(kind, picture)},
+        {QStringLiteral("its RGBA copy"), TestPictures::rgbaFile(TestPictures::stripes(kind, picture))}};
+    for (const auto &[name, bytes] : files) {
+        const PictureReads::Viewed viewed = PictureReads::readViewed(bytes, reduced);
+        QCOMPARE(viewed.picture.size(), reduced);
+        QCOMPARE(CoinPictures::readPicture(bytes, reduced), viewed.picture);
+        const QImage over = CoinPictures::overWhite(viewed.picture, reduced);
+        const QString apart = furthestPixelApart(over.copy(0, edgeRow, reduced.width(), 1), wanted, 3);
+        QVERIFY2(apart.isEmpty(), qPrintable(name + QStringLiteral(": ") + apart));
+    }
 }
 
 void TestCoinEditing::notAPicture_data()

@@ -3,7 +3,7 @@
 // pictures too large to be read, told in words with their size.
 #include "app/ParallelWork.h"
 #include "editor/CoinPictures.h"
-#include "editor/LargePictures.h"
+#include "editor/PngFiles.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
@@ -37,6 +37,16 @@ private slots:
 };
 
 namespace {
+
+// The decoder's reading of the file at `size`, with the picture reader's
+// rule of what is too large.
+QImage decoded(const QByteArray &file, const QSize &size = QSize(), QString *reason = nullptr)
+{
+    const PngFiles::Decoded d = PngFiles::read(file, size, CoinPictures::tooLargeReason);
+    if (reason)
+        *reason = d.reason;
+    return d.picture;
+}
 
 // What Qt's reader gives for the file, converted to 8 bits a channel.
 QImage qtRead(const QByteArray &bytes)
@@ -177,7 +187,7 @@ void TestLargePictures::sixteenBitPngAsQtReadsIt()
     const QImage wanted = oracle(file, DeepKind(kind));
     QCOMPARE(int(wanted.format()), format);
     QString reason;
-    const QImage seen = LargePictures::readSixteenBitPng(file, QSize(), &reason);
+    const QImage seen = decoded(file, QSize(), &reason);
     QVERIFY2(!seen.isNull(), qPrintable(reason));
     QCOMPARE(int(seen.format()), format);
     const Apart off = apart(seen, wanted);
@@ -235,7 +245,9 @@ void TestLargePictures::turnedByItsOrientation_data()
 }
 
 // Turned upright by its EXIF orientation as the picture reader turns it
-// (Qt 6.4's PNG reader leaves a PNG file's orientation unread).
+// (Qt 6.4's PNG reader leaves a PNG file's orientation unread). Read at 15
+// by 20, the picture is averaged (premultiplied) while it is decoded, and
+// compared as it is drawn, premultiplied, as readScaledAsQtReadsIt compares.
 void TestLargePictures::turnedByItsOrientation()
 {
     QFETCH(int, orientation);
@@ -246,7 +258,7 @@ void TestLargePictures::turnedByItsOrientation()
     if (size.isValid())
         wanted = CoinPictures::scaledPicture(wanted, size);
     const QImage seen = CoinPictures::readPicture(file, size);
-    const Apart off = apart(seen, wanted);
+    const Apart off = apart(seen, wanted, size.isValid());
     QVERIFY2(off.any >= 0 && off.any <= 3, qPrintable(QStringLiteral("%1 off at %2").arg(off.any).arg(off.where)));
 }
 
@@ -271,7 +283,7 @@ void TestLargePictures::onlySixteenBitPngsTakeThisRoad()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, taken);
-    QCOMPARE(LargePictures::isSixteenBitPng(bytes), taken);
+    QCOMPARE(PngFiles::isSixteenBit(bytes), taken);
 }
 
 void TestLargePictures::tooLargeInWords_data()
@@ -287,8 +299,13 @@ void TestLargePictures::tooLargeInWords_data()
     QTest::newRow("nothing") << QSize(0, 0) << 4 << "";
     QTest::newRow("1 by 1") << QSize(1, 1) << 4 << "";
     QTest::newRow("200 megapixels") << QSize(20000, 10000) << 4 << "";
-    QTest::newRow("a row more") << QSize(20000, 10001) << 4 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.0"));
-    QTest::newRow("grey, a row more") << QSize(20000, 10001) << 1 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.0"));
+    QTest::newRow("200 megapixels, one row") << QSize(200000000, 1) << 1 << "";
+    QTest::newRow("a pixel more") << QSize(200000001, 1) << 1 << pixels.arg(QStringLiteral("200000001 by 1 pixels"), QStringLiteral("200.000001"));
+    QTest::newRow("ten pixels more") << QSize(200000010, 1) << 1 << pixels.arg(QStringLiteral("200000010 by 1 pixels"), QStringLiteral("200.00001"));
+    QTest::newRow("a row more") << QSize(20000, 10001) << 4 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.02"));
+    QTest::newRow("grey, a row more") << QSize(20000, 10001) << 1 << pixels.arg(QStringLiteral("20000 by 10001 pixels"), QStringLiteral("200.02"));
+    QTest::newRow("half a megapixel more") << QSize(20050, 10000) << 4 << pixels.arg(QStringLiteral("20050 by 10000 pixels"), QStringLiteral("200.5"));
+    QTest::newRow("a tenth more") << QSize(20000, 11000) << 4 << pixels.arg(QStringLiteral("20000 by 11000 pixels"), QStringLiteral("220.0"));
     QTest::newRow("300 megapixels") << QSize(20000, 15000) << 4 << pixels.arg(QStringLiteral("20000 by 15000 pixels"), QStringLiteral("300.0"));
     QTest::newRow("widest") << QSize(2147483647, 1) << 1 << pixels.arg(QStringLiteral("2147483647 by 1 pixels"), QStringLiteral("2147.5"));
     QTest::newRow("largest") << QSize(2147483647, 2147483647) << 8 << pixels.arg(QStringLiteral("2147483647 by 2147483647 pixels"), QStringLiteral("4611686014132.4"));
@@ -302,7 +319,7 @@ void TestLargePictures::tooLargeInWords()
     QFETCH(QSize, size);
     QFETCH(int, bytesPerPixel);
     QFETCH(QString, reason);
-    QCOMPARE(LargePictures::tooLargeReason(size, bytesPerPixel), reason);
+    QCOMPARE(CoinPictures::tooLargeReason(size, bytesPerPixel), reason);
 }
 
 void TestLargePictures::tooLargePictureSaysItsSize_data()
@@ -340,11 +357,11 @@ void TestLargePictures::damagedFileSaysSo()
 {
     QByteArray file = TestPictures::deepPng(QSize(160, 120), DeepKind::Rgba);
     QString why;
-    QVERIFY(LargePictures::readSixteenBitPng(file.left(file.size() / 2), QSize(), &why).isNull());
+    QVERIFY(decoded(file.left(file.size() / 2), QSize(), &why).isNull());
     QVERIFY2(why.startsWith(QStringLiteral("The picture's file is damaged (")), qPrintable(why));
     file[file.size() / 2] = char(file.at(file.size() / 2) ^ 0x55); // a wrong checksum of its data
     why.clear();
-    QVERIFY(LargePictures::readSixteenBitPng(file, QSize(), &why).isNull());
+    QVERIFY(decoded(file, QSize(), &why).isNull());
     QVERIFY2(why.startsWith(QStringLiteral("The picture's file is damaged (")), qPrintable(why));
 }
 
@@ -354,11 +371,16 @@ void TestLargePictures::readAskedToStopGivesNothing()
     const QByteArray file = TestPictures::deepPng(QSize(64, 200), DeepKind::Rgb);
     QImage read;
     ParallelWork::Jobs jobs;
-    jobs.runHere([&] { read = LargePictures::readSixteenBitPng(file); });
+    jobs.runHere([&] { read = decoded(file); });
     QVERIFY(!read.isNull());
     jobs.stop();
+    PngFiles::Decoded stopped;
+    jobs.runHere([&] { stopped = PngFiles::read(file, QSize(), CoinPictures::tooLargeReason); });
+    QVERIFY(stopped.picture.isNull());
+    QVERIFY(stopped.reason.isEmpty());
+    QVERIFY(!stopped.tooLarge);
     QString why = QStringLiteral("untouched");
-    jobs.runHere([&] { read = LargePictures::readSixteenBitPng(file, QSize(), &why); });
+    jobs.runHere([&] { read = CoinPictures::readPicture(file, QSize(), &why); });
     QVERIFY(read.isNull());
     QCOMPARE(why, QStringLiteral("untouched"));
     jobs.finish();

@@ -6,7 +6,7 @@
 #include "app/iniClass.h"
 #include "app/Module1.h"
 #include "editor/CoinPictures.h"
-#include "editor/LargePictures.h"
+#include "editor/PngFiles.h"
 #include "exchange/CoinImport.h"
 #include "exchange/XmlExchange.h"
 #include "FuzzInputs.h"
@@ -348,9 +348,16 @@ void TestReaderFuzz::pictures()
         // The stored form gives the bytes back, whatever they are.
         QVERIFY2(CoinPictures::pictureBytes(CoinPictures::pictureText(bytes)) == bytes, name.constData());
         const QSize size = CoinPictures::pictureSize(bytes);
-        const QImage small = CoinPictures::readPicture(bytes, QSize(20, 20));
+        QString why;
+        const QImage small = CoinPictures::readPicture(bytes, QSize(20, 20), &why);
+        // A refusal names its cause in words, not with the reader's bare phrase.
+        QVERIFY2(!small.isNull() || (!why.isEmpty() && !why.contains(QStringLiteral("Unknown error")) &&
+                                     !why.contains(QStringLiteral("Unable to read image data"))),
+                 qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + why));
         const QImage thumbnail = CoinPictures::makeThumbnail(bytes);
-        LargePictures::readSixteenBitPng(bytes); // refuses all but 16-bit PNGs, whatever their damage
+        // Refuses all but PNGs of 16 bits, or of 8 without a palette, whatever their damage.
+        PngFiles::read(bytes, QSize(), CoinPictures::tooLargeReason);
+        PngFiles::read(bytes, QSize(20, 20), CoinPictures::tooLargeReason);
         if (thumbnail.isNull())
             continue;
         ++decoded;

@@ -1,7 +1,6 @@
-#include "editor/LargePictures.h"
+#include "editor/PngFiles.h"
 
 #include "app/ParallelWork.h"
-#include "editor/CoinPictures.h"
 
 #include <atomic>
 #include <csetjmp>
@@ -64,8 +63,8 @@ bool readHeader(Decoding *d)
     png_read_info(d->png, d->info);
     int depth = 0, colourType = 0;
     png_get_IHDR(d->png, d->info, &d->width, &d->height, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (depth != 16)
-        png_error(d->png, "Not a picture of 16 bits a channel");
+    if (depth != 16 && (depth != 8 || colourType == PNG_COLOR_TYPE_PALETTE))
+        png_error(d->png, "Not a picture of 16 bits a channel, nor of 8 without a palette");
     const bool colour = colourType & PNG_COLOR_MASK_COLOR;
     const bool transparentColour = png_get_valid(d->png, d->info, PNG_INFO_tRNS);
     const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) || transparentColour;
@@ -251,51 +250,19 @@ QImage turned(QImage picture, QImageIOHandler::Transformations transformation)
     return picture;
 }
 
+// The picture smoothly scaled to `size`, each side on its own. Its formats
+// (Grayscale8, RGB32, ARGB32 and ARGB32_Premultiplied) are the ones Qt
+// scales right: one with alpha is averaged premultiplied.
+QImage smoothlyScaled(const QImage &picture, const QSize &size)
+{
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
-namespace LargePictures {
+namespace PngFiles {
 
-qint64 mostBytes()
-{
-    return CoinPictures::MaxMegapixels * 1000 * 1000 * 4;
-}
-
-QString tooLargeReason(const QSize &size, int bytesPerPixel)
-{
-    if (!size.isValid() || size.isEmpty())
-        return QString();
-    const qint64 pixels = qint64(size.width()) * size.height();
-    const QString dimensions = QStringLiteral("%1 by %2 pixels").arg(size.width()).arg(size.height());
-    if (pixels > CoinPictures::MaxMegapixels * 1000 * 1000)
-        return QStringLiteral("The picture is %1 (%2 megapixels), more than the %3 megapixels a picture may have")
-            .arg(dimensions, QString::number(double(pixels) / 1e6, 'f', 1))
-            .arg(CoinPictures::MaxMegapixels);
-    const qint64 bytes = pixels * qMax(1, bytesPerPixel);
-    if (bytes > mostBytes())
-        return QStringLiteral("The picture is %1: read whole it would take %2 MB, more than the %3 MB a picture "
-                              "may take")
-            .arg(dimensions)
-            .arg((bytes + 999999) / 1000000)
-            .arg(mostBytes() / 1000000);
-    return QString();
-}
-
-QString failureReason(const QByteArray &bytes, const QString &readerReason)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QImage::Format format = reader.imageFormat();
-    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
-    const QString tooLarge = tooLargeReason(size, (bits + 7) / 8);
-    return tooLarge.isEmpty() ? readerReason : tooLarge;
-}
-
-bool isSixteenBitPng(const QByteArray &bytes)
+bool isSixteenBit(const QByteArray &bytes)
 {
     // The signature, then the header chunk: its length (13), "IHDR", the
     // width, the height and the bit depth.
@@ -305,12 +272,12 @@ bool isSixteenBitPng(const QByteArray &bytes)
            quint8(bytes.at(headLength + 8)) == 16;
 }
 
-QImage readSixteenBitPng(const QByteArray &bytes, const QSize &size, QString *reason)
+Decoded read(const QByteArray &bytes, const QSize &size, TooLarge tooLarge)
 {
-    const auto fail = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
-        return QImage();
+    Decoded decoded;
+    const auto fail = [&decoded](const QString &why) {
+        decoded.reason = why;
+        return decoded;
     };
     Decoding d;
     d.data = reinterpret_cast<const unsigned char *>(bytes.constData());
@@ -318,31 +285,40 @@ QImage readSixteenBitPng(const QByteArray &bytes, const QSize &size, QString *re
     const PngReader reader(d);
     if (!reader.ready())
         return fail(QStringLiteral("There was not enough memory to read the picture"));
+    const auto damaged = [&] {
+        decoded.damaged = true;
+        decoded.phrase = QString::fromLatin1(d.message);
+        return fail(QStringLiteral("The picture's file is damaged (%1)").arg(decoded.phrase));
+    };
     if (!readHeader(&d))
-        return fail(QStringLiteral("The picture's file is damaged (%1)").arg(QString::fromLatin1(d.message)));
+        return damaged();
     const QSize own(int(qMin<png_uint_32>(d.width, INT_MAX)), int(qMin<png_uint_32>(d.height, INT_MAX)));
     const int bytesPerPixel = d.format == QImage::Format_Grayscale8 ? 1 : 4;
-    const QString tooLarge = tooLargeReason(own, bytesPerPixel);
-    if (!tooLarge.isEmpty())
-        return fail(tooLarge);
+    const QString refused = tooLarge ? tooLarge(own, bytesPerPixel) : QString();
+    if (!refused.isEmpty()) {
+        decoded.tooLarge = true;
+        return fail(refused);
+    }
     const QImageIOHandler::Transformations transformation = orientation(bytes);
     const bool quarter = transformation & QImageIOHandler::TransformationRotate90;
     const bool sized = size.isValid() && !size.isEmpty();
     const QSize unturned = quarter ? size.transposed() : size;
-    // A picture read at less than a quarter of its pixels is reduced while
-    // it is decoded to twice the size asked for (each way it is more than
-    // four times that), and scaled from there by half: the whole picture is
-    // never held at all. Not an interlaced one, whose rows are whole only
-    // after the last pass.
+    // A picture read at less than half its size one way (or both) is
+    // reduced that way while it is decoded, straight to the size asked for
+    // (each reduced pixel the premultiplied average of what it covers), and
+    // scaled the other way, if need be, from there: what is held is never
+    // more than twice the size asked for each way, however large the file's
+    // picture. Not an interlaced one, whose rows are whole only after the
+    // last pass.
     Reduction reduction;
     QSize between = own;
     if (sized && d.passes == 1) {
-        if (own.width() > 4 * unturned.width())
-            between.setWidth(2 * unturned.width());
-        if (own.height() > 4 * unturned.height())
-            between.setHeight(2 * unturned.height());
+        if (own.width() > 2 * unturned.width())
+            between.setWidth(unturned.width());
+        if (own.height() > 2 * unturned.height())
+            between.setHeight(unturned.height());
     }
-    const bool reducing = qint64(between.width()) * between.height() * 4 <= qint64(own.width()) * own.height();
+    const bool reducing = between != own;
     QImage picture;
     try {
         if (reducing) {
@@ -370,20 +346,21 @@ QImage readSixteenBitPng(const QByteArray &bytes, const QSize &size, QString *re
     if (!readRows(&d, reducing ? nullptr : picture.bits(), reducing ? 0 : picture.bytesPerLine(),
                   reducing ? &reduction : nullptr, ParallelWork::stopFlag())) {
         if (d.stopped)
-            return QImage();
-        return fail(QStringLiteral("The picture's file is damaged (%1)").arg(QString::fromLatin1(d.message)));
+            return decoded;
+        return damaged();
     }
     // Scaled before it is turned: the smaller picture is the one turned.
     if (reducing) {
-        picture = CoinPictures::scaledPicture(reduction.reduced, unturned);
+        picture = smoothlyScaled(reduction.reduced, unturned);
         // In the format the whole picture scaled has (Qt averages ARGB32
         // premultiplied too, and gives it back without).
         if (d.format == QImage::Format_ARGB32)
             picture.convertTo(QImage::Format_ARGB32);
     } else if (sized && unturned != picture.size()) {
-        picture = CoinPictures::scaledPicture(picture, unturned);
+        picture = smoothlyScaled(picture, unturned);
     }
-    return turned(std::move(picture), transformation);
+    decoded.picture = turned(std::move(picture), transformation);
+    return decoded;
 }
 
-} // namespace LargePictures
+} // namespace PngFiles
