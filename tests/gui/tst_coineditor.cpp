@@ -132,6 +132,11 @@ private:
     QString field(const QString &rowId, const QString &column) const;
     int coinCount() const;
     void drop(QWidget *box, const QList<QUrl> &urls);
+    // A file of `bytes` in the test's folder; "" when it could not be written.
+    QString bytesFile(const QString &name, const QByteArray &bytes);
+    // Offers the file for the front, chosen or dropped, with a message
+    // expected that holds `expected`, and waits until it has been read.
+    void offerFront(frmAddCoin *e, const QString &path, bool dropped, const QString &expected);
     QString setting(const QString &key) const;
 
     QString m_coin; // category 5, 1950, cost 12.5, both pictures, colour 0,128,255
@@ -233,6 +238,27 @@ QString TestCoinEditor::pictureFile(const QString &name, const QImage &image, co
     if (!image.save(path, format))
         return QString();
     return path;
+}
+
+QString TestCoinEditor::bytesFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_folders->path(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+void TestCoinEditor::offerFront(frmAddCoin *e, const QString &path, bool dropped, const QString &expected)
+{
+    if (!dropped)
+        m_prompts->answerOpenFile(path);
+    m_prompts->expectMessage(expected);
+    if (dropped)
+        drop(e->Canvas1, {QUrl::fromLocalFile(path)});
+    else
+        e->Canvas1_MouseUp();
+    QTRY_VERIFY(!e->reading());
 }
 
 QString TestCoinEditor::field(const QString &rowId, const QString &column) const
@@ -883,20 +909,13 @@ void TestCoinEditor::tooLargePictureSaysItsSize()
 {
     QFETCH(bool, dropped);
     QFETCH(int, bits);
-    const QString path = m_folders->path(QStringLiteral("huge.png"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(TestPictures::pngFile(QSize(20000, 15000), bits, 6, QByteArray()));
-    f.close();
+    const QString path =
+        bytesFile(QStringLiteral("huge.png"), TestPictures::pngFile(QSize(20000, 15000), bits, 6, QByteArray()));
+    QVERIFY(!path.isEmpty());
     frmAddCoin *e = open(1);
-    if (!dropped)
-        m_prompts->answerOpenFile(path);
-    m_prompts->expectMessage(QStringLiteral("too large"));
-    if (dropped)
-        drop(e->Canvas1, {QUrl::fromLocalFile(path)});
-    else
-        e->Canvas1_MouseUp();
-    QTRY_VERIFY(!e->reading());
+    offerFront(e, path, dropped, QStringLiteral("too large"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_prompts->allAnswered());
     QCOMPARE(m_prompts->messages(),
              QStringList{QStringLiteral("The picture \"huge.png\" is too large to be read.\n\"%1\": The picture is "
@@ -934,19 +953,12 @@ void TestCoinEditor::damagedPictureSaysWhy()
     QFETCH(bool, dropped);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    const QString path = m_folders->path(QStringLiteral("damaged.png"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    f.close();
+    const QString path = bytesFile(QStringLiteral("damaged.png"), bytes);
+    QVERIFY(!path.isEmpty());
     frmAddCoin *e = open(1);
-    if (!dropped)
-        m_prompts->answerOpenFile(path);
-    m_prompts->expectMessage(QStringLiteral("\"damaged.png\""));
-    if (dropped)
-        drop(e->Canvas1, {QUrl::fromLocalFile(path)});
-    else
-        e->Canvas1_MouseUp();
-    QTRY_VERIFY(!e->reading());
+    offerFront(e, path, dropped, QStringLiteral("\"damaged.png\""));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_prompts->allAnswered());
     QCOMPARE(m_prompts->messages(),
              QStringList{QStringLiteral("The file \"damaged.png\" is not a picture that can be read.\n\"%1\": %2")
@@ -1006,25 +1018,17 @@ void TestCoinEditor::fileThatIsNoPicture()
 {
     QFETCH(bool, dropped);
     const QString picture = pictureFile(QStringLiteral("coin.png"), halves(50, 30));
-    const QString text = m_folders->path(QStringLiteral("notes.png"));
-    QFile f(text);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("Year,Mint\n1999,D\n");
-    f.close();
+    const QString text = bytesFile(QStringLiteral("notes.png"), "Year,Mint\n1999,D\n");
+    QVERIFY(!text.isEmpty());
     frmAddCoin *e = open(1);
     m_prompts->answerOpenFile(picture);
     e->Canvas1_MouseUp();
     QTRY_VERIFY(!e->reading());
     const PictureSide before = e->front();
     QCOMPARE(before.thumbnail.size(), QSize(50, 30));
-    if (!dropped)
-        m_prompts->answerOpenFile(text);
-    m_prompts->expectMessage(QStringLiteral("\"notes.png\" is not a picture"));
-    if (dropped)
-        drop(e->Canvas1, {QUrl::fromLocalFile(text)});
-    else
-        e->Canvas1_MouseUp();
-    QTRY_VERIFY(!e->reading());
+    offerFront(e, text, dropped, QStringLiteral("\"notes.png\" is not a picture"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_prompts->allAnswered());
     QCOMPARE(e->front().thumbnail, before.thumbnail);
     QCOMPARE(e->front().fileName, picture);

@@ -27,6 +27,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 enum class Place { FullDisk, ReadOnlyDisk, UnderAFile };
@@ -90,6 +92,35 @@ void printListTo(Window1 *w, ScriptedPrompts &prompts, const QString &target, co
     prompts.answerPrint(true);
     prompts.expectMessage(message);
     w->invokeMenuHandler(QStringLiteral("mnuPrintList"));
+}
+
+// The coin database `full` on the small full disk of the scratch mounts,
+// made while the disk has room for it alone, with what `fill` stores; the
+// disk is full again once it is made. False when it could not be made.
+bool makeFullDatabase(const QString &full, const std::function<void(CoinDatabase &)> &fill)
+{
+    const QString folder = QFileInfo(full).path();
+    if (!QFile::remove(folder + QStringLiteral("/filler"))) // room for the database alone
+        return false;
+    TestDatabases::make(full, TestDatabases::Form::Current);
+    {
+        CoinDatabase db(full);
+        if (!db.connect())
+            return false;
+        fill(db);
+    }
+    ScratchMounts::fillUp(folder);
+    return true;
+}
+
+// Lets the full database go and removes it; the disk is full again for
+// whatever comes next.
+void removeFullDatabase(const QString &full)
+{
+    Module1::CoinDB.reset();
+    for (const QString &suffix : {QString(), QStringLiteral("-journal")})
+        QFile::remove(full + suffix);
+    ScratchMounts::fillUp(QFileInfo(full).path());
 }
 
 } // namespace
@@ -320,20 +351,12 @@ void TestFileFailures::fullDiskChangeNamesTheDatabase()
     const QString full = folder + QStringLiteral("/full.rdb2");
     const auto restore = qScopeGuard([&] {
         Window1::destroyInstance();
-        Module1::CoinDB.reset();
-        for (const QString &suffix : {QString(), QStringLiteral("-journal")})
-            QFile::remove(full + suffix);
-        ScratchMounts::fillUp(folder); // full again for whatever comes next
+        removeFullDatabase(full);
     });
-    QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the database alone
-    TestDatabases::make(full, TestDatabases::Form::Current);
-    {
-        CoinDatabase db(full);
-        QVERIFY(db.connect());
+    QVERIFY(makeFullDatabase(full, [](CoinDatabase &db) {
         for (int i = 0; i < 3; ++i)
             TestDatabases::addCoin(db, 3, QString::number(1909 + i), QStringLiteral("S"), QStringLiteral("kept"));
-    }
-    ScratchMounts::fillUp(folder);
+    }));
     Module1::CoinDB = std::make_unique<CoinDatabase>(full);
 
     Window1 *w = openMainWindow(ViewType::Collection);
@@ -374,23 +397,15 @@ void TestFileFailures::fullDiskSaveOfTheEditorNamesTheDatabase()
     const QString full = folder + QStringLiteral("/full.rdb2");
     const auto restore = qScopeGuard([&] {
         frmAddCoin::destroyInstance();
-        Module1::CoinDB.reset();
-        for (const QString &suffix : {QString(), QStringLiteral("-journal")})
-            QFile::remove(full + suffix);
-        ScratchMounts::fillUp(folder); // full again for whatever comes next
+        removeFullDatabase(full);
     });
-    QVERIFY(QFile::remove(folder + QStringLiteral("/filler"))); // room for the database alone
-    TestDatabases::make(full, TestDatabases::Form::Current);
     const QString stored = QStringLiteral("SELECT Year || Mint || Grade FROM Coins");
     QString rowId;
     QStringList before;
-    {
-        CoinDatabase db(full);
-        QVERIFY(db.connect());
+    QVERIFY(makeFullDatabase(full, [&](CoinDatabase &db) {
         rowId = TestDatabases::addCoin(db, 3, QStringLiteral("1909"), QStringLiteral("S"), QStringLiteral("kept"));
         before = TestDatabases::column(db, stored);
-    }
-    ScratchMounts::fillUp(folder);
+    }));
     Module1::CoinDB = std::make_unique<CoinDatabase>(full);
     QVERIFY(Module1::CoinDB->connect());
 
