@@ -214,16 +214,24 @@ int RecordSet::indexOf(const QString &name) const
     return m_index.value(name.toLower(), -1);
 }
 
-QString RecordSet::field(int index) const
+QByteArrayView RecordSet::textOf(int index, char (&buf)[32]) const
 {
     if (!m_stmt || index < 0 || index >= m_names.size())
-        return QString();
+        return {};
     const SQLite::Column &col = column(index);
-    char buf[32];
     const QByteArrayView own = ownNumberText(col, buf);
     if (!own.isEmpty())
-        return QString::fromLatin1(own);
-    return QString::fromUtf8(col.getText(""), col.getBytes());
+        return own;
+    return QByteArrayView(col.getText(""), col.getBytes());
+}
+
+QString RecordSet::field(int index) const
+{
+    char buf[32];
+    const QByteArrayView text = textOf(index, buf);
+    if (text.isNull())
+        return QString();
+    return text.data() == buf ? QString::fromLatin1(text) : QString::fromUtf8(text);
 }
 
 QString RecordSet::field(const QString &name) const
@@ -238,44 +246,24 @@ QByteArray RecordSet::fieldBytes(const QString &name) const
 
 QByteArray RecordSet::fieldBytes(int index) const
 {
-    if (!m_stmt || index < 0 || index >= m_names.size())
-        return QByteArray();
-    const SQLite::Column &col = column(index);
     char buf[32];
-    const QByteArrayView own = ownNumberText(col, buf);
-    if (!own.isEmpty())
-        return own.toByteArray();
-    return QByteArray(col.getText(""), col.getBytes());
+    return textOf(index, buf).toByteArray();
 }
 
 void RecordSet::appendField(int index, QByteArray &out) const
 {
-    if (!m_stmt || index < 0 || index >= m_names.size())
-        return;
-    const SQLite::Column &col = column(index);
     char buf[32];
-    const QByteArrayView own = ownNumberText(col, buf);
-    if (!own.isEmpty()) {
-        out.append(own);
-        return;
-    }
-    const char *text = col.getText("");
-    out.append(text, col.getBytes());
+    out.append(textOf(index, buf));
 }
 
 QByteArrayView RecordSet::fieldInPlace(int index) const
 {
-    if (!m_stmt || index < 0 || index >= m_names.size())
-        return {};
-    const SQLite::Column &col = column(index);
     char buf[32];
-    const QByteArrayView own = ownNumberText(col, buf);
-    if (!own.isEmpty()) {
-        m_ownText = own.toByteArray();
-        return m_ownText;
-    }
-    const char *text = col.getText("");
-    return QByteArrayView(text, col.getBytes());
+    const QByteArrayView text = textOf(index, buf);
+    if (text.data() != buf)
+        return text;
+    m_ownText = text.toByteArray(); // the number's text outlives this call
+    return m_ownText;
 }
 
 int RecordSet::fieldType(int index) const

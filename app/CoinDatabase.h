@@ -91,6 +91,10 @@ public:
 private:
     friend class CoinDatabase;
     int indexOf(const QString &name) const;
+    // The text of column `index` as the fields give it, in place: the
+    // program's own text of a number (written into `buf`), else SQLite's
+    // text of the value; a null view when there is no such column.
+    QByteArrayView textOf(int index, char (&buf)[32]) const;
     // The statement and its connection let go, at the end of the rows.
     void release();
     // A column of the current row; made once for all the rows.
