@@ -11,7 +11,7 @@ mode="${1:-run}"
 shift || true
 
 packages=(qt6-base-dev qt6-qpa-plugins libsqlitecpp-dev libsqlite3-dev sqlite3
-          libhunspell-dev hunspell-en-us libpng-dev pkg-config ninja-build
+          libhunspell-dev hunspell-en-us libpng-dev zlib1g-dev pkg-config ninja-build
           fonts-dejavu-core cmake g++ make xvfb xauth clang-format)
 missing=()
 for p in "${packages[@]}"; do

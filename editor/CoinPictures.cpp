@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -160,17 +161,6 @@ Damage sizeDamage(qint64 width, qint64 height)
     return {tooLarge, !tooLarge.isEmpty()};
 }
 
-quint32 crc32Of(const char *data, qsizetype size)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i) {
-        crc ^= quint8(data[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
 Damage pngDamage(const QByteArray &bytes, const QString &phrase)
 {
     // The signature, then IHDR: its length (13), its type, 13 bytes, its CRC.
@@ -179,7 +169,7 @@ Damage pngDamage(const QByteArray &bytes, const QString &phrase)
     if (bytes.size() < headerEnd)
         return endsEarly();
     if (qFromBigEndian<quint32>(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0 ||
-        qFromBigEndian<quint32>(data + 29) != crc32Of(data + 12, 17))
+        qFromBigEndian<quint32>(data + 29) != ::crc32(0, reinterpret_cast<const Bytef *>(data + 12), 17))
         return headerDamaged(phrase);
     const Damage size = sizeDamage(qFromBigEndian<quint32>(data + 16), qFromBigEndian<quint32>(data + 20));
     if (!size.reason.isEmpty())
